@@ -1,0 +1,30 @@
+# Two commands: `make test` builds everything and runs every test;
+# `make demo` builds and runs the main job on generated sample data.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all build test demo bench clean test-sanitize
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize:
+	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DGPR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+demo: build
+	sh tools/demo.sh $(BUILD)/bin demo_out
+
+bench:
+	$(MAKE) build BUILD=build-bench CMAKE_FLAGS="-DGPR_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release"
+
+clean:
+	rm -rf $(BUILD) build-sanitize build-bench demo_out

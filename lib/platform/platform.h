@@ -1,0 +1,184 @@
+// The suite's operating-system layer.  Programs and libraries reach the
+// console, keyboard, file names, text files, memory, clock, speaker and
+// signals only through these functions, so that tests can drive them.
+//
+// Environment settings the layer reads:
+//   GPR_DRIVE_X     directory that drive letter X: stands for (C: defaults to $HOME)
+//   GPR_MEMORY_MB   cap on the free-memory figure, in megabytes
+//   GPR_FIXED_TIME  "YYYY-MM-DD HH:MM:SS": the clock reads this instead of the time
+//   NO_COLOR, TERM  colour escapes are sent only to a colour-capable terminal
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "le.h"
+
+// ---------------------------------------------------------------- assertions
+// Prints "Assertion failed: (expr), file module, line n", then
+// "abnormal program termination", and ends the program with status 3.
+// `module` is the source module's role name ("zr_util1", "dzt_io", ...).
+[[noreturn]] void AssertionFailed(const char* expr, const char* module, int line);
+#define GPR_ASSERT(expr, module) \
+  ((expr) ? (void)0 : AssertionFailed(#expr, module, __LINE__))
+
+// ---------------------------------------------------------------- console
+// True when standard output is a terminal, TERM is set and not "dumb", and
+// NO_COLOR is not set: only then may colour escapes be sent.
+bool ConsoleHasColour();
+
+// ---------------------------------------------------------------- keyboard
+// Keys use the DOS codes: an ordinary key is its byte (Esc 27, Enter 13,
+// Backspace 8); an extended key is two codes, 0 or 224 first, then the scan
+// code (arrows 72/80/75/77, Home 71, End 79, PgUp 73, PgDn 81, Ins 82,
+// Del 83 after 224; F1..F10 are 59..68 after 0).  ReadKey returns the first
+// code and the next call returns the second.
+constexpr int KEY_END_OF_INPUT = -1;  // no key will ever come (or batch mode)
+constexpr int KEY_ESC = 27;
+constexpr int KEY_ENTER = 13;
+
+// Batch mode: no key is read anywhere; ReadKey answers KEY_END_OF_INPUT.
+void SetBatchMode(bool on);
+bool BatchMode();
+
+// Blocking single-key read (from the terminal without echo, or from the
+// bytes of standard input when it is not a terminal).  KEY_END_OF_INPUT at
+// end of input, in batch mode, or when standard input is closed.
+int ReadKey();
+// True when a key can be read without waiting.
+bool KeyAvailable();
+// Drops keys typed ahead on a terminal; never consumes piped input.
+void DiscardKeys();
+// Reads a line of text (echoed on a terminal) without its line end.
+// False at end of input (or in batch mode).
+bool ReadLineInput(std::string& line);
+
+// Prompt helpers built on ReadKey.  "Press a key to continue" prompts
+// continue at end of input; questions whose answer would write or change a
+// file answer no at end of input.
+// Returns true when the key read was Esc; two-code keys are consumed whole.
+bool WaitKeyIsEsc();
+// Debug-mode pause after a traced line: waits for a key unless batch mode.
+void DebugPause();
+
+// Resets the terminal to the state it had before the program touched it.
+void RestoreTerminal();
+
+// ---------------------------------------------------------------- signals
+// Ctrl-C (and SIGTERM/SIGHUP): the terminal is restored and the program
+// ends at once with status 3, without flushing files.  Also makes sure file
+// descriptor 0 is open (on /dev/null when it was closed).  Call once from main.
+void InstallPlatformHandlers();
+
+// ---------------------------------------------------------------- file names
+// DOS-style names: backslashes are separators; "X:" maps to $GPR_DRIVE_X
+// (C: defaults to $HOME); an unmapped drive cannot be found.
+// Returns the Linux form of the name (no existence test); empty when the
+// drive letter is unmapped.
+std::string MapDosName(std::string_view name);
+// The name to open: the mapped name when it exists; otherwise each path
+// component resolved against what exists (exact match first, then a unique
+// match ignoring letter case); components that do not exist are kept as
+// given (so new files can be created).  Empty when the drive is unmapped.
+std::string ResolvePath(std::string_view name);
+// fopen through ResolvePath.  Null when it fails (errno set).
+FILE* OpenFile(std::string_view name, const char* mode);
+// True when the name resolves to an existing regular file or directory.
+bool PathExists(std::string_view name);
+// Size in bytes of an existing file, or -1.
+int64_t FileSize(std::string_view name);
+// Size of an open stream, or -1.  The position is kept.
+int64_t StreamSize(FILE* fp);
+// True when the two names denote the same file: same device and inode when
+// both exist, otherwise the same absolute resolved path.
+bool SameFile(std::string_view a, std::string_view b);
+// Removes a file; true on success.
+bool RemoveFile(std::string_view name);
+// Renames a file (replacing the target); true on success.
+bool RenameFile(std::string_view from, std::string_view to);
+
+// Extension helpers: only the last path component is looked at ('/' and
+// '\\' both separate components).
+// Index in `name` of the first '.' of the last component, or npos.
+size_t FirstDotOfLastComponent(std::string_view name);
+// Cuts the last component at its first '.' and appends `ext` (which
+// carries its own leading '.'): ("../d/LINE1.DT1", ".HD") -> "../d/LINE1.HD".
+std::string ReplaceExtension(std::string_view name, std::string_view ext);
+// The HD name that goes with a DT1 name: the last ".DT1" (any letter case)
+// of the last component becomes ".HD" or ".hd" after the case of "DT1"'s
+// letters ("x.dt1" -> "x.hd").  Empty when the component holds no ".DT1".
+std::string CompanionHdName(std::string_view dt1_name);
+// Upper-cased copy (ASCII), for display and comparisons only.
+std::string UpperCopy(std::string_view s);
+
+// ---------------------------------------------------------------- text files
+// A DOS text file for writing: every "\n" written goes to disk as "\r\n"
+// (an "\r\n" already in the text is kept as it is).  Printf takes the
+// printf formats of the programs unchanged.  Write errors are remembered;
+// Close reports them together with a failing close.
+struct DosTextFile {
+  FILE* fp = nullptr;
+  bool failed = false;
+  bool last_was_cr = false;
+
+  DosTextFile() = default;
+  DosTextFile(const DosTextFile&) = delete;
+  DosTextFile& operator=(const DosTextFile&) = delete;
+  DosTextFile(DosTextFile&& other) noexcept;
+  DosTextFile& operator=(DosTextFile&& other) noexcept;
+  ~DosTextFile();
+
+  // mode is "w" or "a" (text or binary letters are ignored).  False on failure.
+  bool Open(std::string_view name, const char* mode);
+  bool IsOpen() const { return fp != nullptr; }
+  void Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  void VPrintf(const char* fmt, va_list ap);
+  void Write(std::string_view text);
+  void Flush();
+  // Closes the file; false when any write or the close failed.
+  bool Close();
+};
+
+// Reads one text line without its line end ("\n", "\r\n" or a lone "\r"
+// before "\n").  A 0x1A byte ends the file.  False at end of file when
+// nothing was read.
+bool ReadTextLine(FILE* fp, std::string& line);
+
+// ---------------------------------------------------------------- memory
+// Free memory in bytes: the smallest of MemAvailable, the cgroup limit left
+// and the address-space limit left, and of the GPR_MEMORY_MB cap when set.
+uint64_t FreeMemoryBytes();
+// True when a request of `bytes` may be allocated (it does not exceed the
+// free figure).  Large allocations ask this first, since Linux over-commits.
+bool MemoryAvailableFor(uint64_t bytes);
+
+// ---------------------------------------------------------------- clock
+struct LocalTime {
+  int year = 0;    // four digits
+  int month = 0;   // 1..12
+  int day = 0;     // 1..31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+// The current local date and time (or GPR_FIXED_TIME, or the test pin).
+LocalTime CurrentLocalTime();
+// Pins the clock for tests; std::nullopt releases it.
+void PinClockForTest(std::optional<LocalTime> t);
+// "January" .. "December" for 1..12, "" otherwise.
+const char* MonthName(int month);
+// Monotonic seconds, for waits and timing.
+double MonotonicSeconds();
+// Sleeps on the monotonic clock.
+void SleepSeconds(double seconds);
+
+// ---------------------------------------------------------------- speaker
+// Sounds a tone of `hz` for `seconds` where the console can (a Linux
+// virtual terminal); otherwise waits the same time in silence.  hz <= 0 only
+// silences.  Never writes to standard output.
+void PlayTone(double hz, double seconds);

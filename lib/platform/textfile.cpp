@@ -1,0 +1,106 @@
+#include "platform.h"
+
+#include <utility>
+#include <vector>
+
+DosTextFile::DosTextFile(DosTextFile&& other) noexcept
+    : fp(std::exchange(other.fp, nullptr)), failed(other.failed), last_was_cr(other.last_was_cr) {}
+
+DosTextFile& DosTextFile::operator=(DosTextFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fp = std::exchange(other.fp, nullptr);
+    failed = other.failed;
+    last_was_cr = other.last_was_cr;
+  }
+  return *this;
+}
+
+DosTextFile::~DosTextFile() { Close(); }
+
+bool DosTextFile::Open(std::string_view name, const char* mode) {
+  Close();
+  failed = false;
+  last_was_cr = false;
+  const char* m = (mode != nullptr && mode[0] == 'a') ? "ab" : "wb";
+  fp = OpenFile(name, m);
+  return fp != nullptr;
+}
+
+void DosTextFile::Write(std::string_view text) {
+  if (fp == nullptr) return;
+  // Convert in chunks so that a long text costs one fwrite per chunk.
+  char buf[4096];
+  size_t n = 0;
+  for (char c : text) {
+    if (n + 2 > sizeof buf) {
+      if (std::fwrite(buf, 1, n, fp) != n) failed = true;
+      n = 0;
+    }
+    if (c == '\n' && !last_was_cr) buf[n++] = '\r';
+    buf[n++] = c;
+    last_was_cr = (c == '\r');
+  }
+  if (n > 0 && std::fwrite(buf, 1, n, fp) != n) failed = true;
+}
+
+void DosTextFile::VPrintf(const char* fmt, va_list ap) {
+  if (fp == nullptr) return;
+  char small[1024];
+  va_list copy;
+  va_copy(copy, ap);
+  int len = std::vsnprintf(small, sizeof small, fmt, copy);
+  va_end(copy);
+  if (len < 0) {
+    failed = true;
+    return;
+  }
+  if (size_t(len) < sizeof small) {
+    Write(std::string_view(small, size_t(len)));
+    return;
+  }
+  std::vector<char> big(size_t(len) + 1);
+  std::vsnprintf(big.data(), big.size(), fmt, ap);
+  Write(std::string_view(big.data(), size_t(len)));
+}
+
+void DosTextFile::Printf(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  VPrintf(fmt, ap);
+  va_end(ap);
+}
+
+void DosTextFile::Flush() {
+  if (fp != nullptr && std::fflush(fp) != 0) failed = true;
+}
+
+bool DosTextFile::Close() {
+  if (fp == nullptr) return !failed;
+  if (std::fflush(fp) != 0) failed = true;
+  if (std::fclose(fp) != 0) failed = true;
+  fp = nullptr;
+  return !failed;
+}
+
+bool ReadTextLine(FILE* fp, std::string& line) {
+  line.clear();
+  if (fp == nullptr) return false;
+  int c;
+  bool any = false;
+  while ((c = std::getc(fp)) != EOF) {
+    if (c == 0x1A) {
+      // End-of-file mark: nothing after it is text.
+      std::fseek(fp, 0, SEEK_END);
+      break;
+    }
+    any = true;
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    line.push_back(char(c));
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return any;
+}

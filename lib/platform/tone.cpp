@@ -1,0 +1,28 @@
+#include "platform.h"
+
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+// The console's tone generator is driven by the classic 1193182 Hz timer
+// divisor.  Only a Linux virtual terminal accepts KIOCSOUND.
+bool ConsoleTone(int divisor) {
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    if (isatty(fd) == 1 && ioctl(fd, KIOCSOUND, divisor) == 0) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void PlayTone(double hz, double seconds) {
+  if (!(hz > 0)) {
+    ConsoleTone(0);
+    return;
+  }
+  int divisor = int(1193182.0 / hz);
+  bool sounding = ConsoleTone(divisor);
+  SleepSeconds(seconds);
+  if (sounding) ConsoleTone(0);
+}

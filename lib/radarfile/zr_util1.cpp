@@ -1,0 +1,100 @@
+#include "zr_util1.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+
+int gpr_debug = 0;
+
+void GetDosVersion(int* mode, int* major_ver, int* minor_ver) {
+  GPR_ASSERT(mode && major_ver && minor_ver, "zr_util1");
+  *mode = 0;
+  *major_ver = 6;
+  *minor_ver = 22;
+}
+
+int AnsiDriverPresent() {
+  int mode, major_ver, minor_ver;
+  GetDosVersion(&mode, &major_ver, &minor_ver);
+  if (major_ver < 4) return 0;
+  return ConsoleHasColour() ? 1 : 0;
+}
+
+void Sound(double frequency, double duration) {
+  if (frequency != 0 && frequency < 20) frequency = 20;
+  if (frequency > 20000) frequency = 20000;
+  if (duration < 0.055) duration = 0.055;
+  if (!(frequency > 0)) {
+    PlayTone(0, 0);
+    return;
+  }
+  // The tone lasts a whole number of 18.2 Hz clock ticks.
+  long ticks = long(duration * 18.206508);
+  PlayTone(frequency, double(ticks) / 18.206508);
+}
+
+const char* const CreateDirMsg[8] = {
+    "CreateDir(): No errors.",
+    "CreateDir() ERROR: pathname is empty.",
+    "CreateDir() ERROR: drive letter missing.",
+    "CreateDir() ERROR: drives A and B are not allowed.",
+    "CreateDir() ERROR: improper path; doubled backslashes",
+    "CreateDir() ERROR: unable to count number of directories.",
+    "CreateDir() ERROR: unable to make ALL the directories (some may exist).",
+    "CreateDir() ERROR: directory path too long to add backslash.",
+};
+
+int CreateDir(std::string& path) {
+  if (path.empty()) return 1;
+  auto is_sep = [](char c) { return c == '\\' || c == '/'; };
+  if (!is_sep(path.back())) {
+    if (path.size() >= 259) return 7;
+    bool dos_style = path.find('\\') != std::string::npos ||
+                     (path.size() >= 2 && path[1] == ':');
+    path.push_back(dos_style ? '\\' : '/');
+  }
+  bool has_drive = path.size() >= 2 && path[1] == ':';
+  if (has_drive && (path[0] == 'a' || path[0] == 'A' || path[0] == 'b' || path[0] == 'B')) return 3;
+  // Doubled separators (after the drive) make an improper path.
+  for (size_t i = has_drive ? 2 : 0; i + 1 < path.size(); ++i)
+    if (is_sep(path[i]) && is_sep(path[i + 1])) return 4;
+
+  std::string mapped = MapDosName(path);
+  if (mapped.empty()) return 6;
+  bool created = false;
+  // Each level is the path cut after one more separator.
+  for (size_t i = 0; i < mapped.size(); ++i) {
+    if (mapped[i] != '/' || i == 0) continue;
+    std::string level = ResolvePath(mapped.substr(0, i));
+    struct stat st{};
+    if (stat(level.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return 6;
+      continue;
+    }
+    if (mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return 6;
+    created = true;
+  }
+  return created ? 0 : -1;
+}
+
+char* TrimStr(char* text) {
+  if (text == nullptr) return text;
+  auto outside = [](unsigned char c) { return c < 0x21 || c > 0x7E; };
+  size_t n = std::strlen(text);
+  while (n > 0 && outside((unsigned char)text[n - 1])) text[--n] = '\0';
+  if (n > 0) {
+    size_t lead = 0;
+    while (lead < n && outside((unsigned char)text[lead])) ++lead;
+    if (lead > 0) std::memmove(text, text + lead, n - lead + 1);
+  }
+  return text;
+}
+
+std::string& TrimStr(std::string& text) {
+  auto outside = [](unsigned char c) { return c < 0x21 || c > 0x7E; };
+  size_t n = text.size();
+  while (n > 0 && outside((unsigned char)text[n - 1])) --n;
+  size_t lead = 0;
+  while (lead < n && outside((unsigned char)text[lead])) ++lead;
+  text = text.substr(lead, n - lead);
+  return text;
+}

@@ -1,0 +1,37 @@
+// Shared helpers for the suite's tests: temporary folders, file bytes,
+// running programs with piped keys.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh temporary folder, removed with everything in it at the end.
+struct TempDir {
+  std::string path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  std::string File(const std::string& name) const { return path + "/" + name; }
+};
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+std::string ReadFileText(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);
+
+// Result of running a program of the suite.
+struct RunResult {
+  int status = -1;      // exit status, or 128 + signal
+  std::string out;      // standard output
+  std::string err;      // standard error
+};
+// Runs bin/<program> with `args` in folder `cwd`, feeding `keys` on standard
+// input (closed at their end).  Extra environment entries are "NAME=value".
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const std::string& cwd, const std::string& keys = "",
+                     const std::vector<std::string>& env = {});
+
+// Folder of the real field recordings, or "" when it is absent.
+std::string FieldDataDir();
