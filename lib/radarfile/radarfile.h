@@ -5,4 +5,5 @@
 // message table; the library never exits and never logs.
 #pragma once
 
+#include "grid.h"
 #include "zr_util1.h"
