@@ -1,0 +1,100 @@
+#include "survey_model.h"
+
+#include <cmath>
+
+namespace {
+
+uint64_t SplitMix(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+double Uniform(uint64_t& state) { return double(SplitMix(state) >> 11) * (1.0 / 9007199254740992.0); }
+
+// Ricker wavelet of centre frequency f (MHz) at time t (ns).
+double Ricker(double f_mhz, double t_ns) {
+  double a = M_PI * f_mhz * t_ns * 1e-3;
+  a *= a;
+  return (1.0 - 2.0 * a) * std::exp(-a);
+}
+
+}  // namespace
+
+SurveyModel BuildSurveyModel(const SurveyParams& p) {
+  SurveyModel m;
+  m.p = p;
+  uint64_t st = p.seed * 7919 + 17;
+  double window = p.time_window_ns;
+  double length = double(p.traces) * p.trace_step_m;
+  int nlayers = 4;
+  for (int i = 0; i < nlayers; ++i) {
+    SurveyModel::Layer l;
+    l.t0_ns = window * (0.2 + 0.17 * i + 0.05 * Uniform(st));
+    l.amplitude = (i % 2 == 0 ? 0.45 : -0.35) * (1.0 - 0.15 * i);
+    l.undulation_ns = window * (0.01 + 0.03 * Uniform(st));
+    l.wavelength_m = (length > 0 ? length : 1.0) * (0.3 + 0.7 * Uniform(st));
+    l.phase = 2 * M_PI * Uniform(st);
+    m.layers.push_back(l);
+  }
+  // About one point target per 40 traces, at least three.
+  int ntargets = int(p.traces / 40);
+  if (ntargets < 3) ntargets = 3;
+  if (ntargets > 400) ntargets = 400;
+  for (int i = 0; i < ntargets; ++i) {
+    SurveyModel::Target t;
+    t.x_m = length * (i + 0.5 + 0.4 * (Uniform(st) - 0.5)) / ntargets;
+    t.t0_ns = window * (0.25 + 0.6 * Uniform(st));
+    t.amplitude = 0.5 + 0.4 * Uniform(st);
+    m.targets.push_back(t);
+  }
+  return m;
+}
+
+void SurveyTrace(const SurveyModel& m, int64_t trace, double* out) {
+  const SurveyParams& p = m.p;
+  int n = p.samples;
+  double dt = n > 1 ? p.time_window_ns / double(n - 1) : p.time_window_ns;
+  double x = double(trace) * p.trace_step_m;
+  double period = p.frequency_mhz > 0 ? 1000.0 / p.frequency_mhz : p.time_window_ns;
+  // Amplitudes decay with time as the wave spreads and is absorbed.
+  double tau = p.time_window_ns * 0.35;
+  double direct_t = p.time_window_ns * 0.06;
+  uint64_t st = (p.seed << 32) ^ uint64_t(trace) * 0x9E3779B97F4A7C15ULL;
+  double wow_phase = 2 * M_PI * x / (p.trace_step_m * 500.0);
+  for (int i = 0; i < n; ++i) out[i] = 0.0;
+
+  auto add_wavelet = [&](double t_center, double amp) {
+    int lo = int((t_center - 1.5 * period) / dt);
+    int hi = int((t_center + 1.5 * period) / dt) + 1;
+    if (lo < 0) lo = 0;
+    if (hi > n - 1) hi = n - 1;
+    for (int i = lo; i <= hi; ++i) out[i] += amp * Ricker(p.frequency_mhz, i * dt - t_center);
+  };
+
+  add_wavelet(direct_t, 1.0);
+  for (const auto& l : m.layers) {
+    double t = l.t0_ns + l.undulation_ns * std::sin(2 * M_PI * x / l.wavelength_m + l.phase);
+    add_wavelet(t, l.amplitude * std::exp(-t / tau));
+  }
+  for (const auto& tg : m.targets) {
+    double dx = x - tg.x_m;
+    double t = std::sqrt(tg.t0_ns * tg.t0_ns + 4.0 * dx * dx / (p.velocity_m_ns * p.velocity_m_ns));
+    if (t > p.time_window_ns + period) continue;
+    // Limbs fade with distance from the apex.
+    double amp = tg.amplitude * std::exp(-t / tau) * tg.t0_ns / t;
+    add_wavelet(t, amp);
+  }
+  for (int i = 0; i < n; ++i) {
+    double t = i * dt;
+    double wow = p.wow * std::sin(2 * M_PI * t / (p.time_window_ns * 1.3) + wow_phase) *
+                 (0.6 + 0.4 * std::sin(wow_phase * 0.37));
+    double noise = p.noise * (Uniform(st) + Uniform(st) + Uniform(st) - 1.5);
+    out[i] += wow + noise;
+  }
+}
+
+bool SurveyTraceMarked(const SurveyModel& m, int64_t trace) {
+  return m.p.tick_every > 0 && trace % m.p.tick_every == 0;
+}

@@ -1,0 +1,45 @@
+// A synthetic radar line for tests, benchmarks and the demo: a direct wave,
+// layered reflectors that undulate along the line, diffraction hyperbolas
+// from buried point targets, random noise and a slow drift of the trace
+// baseline ("wow").  Every trace is computed on its own from the seed, so a
+// survey of any length can be streamed to disk trace by trace and the same
+// seed always gives the same numbers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SurveyParams {
+  int64_t traces = 200;          // traces along the line
+  int samples = 512;             // samples per trace
+  double time_window_ns = 50.0;  // time window of a trace
+  double frequency_mhz = 400.0;  // centre frequency of the wavelet
+  double trace_step_m = 0.02;    // distance between traces
+  double velocity_m_ns = 0.1;    // wave speed in the ground
+  double noise = 0.02;           // noise level relative to the direct wave
+  double wow = 0.15;             // amplitude of the baseline drift
+  int tick_every = 50;           // a tick mark every so many traces (0: none)
+  uint64_t seed = 1;
+};
+
+struct SurveyModel {
+  SurveyParams p;
+  struct Layer {
+    double t0_ns, amplitude, undulation_ns, wavelength_m, phase;
+  };
+  struct Target {
+    double x_m, t0_ns, amplitude;
+  };
+  std::vector<Layer> layers;
+  std::vector<Target> targets;
+};
+
+// Lays out layers and targets from the parameters and the seed.
+SurveyModel BuildSurveyModel(const SurveyParams& p);
+
+// Fills `out` (p.samples values) with trace `trace` of the survey, in units
+// where the direct wave peaks near 1.
+void SurveyTrace(const SurveyModel& m, int64_t trace, double* out);
+
+// True when trace `trace` carries a tick mark.
+bool SurveyTraceMarked(const SurveyModel& m, int64_t trace);
