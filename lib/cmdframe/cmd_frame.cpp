@@ -1,0 +1,263 @@
+// The frame of the keyword-driven programs: log, colours, prompts, closing texts.
+#include "cmd_frame.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "zr_util1.h"
+
+namespace {
+
+std::string VFormat(const char* fmt, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::string s(size_t(n) + 1, '\0');
+  std::vsnprintf(s.data(), s.size(), fmt, ap);
+  s.resize(size_t(n));
+  return s;
+}
+
+void PrintRule() {
+  std::fputs(std::string(79, '#').c_str(), stdout);
+  std::fputc('\n', stdout);
+}
+
+constexpr double kMegabyte = 1048576.0;
+
+}  // namespace
+
+void FrameStart(CmdFrame& f, const CmdProgram& program) {
+  f.program = &program;
+  f.log_name.clear();
+  if (program.log_name) {
+    f.log_name = program.log_name;
+    if (!f.log.Open(f.log_name, "a") && program.fallback_log_name) {
+      f.log_name = program.fallback_log_name;
+      f.log.Open(f.log_name, "a");
+    }
+  }
+  if (f.log.IsOpen()) {
+    LocalTime t = CurrentLocalTime();
+    f.log.Printf("\n%s\n", std::string(74, '*').c_str());
+    f.log.Printf("Messages from program %s v. %s: %s %d, %d at %d:%02d:%02d\n", program.name,
+                 program.version, MonthName(t.month), t.day, t.year, t.hour, t.minute, t.second);
+    f.log.Printf("%s\n", program.credit);
+  }
+  f.ansi = AnsiDriverPresent();
+}
+
+void FrameLogCommandFile(CmdFrame& f, int argc, char** argv) {
+  if (argc > 1 && argv[1]) FrameLog(f, "Processing command file: %s\n", argv[1]);
+}
+
+void FrameSetDebug(CmdFrame& f, int on) {
+  f.debug = on ? 1 : 0;
+  gpr_debug = f.debug;
+}
+
+void FrameSetBatch(CmdFrame& f, int on) {
+  f.batch = on ? 1 : 0;
+  SetBatchMode(f.batch != 0);
+}
+
+void FrameColour(const CmdFrame& f, const char* attr) {
+  if (f.ansi) std::printf("%c%c%sm", 27, '[', attr);
+}
+
+void FrameLog(CmdFrame& f, const char* fmt, ...) {
+  if (!f.log.IsOpen()) return;
+  va_list ap;
+  va_start(ap, fmt);
+  f.log.VPrintf(fmt, ap);
+  va_end(ap);
+}
+
+void FrameReport(CmdFrame& f, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string text = VFormat(fmt, ap);
+  va_end(ap);
+  std::fputs(text.c_str(), stdout);
+  if (f.log.IsOpen()) f.log.Write(text);
+}
+
+void FrameProgress(CmdFrame& f, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string text = VFormat(fmt, ap);
+  va_end(ap);
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  f.progress_width = text.size();
+}
+
+void FrameEraseProgress(CmdFrame& f) {
+  FrameEraseLine(int(f.progress_width));
+  f.progress_width = 0;
+}
+
+void FrameEraseLine(int width) {
+  std::printf("\r%s\r", std::string(size_t(width > 0 ? width : 0), ' ').c_str());
+  std::fflush(stdout);
+}
+
+int FrameParameterFailure(CmdFrame& f, const char* message) {
+  std::printf("\n%s\n", message);
+  if (f.log.IsOpen()) {
+    FrameLog(f, "%s\n", message);
+    if (f.program->error_log_line) FrameLog(f, "%s", f.program->error_log_line);
+    f.log.Close();
+    FrameColour(f, kColourGreen);
+    std::printf("\n%s finished.\nFile %s on disk contains messages.\n", f.program->name,
+                f.log_name.c_str());
+  } else {
+    FrameColour(f, kColourGreen);
+    std::printf("\n%s finished.\n", f.program->name);
+  }
+  FrameColour(f, kColourWhite);
+  std::fflush(stdout);
+  return kFrameExitParameters;
+}
+
+void FrameLogModes(CmdFrame& f) {
+  if (f.batch && f.program->batch_log_line) FrameLog(f, "%s", f.program->batch_log_line);
+  if (f.debug && f.program->debug_log_line) FrameLog(f, "%s", f.program->debug_log_line);
+}
+
+void FramePrintTitle(const CmdFrame& f) {
+  LocalTime t = CurrentLocalTime();
+  FrameColour(f, kColourYellow);
+  std::printf("\n%s v. %s (run time: %02d:%02d:%02d on %s %d, %d)\n", f.program->name,
+              f.program->version, t.hour, t.minute, t.second, MonthName(t.month), t.day, t.year);
+  std::printf("%s\n", f.program->credit);
+  FrameColour(f, kColourWhite);
+}
+
+void FramePrintUsage(const CmdFrame& f, const std::vector<const char*>& body) {
+  std::printf("\n");
+  FrameColour(f, kColourGreen);
+  PrintRule();
+  for (const char* line : body) std::printf("%s\n", line);
+  std::printf("  Version %s - Last Revision Date: %s at %s\n", f.program->version,
+              f.program->revision_date, f.program->revision_time);
+  PrintRule();
+  FrameColour(f, kColourWhite);
+  std::fflush(stdout);
+}
+
+void FramePageLine(const CmdFrame& f, int& lines) {
+  ++lines;
+  if (lines < 21) return;
+  if (!f.batch) {
+    static const char prompt[] = "Press a key to continue ...";
+    std::fputs(prompt, stdout);
+    std::fflush(stdout);
+    WaitKeyIsEsc();
+    FrameEraseLine(int(sizeof prompt - 1));
+  }
+  lines = 0;
+}
+
+void FramePrintNameColumns(const CmdFrame& f, const std::vector<std::string>& names, int& lines) {
+  size_t longest = 0;
+  for (const auto& n : names) longest = std::max(longest, n.size());
+  int per_line = int(80 / (longest + 1));
+  per_line = std::clamp(per_line, 1, 5);
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::printf("%s ", names[i].c_str());
+    if (i > 0 && (i + 1) % size_t(per_line) == 0) {
+      std::printf("\n");
+      FramePageLine(f, lines);
+    }
+  }
+  std::printf("\n");
+  FramePageLine(f, lines);
+}
+
+bool FrameEscPrompt(CmdFrame& f) {
+  if (f.batch) return false;
+  static const char prompt[] = "Press <Esc> to quit or other key to continue ... ";
+  std::printf("\n%s", prompt);
+  std::fflush(stdout);
+  if (WaitKeyIsEsc()) {
+    std::printf("\nProgram terminated by user.\n");
+    FrameColour(f, kColourGreen);
+    if (f.log.IsOpen()) {
+      if (f.program->user_quit_log_line) FrameLog(f, "%s", f.program->user_quit_log_line);
+      f.log.Close();
+      std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
+    }
+    std::printf("%s finished.\n", f.program->name);
+    FrameColour(f, kColourWhite);
+    std::fflush(stdout);
+    return true;
+  }
+  FrameEraseLine(int(sizeof prompt - 1));
+  return false;
+}
+
+void FrameFileFailed(CmdFrame& f, const char* message, int index, const std::string& name,
+                     const char* what) {
+  FrameReport(f, "\n%s\n", message);
+  FrameReport(f, "File #%d %s %s\n", index, name.c_str(), what);
+}
+
+int DataElementBytes(int datatype) {
+  switch (datatype) {
+    case 1: case -1: return 1;
+    case 2: case -2: case -5: return 2;
+    case 3: case -3: case -6: case 4: return 4;
+    case 8: return 8;
+    default: return 0;
+  }
+}
+
+uint64_t FrameSkipAdvice(uint64_t need, uint64_t avail) { return need / (avail ? avail : 1) + 2; }
+
+void FrameGridMemoryAdvice(CmdFrame& f, uint64_t need, uint64_t avail) {
+  unsigned long long skip = FrameSkipAdvice(need, avail);
+  std::printf("\nSize of GPR data file (%g MB) exceeds memory (%g MB).\n", double(need) / kMegabyte,
+              double(avail) / kMegabyte);
+  std::printf("Try using THINOUT first with skip_traces set to %llu or higher.\n", skip);
+  std::printf("Also, try raising the memory cap GPR_MEMORY_MB given to %s.\n", f.program->name);
+  FrameLog(f, "Size of GPR data file (%llu bytes) exceeds memory (%llu bytes).\n",
+           (unsigned long long)need, (unsigned long long)avail);
+  FrameLog(f, "Try using THINOUT first with skip_traces set %llu or higher.\n", skip);
+}
+
+void FrameCopyMemoryAdvice(CmdFrame& f, uint64_t need, uint64_t avail) {
+  unsigned long long skip = FrameSkipAdvice(need, avail);
+  double need_mb = double(need) / kMegabyte, avail_mb = double(avail) / kMegabyte;
+  std::printf("\nSize of GPR data file and 8-byte copy (%g MB) exceeds memory (%g MB).\n", need_mb,
+              avail_mb);
+  std::printf("Try using THINOUT first with skip_traces set to %llu or higher.\n", skip);
+  std::printf("REMEMBER: STACKing does not occur before the grid is converted to doubles\n");
+  std::printf("Also, try raising the memory cap GPR_MEMORY_MB given to %s.\n", f.program->name);
+  FrameLog(f, "Size of GPR data file and 8-byte copy (%g MB) exceeds memory (%g MB).\n", need_mb,
+           avail_mb);
+  FrameLog(f, "Try using THINOUT first with skip_traces set %llu or higher.\n", skip);
+}
+
+void FrameErrorTones(const CmdFrame& f) {
+  if (!f.program->error_tones || f.batch) return;
+  for (int i = 0; i < 10; ++i) Sound(2000.0 - 100.0 * i, 0.055);
+}
+
+int FrameFinish(CmdFrame& f, const char* log_extra, int status) {
+  FrameColour(f, kColourGreen);
+  if (f.log.IsOpen()) {
+    if (f.program->end_log_line) FrameLog(f, "%s", f.program->end_log_line);
+    if (log_extra) FrameLog(f, "%s", log_extra);
+    f.log.Close();
+    std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
+  }
+  std::printf("%s finished.\n", f.program->name);
+  FrameColour(f, kColourWhite);
+  std::fflush(stdout);
+  return status;
+}

@@ -1,0 +1,231 @@
+// The keyword command-file engine.
+#include "cmd_reader.h"
+
+#include <cctype>
+#include <charconv>
+#include <cfloat>
+#include <climits>
+#include <cstdint>
+
+#include "cmd_frame.h"
+#include "zr_util1.h"
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Skips white space and reads an optional sign; returns the position after it.
+size_t SkipSpaceAndSign(std::string_view v, bool& negative) {
+  size_t i = 0;
+  while (i < v.size() && IsSpace(v[i])) ++i;
+  negative = false;
+  if (i < v.size() && (v[i] == '+' || v[i] == '-')) {
+    negative = v[i] == '-';
+    ++i;
+  }
+  return i;
+}
+
+// The text between the first double quote and the next one (to the end of
+// the value when the closing quote is missing); `closed` tells which.
+std::string_view QuotedText(std::string_view v, bool& closed) {
+  size_t q1 = v.find('"');
+  if (q1 == std::string_view::npos) {
+    closed = false;
+    return {};
+  }
+  size_t q2 = v.find('"', q1 + 1);
+  closed = q2 != std::string_view::npos;
+  return v.substr(q1 + 1, closed ? q2 - q1 - 1 : std::string_view::npos);
+}
+
+}  // namespace
+
+int ParseCmdInt(std::string_view v) {
+  bool negative = false;
+  size_t i = SkipSpaceAndSign(v, negative);
+  int64_t value = 0;
+  bool saturated = false;
+  for (; i < v.size() && IsDigit(v[i]); ++i) {
+    if (saturated) continue;
+    value = value * 10 + (v[i] - '0');
+    if (value > int64_t(INT_MAX) + 1) saturated = true;
+  }
+  if (negative) value = -value;
+  if (saturated || value > INT_MAX) return negative ? INT_MIN : INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return int(value);
+}
+
+double ParseCmdReal(std::string_view v) {
+  bool negative = false;
+  size_t start = SkipSpaceAndSign(v, negative);
+  size_t i = start;
+  size_t digits = 0;
+  while (i < v.size() && IsDigit(v[i])) ++i, ++digits;
+  if (i < v.size() && v[i] == '.') {
+    ++i;
+    while (i < v.size() && IsDigit(v[i])) ++i, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  size_t end = i;
+  if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < v.size() && (v[j] == '+' || v[j] == '-')) ++j;
+    if (j < v.size() && IsDigit(v[j])) {
+      while (j < v.size() && IsDigit(v[j])) ++j;
+      end = j;
+    }
+  }
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(v.data() + start, v.data() + end, value, std::chars_format::general);
+  if (ec == std::errc::result_out_of_range) {
+    // Overflow saturates at the largest finite value; underflow gives 0.
+    size_t e = v.substr(start, end - start).find_first_of("eE");
+    bool big = e == std::string_view::npos || v[start + e + 1] != '-';
+    value = big ? DBL_MAX : 0.0;
+  } else if (ec != std::errc() || ptr != v.data() + end) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+int ParseCmdBool(std::string_view v) {
+  if (v.find('"') == std::string_view::npos) return ParseCmdInt(v) != 0 ? 1 : 0;
+  bool closed = false;
+  std::string_view text = QuotedText(v, closed);
+  if (!closed) return 0;
+  return UpperCopy(text).find("TRUE") != std::string::npos ? 1 : 0;
+}
+
+bool ParseCmdString(std::string_view v, std::string& out, bool upper) {
+  bool closed = false;
+  std::string_view text = QuotedText(v, closed);
+  if (!closed) return false;
+  out = upper ? UpperCopy(text) : std::string(text);
+  return true;
+}
+
+void ParseCmdRealOrInvalid(std::string_view v, double& setting) {
+  if (v.find('"') == std::string_view::npos) {
+    setting = ParseCmdReal(v);
+    return;
+  }
+  bool closed = false;
+  if (QuotedText(v, closed).find("INVALID_VALUE") != std::string_view::npos) setting = INVALID_VALUE;
+}
+
+void CutCmdComment(std::string& value) {
+  size_t semi = value.find(';');
+  if (semi == std::string::npos) return;
+  size_t q1 = value.find('"');
+  if (q1 == std::string::npos) return;
+  size_t q2 = value.find('"', q1 + 1);
+  if (q2 == std::string::npos) return;
+  if (semi < q1 || semi > q2) value.erase(semi);
+}
+
+std::vector<std::string> SplitCmdItems(std::string_view line) {
+  std::vector<std::string> items;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && line[i] == ' ') ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ') ++i;
+    if (i > start) items.emplace_back(line.substr(start, i - start));
+  }
+  return items;
+}
+
+FILE* OpenCmdFile(std::string& name) {
+  if (FILE* fp = OpenFile(name, "r")) return fp;
+  if (FirstDotOfLastComponent(name) == std::string::npos) {
+    name += ".";
+    if (FILE* fp = OpenFile(name, "r")) return fp;
+    name += "cmd";
+    return OpenFile(name, "r");
+  }
+  name = ReplaceExtension(name, ".cmd");
+  return OpenFile(name, "r");
+}
+
+CmdReader::~CmdReader() { Close(); }
+
+bool CmdReader::Open(std::string& name) {
+  Close();
+  fp = OpenCmdFile(name);
+  return fp != nullptr;
+}
+
+void CmdReader::Close() {
+  if (fp) std::fclose(fp);
+  fp = nullptr;
+  keep_line = false;
+  kept.clear();
+}
+
+bool CmdReader::Debug() const { return frame && frame->debug; }
+
+bool CmdReader::NextLine(std::string& line) {
+  if (keep_line) {
+    keep_line = false;
+    line = std::move(kept);
+    kept.clear();
+    return true;
+  }
+  return fp && ReadTextLine(fp, line);
+}
+
+bool CmdReader::NextSetting(std::string& keyword, std::string& value) {
+  std::string line;
+  while (NextLine(line)) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    keyword = line.substr(0, eq);
+    TrimStr(keyword);
+    for (char& c : keyword) c = char(std::tolower((unsigned char)c));
+    value = line.substr(eq + 1);
+    CutCmdComment(value);
+    TrimStr(value);
+    return true;
+  }
+  return false;
+}
+
+bool ReadCmdList(CmdReader& reader, std::string_view first, int count,
+                 std::vector<std::string>& items) {
+  items.clear();
+  if (count <= 0) return false;
+  auto take = [&](std::string_view text) {
+    for (auto& item : SplitCmdItems(text)) {
+      if (int(items.size()) >= count) break;
+      items.push_back(std::move(item));
+    }
+  };
+  std::string first_text(first);
+  take(TrimStr(first_text));
+  std::string line;
+  while (int(items.size()) < count && reader.NextLine(line)) {
+    if (line.find('=') != std::string::npos) {
+      reader.kept = std::move(line);
+      reader.keep_line = true;
+      break;
+    }
+    take(TrimStr(line));
+  }
+  return int(items.size()) == count;
+}
+
+int FindCmdKeyword(std::string_view keyword, std::span<const char* const> names) {
+  if (keyword.empty() || keyword.size() > kMaxCmdKeywordLength) return -1;
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string_view name = names[i];
+    if (name.size() != keyword.size()) continue;
+    bool equal = true;
+    for (size_t k = 0; k < name.size() && equal; ++k)
+      equal = std::tolower((unsigned char)name[k]) == (unsigned char)keyword[k];
+    if (equal) return int(i);
+  }
+  return -1;
+}
