@@ -1,0 +1,251 @@
+// The command-file engine: value kinds, comments, lists, keyword lookup, file finding.
+#include "cmd_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <filesystem>
+#include <climits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+
+namespace {
+
+// ---------------------------------------------------------------- value kinds
+enum class Kind { Int, Real, Bool, RealOrInvalid, String, UpperString };
+
+struct ValueCase {
+  const char* name;
+  Kind kind;
+  const char* value;
+  double expected;             // numeric kinds
+  const char* expected_text;   // string kinds; nullptr: setting unchanged
+};
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
+class CmdValueTest : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(CmdValueTest, ReadsTheValueByItsKind) {
+  const ValueCase& c = GetParam();
+  switch (c.kind) {
+    case Kind::Int: EXPECT_EQ(ParseCmdInt(c.value), int(c.expected)); break;
+    case Kind::Real: EXPECT_DOUBLE_EQ(ParseCmdReal(c.value), c.expected); break;
+    case Kind::Bool: EXPECT_EQ(ParseCmdBool(c.value), int(c.expected)); break;
+    case Kind::RealOrInvalid: {
+      double setting = 5.0;
+      ParseCmdRealOrInvalid(c.value, setting);
+      EXPECT_DOUBLE_EQ(setting, c.expected);
+      break;
+    }
+    case Kind::String:
+    case Kind::UpperString: {
+      std::string setting = "unchanged";
+      bool taken = ParseCmdString(c.value, setting, c.kind == Kind::UpperString);
+      EXPECT_EQ(taken, c.expected_text != nullptr);
+      EXPECT_EQ(setting, c.expected_text ? c.expected_text : "unchanged");
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CmdValueTest,
+    testing::Values(
+        ValueCase{"IntPlain", Kind::Int, "42", 42, nullptr},
+        ValueCase{"IntStopsAtOtherChar", Kind::Int, "  -7x9", -7, nullptr},
+        ValueCase{"IntPlusSign", Kind::Int, "+5", 5, nullptr},
+        ValueCase{"IntNoDigitsIsZero", Kind::Int, "abc", 0, nullptr},
+        ValueCase{"IntSaturatesHigh", Kind::Int, "99999999999999999999", INT_MAX, nullptr},
+        ValueCase{"IntSaturatesLow", Kind::Int, "-99999999999", INT_MIN, nullptr},
+        ValueCase{"IntNoHex", Kind::Int, "0x1F", 0, nullptr},
+        ValueCase{"IntStopsAtComment", Kind::Int, "3 ; three", 3, nullptr},
+        ValueCase{"RealExponent", Kind::Real, "1.5e3", 1500.0, nullptr},
+        ValueCase{"RealLeadingDot", Kind::Real, "-.5", -0.5, nullptr},
+        ValueCase{"RealSignedExponentThenText", Kind::Real, "2.5e+2x", 250.0, nullptr},
+        ValueCase{"RealBareExponentLetterStops", Kind::Real, "1e", 1.0, nullptr},
+        ValueCase{"RealNoNan", Kind::Real, "nan", 0.0, nullptr},
+        ValueCase{"RealNoInf", Kind::Real, "-inf", 0.0, nullptr},
+        ValueCase{"RealNoHex", Kind::Real, "0x10", 0.0, nullptr},
+        ValueCase{"RealOverflowSaturates", Kind::Real, "1e999", DBL_MAX, nullptr},
+        ValueCase{"RealUnderflowIsZero", Kind::Real, "1e-999", 0.0, nullptr},
+        ValueCase{"BoolQuotedTrue", Kind::Bool, "\"TRUE\"", 1, nullptr},
+        ValueCase{"BoolQuotedTrueAnyCase", Kind::Bool, "\"xTrUey\"", 1, nullptr},
+        ValueCase{"BoolQuotedFalse", Kind::Bool, "\"FALSE\"", 0, nullptr},
+        ValueCase{"BoolQuotedOtherWord", Kind::Bool, "\"yes\"", 0, nullptr},
+        ValueCase{"BoolMissingClosingQuote", Kind::Bool, "\"TRUE", 0, nullptr},
+        ValueCase{"BoolTrueAfterClosingQuoteDoesNotCount", Kind::Bool, "\"no\" TRUE", 0, nullptr},
+        ValueCase{"BoolZero", Kind::Bool, "0", 0, nullptr},
+        ValueCase{"BoolNonZeroNumber", Kind::Bool, "-3", 1, nullptr},
+        ValueCase{"InvalidQuoted", Kind::RealOrInvalid, "\"INVALID_VALUE\"", INVALID_VALUE, nullptr},
+        ValueCase{"InvalidOtherQuotedKeeps", Kind::RealOrInvalid, "\"invalid_value\"", 5.0, nullptr},
+        ValueCase{"InvalidUnquotedNumber", Kind::RealOrInvalid, "2.5", 2.5, nullptr},
+        ValueCase{"StringBetweenQuotes", Kind::String, "\"Line 1.dzt\" rest", 0, "Line 1.dzt"},
+        ValueCase{"StringFileNameUpperCased", Kind::UpperString, "\"a/line.dzt\"", 0, "A/LINE.DZT"},
+        ValueCase{"StringWithoutClosingQuoteKeeps", Kind::String, "\"open", 0, nullptr},
+        ValueCase{"StringWithoutQuotesKeeps", Kind::String, "plain", 0, nullptr}),
+    [](const testing::TestParamInfo<ValueCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- comments
+TEST(CmdCommentTest, CutsOnlyAFirstSemicolonOutsideTheQuotes) {
+  struct Case { const char* value; const char* expected; };
+  const Case cases[] = {
+      {"\"ab\" ; note", "\"ab\" "},
+      {"\"a;b\" ; note", "\"a;b\" ; note"},  // first ';' inside: nothing is cut
+      {"; note \"q\"", ""},
+      {"3 ; note", "3 ; note"},              // no quotes: the ';' stays
+      {"\"open ; note", "\"open ; note"},    // no pair of quotes
+  };
+  for (const auto& c : cases) {
+    std::string v = c.value;
+    CutCmdComment(v);
+    EXPECT_EQ(v, c.expected) << c.value;
+  }
+}
+
+// ---------------------------------------------------------------- whole files
+struct Record {
+  int int_val = -1;
+  double real_val = -1.0;
+  int flag = 0;
+  double amp = INVALID_VALUE;
+  std::string name = "none";
+  int num_items = 0;
+  std::vector<std::string> items;
+  int long_hits = 0;
+};
+
+constexpr CmdKeyword<Record> kTable[] = {
+    {"int_val", [](CmdReader&, Record& r, std::string& v) { r.int_val = ParseCmdInt(v); }},
+    {"real_val", [](CmdReader&, Record& r, std::string& v) { r.real_val = ParseCmdReal(v); }},
+    {"flag", [](CmdReader&, Record& r, std::string& v) { r.flag = ParseCmdBool(v); }},
+    {"amp", [](CmdReader&, Record& r, std::string& v) { ParseCmdRealOrInvalid(v, r.amp); }},
+    {"name", [](CmdReader&, Record& r, std::string& v) { ParseCmdString(v, r.name, true); }},
+    {"num_items", [](CmdReader&, Record& r, std::string& v) { r.num_items = ParseCmdInt(v); }},
+    {"items[]", [](CmdReader& rd, Record& r, std::string& v) {
+       if (r.num_items <= 0) return;
+       if (!ReadCmdList(rd, v, r.num_items, r.items)) {
+         r.items.clear();
+         r.num_items = 0;
+       }
+     }},
+    {"a_keyword_of_exactly_31_chars_x", [](CmdReader&, Record& r, std::string&) { ++r.long_hits; }},
+};
+
+Record ReadText(const std::string& text) {
+  TempDir dir;
+  std::string path = dir.File("t.cmd");
+  WriteFileText(path, text);
+  Record r;
+  CmdReader reader;
+  EXPECT_TRUE(reader.Open(path));
+  RunCmdSettings<Record>(reader, kTable, r);
+  return r;
+}
+
+TEST(CmdFileTest, KeywordsMatchInAnyCaseWithBlanksAndUnknownOnesAreSkipped) {
+  Record r = ReadText("  INT_Val   = 3\nbogus = 7\nno equals sign here\nReal_Val=2.5\r\n");
+  EXPECT_EQ(r.int_val, 3);
+  EXPECT_DOUBLE_EQ(r.real_val, 2.5);
+}
+
+TEST(CmdFileTest, QuotedValuesKeepTheirTextAndLoseTheirComment) {
+  Record r = ReadText("flag = \"True\" ; switched on\nname = \"x;y.dzt\" ; file\namp = \"INVALID_VALUE\" ; reset\n");
+  EXPECT_EQ(r.flag, 1);
+  EXPECT_EQ(r.name, "X;Y.DZT");
+  EXPECT_EQ(r.amp, INVALID_VALUE);
+}
+
+TEST(CmdFileTest, KeywordLongerThanTheLimitIsUnknownNotTruncated) {
+  Record r = ReadText("a_keyword_of_exactly_31_chars_x = 1\na_keyword_of_exactly_31_chars_xy = 1\n");
+  EXPECT_EQ(r.long_hits, 1);
+}
+
+struct ListCase {
+  const char* name;
+  const char* text;
+  std::vector<std::string> items;
+  int count_after;
+  int int_val_after;
+};
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
+
+class CmdListTest : public testing::TestWithParam<ListCase> {};
+
+TEST_P(CmdListTest, ReadsItemsOverLines) {
+  const ListCase& c = GetParam();
+  Record r = ReadText(c.text);
+  EXPECT_EQ(r.items, c.items);
+  EXPECT_EQ(r.num_items, c.count_after);
+  EXPECT_EQ(r.int_val, c.int_val_after);
+}
+
+std::string LongListText() {
+  std::string t = "num_items = 60\nitems[] =";
+  for (int i = 0; i < 60; ++i) t += " item_number_" + std::to_string(i);
+  return t + "\nint_val = 1\n";
+}
+std::vector<std::string> LongListItems() {
+  std::vector<std::string> v;
+  for (int i = 0; i < 60; ++i) v.push_back("item_number_" + std::to_string(i));
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, CmdListTest,
+    testing::Values(
+        ListCase{"OverSeveralLines", "num_items = 3\nitems[] = a\n\n  b   c\nint_val = 4\n", {"a", "b", "c"}, 3, 4},
+        ListCase{"OnePerLineAfterKeyword", "num_items = 3\nitems[]=\nA.DZT\nB.DZT\nC.DZT\n", {"A.DZT", "B.DZT", "C.DZT"}, 3, -1},
+        ListCase{"ShortListDroppedNextSettingApplied", "num_items = 3\nitems[] = a\nb\nint_val = 9\n", {}, 0, 9},
+        ListCase{"EndOfFileEndsList", "num_items = 3\nitems[] = a b", {}, 0, -1},
+        ListCase{"ListBeforeCountIgnored", "items[] = a b\nnum_items = 2\n", {}, 2, -1},
+        ListCase{"ItemsBeyondCountIgnored", "num_items = 2\nitems[] = a b c\nint_val = 5\n", {"a", "b"}, 2, 5},
+        ListCase{"TabsDoNotSeparate", "num_items = 2\nitems[] = a\tb c\n", {"a\tb", "c"}, 2, -1},
+        ListCase{"NoteLineInsideListGivesItems", "num_items = 3\nitems[] = a\n; note\n", {"a", ";", "note"}, 3, -1}),
+    [](const testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
+
+TEST(CmdListSizeTest, LongLineIsReadWhole) {
+  Record r = ReadText(LongListText());
+  EXPECT_EQ(r.items, LongListItems());
+  EXPECT_EQ(r.int_val, 1);
+}
+
+TEST(CmdListSizeTest, HugeCountTakesNoMemoryByItself) {
+  Record r = ReadText("num_items = 2000000000\nitems[] = a b\n");
+  EXPECT_TRUE(r.items.empty());
+  EXPECT_EQ(r.num_items, 0);
+}
+
+// ---------------------------------------------------------------- finding the file
+TEST(CmdFileFindTest, TriesTheExtensionFixUps) {
+  TempDir dir;
+  std::string sub = dir.File("d.v2");
+  std::filesystem::create_directory(sub);
+  WriteFileText(dir.File("PARAMS.CMD"), "int_val = 1\n");
+  WriteFileText(dir.File("conv.cmd"), "int_val = 2\n");
+  WriteFileText(dir.File("exact.txt"), "int_val = 3\n");
+  WriteFileText(sub + "/RUN.cmd", "int_val = 4\n");
+  struct Case { std::string given; std::string name_after; int int_val; };
+  const Case cases[] = {
+      {dir.File("PARAMS"), dir.File("PARAMS.cmd"), 1},       // third attempt, any letter case
+      {dir.File("PARAMS.TXT"), dir.File("PARAMS.cmd"), 1},   // cut at the dot
+      {dir.File("conv.x.y"), dir.File("conv.cmd"), 2},       // cut at the first dot
+      {dir.File("exact.txt"), dir.File("exact.txt"), 3},     // found as given
+      {sub + "/RUN", sub + "/RUN.cmd", 4},                   // dots of folders do not count
+      {dir.File("missing"), dir.File("missing.cmd"), -1},
+  };
+  for (const auto& c : cases) {
+    std::string name = c.given;
+    CmdReader reader;
+    bool opened = reader.Open(name);
+    EXPECT_EQ(opened, c.int_val >= 0) << c.given;
+    EXPECT_EQ(name, c.name_after) << c.given;
+    Record r;
+    if (opened) RunCmdSettings<Record>(reader, kTable, r);
+    EXPECT_EQ(r.int_val, c.int_val) << c.given;
+  }
+}
+
+}  // namespace
