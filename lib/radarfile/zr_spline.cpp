@@ -175,23 +175,30 @@ int LinFit(int n, int weight_mode, double* x, double* y, double* sig, double* a,
     if (mode == 1) return 1.0 / (sig[i] * sig[i]);
     return y[i] == 0.0 ? 1.0 : 1.0 / std::fabs(y[i]);
   };
-  double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+  // Sums about the weighted means: the same parameters as the plain sums
+  // S, Sx, Sy, Sxx, Sxy, Syy give, without their cancellation when the
+  // values sit far from zero (Delta = S * Stt, S*Sxy - Sx*Sy = S * Sty).
+  double sw = 0, sx = 0, sy = 0;
   for (int i = 0; i < n; ++i) {
     const double wt = weight(i);
     sw += wt;
     sx += wt * x[i];
     sy += wt * y[i];
-    sxx += wt * x[i] * x[i];
-    sxy += wt * x[i] * y[i];
-    syy += wt * y[i] * y[i];
   }
-  const double delta = sw * sxx - sx * sx;
-  const double y_spread = sw * syy - sy * sy;
+  const double xm = sx / sw, ym = sy / sw;
+  double stt = 0, sty = 0, syy = 0;
+  for (int i = 0; i < n; ++i) {
+    const double wt = weight(i);
+    const double t = x[i] - xm, u = y[i] - ym;
+    stt += wt * t * t;
+    sty += wt * t * u;
+    syy += wt * u * u;
+  }
   // Rounding can still cancel the spreads of nearly equal values to nothing.
-  if (!(delta > 0.0) || !(y_spread > 0.0)) return 3;
+  if (!(stt > 0.0) || !(syy > 0.0)) return 3;
 
-  const double fa = (sxx * sy - sx * sxy) / delta;
-  const double fb = (sw * sxy - sx * sy) / delta;
+  const double fb = sty / stt;
+  const double fa = ym - fb * xm;
   double variance = 1.0;
   if (mode == 0) {
     // Residual sum of squares over n - 2, summed from the residuals
@@ -206,8 +213,8 @@ int LinFit(int n, int weight_mode, double* x, double* y, double* sig, double* a,
   }
   *a = fa;
   *b = fb;
-  *siga = std::sqrt(sxx * variance / delta);
-  *sigb = std::sqrt(sw * variance / delta);
-  *r = (sw * sxy - sx * sy) / std::sqrt(y_spread * delta);
+  *siga = std::sqrt(variance * (1.0 / sw + xm * xm / stt));
+  *sigb = std::sqrt(variance / stt);
+  *r = sty / std::sqrt(stt * syy);
   return 0;
 }
