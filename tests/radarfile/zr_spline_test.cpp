@@ -154,17 +154,22 @@ TEST(Spline2, SkipsPointsOutsideTheData) {
 }
 
 // Values near 1e10: rounding moves the second derivatives by more than the
-// stopping tolerance on every sweep.  The spline must still finish (checked
-// in a child process under an alarm) with the direct solution's values.
-// Exits 0 when Spline returns status 0 with the direct solution's values.
+// stopping tolerance on every sweep (the plain iteration runs on for more
+// than 1e9 sweeps).  The spline must still finish (checked in a child
+// process under an alarm): the child exits 0 when Spline returns status 0
+// with the direct solution's values.
 void SplineHugeValuesChild() {
-  alarm(20);
-  std::vector<double> x{0, 1, 2, 3, 4}, y{1e10, 3e10, -2e10, 1e10, 5e9};
-  std::vector<double> xi{0.5, 1.7, 2.2, 3.9}, yi(4);
-  int status = Spline(5, 4, x.data(), y.data(), xi.data(), yi.data());
+  alarm(5);
+  std::vector<double> x, y, xi, yi(8);
+  for (int i = 0; i < 12; ++i) {
+    x.push_back(i);
+    y.push_back(1e10 * ((i * 7) % 5 - 2) + 3e9 * (i % 3));
+  }
+  for (int j = 0; j < 8; ++j) xi.push_back(0.3 + 1.4 * j);
+  int status = Spline(12, 8, x.data(), y.data(), xi.data(), yi.data());
   std::vector<double> want = DirectSpline(x, y, xi);
   bool ok = status == 0;
-  for (size_t j = 0; j < 4; ++j) ok = ok && std::fabs(yi[j] - want[j]) < 1e-9 * 3e10;
+  for (size_t j = 0; j < 8; ++j) ok = ok && std::fabs(yi[j] - want[j]) < 1e-9 * 3e10;
   _exit(ok ? 0 : 1);
 }
 
