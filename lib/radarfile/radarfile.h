@@ -7,3 +7,5 @@
 
 #include "grid.h"
 #include "zr_util1.h"
+#include "sgy_io.h"
+#include "ss_io.h"

@@ -1,0 +1,27 @@
+// Destination of the header printers: a name containing "stdout" or
+// "stderr" selects that stream, any other name a DOS text file that is
+// closed when the destination goes out of scope; when the file cannot be
+// made the text goes to the standard output.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform.h"
+
+struct HdrPrintDest {
+  DosTextFile file;
+  FILE* stream = stdout;
+
+  explicit HdrPrintDest(const char* dest);
+  ~HdrPrintDest();
+  HdrPrintDest(const HdrPrintDest&) = delete;
+  HdrPrintDest& operator=(const HdrPrintDest&) = delete;
+
+  void Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+};
+
+// printf into a string, of any length.
+std::string FormatText(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// True for a string that is given and not empty.
+inline bool Given(const char* s) { return s != nullptr && s[0] != '\0'; }

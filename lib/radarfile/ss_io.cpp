@@ -1,0 +1,476 @@
+#include "ss_io.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "hdr_print.h"
+#include "zr_util1.h"
+
+const char* const GetSsHdFileMsg[6] = {
+    "GetSsHdFile(): No errors.",
+    "GetSsHdFile() ERROR: NULL pointer in parameter list.",
+    "GetSsHdFile() ERROR: Unable to open input file.",
+    "GetSsHdFile() ERROR: Unexpected EOF.",
+    "GetSsHdFile() ERROR: Unable to allocate storage for proc_hist.",
+    "GetSsHdFile() ERROR: This file not recognized as a S&S HD file.",
+};
+
+const char* const GetSsTraceMsg[4] = {
+    "GetSsTrace(): No errors.",
+    "GetSsTrace() ERROR: NULL pointer in parameter list.",
+    "GetSsTrace() ERROR: Short count from fread() (header).",
+    "GetSsTrace() ERROR: Short count from fread() (data).",
+};
+
+const char* const SaveSsHdFileMsg[4] = {
+    "SaveSsHdFile(): No errors.",
+    "SaveSsHdFile() ERROR: NULL pointer passed for output HD filename.",
+    "SaveSsHdFile() ERROR: Unable to open output HD file.",
+    "SaveSsHdFile() ERROR: Short count from fwrite().",
+};
+
+namespace {
+
+constexpr const char* kModule = "ss_io";
+constexpr size_t kLineLimit = 79;  // characters of one line read from an HD file
+
+// One line of an HD file as read: long lines are read as several pieces of
+// at most 79 characters; only the last piece of a line ends it.
+struct HdPiece {
+  std::string text;
+  bool ends_line = true;
+};
+
+// True when the file's text ends with a line feed (an end-of-file mark
+// after it is not text).
+bool EndsWithLineFeed(FILE* fp) {
+  long end = (std::fseek(fp, 0, SEEK_END) == 0) ? std::ftell(fp) : -1;
+  bool result = false;
+  for (long pos = end - 1; pos >= 0; --pos) {
+    std::fseek(fp, pos, SEEK_SET);
+    int c = std::getc(fp);
+    if (c == 0x1A) continue;
+    result = c == '\n';
+    break;
+  }
+  std::rewind(fp);
+  return result;
+}
+
+std::vector<HdPiece> ReadHdPieces(FILE* fp) {
+  bool last_has_lf = EndsWithLineFeed(fp);
+  std::vector<HdPiece> pieces;
+  std::string line;
+  while (ReadTextLine(fp, line)) {
+    size_t pos = 0;
+    do {
+      HdPiece p;
+      p.text = line.substr(pos, kLineLimit);
+      pos += kLineLimit;
+      p.ends_line = pos >= line.size();
+      pieces.push_back(std::move(p));
+    } while (pos < line.size());
+  }
+  if (!pieces.empty()) pieces.back().ends_line = last_has_lf;
+  return pieces;
+}
+
+// The leading integer of a text (blanks, a sign, digits), saturated to 32
+// bits; 0 when there is none.
+int32_t LeadingInt(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
+  int64_t v = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    v = v * 10 + (s[i] - '0');
+    if (v > INT32_MAX) v = int64_t(INT32_MAX) + 1;
+  }
+  v = neg ? -v : v;
+  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+float LeadingReal(const std::string& s) {
+  double v = std::strtod(s.c_str(), nullptr);
+  if (!std::isfinite(v)) return 0.0f;
+  return float(std::clamp(v, -3.0e38, 3.0e38));
+}
+
+std::string Trimmed(std::string s) {
+  TrimStr(s);
+  return s;
+}
+
+// Years of four digits become years since 1900, as the two-digit form.
+int YearAsWritten(int year) { return year >= 1900 ? year - 1900 : year; }
+
+// A job or title line: cut to `max` characters, then at its first line
+// feed and then at its first carriage return.
+std::string HeadLine(const char* s, size_t max) {
+  std::string t(s, strnlen(s, max));
+  t = t.substr(0, t.find('\n'));
+  return t.substr(0, t.find('\r'));
+}
+
+}  // namespace
+
+void InitSsHdInfo(SsHdInfo* info) {
+  GPR_ASSERT(info != NULL, kModule);
+  *info = SsHdInfo{};
+  info->job_number.assign(15, ' ');
+  info->title1.assign(79, ' ');
+  info->title2.assign(79, ' ');
+  info->pos_units.assign(7, ' ');
+  info->survey_mode.assign(31, ' ');
+}
+
+int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
+  if (info == nullptr || hd_filename == nullptr) return 1;
+  FILE* fp = OpenFile(hd_filename, "rb");
+  if (fp == nullptr) {
+    int err = errno;
+    std::printf("\nERROR: Unable to open input file %s\n", hd_filename);
+    if (err == ENOENT || err == ENOTDIR) std::printf("File or path name not found.\n");
+    else if (err == EACCES || err == EPERM) std::printf("Read Access denied.\n");
+    else std::printf("Unknown access error.\n");
+    return 2;
+  }
+  std::vector<HdPiece> lines;
+  try {
+    lines = ReadHdPieces(fp);
+  } catch (const std::bad_alloc&) {
+    std::fclose(fp);
+    return 4;
+  }
+  std::fclose(fp);
+
+  info->job_number.clear();
+  info->title1.clear();
+  info->title2.clear();
+  info->pos_units.clear();
+  info->survey_mode.clear();
+  if (lines.empty()) return 3;
+
+  // The date line: among the first 10 lines, the first with a "/" and no "=".
+  size_t date_line = lines.size();
+  for (size_t i = 0; i < lines.size() && i < 10; ++i) {
+    const std::string& t = lines[i].text;
+    if (t.find('/') != std::string::npos && t.find('=') == std::string::npos) {
+      date_line = i;
+      break;
+    }
+  }
+  size_t head_end = date_line;
+  if (date_line < lines.size()) {
+    const std::string& t = lines[date_line].text;
+    size_t s1 = t.find('/');
+    size_t from = s1 >= 2 ? s1 - 2 : 0;
+    if (debug) std::printf("cp=%s\n", t.substr(from).c_str());
+    info->day = LeadingInt(t.substr(from, s1 - from));
+    size_t s2 = t.find('/', s1 + 1);
+    if (s2 != std::string::npos) {
+      if (debug) std::printf("cp=%s\n", t.substr(s1 + 1).c_str());
+      info->month = LeadingInt(t.substr(s1 + 1, s2 - s1 - 1));
+      if (debug) std::printf("cp=%s\n", t.substr(s2 + 1).c_str());
+      info->year = YearAsWritten(LeadingInt(t.substr(s2 + 1)));
+    }
+    if (debug)
+      std::printf("date found %d: year=%d month=%d day=%d\n", int(date_line), info->year,
+                  info->month, info->day);
+  } else {
+    // Without a date the leading lines up to the first key line are the
+    // job and title candidates.
+    head_end = 0;
+    while (head_end < lines.size() && head_end < 10 &&
+           lines[head_end].text.find('=') == std::string::npos)
+      ++head_end;
+  }
+  // Job and titles: the leading lines in order, skipping empty lines and the
+  // "8000" that opens a double-spaced file.
+  std::string* targets[3] = {&info->job_number, &info->title1, &info->title2};
+  const size_t limits[3] = {9, 69, 69};
+  int taken = 0;
+  for (size_t i = 0; i < head_end && taken < 3; ++i) {
+    std::string t = Trimmed(lines[i].text);
+    if (t.empty() || (i == 0 && t == "8000")) continue;
+    *targets[taken] = t.substr(0, limits[taken]);
+    ++taken;
+  }
+  if (debug) {
+    std::printf("job_number = %s\n", info->job_number.c_str());
+    std::printf("title1 = %s\n", info->title1.c_str());
+    std::printf("title2 = %s\n", info->title2.c_str());
+  }
+
+  int fields_found = 0;
+  size_t survey_line = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& t = lines[i].text;
+    if (debug) std::printf("%s\n", t.c_str());
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = UpperCopy(Trimmed(t.substr(0, eq)));
+    std::string value = Trimmed(t.substr(eq + 1));
+    if (key == "NUMBER OF TRACES") {
+      int32_t v = LeadingInt(value);
+      if (v > 0) info->num_traces = v;
+      if (debug) std::printf("num_traces = %d\n", info->num_traces);
+    } else if (key == "NUMBER OF PTS/TRC") {
+      int32_t v = LeadingInt(value);
+      if (v > 0) info->num_samples = v;
+      if (debug) std::printf("num_samples = %d\n", info->num_samples);
+    } else if (key == "TIMEZERO AT POINT") {
+      int32_t v = LeadingInt(value);
+      if (v >= 0) info->time_zero_sample = v;
+      if (debug) std::printf("time_zero_sample = %d\n", info->time_zero_sample);
+    } else if (key == "TOTAL TIME WINDOW") {
+      int32_t v = LeadingInt(value);
+      if (v > 0) info->total_time_ns = v;
+      if (debug) std::printf("total_time_ns = %d\n", info->total_time_ns);
+    } else if (key == "STARTING POSITION") {
+      info->start_pos = LeadingReal(value);
+      if (debug) std::printf("start_pos = %g\n", double(info->start_pos));
+    } else if (key == "FINAL POSITION") {
+      info->final_pos = LeadingReal(value);
+      if (debug) std::printf("final_pos = %g\n", double(info->final_pos));
+    } else if (key == "STEP SIZE USED") {
+      info->step_size = LeadingReal(value);
+      if (debug) std::printf("step_size = %g\n", double(info->step_size));
+    } else if (key == "POSITION UNITS") {
+      info->pos_units = value.substr(0, 7);
+      if (debug) std::printf("pos_units = %s\n", info->pos_units.c_str());
+    } else if (key == "NOMINAL FREQUENCY") {
+      float v = LeadingReal(value);
+      if (v > 0.0f) info->ant_freq = v;
+      if (debug) std::printf("ant_freq = %g\n", double(info->ant_freq));
+    } else if (key == "ANTENNA SEPARATION") {
+      float v = LeadingReal(value);
+      if (v > 0.0f) info->ant_sep = v;
+      if (debug) std::printf("ant_sep = %g\n", double(info->ant_sep));
+    } else if (key == "PULSER VOLTAGE (V)") {
+      float v = LeadingReal(value);
+      if (v > 0.0f) info->pulser_voltage = v;
+      if (debug) std::printf("pulser_voltage = %g\n", double(info->pulser_voltage));
+    } else if (key == "NUMBER OF STACKS") {
+      int32_t v = LeadingInt(value);
+      if (v > 0) info->num_stacks = v;
+      if (debug) std::printf("num_stacks = %d\n", info->num_stacks);
+    } else if (key == "SURVEY MODE") {
+      info->survey_mode = value.substr(0, 31);
+      survey_line = i;
+      if (debug) std::printf("survey_mode = %s\n", info->survey_mode.c_str());
+    } else {
+      continue;
+    }
+    ++fields_found;
+    if (debug) DebugPause();
+  }
+  if (debug) std::printf("field_found = %d\n", fields_found);
+  if (fields_found == 0) return 5;
+
+  info->proc_hist.clear();
+  if (survey_line < lines.size()) {
+    try {
+      for (size_t i = survey_line + 1; i < lines.size(); ++i) {
+        info->proc_hist += lines[i].text;
+        if (lines[i].ends_line) info->proc_hist += '\n';
+      }
+    } catch (const std::bad_alloc&) {
+      info->proc_hist.clear();
+      return 4;
+    }
+    if (debug) {
+      std::printf("num = %d\n", int(lines.size() - survey_line - 1));
+      if (!info->proc_hist.empty()) std::printf("proc hist = %s\n", info->proc_hist.c_str());
+    }
+  }
+  return 0;
+}
+
+int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples,
+                 long time_zero_sample, int total_time_ns, double start_pos, double final_pos,
+                 double step_size, const char* pos_units, double ant_freq, double ant_sep,
+                 double pulser_voltage, int num_stacks, const char* survey_mode,
+                 const char* proc_hist, const char* hd_filename, const char* source_filename,
+                 const char* job_number, const char* title1, const char* title2,
+                 double traces_per_sec, double meters_per_mark, int num_gain_pts,
+                 const double* gain_pts, SsHdLayout layout) {
+  if (hd_filename == nullptr) return 1;
+  DosTextFile f;
+  if (!f.Open(hd_filename, "w")) return 2;
+  const bool compact = layout == SsHdLayout::kCompact;
+  const bool spaced = layout == SsHdLayout::kDoubleSpaced;
+  // A line of its own; the double-spaced layout adds an empty line.
+  auto line = [&](const std::string& text) {
+    f.Write(text);
+    f.Write(spaced ? "\n\n" : "\n");
+  };
+  if (spaced) f.Write("8000\n\n");
+  if (Given(job_number)) line(HeadLine(job_number, 10));
+  if (Given(title1)) line(HeadLine(title1, 70));
+  if (Given(title2)) line(HeadLine(title2, 70));
+
+  const char* units = Given(pos_units) ? pos_units : "unknown";
+  const char* mode = Given(survey_mode) ? survey_mode : "unknown";
+  if (compact) {
+    line(FormatText("%02d/%02d/%02d", day, month, year));
+    line(FormatText("NUMBER OF TRACES   = %ld ", num_traces));
+    line(FormatText("NUMBER OF PTS/TRC  = %ld ", num_samples));
+    line(FormatText("TIMEZERO AT POINT  = %ld ", time_zero_sample));
+    line(FormatText("TOTAL TIME WINDOW  = %d ", total_time_ns));
+    line(FormatText("STARTING POSITION  = %f ", start_pos));
+    line(FormatText("FINAL POSITION     = %f ", final_pos));
+    line(FormatText("STEP SIZE USED     = %f ", step_size));
+    line(FormatText("POSITION UNITS     = %s ", units));
+    line(FormatText("NOMINAL FREQUENCY  = %f ", ant_freq));
+    line(FormatText("ANTENNA SEPARATION = %f ", ant_sep));
+    line(FormatText("PULSER VOLTAGE (V) = %f ", pulser_voltage));
+    line(FormatText("NUMBER OF STACKS   = %d ", num_stacks));
+    line(FormatText("SURVEY MODE        = %s ", mode));
+    if (Given(source_filename)) line(FormatText("SOURCE DATA FILE   = %s ", source_filename));
+    if (traces_per_sec > 0.0) line(FormatText("TRACES PER SECOND  = %f ", traces_per_sec));
+    if (meters_per_mark > 0.0) line(FormatText("METERS PER MARK    = %f ", meters_per_mark));
+  } else {
+    line(FormatText("%02d/%02d/%02d  (DD/MM/YY)", day, month, year));
+    line(FormatText("NUMBER OF TRACES     = %ld", num_traces));
+    line(FormatText("NUMBER OF PTS/TRC    = %ld", num_samples));
+    line(FormatText("TIMEZERO AT POINT    = %ld", time_zero_sample));
+    line(FormatText("TOTAL TIME WINDOW    = %d ns", total_time_ns));
+    line(FormatText("STARTING POSITION    = %f", start_pos));
+    line(FormatText("FINAL POSITION       = %f", final_pos));
+    line(FormatText("STEP SIZE USED       = %f", step_size));
+    line(FormatText("POSITION UNITS       = %s", units));
+    line(FormatText("NOMINAL FREQUENCY    = %f  MHz", ant_freq));
+    line(FormatText("ANTENNA SEPARATION   = %f", ant_sep));
+    line(FormatText("PULSER VOLTAGE (V)   = %f", pulser_voltage));
+    line(FormatText("NUMBER OF STACKS     = %d", num_stacks));
+    line(FormatText("SURVEY MODE          = %s", mode));
+    if (Given(source_filename)) line(FormatText("SOURCE DATA FILE     = %s", source_filename));
+    if (traces_per_sec > 0.0) line(FormatText("TRACES PER SECOND    = %f", traces_per_sec));
+    if (meters_per_mark > 0.0) line(FormatText("METERS PER MARK      = %f", meters_per_mark));
+  }
+
+  if (gain_pts != nullptr && num_gain_pts > 0) {
+    line(FormatText(compact ? "NUMBER OF GAIN PTS = %d " : "NUMBER OF GAIN PTS   = %d", num_gain_pts));
+    const std::string continuation = "GAIN POINTS (db) = ";
+    std::string gain_line = "GAIN POINTS (db) =";
+    for (int i = 0; i < num_gain_pts; ++i) {
+      if (gain_line.size() > 69) {
+        f.Write(gain_line);
+        f.Write("\n");
+        gain_line = continuation;
+      }
+      gain_line += FormatText(" %7.3f", gain_pts[i]);
+    }
+    if (gain_line.size() > continuation.size()) line(gain_line);
+  }
+
+  if (Given(proc_hist)) {
+    std::string hist(proc_hist);
+    if (compact) {
+      f.Write(hist);
+    } else {
+      for (size_t i = 0; i + 1 < hist.size(); ++i)
+        if (hist[i] == '\r' && hist[i + 1] == '\n') hist[i] = ' ';
+      f.Write(hist);
+      if (hist.back() != '\n') f.Write("\n");
+      if (spaced) f.Write("\n");
+    }
+  }
+  return f.Close() ? 0 : 3;
+}
+
+void SetSsTraceHdr(float trace_num, float position, float num_samples, float elevation,
+                   float /*bytes_per_sample*/, float aux_trace_num, float num_stacks,
+                   float time_window, float time_zero_adjust, float zero_flag,
+                   float seconds_past_midnight, float comment_flag, const char* comment,
+                   SsTraceHdr* hdr) {
+  GPR_ASSERT(hdr != NULL, kModule);
+  std::memset(hdr->b, 0, kSsTraceHdrBytes);
+  hdr->SetSlot(kSsTraceNum, trace_num);
+  hdr->SetSlot(kSsPosition, position);
+  hdr->SetSlot(kSsSamples, num_samples);
+  hdr->SetSlot(kSsElevation, elevation);
+  hdr->SetSlot(kSsBytesPerSample, 2.0f);
+  hdr->SetSlot(kSsAuxTraceNum, aux_trace_num);
+  hdr->SetSlot(kSsStacks, num_stacks);
+  hdr->SetSlot(kSsTimeWindow, time_window);
+  hdr->SetSlot(kSsTimeZeroAdjust, time_zero_adjust);
+  hdr->SetSlot(kSsZeroFlag, zero_flag);
+  hdr->SetSlot(kSsSecondsPastMidnight, seconds_past_midnight);
+  hdr->SetSlot(kSsCommentFlag, comment_flag);
+  if (comment_flag != 0.0f && comment != nullptr)
+    std::memcpy(hdr->b + 4 * kSsComment, comment, strnlen(comment, kSsCommentBytes));
+}
+
+int GetSsTrace(int64_t sample_bytes, SsTraceHdr* hdr, void* samples, FILE* fp) {
+  if (hdr == nullptr || samples == nullptr || fp == nullptr) return 1;
+  GPR_ASSERT(sample_bytes >= 0, kModule);
+  if (std::fread(hdr->b, 1, kSsTraceHdrBytes, fp) != size_t(kSsTraceHdrBytes)) return 2;
+  if (std::fread(samples, 1, size_t(sample_bytes), fp) != size_t(sample_bytes)) return 3;
+  return 0;
+}
+
+void PrintSsHdInfo(const char* dest, const char* filename, const SsHdInfo* info,
+                   SsHdPrintStyle style) {
+  GPR_ASSERT(info != NULL, kModule);
+  const bool labelled = style == SsHdPrintStyle::kLabelled;
+  DiscardKeys();
+  HdrPrintDest out(dest);
+  out.Printf("\n\nS&S HD info from file %s\n", filename ? filename : "");
+  for (const std::string* s : {&info->job_number, &info->title1, &info->title2})
+    if (!s->empty()) out.Printf("%s\n", s->substr(0, s->find('\n')).c_str());
+  out.Printf(labelled ? "%02d/%02d/%02d  (DD/MM/YY)\n" : "%02d/%02d/%02d\n", info->day,
+             info->month, info->year);
+  out.Printf("NUMBER OF TRACES     = %d\n", info->num_traces);
+  out.Printf("NUMBER OF PTS/TRC    = %d\n", info->num_samples);
+  out.Printf("TIMEZERO AT POINT    = %d\n", info->time_zero_sample);
+  out.Printf(labelled ? "TOTAL TIME WINDOW    = %d  ns\n" : "TOTAL TIME WINDOW    = %d\n",
+             info->total_time_ns);
+  out.Printf("STARTING POSITION    = %f\n", double(info->start_pos));
+  out.Printf("FINAL POSITION       = %f\n", double(info->final_pos));
+  out.Printf("STEP SIZE USED       = %f\n", double(info->step_size));
+  out.Printf("POSITION UNITS       = %s\n", info->pos_units.c_str());
+  out.Printf(labelled ? "NOMINAL FREQUENCY    = %f  MHz\n" : "NOMINAL FREQUENCY    = %f\n",
+             double(info->ant_freq));
+  out.Printf("ANTENNA SEPARATION   = %f\n", double(info->ant_sep));
+  if (labelled)
+    out.Printf("PULSER VOLTAGE (V)   = %f\n", double(info->pulser_voltage));
+  else
+    out.Printf("PULSER VOLTAGE (V)   = %d\n",
+               int(std::clamp(double(info->pulser_voltage), -2147483648.0, 2147483647.0)));
+  out.Printf("NUMBER OF STACKS     = %d\n", info->num_stacks);
+  out.Printf("SURVEY MODE          = %s\n", info->survey_mode.c_str());
+  std::printf("Press a key to see processing history ...");
+  std::fflush(stdout);
+  WaitKeyIsEsc();
+  std::printf("\n");
+  if (!info->proc_hist.empty()) out.Printf("%s\n", info->proc_hist.c_str());
+}
+
+void PrintSsTraceHdr(const char* dest, const SsTraceHdr* hdr) {
+  GPR_ASSERT(hdr != NULL, kModule);
+  DiscardKeys();
+  HdrPrintDest out(dest);
+  auto slot = [&](int k) { return double(hdr->Slot(k)); };
+  out.Printf("\nS&S header for trace number %f:\n", slot(kSsTraceNum));
+  out.Printf("position along traverse = %f\n", slot(kSsPosition));
+  out.Printf("samples per trace       = %f\n", slot(kSsSamples));
+  out.Printf("bytes per sample        = %f\n", slot(kSsBytesPerSample));
+  out.Printf("number of stacks        = %f\n", slot(kSsStacks));
+  out.Printf("time window             = %f\n", slot(kSsTimeWindow));
+  out.Printf("time zero adjust        = %f\n", slot(kSsTimeZeroAdjust));
+  out.Printf("elevation data          = %f\n", slot(kSsElevation));
+  out.Printf("OK flag (0 is OK)       = %f\n", slot(kSsZeroFlag));
+  out.Printf("seconds past midnight   = %f\n", slot(kSsSecondsPastMidnight));
+  out.Printf("comment flag            = %f\n", slot(kSsCommentFlag));
+  const char* c = reinterpret_cast<const char*>(hdr->Comment());
+  out.Printf("%.*s\n", int(strnlen(c, kSsCommentBytes)), c);
+}

@@ -1,0 +1,114 @@
+// ss_io: the two files of a pulseEKKO data set: the HD text header (job and
+// title lines, a date, "KEY = value" lines and processing-history lines) and
+// the DT1 trace file (128-byte trace headers of 32 little-endian floats, each
+// followed by the trace's 16-bit samples).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "platform.h"
+
+// The values of one HD file.  Text fields hold at most the characters the
+// reader takes (job 9, titles 69, units 7, survey mode 31).
+struct SsHdInfo {
+  std::string job_number;
+  std::string title1;
+  std::string title2;
+  int32_t num_traces = 0;
+  int32_t num_samples = 0;
+  int32_t time_zero_sample = 0;
+  int32_t num_stacks = 0;
+  int32_t total_time_ns = 0;
+  float start_pos = 0;
+  float final_pos = 0;
+  float step_size = 0;
+  float ant_freq = 0;
+  float ant_sep = 0;
+  float pulser_voltage = 0;
+  std::string pos_units;
+  std::string survey_mode;
+  int year = 0;  // as written in the file: two digits, or years since 1900
+  int month = 0;
+  int day = 0;
+  // The lines after the SURVEY MODE line, each with its line feed; empty
+  // when the file has none.
+  std::string proc_hist;
+};
+
+// Blanks every text field (job 15 blanks, titles 79, units 7, survey mode
+// 31), zeroes the numbers and the date and empties the history.
+void InitSsHdInfo(SsHdInfo* info);
+// Reads an HD file into the record (call InitSsHdInfo first).  The debug
+// flag prints what is found.  Status 0..5 (GetSsHdFileMsg).
+int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename);
+
+// Text layouts of an HD file.
+enum class SsHdLayout {
+  kLabelled,      // keys padded to 21 characters, units after window and frequency
+  kCompact,       // keys padded to 19 characters, a blank before each line end
+  kDoubleSpaced,  // opens with "8000", an empty line after every line
+};
+
+// Writes an HD file in the chosen layout (every line ends with CR LF).
+// Status 0..3 (SaveSsHdFileMsg).
+int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples,
+                 long time_zero_sample, int total_time_ns, double start_pos, double final_pos,
+                 double step_size, const char* pos_units, double ant_freq, double ant_sep,
+                 double pulser_voltage, int num_stacks, const char* survey_mode,
+                 const char* proc_hist, const char* hd_filename, const char* source_filename,
+                 const char* job_number, const char* title1, const char* title2,
+                 double traces_per_sec, double meters_per_mark, int num_gain_pts,
+                 const double* gain_pts, SsHdLayout layout);
+
+// The DT1 trace header: 32 little-endian floats, slot k at byte 4k.
+constexpr int kSsTraceHdrBytes = 128;
+constexpr int kSsCommentBytes = 28;
+enum SsTraceSlot : int {
+  kSsTraceNum = 0,
+  kSsPosition = 1,
+  kSsSamples = 2,
+  kSsElevation = 3,
+  kSsBytesPerSample = 5,
+  kSsAuxTraceNum = 6,
+  kSsStacks = 7,
+  kSsTimeWindow = 8,
+  kSsTimeZeroAdjust = 20,
+  kSsZeroFlag = 21,
+  kSsSecondsPastMidnight = 23,
+  kSsCommentFlag = 24,
+  kSsComment = 25,  // 28 bytes from byte 100
+};
+
+struct SsTraceHdr {
+  uint8_t b[kSsTraceHdrBytes] = {};
+
+  float Slot(int k) const { return GetLeF32(b + 4 * k); }
+  void SetSlot(int k, float v) { PutLeF32(b + 4 * k, v); }
+  const uint8_t* Comment() const { return b + 4 * kSsComment; }
+};
+
+// Builds a trace header; bytes per sample is always stored as 2.0.  The
+// comment (null means empty) is copied up to its terminator, at most 28
+// bytes, zero-filled; a comment flag of 0 leaves the comment zero.
+void SetSsTraceHdr(float trace_num, float position, float num_samples, float elevation,
+                   float bytes_per_sample, float aux_trace_num, float num_stacks,
+                   float time_window, float time_zero_adjust, float zero_flag,
+                   float seconds_past_midnight, float comment_flag, const char* comment,
+                   SsTraceHdr* hdr);
+// Reads the next trace: 128 header bytes, then `sample_bytes` bytes.
+// Status 0..3 (GetSsTraceMsg).
+int GetSsTrace(int64_t sample_bytes, SsTraceHdr* hdr, void* samples, FILE* fp);
+
+// Listing variants of PrintSsHdInfo: with units and the date label, or plain.
+enum class SsHdPrintStyle { kLabelled, kPlain };
+
+// Printers; destinations as for the SEG-Y printers.
+void PrintSsHdInfo(const char* dest, const char* filename, const SsHdInfo* info,
+                   SsHdPrintStyle style);
+void PrintSsTraceHdr(const char* dest, const SsTraceHdr* hdr);
+
+extern const char* const GetSsHdFileMsg[6];
+extern const char* const GetSsTraceMsg[4];
+extern const char* const SaveSsHdFileMsg[4];
