@@ -259,9 +259,9 @@ TEST(GetSsHdFile, DateJobAndTitleLines) {
     const char* name;
     std::string text;
     int day, month, year;
-    const char* job;
-    const char* title1;
-    const char* title2;
+    std::string job;
+    std::string title1;
+    std::string title2;
   };
   const Case cases[] = {
       {"date first", "25/12/97\n" + keys, 25, 12, 97, "", "", ""},
@@ -275,7 +275,7 @@ TEST(GetSsHdFile, DateJobAndTitleLines) {
       {"no date line", "JOB 9\nA title\n" + keys, 0, 0, 0, "JOB 9", "A title", ""},
       {"key with a slash is not the date", "JOB\nTITLE\n" + keys, 0, 0, 0, "JOB", "TITLE", ""},
       {"job longer than nine", "JOB-NUMBER-12\n" + std::string(75, 'T') + "\n1/1/99\n" + keys, 1,
-       1, 99, "JOB-NUMBE", std::string(69, 'T').c_str(), ""},
+       1, 99, "JOB-NUMBE", std::string(69, 'T'), ""},
       {"double-spaced head", "8000\n\nJ\n\nT1\n\nT2\n\n01/02/03  (DD/MM/YY)\n\n" + keys, 1, 2, 3,
        "J", "T1", "T2"},
   };
