@@ -104,12 +104,12 @@ TEST_P(SegyioCheck, SuiteReadsABigEndianFileWrittenBySegyio) {
   std::string dtype = format == 3 ? "int16" : format == 2 ? "int32" : "float32";
   std::string script =
       "import numpy as np, segyio\n"
-      "spec = segyio.spec()\n"
-      "spec.format = " + std::to_string(format) + "\n"
-      "spec.samples = list(range(30))\n"
-      "spec.tracecount = 5\n"
-      "spec.endian = 'big'\n"
-      "with segyio.create('" + t.File("BE.SGY") + "', spec) as f:\n"
+      "layout = segyio.spec()\n"
+      "layout.format = " + std::to_string(format) + "\n"
+      "layout.samples = list(range(30))\n"
+      "layout.tracecount = 5\n"
+      "layout.endian = 'big'\n"
+      "with segyio.create('" + t.File("BE.SGY") + "', layout) as f:\n"
       "    f.bin.update(hdt=250, hns=30, format=" + std::to_string(format) + ")\n"
       "    for i in range(5):\n"
       "        f.header[i] = {segyio.TraceField.TRACE_SEQUENCE_LINE: i + 1,"
