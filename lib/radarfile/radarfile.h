@@ -5,6 +5,8 @@
 // message table; the library never exits and never logs.
 #pragma once
 
+#include "dzt_io.h"
+#include "gen_io.h"
 #include "grid.h"
 #include "zr_util1.h"
 #include "sgy_io.h"

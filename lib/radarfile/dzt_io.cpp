@@ -1,0 +1,193 @@
+#include "dzt_io.h"
+
+#include <climits>
+#include <cstdio>
+
+#include "zr_util1.h"
+
+// ---------------------------------------------------------------- packed dates
+uint32_t DztDateStruct::Pack() const {
+  return (uint32_t(sec2) & 0x1Fu) | ((uint32_t(min) & 0x3Fu) << 5) | ((uint32_t(hour) & 0x1Fu) << 11) |
+         ((uint32_t(day) & 0x1Fu) << 16) | ((uint32_t(month) & 0x0Fu) << 21) |
+         ((uint32_t(year) & 0x7Fu) << 25);
+}
+
+DztDateStruct DztDateStruct::Unpack(uint32_t packed) {
+  DztDateStruct d;
+  d.sec2 = packed & 0x1Fu;
+  d.min = (packed >> 5) & 0x3Fu;
+  d.hour = (packed >> 11) & 0x1Fu;
+  d.day = (packed >> 16) & 0x1Fu;
+  d.month = (packed >> 21) & 0x0Fu;
+  d.year = (packed >> 25) & 0x7Fu;
+  return d;
+}
+
+// ---------------------------------------------------------------- header fields
+uint16_t DztHdr::U16At(size_t off) const {
+  GPR_ASSERT(off + 2 <= DZT_HDR_BYTES, "dzt_io");
+  return GetLeU16(&bytes[off]);
+}
+
+void DztHdr::SetU16At(size_t off, uint16_t v) {
+  GPR_ASSERT(off + 2 <= DZT_HDR_BYTES, "dzt_io");
+  PutLeU16(&bytes[off], v);
+}
+
+float DztHdr::F32At(size_t off) const {
+  GPR_ASSERT(off + 4 <= DZT_HDR_BYTES, "dzt_io");
+  return GetLeF32(&bytes[off]);
+}
+
+void DztHdr::SetF32At(size_t off, float v) {
+  GPR_ASSERT(off + 4 <= DZT_HDR_BYTES, "dzt_io");
+  PutLeF32(&bytes[off], v);
+}
+
+namespace {
+std::string CharField(const uint8_t* p, size_t width) {
+  size_t n = 0;
+  while (n < width && p[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+void SetCharField(uint8_t* p, size_t width, std::string_view s) {
+  size_t n = s.size() < width ? s.size() : width;
+  for (size_t i = 0; i < width; ++i) p[i] = i < n ? uint8_t(s[i]) : 0;
+}
+}  // namespace
+
+std::string DztHdr::rh_antname() const { return CharField(&bytes[dzt_off::rh_antname], DZT_ANTNAME_BYTES); }
+std::string DztHdr::rh_name() const { return CharField(&bytes[dzt_off::rh_name], DZT_NAME_BYTES); }
+void DztHdr::set_rh_antname(std::string_view s) {
+  SetCharField(&bytes[dzt_off::rh_antname], DZT_ANTNAME_BYTES, s);
+}
+void DztHdr::set_rh_name(std::string_view s) { SetCharField(&bytes[dzt_off::rh_name], DZT_NAME_BYTES, s); }
+
+uint16_t DztHdrChecksum(const DztHdr& hdr) {
+  uint16_t sum = 0;
+  for (size_t off = 0; off < DZT_HDR_BYTES; off += 2)
+    if (off != dzt_off::rh_chksum) sum = uint16_t(sum + GetLeU16(&hdr.bytes[off]));
+  return sum;
+}
+
+bool IsDztSampleCountPowerOfTwo(unsigned n) {
+  for (int k = 1; k <= 16; ++k)
+    if (n == (1u << k)) return true;
+  return false;
+}
+
+// ---------------------------------------------------------------- reader
+const char* const ReadOneDztHeaderMsg[16] = {
+    "ReadOneDztHeader(): No errors.",
+    "ReadOneDztHeader() ERROR: Function argument list contains a NULL pointer.",
+    "ReadOneDztHeader() ERROR: fopen() failed.",
+    "ReadOneDztHeader() ERROR: Short count from fread().",
+    "ReadOneDztHeader() ERROR: Invalid channel selected.",
+    "ReadOneDztHeader() ERROR: Invalid DZT header format - rh_bits not 8,16,32.",
+    "ReadOneDztHeader() ERROR: Invalid DZT header format - rh_nsamp not 2**i.",
+    "ReadOneDztHeader() ERROR: Invalid DZT header format - rh_nchan not 1,2,3,4.",
+    "ReadOneDztHeader() ERROR: Invalid DZT header format - last 50 bytes != 0.",
+    "ReadOneDztHeader() WARNING: Header ID is incorrect (not 0x0nFF).",
+    "ReadOneDztHeader() WARNING: Possible header corruption -- checksum is wrong.",
+    "ReadOneDztHeader() WARNING: Possible modified DZT header - rh_nsamp not 2**i.",
+    "ReadOneDztHeader() WARNING: rh_nsamp not 2**i and header ID is incorrect.",
+    "ReadOneDztHeader() WARNING: rh_nsamp not 2**i and checksum is wrong.",
+    "ReadOneDztHeader() WARNING: header ID is incorrect and checksum is wrong.",
+    "ReadOneDztHeader() WARNING: rh_nsamp not 2**i, header ID incorrect, checksum wrong.",
+};
+
+namespace {
+
+struct FileCloser {
+  FILE* fp;
+  ~FileCloser() {
+    if (fp != nullptr) std::fclose(fp);
+  }
+};
+
+bool IsDztBitWidth(unsigned bits) { return bits == 8 || bits == 16 || bits == 32; }
+
+}  // namespace
+
+int DztZeroTailHeaderBytes(FILE* fp, int nchan) {
+  for (int64_t size : {int64_t(DZT_HDR_BYTES), int64_t(DZT_OLD_HDR_BYTES)}) {
+    int64_t first = int64_t(nchan) * size - 51;
+    if (std::fseek(fp, long(first), SEEK_SET) != 0) return -1;
+    bool all_zero = true;
+    for (int i = 0; i < 50 && all_zero; ++i) {
+      int c = std::fgetc(fp);
+      if (c == EOF) return -1;
+      if (c != 0) all_zero = false;
+    }
+    if (all_zero) return int(size);
+  }
+  return 0;
+}
+
+int64_t DztTracesPerChannel(int64_t file_size, int64_t header_bytes, int64_t nchan, int64_t bits,
+                            int64_t nsamp) {
+  int64_t scan_bytes = (bits / 8) * nsamp;
+  int64_t data_bytes = file_size - header_bytes * nchan;
+  if (scan_bytes <= 0 || nchan <= 0 || data_bytes <= 0) return 0;
+  int64_t traces = data_bytes / scan_bytes / nchan;
+  return traces > INT_MAX ? INT_MAX : traces;
+}
+
+int ReadOneDztHeader(const char* filename, int* num_hdrs, int* num_traces, int channel,
+                     int* header_bytes, DztHdr* hdr) {
+  if (filename == nullptr || num_hdrs == nullptr || num_traces == nullptr || header_bytes == nullptr ||
+      hdr == nullptr)
+    return 1;
+  FileCloser file{OpenFile(filename, "rb")};
+  if (file.fp == nullptr) return 2;
+  *header_bytes = int(DZT_HDR_BYTES);
+  if (std::fread(hdr->data(), 1, DZT_HDR_BYTES, file.fp) != DZT_HDR_BYTES) return 3;
+
+  if (!IsDztBitWidth(hdr->rh_bits())) return 5;
+  // A sample count of zero would leave no scan to count; it is refused
+  // rather than divided by.
+  if (hdr->rh_nsamp() == 0) return 6;
+  bool nsamp_flag = !IsDztSampleCountPowerOfTwo(hdr->rh_nsamp());
+  int nchan = hdr->rh_nchan();
+  *num_hdrs = nchan;
+  if (nchan < 1 || nchan > 4) return 7;
+  if (channel < 0 || channel >= nchan) return 4;
+  bool tag_flag = hdr->rh_tag() != 0x00FF;
+  bool checksum_flag = DztHdrChecksum(*hdr) != hdr->rh_chksum();
+
+  int size = DztZeroTailHeaderBytes(file.fp, nchan);
+  if (size < 0) return 3;
+  if (size == 0) return 8;
+  *header_bytes = size;
+
+  if (channel != 0) {
+    hdr->Clear();
+    if (std::fseek(file.fp, long(int64_t(channel) * size), SEEK_SET) != 0 ||
+        std::fread(hdr->data(), 1, size_t(size), file.fp) != size_t(size))
+      return 3;
+    // The trace count below divides by this channel's own layout, so it
+    // must be as sound as the first header's.
+    if (!IsDztBitWidth(hdr->rh_bits())) return 5;
+    if (hdr->rh_nsamp() == 0) return 6;
+    if (!IsDztSampleCountPowerOfTwo(hdr->rh_nsamp())) nsamp_flag = true;
+  }
+  int64_t traces = DztTracesPerChannel(StreamSize(file.fp), size, nchan, hdr->rh_bits(), hdr->rh_nsamp());
+  *num_traces = int(traces);
+  std::fclose(file.fp);
+  file.fp = nullptr;
+
+  if (gpr_debug) {
+    std::printf("\nReadOneDztHeader: num_hdrs=%ld num_traces=%ld header_bytes=%ld\n", long(*num_hdrs),
+                long(*num_traces), long(*header_bytes));
+    DebugPause();
+  }
+  if (nsamp_flag && tag_flag && checksum_flag) return 15;
+  if (tag_flag && checksum_flag) return 14;
+  if (nsamp_flag && checksum_flag) return 13;
+  if (nsamp_flag && tag_flag) return 12;
+  if (nsamp_flag) return 11;
+  if (checksum_flag) return 10;
+  if (tag_flag) return 9;
+  return 0;
+}

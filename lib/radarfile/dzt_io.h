@@ -1,0 +1,187 @@
+// dzt_io: the SIR-10A DZT header, its reader, its printer and the decoder of
+// the radar unit's coded processing history.
+//
+// A DZT file is rh_nchan headers (1024 bytes each, 512 in older files), one
+// per channel, followed by the scans.  A header is kept as its 1024 on-disk
+// bytes; every field is read and written through the typed little-endian
+// accessors below (the floats sit at unaligned offsets).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform.h"
+
+// ---------------------------------------------------------------- packed dates
+// A date and time packed into 32 bits, lowest bit first: bits 0-4 seconds / 2,
+// 5-10 minutes, 11-15 hours, 16-20 day, 21-24 month (1-12, 0 = no date),
+// 25-31 year - 1980.  Packed and unpacked with shifts and masks.
+struct DztDateStruct {
+  unsigned sec2 = 0;   // seconds / 2 (0..29)
+  unsigned min = 0;    // 0..59
+  unsigned hour = 0;   // 0..23
+  unsigned day = 0;    // 1..31
+  unsigned month = 0;  // 1..12, 0 means no date
+  unsigned year = 0;   // years since 1980
+
+  // Values wider than their bit field are cut to the field's width.
+  uint32_t Pack() const;
+  static DztDateStruct Unpack(uint32_t packed);
+  bool operator==(const DztDateStruct&) const = default;
+};
+
+// ---------------------------------------------------------------- header layout
+// Byte offsets of the header fields.
+namespace dzt_off {
+constexpr size_t rh_tag = 0, rh_data = 2, rh_nsamp = 4, rh_bits = 6, rh_zero = 8;
+constexpr size_t rh_sps = 10, rh_spm = 14, rh_mpm = 18, rh_position = 22, rh_range = 26;
+constexpr size_t rh_npass = 30, rh_create = 32, rh_modif = 36;
+constexpr size_t rh_rgain = 40, rh_nrgain = 42, rh_text = 44, rh_ntext = 46;
+constexpr size_t rh_proc = 48, rh_nproc = 50, rh_nchan = 52;
+constexpr size_t rh_epsr = 54, rh_top = 58, rh_depth = 62;
+constexpr size_t rh_reserved = 66;  // 32 bytes; the last one is rh_dtype
+constexpr size_t rh_dtype = 97;
+constexpr size_t rh_antname = 98;  // 14 characters
+constexpr size_t rh_chanmask = 112;
+constexpr size_t rh_name = 114;  // 12 characters
+constexpr size_t rh_chksum = 126;
+constexpr size_t range_gain = 128;  // where the builders put the range-gain block
+}  // namespace dzt_off
+
+constexpr size_t DZT_HDR_BYTES = 1024;
+constexpr size_t DZT_OLD_HDR_BYTES = 512;
+constexpr size_t DZT_RESERVED_BYTES = 32;
+constexpr size_t DZT_ANTNAME_BYTES = 14;
+constexpr size_t DZT_NAME_BYTES = 12;
+
+// rh_dtype codes (the sample type byte of newer headers).
+constexpr uint8_t DZT_DTYPE_U8 = 0x00, DZT_DTYPE_S8 = 0x01, DZT_DTYPE_U16 = 0x02,
+                  DZT_DTYPE_S16 = 0x03, DZT_DTYPE_S32 = 0x04, DZT_DTYPE_U32 = 0x05,
+                  DZT_DTYPE_F32 = 0x10, DZT_DTYPE_F64 = 0x20;
+
+// One 1024-byte DZT header.  A default-constructed header is all zeros.
+struct DztHdr {
+  std::array<uint8_t, DZT_HDR_BYTES> bytes{};
+
+  uint8_t* data() { return bytes.data(); }
+  const uint8_t* data() const { return bytes.data(); }
+  void Clear() { bytes.fill(0); }
+
+  // Raw little-endian access at any offset (asserted to lie inside the header).
+  uint16_t U16At(size_t off) const;
+  void SetU16At(size_t off, uint16_t v);
+  float F32At(size_t off) const;
+  void SetF32At(size_t off, float v);
+
+  uint16_t rh_tag() const { return U16At(dzt_off::rh_tag); }
+  uint16_t rh_data() const { return U16At(dzt_off::rh_data); }
+  uint16_t rh_nsamp() const { return U16At(dzt_off::rh_nsamp); }
+  uint16_t rh_bits() const { return U16At(dzt_off::rh_bits); }
+  int16_t rh_zero() const { return int16_t(U16At(dzt_off::rh_zero)); }
+  float rh_sps() const { return F32At(dzt_off::rh_sps); }
+  float rh_spm() const { return F32At(dzt_off::rh_spm); }
+  float rh_mpm() const { return F32At(dzt_off::rh_mpm); }
+  float rh_position() const { return F32At(dzt_off::rh_position); }
+  float rh_range() const { return F32At(dzt_off::rh_range); }
+  uint16_t rh_npass() const { return U16At(dzt_off::rh_npass); }
+  DztDateStruct rh_create() const { return DztDateStruct::Unpack(rh_create_packed()); }
+  DztDateStruct rh_modif() const { return DztDateStruct::Unpack(rh_modif_packed()); }
+  uint32_t rh_create_packed() const { return GetLeU32(&bytes[dzt_off::rh_create]); }
+  uint32_t rh_modif_packed() const { return GetLeU32(&bytes[dzt_off::rh_modif]); }
+  uint16_t rh_rgain() const { return U16At(dzt_off::rh_rgain); }
+  uint16_t rh_nrgain() const { return U16At(dzt_off::rh_nrgain); }
+  uint16_t rh_text() const { return U16At(dzt_off::rh_text); }
+  uint16_t rh_ntext() const { return U16At(dzt_off::rh_ntext); }
+  uint16_t rh_proc() const { return U16At(dzt_off::rh_proc); }
+  uint16_t rh_nproc() const { return U16At(dzt_off::rh_nproc); }
+  uint16_t rh_nchan() const { return U16At(dzt_off::rh_nchan); }
+  float rh_epsr() const { return F32At(dzt_off::rh_epsr); }
+  float rh_top() const { return F32At(dzt_off::rh_top); }
+  float rh_depth() const { return F32At(dzt_off::rh_depth); }
+  const uint8_t* rh_reserved() const { return &bytes[dzt_off::rh_reserved]; }  // 32 bytes
+  uint8_t rh_dtype() const { return bytes[dzt_off::rh_dtype]; }
+  // The character fields up to their first zero byte, at most their width
+  // (the antenna name may fill all 14 bytes without a terminator).
+  std::string rh_antname() const;
+  std::string rh_name() const;
+  uint16_t rh_chanmask() const { return U16At(dzt_off::rh_chanmask); }
+  uint16_t rh_chksum() const { return U16At(dzt_off::rh_chksum); }
+
+  void set_rh_tag(uint16_t v) { SetU16At(dzt_off::rh_tag, v); }
+  void set_rh_data(uint16_t v) { SetU16At(dzt_off::rh_data, v); }
+  void set_rh_nsamp(uint16_t v) { SetU16At(dzt_off::rh_nsamp, v); }
+  void set_rh_bits(uint16_t v) { SetU16At(dzt_off::rh_bits, v); }
+  void set_rh_zero(int16_t v) { SetU16At(dzt_off::rh_zero, uint16_t(v)); }
+  void set_rh_sps(float v) { SetF32At(dzt_off::rh_sps, v); }
+  void set_rh_spm(float v) { SetF32At(dzt_off::rh_spm, v); }
+  void set_rh_mpm(float v) { SetF32At(dzt_off::rh_mpm, v); }
+  void set_rh_position(float v) { SetF32At(dzt_off::rh_position, v); }
+  void set_rh_range(float v) { SetF32At(dzt_off::rh_range, v); }
+  void set_rh_npass(uint16_t v) { SetU16At(dzt_off::rh_npass, v); }
+  void set_rh_create(const DztDateStruct& d) { set_rh_create_packed(d.Pack()); }
+  void set_rh_modif(const DztDateStruct& d) { set_rh_modif_packed(d.Pack()); }
+  void set_rh_create_packed(uint32_t v) { PutLeU32(&bytes[dzt_off::rh_create], v); }
+  void set_rh_modif_packed(uint32_t v) { PutLeU32(&bytes[dzt_off::rh_modif], v); }
+  void set_rh_rgain(uint16_t v) { SetU16At(dzt_off::rh_rgain, v); }
+  void set_rh_nrgain(uint16_t v) { SetU16At(dzt_off::rh_nrgain, v); }
+  void set_rh_text(uint16_t v) { SetU16At(dzt_off::rh_text, v); }
+  void set_rh_ntext(uint16_t v) { SetU16At(dzt_off::rh_ntext, v); }
+  void set_rh_proc(uint16_t v) { SetU16At(dzt_off::rh_proc, v); }
+  void set_rh_nproc(uint16_t v) { SetU16At(dzt_off::rh_nproc, v); }
+  void set_rh_nchan(uint16_t v) { SetU16At(dzt_off::rh_nchan, v); }
+  void set_rh_epsr(float v) { SetF32At(dzt_off::rh_epsr, v); }
+  void set_rh_top(float v) { SetF32At(dzt_off::rh_top, v); }
+  void set_rh_depth(float v) { SetF32At(dzt_off::rh_depth, v); }
+  uint8_t* rh_reserved() { return &bytes[dzt_off::rh_reserved]; }  // 32 bytes
+  void set_rh_dtype(uint8_t v) { bytes[dzt_off::rh_dtype] = v; }
+  // Copy at most the field's width of characters and zero the rest of it;
+  // a name of exactly the width is stored without a terminator.
+  void set_rh_antname(std::string_view s);
+  void set_rh_name(std::string_view s);
+  void set_rh_chanmask(uint16_t v) { SetU16At(dzt_off::rh_chanmask, v); }
+  void set_rh_chksum(uint16_t v) { SetU16At(dzt_off::rh_chksum, v); }
+};
+
+// The 16-bit wrap-around sum of the header's 512 little-endian words, with
+// the rh_chksum word taken as zero.
+uint16_t DztHdrChecksum(const DztHdr& hdr);
+
+// True when n is 2^k for k in 1..16 (a sample count of a regular DZT file).
+bool IsDztSampleCountPowerOfTwo(unsigned n);
+
+// Header size told by the zero tail of the header block: 1024 when the 50
+// bytes before the last byte of nchan 1024-byte headers are all zero, else
+// 512 when the same holds for 512-byte headers, else 0 (not a DZT file).
+// -1 when the file ends before those bytes.  The stream position moves.
+int DztZeroTailHeaderBytes(FILE* fp, int nchan);
+// Traces per channel of a file of `file_size` bytes, truncated; 0 when the
+// file is shorter than its headers or the layout has no bytes per scan.
+int64_t DztTracesPerChannel(int64_t file_size, int64_t header_bytes, int64_t nchan, int64_t bits,
+                            int64_t nsamp);
+
+// ---------------------------------------------------------------- reader
+// Opens a DZT file, checks its first header, works out the header size
+// (1024, or 512 in older files), counts the traces per channel and returns
+// the header of `channel` (0-based) in `hdr`.  Status 0 is success, 1-8
+// are errors, 9-15 warnings after which every output is valid.
+int ReadOneDztHeader(const char* filename, int* num_hdrs, int* num_traces, int channel,
+                     int* header_bytes, DztHdr* hdr);
+extern const char* const ReadOneDztHeaderMsg[16];
+
+// ---------------------------------------------------------------- listing
+// Turns the coded processing-history area (`size` bytes at `coded`) into one
+// text line per step, stopping once the text exceeds `max_len` characters
+// (the line that crossed it stays).  An entry that would run past the end
+// of the area ends the decoding.  Returns `text`.
+std::string& DecodeProcHist(unsigned max_len, std::string& text, int size, const uint8_t* coded);
+
+// Writes a readable listing of `hdr` to the standard output (an output name
+// containing "stdout"), the error stream ("stderr") or a new text file.  On
+// the console it pauses for a key after each block.  `num_traces` is
+// printed when above 0.  Status 0, or 1 when the output cannot be opened.
+int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name,
+                      const char* data_name, const DztHdr& hdr);
+extern const char* const PrintOneDztHeaderMsg[2];

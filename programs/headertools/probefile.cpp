@@ -1,0 +1,111 @@
+// PROBEFILE: reports how a radar file is stored (its storage format and the
+// layout a reader needs), from the library's format recognition.
+#include <cstdio>
+#include <string>
+
+#include "radarfile.h"
+
+namespace {
+
+const char* const kVersion = "1.08.08.01";
+const char* const kRevisionDate = "August 8, 2001";
+const char* const kRevisionTime = "15:44:05";
+const char kEsc = 0x1B;
+
+void PrintPadded(const char* text) { std::printf("%-79s\n", text); }
+
+void PrintUsage(bool ansi) {
+  std::printf("\n");
+  if (ansi) std::printf("%c%c32;40m", kEsc, '[');
+  const std::string hashes(79, '#');
+  PrintPadded("");
+  PrintPadded(hashes.c_str());
+  PrintPadded("   Usage: PROBEFILE gpr_filename");
+  std::printf("   Written by the GPR survey suite developers (contact: gpr-suite@example.org)\n");
+  PrintPadded("   This program inspects a ground penetrating radar (GPR) file to determine");
+  PrintPadded("   the storage format type and essential information for reading the file.");
+  PrintPadded("");
+  PrintPadded("   Required command line arguments:");
+  PrintPadded("     gpr_filename - name of the GPR file.");
+  PrintPadded("");
+  std::printf("  Version %s - Last Revision Date: %s at %s\n", kVersion, kRevisionDate, kRevisionTime);
+  PrintPadded(hashes.c_str());
+  if (ansi) std::printf("%c%c37;40m", kEsc, '[');
+}
+
+const char* StorageFormatText(int format) {
+  switch (format) {
+    case DZT: return "GSSI SIR-10 or SIR-2";
+    case DT1: return "S&S PulseEKKO";
+    case SEGY: return "SEG-Y";
+    case USER_DEFINED: return "USER DEFINED";
+    case RAMAC: return "Mala RAMAC";
+    case MOD_DZT: return "modified GSSI DZT";
+    default: return "Unknown or invalid";
+  }
+}
+
+const char* ElementTypeText(int type) {
+  switch (type) {
+    case ELEM_S8: return "1-byte signed characters";
+    case ELEM_U8: return "1-byte unsigned characters";
+    case ELEM_S16: return "2-byte signed short integers";
+    case ELEM_U16:
+    case ELEM_U12: return "2-byte unsigned short integers";
+    case ELEM_S32: return "4-byte signed long integers";
+    case ELEM_U32:
+    case ELEM_U24: return "4-byte unsigned long integers";
+    case ELEM_F32: return "4-byte floating point real";
+    case ELEM_F64: return "8-byte floating point real";
+    default: return "invalid or unrecognized type";
+  }
+}
+
+// One report line: the label padded to 30 characters, then the value;
+// label yellow and value cyan on a colour console.
+void PrintField(bool ansi, const char* label, const std::string& value) {
+  if (ansi)
+    std::printf("%c%c33;40m%-30s%c%c36;40m%s\n", kEsc, '[', label, kEsc, '[', value.c_str());
+  else
+    std::printf("%-30s%s\n", label, value.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallPlatformHandlers();
+  bool ansi = AnsiDriverPresent() != 0;
+  if (argc < 2) {
+    PrintUsage(ansi);
+    return 1;
+  }
+  const char* name = argv[1];
+  int header_bytes, num_hdrs, trace_header_bytes, samples, channels, num_traces, data_type, time_window,
+      format;
+  int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels,
+                              &num_traces, &data_type, &time_window, &format, name);
+  if (status != 0) {
+    std::printf("\n%s\n", GetGprFileTypeMsg[status]);
+    return 2;
+  }
+
+  if (ansi)
+    std::printf("%c%c32;40m\nPROBEFILE (Lastest Program Compile Date = %s at %s):\n\n", kEsc, '[',
+                kRevisionDate, kRevisionTime);
+  else
+    std::printf("\nPROBEFILE (Lastest Program Compile Date = %s at %s):\n\n", "Aug  9 19:1", kRevisionTime);
+  std::string shown = UpperCopy(name);
+  if (format == DT1) shown += " (" + UpperCopy(ReplaceExtension(name, ".HD")) + ")";
+  PrintField(ansi, "Filename:", shown);
+  PrintField(ansi, "Storage format:", StorageFormatText(format));
+  PrintField(ansi, "File header bytes:", std::to_string(header_bytes));
+  PrintField(ansi, "Number of file headers:", std::to_string(num_hdrs));
+  PrintField(ansi, "Trace header bytes:", std::to_string(trace_header_bytes));
+  PrintField(ansi, "Samples per trace:", std::to_string(samples));
+  PrintField(ansi, "Number of channels:", std::to_string(channels));
+  PrintField(ansi, "Number of traces per channel:", std::to_string(long(num_traces)));
+  PrintField(ansi, "Data element type:", ElementTypeText(data_type));
+  PrintField(ansi, "Total time (nanoseconds):", std::to_string(time_window));
+  if (ansi) std::printf("%c%c37;40m", kEsc, '[');
+  return 0;
+}
