@@ -1,0 +1,340 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fixtures.h"
+#include "radarfile.h"
+#include "testsupport.h"
+
+namespace {
+
+// Everything GetGprFileType reports about one file.
+struct Classified {
+  int status = -99;
+  int header_bytes = -99, num_hdrs = -99, trace_header_bytes = -99, samples = -99, channels = -99;
+  int num_traces = -99, data_type = -99, time_window = -99, format = -99;
+  bool operator==(const Classified&) const = default;
+};
+
+void PrintTo(const Classified& c, std::ostream* os) {
+  *os << "{status " << c.status << ", hdr " << c.header_bytes << " x" << c.num_hdrs << ", trace hdr "
+      << c.trace_header_bytes << ", samples " << c.samples << ", channels " << c.channels << ", traces "
+      << c.num_traces << ", type " << c.data_type << ", window " << c.time_window << ", format " << c.format
+      << "}";
+}
+
+Classified Classify(const std::string& name) {
+  Classified c;
+  c.status = GetGprFileType(&c.header_bytes, &c.num_hdrs, &c.trace_header_bytes, &c.samples, &c.channels,
+                            &c.num_traces, &c.data_type, &c.time_window, &c.format, name.c_str());
+  return c;
+}
+
+// A recognised layout with status 0.
+Classified Layout(int hb, int nh, int thb, int samples, int channels, int traces, int type, int window,
+                  int format) {
+  return Classified{0, hb, nh, thb, samples, channels, traces, type, window, format};
+}
+
+// Status 0, storage format 4, every other output at its preset.
+const Classified kUserDefined = Layout(-1, -1, -1, -1, -1, -1, 0, 0, USER_DEFINED);
+
+std::string WriteDzt(const TempDir& d, const DztSpec& s, const std::string& name = "LINE.DZT") {
+  WriteFileBytes(d.File(name), MakeDztFile(s));
+  return d.File(name);
+}
+
+struct ClassifyCase {
+  std::string name;
+  std::function<std::string(const TempDir&)> make;  // writes the file, returns the name to classify
+  Classified expected;
+};
+void PrintTo(const ClassifyCase& c, std::ostream* os) { *os << c.name; }
+
+class ClassificationTable : public ::testing::TestWithParam<ClassifyCase> {};
+
+TEST_P(ClassificationTable, ReportsFormatAndLayout) {
+  TempDir d;
+  std::string name = GetParam().make(d);
+  EXPECT_EQ(Classify(name), GetParam().expected);
+}
+
+DztSpec Dzt(std::function<void(DztSpec&)> change) {
+  DztSpec s;
+  change(s);
+  return s;
+}
+
+const ClassifyCase kClassifyCases[] = {
+    {"DztOneChannel16Bit",
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.samples = 64, s.traces = 7, s.range_ns = 48.9f; })); },
+     Layout(1024, 1, 0, 64, 1, 7, ELEM_U16, 48, DZT)},
+    {"DztTwoChannels8Bit",
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.channels = 2, s.bits = 8, s.samples = 128, s.traces = 5; })); },
+     Layout(1024, 2, 0, 128, 2, 5, ELEM_U8, 48, DZT)},
+    {"DztSixteenChannels32Bit",
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.channels = 16, s.bits = 32, s.samples = 16, s.traces = 3; })); },
+     Layout(1024, 16, 0, 16, 16, 3, ELEM_U32, 48, DZT)},
+    {"DztWithPartialLastScan",
+     [](const TempDir& d) {
+       auto bytes = MakeDztFile(Dzt([](DztSpec& s) { s.samples = 64, s.traces = 3; }));
+       bytes.resize(bytes.size() + 100);
+       WriteFileBytes(d.File("P.DZT"), bytes);
+       return d.File("P.DZT");
+     },
+     Layout(1024, 1, 0, 64, 1, 3, ELEM_U16, 48, DZT)},
+    {"DztLastHeaderByteIsNotLookedAt",
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.edit = [](DztHdr& h, int) { h.bytes[1023] = 0x55; }; })); },
+     Layout(1024, 1, 0, 64, 1, 4, ELEM_U16, 48, DZT)},
+    {"DztOldHeaderSize",
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.header_bytes = 512, s.traces = 8; })); },
+     Layout(512, 1, 0, 64, 1, 8, ELEM_U16, 48, DZT)},
+    {"DztNonZeroTailsIsNotDzt",
+     [](const TempDir& d) {
+       return WriteDzt(d, Dzt([](DztSpec& s) { s.traces = 40, s.edit = [](DztHdr& h, int) { h.bytes[480] = 1, h.bytes[1000] = 1; }; }));
+     },
+     kUserDefined},
+    {"ModDztTwelveBits",
+     [](const TempDir& d) {
+       // The zero tail is not tested for a modified header.
+       return WriteDzt(d, Dzt([](DztSpec& s) { s.bits = 12, s.samples = 500, s.traces = 3, s.edit = [](DztHdr& h, int) { h.bytes[1000] = 9; }; }));
+     },
+     Layout(1024, 1, 0, 500, 1, 3, ELEM_UNKNOWN, 48, MOD_DZT)},
+    {"ModDztSampleCountNotPowerOfTwo",
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.samples = 500, s.traces = 3; })); },
+     Layout(1024, 1, 0, 500, 1, 3, ELEM_U16, 48, MOD_DZT)},
+    {"ModDztShorterThanItsHeadersHasNoTraces",
+     [](const TempDir& d) {
+       auto bytes = MakeDztFile(Dzt([](DztSpec& s) { s.channels = 4, s.bits = 12, s.traces = 0; }));
+       bytes.resize(2000);
+       WriteFileBytes(d.File("S.DZT"), bytes);
+       return d.File("S.DZT");
+     },
+     Layout(1024, 4, 0, 64, 4, 0, ELEM_UNKNOWN, 48, MOD_DZT)},
+    {"ChannelCount17IsNotDzt",
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.channels = 17; })); }, kUserDefined},
+    {"BitWidthBelow8IsNotDzt",
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.bits = 4, s.traces = 60; })); }, kUserDefined},
+    {"NoSamplesIsNotDzt",
+     [](const TempDir& d) {
+       return WriteDzt(d, Dzt([](DztSpec& s) { s.traces = 40, s.edit = [](DztHdr& h, int) { h.set_rh_nsamp(0); }; }));
+     },
+     kUserDefined},
+    {"ShortFileWhateverItHolds",
+     [](const TempDir& d) {
+       auto bytes = MakeDztFile(DztSpec{});
+       bytes.resize(1023);
+       WriteFileBytes(d.File("T.DZT"), bytes);
+       return d.File("T.DZT");
+     },
+     Classified{5, -1, -1, -1, -1, -1, -1, 0, 0, 0}},
+    {"Dt1WithHd",
+     [](const TempDir& d) {
+       WriteDt1Files(d.File("LINE1.DT1"), Dt1Spec{});
+       return d.File("LINE1.DT1");
+     },
+     Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 100, DT1)},
+    {"Dt1WithCrLfHdAndLowerCaseNames",
+     [](const TempDir& d) {
+       Dt1Spec s;
+       s.crlf = true, s.traces = 12, s.samples = 256, s.time_window_ns = 50;
+       WriteDt1Files(d.File("line1.dt1"), s, ".hd");
+       return d.File("line1.dt1");
+     },
+     Layout(0, 0, 128, 256, 1, 12, ELEM_S16, 50, DT1)},
+    {"Dt1HdKeysTrimmedAndAnyCase",
+     [](const TempDir& d) {
+       Dt1Spec s;
+       s.hd_lines = {"  number of traces\t=  +10 extra", "NUMBER OF PTS/TRC= 200", "no equals sign here",
+                     "TOTAL TIME WINDOW = 62.9"};
+       WriteDt1Files(d.File("A.DT1"), s);
+       return d.File("A.DT1");
+     },
+     Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 62, DT1)},
+    {"Dt1HdWithoutTheThreeKeys",
+     [](const TempDir& d) {
+       Dt1Spec s;
+       s.hd_lines = {"1234", "SURVEY MODE = Reflection"};
+       WriteDt1Files(d.File("B.DT1"), s);
+       return d.File("B.DT1");
+     },
+     Layout(0, 0, 128, -1, 1, -1, ELEM_S16, 0, DT1)},
+    {"Dt1InFolderWithDotsFindsItsHd",
+     [](const TempDir& d) {
+       mkdir(d.File("v1.2").c_str(), 0777);
+       WriteDt1Files(d.File("v1.2/LINE1.DT1"), Dt1Spec{});
+       return d.File("v1.2/LINE1.DT1");
+     },
+     Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 100, DT1)},
+    {"Dt1WithoutItsHd",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("C.DT1"), MakeDt1File(Dt1Spec{}));
+       return d.File("C.DT1");
+     },
+     Classified{6, -1, -1, -1, -1, -1, -1, 0, 0, 0}},
+    {"PulseEkkoDataWithoutDt1InNameIsUserDefined",
+     [](const TempDir& d) {
+       WriteDt1Files(d.File("LINE1.DAT"), Dt1Spec{});
+       return d.File("LINE1.DAT");
+     },
+     kUserDefined},
+    {"Dt1WhoseTraceHeaderDoesNotRepeatTheNumber",
+     [](const TempDir& d) {
+       Dt1Spec s;
+       s.aux_trace_num = false;
+       WriteDt1Files(d.File("D.DT1"), s);
+       return d.File("D.DT1");
+     },
+     kUserDefined},
+    {"SegyLittleEndian512SamplesAt100ps",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("a.sgy"), MakeSegyFile(SegySpec{false, 1, 512, 100, 3}));
+       return d.File("a.sgy");
+     },
+     Layout(3600, 1, 240, 512, 1, 3, ELEM_F32, 51, SEGY)},
+    {"SegyBigEndianFormat1",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("b.sgy"), MakeSegyFile(SegySpec{true, 1, 512, 100, 3}));
+       return d.File("b.sgy");
+     },
+     Layout(3600, 1, 240, 512, 1, 3, ELEM_F32, 51, SEGY)},
+    {"SegyFormat2",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("c.sgy"), MakeSegyFile(SegySpec{false, 2, 100, 1000, 4}));
+       return d.File("c.sgy");
+     },
+     Layout(3600, 1, 240, 100, 1, 4, ELEM_S32, 99, SEGY)},
+    {"SegyFormat3BigEndianTwoByteSamples",
+     [](const TempDir& d) {
+       auto bytes = MakeSegyFile(SegySpec{true, 3, 100, 2000, 5});
+       bytes.resize(bytes.size() + 300);  // a partial trace is not counted
+       WriteFileBytes(d.File("d.sgy"), bytes);
+       return d.File("d.sgy");
+     },
+     Layout(3600, 1, 240, 100, 1, 5, ELEM_S16, 198, SEGY)},
+    {"SegyFormat4",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("e.sgy"), MakeSegyFile(SegySpec{false, 4, 64, 100, 2}));
+       return d.File("e.sgy");
+     },
+     Layout(3600, 1, 240, 64, 1, 2, ELEM_S32, 6, SEGY)},
+    {"SegyFormat5IsUserDefined",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("f.sgy"), MakeSegyFile(SegySpec{false, 5, 64, 100, 2}));
+       return d.File("f.sgy");
+     },
+     kUserDefined},
+    {"SegyWithoutSamplesIsUserDefined",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("g.sgy"), MakeSegyFile(SegySpec{false, 3, 0, 100, 2}));
+       return d.File("g.sgy");
+     },
+     kUserDefined},
+    {"SegyNegativeSampleCountIsUserDefined",
+     [](const TempDir& d) {
+       auto bytes = MakeSegyFile(SegySpec{false, 3, 10, 100, 20});
+       PutLeI16(&bytes[3220], -120);  // 240 + 2 x -120 bytes per trace would be 0
+       WriteFileBytes(d.File("h.sgy"), bytes);
+       return d.File("h.sgy");
+     },
+     kUserDefined},
+    {"ShortNonDztFileFailsTheSegyRead",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("r.raw"), std::vector<uint8_t>(2000, 0x41));
+       return d.File("r.raw");
+     },
+     Classified{5, -1, -1, -1, -1, -1, -1, 0, 0, 0}},
+    {"RawFileIsUserDefined",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("r.raw"), std::vector<uint8_t>(5000, 0x41));
+       return d.File("r.raw");
+     },
+     kUserDefined},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ClassificationTable, ::testing::ValuesIn(kClassifyCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(GetGprFileType, NullArgumentsAndOpenFailures) {
+  int v[9];
+  EXPECT_EQ(GetGprFileType(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], nullptr), 1);
+  EXPECT_EQ(GetGprFileType(nullptr, &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], "x"), 1);
+  EXPECT_EQ(GetGprFileType(&v[0], &v[1], &v[2], &v[3], &v[4], nullptr, &v[6], &v[7], &v[8], "x"), 1);
+  EXPECT_EQ(GetGprFileType(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], nullptr, "x"), 1);
+  TempDir d;
+  EXPECT_EQ(Classify(d.File("missing.dzt")).status, 2);
+  EXPECT_EQ(Classify(d.File("nofolder/x.dzt")).status, 2);
+  if (geteuid() != 0) {
+    WriteFileBytes(d.File("locked.dzt"), MakeDztFile(DztSpec{}));
+    chmod(d.File("locked.dzt").c_str(), 0);
+    EXPECT_EQ(Classify(d.File("locked.dzt")).status, 3);
+    WriteDt1Files(d.File("L.DT1"), Dt1Spec{});
+    chmod(d.File("L.HD").c_str(), 0);
+    EXPECT_EQ(Classify(d.File("L.DT1")).status, 7);
+  }
+  EXPECT_STREQ(GetGprFileTypeMsg[3], "GetGprFileType() ERROR opening input GPR file: read access denied.");
+  EXPECT_STREQ(GetGprFileTypeMsg[8], "GetGprFileType() ERROR : Unable to open input info file.");
+}
+
+// Changes the working folder for one test.
+struct InFolder {
+  std::string old;
+  explicit InFolder(const std::string& dir) {
+    char buf[4096];
+    old = getcwd(buf, sizeof buf) ? buf : ".";
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+  }
+  ~InFolder() { (void)!chdir(old.c_str()); }
+};
+
+TEST(GetGprFileType, RelativeDt1NamesFindTheirHdAndStayUnchanged) {
+  TempDir d;
+  mkdir(d.File("v1.2").c_str(), 0777);
+  mkdir(d.File("work").c_str(), 0777);
+  WriteDt1Files(d.File("LINE1.DT1"), Dt1Spec{});
+  WriteDt1Files(d.File("v1.2/LINE1.DT1"), Dt1Spec{});
+  InFolder in(d.File("work"));
+  for (std::string name : {"../LINE1.DT1", "../v1.2/LINE1.DT1", "..\\v1.2\\line1.dt1"}) {
+    std::string copy = name;
+    EXPECT_EQ(Classify(name).format, DT1) << name;
+    EXPECT_EQ(name, copy);
+  }
+  InFolder up(d.path);
+  EXPECT_EQ(Classify("./LINE1.DT1").format, DT1);
+}
+
+TEST(GetGprFileType, DebugModeTracesTheTests) {
+  TempDir d;
+  WriteDt1Files(d.File("E.DT1"), Dt1Spec{});
+  gpr_debug = 1;
+  ::testing::internal::CaptureStdout();
+  Classified c = Classify(d.File("E.DT1"));
+  std::string out = ::testing::internal::GetCapturedStdout();
+  gpr_debug = 0;
+  EXPECT_EQ(c.format, DT1);
+  EXPECT_EQ(out,
+            "Checking DZT header format\nChecking S&S HD format\nnum_traces = 10\nnum_samples = 200\n"
+            "total_time_ns = 100\nChecking S&S DT1 file\ntrace_num = 1  aux_trace_num = 1\n");
+}
+
+TEST(DataElementBytes, SizesOfEveryCode) {
+  const std::pair<int, int> cases[] = {{1, 1}, {-1, 1}, {2, 2}, {-2, 2}, {-5, 2}, {3, 4}, {-3, 4},
+                                       {-6, 4}, {4, 4}, {8, 8}, {0, 0}, {5, 0}, {-4, 0}, {7, 0}};
+  for (auto [type, bytes] : cases) EXPECT_EQ(DataElementBytes(type), bytes) << type;
+}
+
+TEST(FieldData, DztIsRecognisedWithItsRealLayout) {
+  std::string dir = FieldDataDir();
+  if (dir.empty()) GTEST_SKIP() << "field data absent";
+  EXPECT_EQ(Classify(dir + "/FILE____032.DZT"), Layout(1024, 1, 0, 512, 1, 1040, ELEM_U16, 48, DZT));
+}
+
+TEST(FieldData, RecentDt1IsUserDefined) {
+  std::string dir = FieldDataDir();
+  if (dir.empty()) GTEST_SKIP() << "field data absent";
+  EXPECT_EQ(Classify(dir + "/XLINE00.DT1"), kUserDefined);
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// Builders of small radar files for tests: a DZT, a DT1 with its HD, or a
+// SEG-Y file of any layout in a few lines.  Each spec starts from a sound
+// file; a test changes only what it is about.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dzt_io.h"
+
+// ---------------------------------------------------------------- DZT
+struct DztSpec {
+  int channels = 1;
+  int bits = 16;             // rh_bits; samples take max(bits / 8, 1) bytes
+  int samples = 64;          // rh_nsamp
+  int header_bytes = 1024;   // 1024, or 512 for the older layout
+  int traces = 4;            // scans in the file
+  float range_ns = 48.0f;    // rh_range
+  int first_tag = 0x00FF;    // rh_tag of the first header; header n gets (n-1)*256+0xFF
+  bool valid_checksum = true;  // false stores the right checksum plus one
+  std::string text;            // comment text after the range-gain block
+  std::string antname;
+  std::vector<float> range_gain;     // dB per gain point, at byte 128
+  std::vector<uint8_t> proc_hist;    // coded history after the text
+  // Called on each channel's header (channel 0-based) before its checksum.
+  std::function<void(DztHdr&, int)> edit;
+};
+
+// One channel's header as the file holds it (always the full 1024 bytes).
+DztHdr MakeDztHeader(const DztSpec& spec, int channel);
+// The whole file: the headers, then `traces` scans of every channel.  The
+// samples are non-zero (the first two of each channel block are the mark
+// words), so data right after 512-byte headers never looks like a zero tail.
+std::vector<uint8_t> MakeDztFile(const DztSpec& spec);
+
+// ---------------------------------------------------------------- DT1 + HD
+struct Dt1Spec {
+  int traces = 10;  // the defaults make a file over 3600 bytes
+  int samples = 200;
+  int time_window_ns = 100;
+  bool crlf = false;          // HD line ends: CR LF, or LF alone
+  bool aux_trace_num = true;  // word 6 repeats the trace number (recent units leave it 0)
+  // HD lines; empty means the usual header built from the values above.
+  std::vector<std::string> hd_lines;
+};
+
+std::vector<uint8_t> MakeDt1File(const Dt1Spec& spec);
+std::string MakeHdText(const Dt1Spec& spec);
+// Writes `dt1_path` and its HD file (the name cut at the first '.' of its
+// last component, with `hd_ext` appended).
+void WriteDt1Files(const std::string& dt1_path, const Dt1Spec& spec, const std::string& hd_ext = ".HD");
+
+// ---------------------------------------------------------------- SEG-Y
+struct SegySpec {
+  bool big_endian = false;
+  int format = 1;         // sample-format code at byte 3224 (1 float, 2 and 4 int32, 3 int16)
+  int samples = 128;      // at byte 3220
+  int interval_ps = 100;  // at byte 3216
+  int traces = 3;
+};
+
+std::vector<uint8_t> MakeSegyFile(const SegySpec& spec);
