@@ -158,7 +158,10 @@ int ReadOneDztHeader(const char* filename, int* num_hdrs, int* num_traces, int c
 
   int size = DztZeroTailHeaderBytes(file.fp, nchan);
   if (size < 0) return 3;
-  if (size == 0) return 8;
+  if (size == 0) {
+    *header_bytes = int(DZT_OLD_HDR_BYTES);  // the last size tried
+    return 8;
+  }
   *header_bytes = size;
 
   if (channel != 0) {
