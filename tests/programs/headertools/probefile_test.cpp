@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fixtures.h"
+#include "radarfile.h"
+#include "testsupport.h"
+
+namespace {
+
+const char* const kHeading = "\nPROBEFILE (Lastest Program Compile Date = Aug  9 19:1 at 15:44:05):\n\n";
+
+// The plain report, labels padded to 30 characters.
+std::string Report(const std::string& name, const std::string& format, int hb, int nh, int thb, int samples,
+                   int channels, int traces, const std::string& type, int window) {
+  char buf[2048];
+  std::snprintf(buf, sizeof buf,
+                "%s%-30s%s\n%-30s%s\n%-30s%d\n%-30s%d\n%-30s%d\n%-30s%d\n%-30s%d\n%-30s%d\n%-30s%s\n%-30s%d\n",
+                kHeading, "Filename:", name.c_str(), "Storage format:", format.c_str(), "File header bytes:", hb,
+                "Number of file headers:", nh, "Trace header bytes:", thb, "Samples per trace:", samples,
+                "Number of channels:", channels, "Number of traces per channel:", traces,
+                "Data element type:", type.c_str(), "Total time (nanoseconds):", window);
+  return buf;
+}
+
+TEST(Probefile, UsageWithoutArguments) {
+  TempDir d;
+  RunResult r = RunProgram("probefile", {}, d.path);
+  EXPECT_EQ(r.status, 1);
+  const std::string blank(79, ' '), hashes(79, '#');
+  auto pad = [](std::string s) { return s + std::string(79 - s.size(), ' ') + "\n"; };
+  std::string expected = "\n" + blank + "\n" + hashes + "\n" + pad("   Usage: PROBEFILE gpr_filename");
+  ASSERT_EQ(r.out.substr(0, expected.size()), expected);
+  std::string rest = r.out.substr(expected.size());
+  size_t author_end = rest.find('\n');
+  ASSERT_NE(author_end, std::string::npos);
+  EXPECT_EQ(rest.substr(author_end + 1),
+            pad("   This program inspects a ground penetrating radar (GPR) file to determine") +
+                pad("   the storage format type and essential information for reading the file.") + blank + "\n" +
+                pad("   Required command line arguments:") + pad("     gpr_filename - name of the GPR file.") +
+                blank + "\n" + "  Version 1.08.08.01 - Last Revision Date: August 8, 2001 at 15:44:05\n" + hashes +
+                "\n");
+}
+
+TEST(Probefile, DztReportExactly) {
+  TempDir d;
+  DztSpec s;
+  s.samples = 256, s.traces = 11, s.range_ns = 30.7f;
+  WriteFileBytes(d.File("line1.dzt"), MakeDztFile(s));
+  RunResult r = RunProgram("probefile", {"line1.dzt", "ignored"}, d.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "\nPROBEFILE (Lastest Program Compile Date = Aug  9 19:1 at 15:44:05):\n\n"
+            "Filename:                     LINE1.DZT\n"
+            "Storage format:               GSSI SIR-10 or SIR-2\n"
+            "File header bytes:            1024\n"
+            "Number of file headers:       1\n"
+            "Trace header bytes:           0\n"
+            "Samples per trace:            256\n"
+            "Number of channels:           1\n"
+            "Number of traces per channel: 11\n"
+            "Data element type:            2-byte unsigned short integers\n"
+            "Total time (nanoseconds):     30\n");
+  EXPECT_EQ(r.err, "");
+}
+
+struct ProbeCase {
+  std::string name;
+  std::function<void(const TempDir&)> make;
+  std::string arg;
+  int status;
+  std::string out;
+};
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+
+class ProbefileTable : public ::testing::TestWithParam<ProbeCase> {};
+
+TEST_P(ProbefileTable, ReportsFormat) {
+  TempDir d;
+  GetParam().make(d);
+  RunResult r = RunProgram("probefile", {GetParam().arg}, d.path);
+  EXPECT_EQ(r.status, GetParam().status);
+  EXPECT_EQ(r.out, GetParam().out);
+}
+
+const ProbeCase kProbeCases[] = {
+    {"ModifiedDzt",
+     [](const TempDir& d) {
+       DztSpec s;
+       s.channels = 2, s.bits = 8, s.samples = 300, s.traces = 5;
+       WriteFileBytes(d.File("M.DZT"), MakeDztFile(s));
+     },
+     "M.DZT", 0, Report("M.DZT", "modified GSSI DZT", 1024, 2, 0, 300, 2, 5, "1-byte unsigned characters", 48)},
+    {"Dt1WithHdOnDosName",
+     [](const TempDir& d) {
+       Dt1Spec s;
+       s.crlf = true;
+       WriteDt1Files(d.File("line1.dt1"), s, ".hd");
+     },
+     ".\\line1.dt1", 0,
+     Report(".\\LINE1.DT1 (.\\LINE1.HD)", "S&S PulseEKKO", 0, 0, 128, 200, 1, 10, "2-byte signed short integers", 100)},
+    {"SegyLittleEndian",
+     [](const TempDir& d) { WriteFileBytes(d.File("a.sgy"), MakeSegyFile(SegySpec{false, 1, 512, 100, 3})); },
+     "a.sgy", 0, Report("A.SGY", "SEG-Y", 3600, 1, 240, 512, 1, 3, "4-byte floating point real", 51)},
+    {"SegyBigEndian",
+     [](const TempDir& d) { WriteFileBytes(d.File("b.sgy"), MakeSegyFile(SegySpec{true, 2, 100, 1000, 4})); },
+     "b.sgy", 0, Report("B.SGY", "SEG-Y", 3600, 1, 240, 100, 1, 4, "4-byte signed long integers", 99)},
+    {"UnrecognisedRawFile",
+     [](const TempDir& d) { WriteFileBytes(d.File("x.raw"), std::vector<uint8_t>(5000, 0x41)); },
+     "x.raw", 0, Report("X.RAW", "USER DEFINED", -1, -1, -1, -1, -1, -1, "invalid or unrecognized type", 0)},
+    {"MissingFile", [](const TempDir&) {}, "none.dzt", 2,
+     "\nGetGprFileType() ERROR opening input GPR file: file or path name not found.\n"},
+    {"ShortFile", [](const TempDir& d) { WriteFileBytes(d.File("s.dzt"), std::vector<uint8_t>(100, 1)); }, "s.dzt", 2,
+     "\nGetGprFileType() ERROR: Short count from fread().\n"},
+    {"Dt1WithoutHd", [](const TempDir& d) { WriteFileBytes(d.File("n.dt1"), MakeDt1File(Dt1Spec{})); }, "n.dt1", 2,
+     "\nGetGprFileType() ERROR opening input *.HD file: file or path name not found.\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, ProbefileTable, ::testing::ValuesIn(kProbeCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(Probefile, FieldFiles) {
+  std::string dir = FieldDataDir();
+  if (dir.empty()) GTEST_SKIP() << "field data absent";
+  RunResult r = RunProgram("probefile", {"file____032.dzt"}, dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, Report("FILE____032.DZT", "GSSI SIR-10 or SIR-2", 1024, 1, 0, 512, 1, 1040,
+                          "2-byte unsigned short integers", 48));
+  r = RunProgram("probefile", {"XLINE00.DT1"}, dir);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Storage format:               USER DEFINED\n"), std::string::npos);
+}
+
+}  // namespace
