@@ -207,16 +207,6 @@ void FrameFileFailed(CmdFrame& f, const char* message, int index, const std::str
   FrameReport(f, "File #%d %s %s\n", index, name.c_str(), what);
 }
 
-int DataElementBytes(int datatype) {
-  switch (datatype) {
-    case 1: case -1: return 1;
-    case 2: case -2: case -5: return 2;
-    case 3: case -3: case -6: case 4: return 4;
-    case 8: return 8;
-    default: return 0;
-  }
-}
-
 uint64_t FrameSkipAdvice(uint64_t need, uint64_t avail) { return need / (avail ? avail : 1) + 2; }
 
 void FrameGridMemoryAdvice(CmdFrame& f, uint64_t need, uint64_t avail) {

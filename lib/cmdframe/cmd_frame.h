@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gen_io.h"
 #include "platform.h"
 
 constexpr int kFrameExitOk = 0;
@@ -119,8 +120,8 @@ bool FrameEscPrompt(CmdFrame& f);
 void FrameFileFailed(CmdFrame& f, const char* message, int index, const std::string& name,
                      const char* what);
 
-// Bytes of one element of a DataElementType code (0 for unknown codes).
-int DataElementBytes(int datatype);
+// DataElementBytes (bytes of one element of a DataElementType code) comes
+// from the radar-file library's gen_io.h, included above.
 // The skip value the memory advice proposes: need / avail + 2 (a free figure
 // of 0 counts as 1 byte, so nothing divides by zero).
 uint64_t FrameSkipAdvice(uint64_t need, uint64_t avail);
