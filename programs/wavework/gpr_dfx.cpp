@@ -1,0 +1,669 @@
+// gpr_dfx: WAVEWORK's grid operators (see gpr_dfx.h for the conventions).
+#include "gpr_dfx.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <numbers>
+#include <vector>
+
+#include "platform.h"
+#include "radarfile.h"
+
+namespace {
+
+constexpr const char* kModule = "gpr_dfx";
+
+// The processed rows of every trace: [first, first + count).
+struct ProcRows {
+  int64_t first = 0;
+  int64_t count = 0;
+};
+
+ProcRows ProcessedRows(const GprGrid<double>& grid, int first_samp, int header_samps) {
+  ProcRows rows;
+  rows.first = int64_t(first_samp) + int64_t(header_samps);
+  rows.count = std::max<int64_t>(0, grid.num_rows - rows.first);
+  return rows;
+}
+
+void AssertGrid(const GprGrid<double>& grid) {
+  GPR_ASSERT(grid.num_cols >= 0 && grid.num_rows >= 0 &&
+                 grid.data.size() == size_t(grid.num_cols) * size_t(grid.num_rows),
+             kModule);
+}
+
+// Takes `count` doubles of temporary storage, asking the platform first so
+// that an over-committing system does not hand out memory it cannot back.
+bool TakeStorage(std::vector<double>& storage, int64_t count) {
+  if (count < 0) return false;
+  if (!MemoryAvailableFor(uint64_t(count) * sizeof(double))) return false;
+  try {
+    storage.assign(size_t(count), 0.0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool GridArgsBad(const GprGrid<double>& grid, int first_samp, int header_samps) {
+  return grid.Empty() || grid.num_cols == 0 || grid.num_rows == 0 || first_samp < 0 ||
+         header_samps < 0;
+}
+
+// ---------------------------------------------------------------- FFT helpers
+
+constexpr int64_t kMaxFftLength = 65536;
+
+// The FFT length for traces of n rows after the header: the smallest power
+// of two not below n, at least 4 (the shortest the real transform takes).
+int64_t FftLength(int64_t n) {
+  int64_t length = 4;
+  while (length < n) length *= 2;
+  return length;
+}
+
+// Copies rows header_samps.. of a trace into the buffer and pads it with 0.
+void FillFftBuffer(const double* trace, int64_t header_samps, int64_t n, std::vector<double>& buf) {
+  std::copy(trace + header_samps, trace + header_samps + n, buf.begin());
+  std::fill(buf.begin() + n, buf.end(), 0.0);
+}
+
+// Copies buffer elements first_samp .. n-1 back into the processed rows.
+void StoreFftBuffer(const std::vector<double>& buf, int64_t first_samp, int64_t header_samps,
+                    int64_t n, double* trace) {
+  if (first_samp >= n) return;
+  std::copy(buf.begin() + first_samp, buf.begin() + n, trace + header_samps + first_samp);
+}
+
+// ---------------------------------------------------------------- running windows
+
+// A ring of `width` copies of `len` doubles each, oldest first from `oldest`.
+struct Ring {
+  std::vector<double> store;
+  int64_t width = 0;
+  int64_t len = 0;
+  int64_t oldest = 0;
+  double* Slot(int64_t k) { return store.data() + size_t((oldest + k) % width) * size_t(len); }
+  double* Oldest() { return store.data() + size_t(oldest) * size_t(len); }
+  void Advance() { oldest = (oldest + 1) % width; }
+};
+
+// Fills the ring for a window of half-width h centred on position 0: slots
+// h .. 2h take positions 0 .. h (from `get`), slots 0 .. h-1 their mean.
+template <typename Get>
+void PrimeRing(Ring& ring, int64_t h, Get get) {
+  double* mean = ring.Slot(0);
+  std::fill(mean, mean + ring.len, 0.0);
+  for (int64_t k = 0; k <= h; ++k) {
+    const double* src = get(k);
+    double* dst = ring.Slot(h + k);
+    std::copy(src, src + ring.len, dst);
+    for (int64_t r = 0; r < ring.len; ++r) mean[r] += dst[r];
+  }
+  for (int64_t r = 0; r < ring.len; ++r) mean[r] /= double(h + 1);
+  for (int64_t k = 1; k < h; ++k) std::copy(mean, mean + ring.len, ring.Slot(k));
+}
+
+// Global mean of every processed row over all traces into `mean`.
+void RowMeans(const GprGrid<double>& grid, const ProcRows& rows, std::vector<double>& mean) {
+  std::fill(mean.begin(), mean.end(), 0.0);
+  for (int64_t t = 0; t < grid.num_cols; ++t) {
+    const double* x = grid[t] + rows.first;
+    for (int64_t r = 0; r < rows.count; ++r) mean[r] += x[r];
+  }
+  for (int64_t r = 0; r < rows.count; ++r) mean[r] /= double(grid.num_cols);
+}
+
+enum class Removal { kBackground, kForeground };
+
+int RemoveGlobal(int first_samp, int header_samps, Removal what, GprGrid<double>& grid) {
+  AssertGrid(grid);
+  if (GridArgsBad(grid, first_samp, header_samps)) return 1;
+  const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
+  std::vector<double> mean;
+  if (!TakeStorage(mean, rows.count)) return 2;
+  RowMeans(grid, rows, mean);
+  for (int64_t t = 0; t < grid.num_cols; ++t) {
+    double* x = grid[t] + rows.first;
+    if (what == Removal::kBackground) {
+      for (int64_t r = 0; r < rows.count; ++r) x[r] -= mean[r];
+    } else {
+      std::copy(mean.begin(), mean.end(), x);
+    }
+  }
+  return 0;
+}
+
+// Running-mean removal over a window of traces.  The running sum of the ring
+// is updated as each trace leaves and enters, so the cost per trace does not
+// depend on the window.
+int RemoveWindowed(int first_samp, int header_samps, int win_length, Removal what,
+                   GprGrid<double>& grid) {
+  AssertGrid(grid);
+  if (GridArgsBad(grid, first_samp, header_samps) || win_length < 3) return 1;
+  // A window that spans the whole grid has the global mean everywhere.
+  if (win_length >= grid.num_cols) return RemoveGlobal(first_samp, header_samps, what, grid);
+  if (win_length % 2 == 0) --win_length;
+  const int64_t w = win_length;
+  const int64_t h = (w - 1) / 2;
+  const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
+  const int64_t len = rows.count;
+
+  Ring ring;
+  std::vector<double> sum;
+  if (!TakeStorage(sum, len) || !TakeStorage(ring.store, w * len)) return 2;
+  ring.width = w;
+  ring.len = len;
+  PrimeRing(ring, h, [&](int64_t k) { return grid[k] + rows.first; });
+  for (int64_t k = 0; k < w; ++k) {
+    const double* s = ring.Slot(k);
+    for (int64_t r = 0; r < len; ++r) sum[r] += s[r];
+  }
+
+  const double inv_w = 1.0 / double(w);
+  int64_t next = h + 1;
+  for (int64_t t = 0; t < grid.num_cols; ++t, ++next) {
+    double* x = grid[t] + rows.first;
+    if (what == Removal::kBackground) {
+      for (int64_t r = 0; r < len; ++r) x[r] -= sum[r] * inv_w;
+    } else {
+      for (int64_t r = 0; r < len; ++r) x[r] = sum[r] * inv_w;
+    }
+    double* slot = ring.Oldest();
+    if (next < grid.num_cols) {
+      const double* in = grid[next] + rows.first;
+      for (int64_t r = 0; r < len; ++r) {
+        sum[r] += in[r] - slot[r];
+        slot[r] = in[r];
+      }
+    } else {
+      // Past the last trace the window is padded with its own mean.
+      for (int64_t r = 0; r < len; ++r) {
+        double rest = sum[r] - slot[r];
+        slot[r] = rest * inv_w;
+        sum[r] = rest + slot[r];
+      }
+    }
+    ring.Advance();
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- Hann smoothing
+
+// The Hann weights W[k] = 0.5 - 0.5 cos(2 pi (k+1) / (2h+2)), k = 0 .. 2h,
+// with the weighted sum over a ring e_0 (oldest) .. e_2h written as
+//   sum W[k] e_k = 0.5 A - 0.5 Re(C),  A = sum e_k,  C = sum e_k z^(k+1),
+// z = exp(i 2 pi / (2h+2)).  When the ring drops e_0 and takes v, and since
+// z^(2h+2) = 1, the sums advance as A' = A - e_0 + v and
+// C' = (C + v) / z - e_0: constant work per position whatever the window.
+// Every `resync` positions the sums are recomputed from the ring so that
+// rounding cannot pile up along long grids.
+struct HannSums {
+  int64_t h = 0;
+  int64_t w = 0;
+  double norm = 0;  // sum of the weights
+  std::complex<double> inv_z;
+  std::vector<std::complex<double>> powers;  // z^(k+1), k = 0 .. 2h
+  int64_t resync = 0;
+
+  explicit HannSums(int64_t half_width) : h(half_width), w(2 * half_width + 1) {
+    const double step = 2.0 * std::numbers::pi / double(2 * h + 2);
+    powers.resize(size_t(w));
+    for (int64_t k = 0; k < w; ++k) {
+      powers[k] = std::polar(1.0, step * double(k + 1));
+      norm += 0.5 - 0.5 * std::cos(step * double(k + 1));
+    }
+    inv_z = std::polar(1.0, -step);
+    resync = std::max<int64_t>(w, 256);
+  }
+  double Output(double a, std::complex<double> c) const { return (0.5 * a - 0.5 * c.real()) / norm; }
+};
+
+int SmoothAcross(int first_samp, int header_samps, int h, GprGrid<double>& grid) {
+  AssertGrid(grid);
+  if (GridArgsBad(grid, first_samp, header_samps) || h < 2 || h >= grid.num_cols / 2) return 1;
+  const HannSums hann(h);
+  const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
+  const int64_t len = rows.count;
+  Ring ring;
+  std::vector<double> a, c;  // c holds real and imaginary parts interleaved
+  if (!TakeStorage(ring.store, hann.w * len) || !TakeStorage(a, len) || !TakeStorage(c, 2 * len))
+    return 2;
+  ring.width = hann.w;
+  ring.len = len;
+  PrimeRing(ring, h, [&](int64_t k) { return grid[k] + rows.first; });
+
+  auto recompute = [&]() {
+    std::fill(a.begin(), a.end(), 0.0);
+    std::fill(c.begin(), c.end(), 0.0);
+    for (int64_t k = 0; k < hann.w; ++k) {
+      const double* e = ring.Slot(k);
+      const double pr = hann.powers[k].real(), pi = hann.powers[k].imag();
+      for (int64_t r = 0; r < len; ++r) {
+        a[r] += e[r];
+        c[2 * r] += e[r] * pr;
+        c[2 * r + 1] += e[r] * pi;
+      }
+    }
+  };
+  recompute();
+  const double zr = hann.inv_z.real(), zi = hann.inv_z.imag();
+  for (int64_t i = 0; i < grid.num_cols; ++i) {
+    if (i > 0 && i % hann.resync == 0) recompute();
+    double* out = grid[i] + rows.first;
+    double* oldest = ring.Oldest();
+    const int64_t next = i + h + 1;
+    const double* in = next < grid.num_cols ? grid[next] + rows.first : nullptr;
+    for (int64_t r = 0; r < len; ++r) {
+      const double y = hann.Output(a[r], {c[2 * r], c[2 * r + 1]});
+      out[r] = y;
+      // Past the end the ring takes the output just computed.
+      const double v = in ? in[r] : y;
+      const double e0 = oldest[r];
+      const double re = c[2 * r] + v, im = c[2 * r + 1];
+      c[2 * r] = re * zr - im * zi - e0;
+      c[2 * r + 1] = re * zi + im * zr;
+      a[r] += v - e0;
+      oldest[r] = v;
+    }
+    ring.Advance();
+  }
+  return 0;
+}
+
+int SmoothAlong(int first_samp, int header_samps, int h, GprGrid<double>& grid) {
+  AssertGrid(grid);
+  if (GridArgsBad(grid, first_samp, header_samps) || h < 2 || h >= grid.num_rows / 2) return 1;
+  const HannSums hann(h);
+  const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
+  const int64_t n = rows.count;
+  // The window must fit in the processed rows to be primed from them.
+  if (n < h + 1) return 1;
+  std::vector<double> ring;
+  if (!TakeStorage(ring, hann.w)) return 2;
+  const int64_t w = hann.w;
+  for (int64_t t = 0; t < grid.num_cols; ++t) {
+    double* x = grid[t] + rows.first;
+    double mean = 0;
+    for (int64_t k = 0; k <= h; ++k) {
+      ring[h + k] = x[k];
+      mean += x[k];
+    }
+    mean /= double(h + 1);
+    for (int64_t k = 0; k < h; ++k) ring[k] = mean;
+    int64_t oldest = 0;
+    double a = 0;
+    std::complex<double> c;
+    auto recompute = [&]() {
+      a = 0;
+      c = 0;
+      for (int64_t k = 0; k < w; ++k) {
+        const double e = ring[(oldest + k) % w];
+        a += e;
+        c += e * hann.powers[k];
+      }
+    };
+    recompute();
+    for (int64_t i = 0; i < n; ++i) {
+      if (i > 0 && i % hann.resync == 0) recompute();
+      const double y = hann.Output(a, c);
+      const int64_t next = i + h + 1;
+      const double v = next < n ? x[next] : y;
+      x[i] = y;
+      const double e0 = ring[oldest];
+      c = (c + v) * hann.inv_z - e0;
+      a += v - e0;
+      ring[oldest] = v;
+      oldest = (oldest + 1) % w;
+    }
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- medians
+
+// Element n/2 of the ascending order of the n values (the upper middle one
+// for an even n), found by selection on the caller's buffer.
+double MedianOf(double* values, int64_t n) {
+  std::nth_element(values, values + n / 2, values + n);
+  return values[n / 2];
+}
+
+}  // namespace
+
+// ================================================================= filters, gains, amplitudes
+
+const char* const FftFilterGridTracesMsg[3] = {
+    "FftFilterGridTraces(): No errors.",
+    "FftFilterGridTraces() ERROR: Number of samples greater than 65536.",
+    "FftFilterGridTraces() ERROR: Unable to allocate temporary storage.",
+};
+
+const char* const ChangeGridRangeGainMsg[6] = {
+    "ChangeGridRangeGain(): No errors.",
+    "ChangeGridRangeGain() ERROR: Invalid number of columns or rows.",
+    "ChangeGridRangeGain() ERROR: num_gain_off and num_gain_on must be 0 or >=2.",
+    "ChangeGridRangeGain() ERROR: NULL pointer passed to function.",
+    "ChangeGridRangeGain() ERROR: Unable to allocate temporary storage.",
+    "ChangeGridRangeGain() ERROR: Invalid data type for grid.",
+};
+
+const char* const InstAttribGridTracesMsg[3] = {
+    "InstAttribGridTraces(): No errors.",
+    "InstAttribGridTraces() ERROR: Number of samples greater then 65536.",
+    "InstAttribGridTraces() ERROR: Unable to allocate temporary storage.",
+};
+
+const char* const EqualizeGridTracesMsg[2] = {
+    "EqualizeGridTraces(): No errors.",
+    "EqualizeGridTraces() WARNING: Base trace holds only zeros; traces not equalized.",
+};
+
+int ChangeGridRangeGain(int first_samp, int header_samps, int num_gain_off,
+                        const double* gain_off, int num_gain_on, const double* gain_on,
+                        int datatype, GprGrid<double>& grid) {
+  AssertGrid(grid);
+  GPR_ASSERT(first_samp >= 0 && header_samps >= 0, kModule);
+  if (grid.num_cols < 1 || grid.num_rows < 2) return 1;
+  if (num_gain_off < 0 || num_gain_off == 1 || num_gain_on < 0 || num_gain_on == 1) return 2;
+  if ((num_gain_off >= 2 && gain_off == nullptr) || (num_gain_on >= 2 && gain_on == nullptr))
+    return 3;
+  switch (datatype) {
+    case 1: case -1: case 2: case -2: case -5: case 3: case -3: case -6: case 4: case 8:
+      break;
+    default:
+      return 5;
+  }
+  const int64_t n = grid.num_rows - header_samps;
+  if (n < 1) return 0;
+  std::vector<double> off, on;
+  if (!TakeStorage(off, n) || !TakeStorage(on, n)) return 4;
+
+  // Spreads m dB values evenly over the n rows as a piecewise-linear curve.
+  auto build_curve = [n](int m, const double* g, std::vector<double>& curve) {
+    if (m < 2) return;
+    const double s = double(n - 1) / double(m - 1);
+    for (int i = 0; i + 1 < m; ++i) {
+      const int64_t from = int64_t(double(i) * s);
+      const int64_t to = int64_t(double(i + 1) * s);
+      for (int64_t j = from; j < to && j < n; ++j)
+        curve[j] = g[i] + double(j - from) * (g[i + 1] - g[i]) / s;
+    }
+    curve[0] = g[0];
+    curve[n - 1] = g[m - 1];
+  };
+  build_curve(num_gain_off, gain_off, off);
+  build_curve(num_gain_on, gain_on, on);
+  // One amplitude factor per row, then a plain multiply over every trace.
+  for (int64_t j = 0; j < n; ++j) off[j] = std::pow(10.0, (on[j] - off[j]) * 0.05);
+  if (first_samp >= n) return 0;
+  for (int64_t t = 0; t < grid.num_cols; ++t) {
+    double* x = grid[t] + header_samps;
+    for (int64_t j = first_samp; j < n; ++j) x[j] *= off[j];
+  }
+  return 0;
+}
+
+void AdjustGridAmps(int first_samp, int header_samps, int /*datatype*/, double shift,
+                    GprGrid<double>& grid) {
+  AssertGrid(grid);
+  GPR_ASSERT(first_samp >= 0 && header_samps >= 0, kModule);
+  const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
+  if (rows.count == 0) return;
+  for (int64_t t = 0; t < grid.num_cols; ++t) {
+    double* x = grid[t] + rows.first;
+    double sum = 0;
+    for (int64_t r = 0; r < rows.count; ++r) sum += x[r];
+    const double delta = shift - sum / double(rows.count);
+    for (int64_t r = 0; r < rows.count; ++r) x[r] += delta;
+  }
+}
+
+void ScaleGridAmps(int first_samp, int header_samps, int /*datatype*/, double factor,
+                   GprGrid<double>& grid) {
+  AssertGrid(grid);
+  GPR_ASSERT(first_samp >= 0 && header_samps >= 0, kModule);
+  const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
+  for (int64_t t = 0; t < grid.num_cols; ++t) {
+    double* x = grid[t] + rows.first;
+    for (int64_t r = 0; r < rows.count; ++r) x[r] *= factor;
+  }
+}
+
+int EqualizeGridTraces(int first_samp, int header_samps, int /*datatype*/, int base_trace,
+                       GprGrid<double>& grid) {
+  AssertGrid(grid);
+  GPR_ASSERT(first_samp >= 0 && header_samps >= 0 && grid.num_cols > 0, kModule);
+  if (base_trace == -1) return 0;
+  const int64_t last = grid.num_cols - 1;
+  int64_t base = base_trace;
+  if (base_trace == -2) base = last / 2;
+  else if (base_trace == -3 || base > last) base = last;
+  else if (base < 0) base = 0;
+
+  const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
+  auto abs_sum = [&](int64_t t) {
+    const double* x = grid[t] + rows.first;
+    double s = 0;
+    for (int64_t r = 0; r < rows.count; ++r) s += std::fabs(x[r]);
+    return s;
+  };
+  const double b = abs_sum(base);
+  if (b == 0) return 1;
+  for (int64_t t = 0; t <= last; ++t) {
+    const double s = abs_sum(t);
+    if (s == 0) continue;  // a dead trace stays dead
+    const double factor = b / s;
+    double* x = grid[t] + rows.first;
+    for (int64_t r = 0; r < rows.count; ++r) x[r] *= factor;
+  }
+  return 0;
+}
+
+void SlideGridSamples(int first_samp, int header_samps, int /*datatype*/, int shift,
+                      GprGrid<double>& grid) {
+  AssertGrid(grid);
+  GPR_ASSERT(first_samp >= 0 && header_samps >= 0, kModule);
+  const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
+  const int64_t d = shift;
+  const int64_t keep = rows.count - std::min<int64_t>(rows.count, d < 0 ? -d : d);
+  if (d == 0) return;
+  for (int64_t t = 0; t < grid.num_cols; ++t) {
+    double* x = grid[t] + rows.first;
+    if (d > 0) {
+      std::memmove(x + (rows.count - keep), x, size_t(keep) * sizeof(double));
+      std::fill(x, x + (rows.count - keep), 0.0);
+    } else {
+      std::memmove(x, x + (rows.count - keep), size_t(keep) * sizeof(double));
+      std::fill(x + keep, x + rows.count, 0.0);
+    }
+  }
+}
+
+// ================================================================= background, smoothing, medians, stacking
+
+const char* const RemGridGlobBckgrndMsg[3] = {
+    "RemGridGlobBckgrnd(): No errors.",
+    "RemGridGlobBckgrnd() ERROR: Invalid function arguments.",
+    "RemGridGlobBckgrnd() ERROR: Unable to allocate temporary storage.",
+};
+const char* const RemGridGlobForgrndMsg[3] = {
+    "RemGridGlobForgrnd(): No errors.",
+    "RemGridGlobForgrnd() ERROR: Invalid function arguments.",
+    "RemGridGlobForgrnd() ERROR: Unable to allocate temporary storage.",
+};
+const char* const RemGridWindBckgrndMsg[3] = {
+    "RemGridWindBckgrnd(): No errors.",
+    "RemGridWindBckgrnd() ERROR: Invalid function arguments.",
+    "RemGridWindBckgrnd() ERROR: Unable to allocate temporary storage.",
+};
+const char* const RemGridWindForgrndMsg[3] = {
+    "RemGridWindForgrnd(): No errors.",
+    "RemGridWindForgrnd() ERROR: Invalid function arguments.",
+    "RemGridWindForgrnd() ERROR: Unable to allocate temporary storage.",
+};
+const char* const SmoothGridHorizontallyMsg[3] = {
+    "SmoothGridHorizontally(): No errors.",
+    "SmoothGridHorizontally() ERROR: Invalid function arguments.",
+    "SmoothGridHorizontally() ERROR: Unable to allocate temporary storage.",
+};
+const char* const SmoothGridVerticallyMsg[3] = {
+    "SmoothGridVertically(): No errors.",
+    "SmoothGridVertically() ERROR: Invalid function arguments.",
+    "SmoothGridVertically() ERROR: Unable to allocate temporary storage.",
+};
+const char* const ApplyGridSpatMedFilterMsg[3] = {
+    "ApplyGridSpatMedFilter(): No errors.",
+    "ApplyGridSpatMedFilter() ERROR: Unable to allocate temporary storage.",
+    "ApplyGridSpatMedFilter() ERROR: Input parameters are bad.",
+};
+const char* const ApplyGridTempMedFilterMsg[3] = {
+    "ApplyGridTempMedFilter(): No errors.",
+    "ApplyGridTempMedFilter() ERROR: Unable to allocate temporary storage.",
+    "ApplyGridTempMedFilter() ERROR: Input parameters are bad.",
+};
+const char* const StackGridMsg[2] = {
+    "StackGrid(): No errors.",
+    "StackGrid() ERROR: Invalid function arguments.",
+};
+
+int RemGridGlobBckgrnd(int first_samp, int header_samps, int /*datatype*/, GprGrid<double>& grid) {
+  return RemoveGlobal(first_samp, header_samps, Removal::kBackground, grid);
+}
+
+int RemGridGlobForgrnd(int first_samp, int header_samps, int /*datatype*/, GprGrid<double>& grid) {
+  return RemoveGlobal(first_samp, header_samps, Removal::kForeground, grid);
+}
+
+int RemGridWindBckgrnd(int first_samp, int header_samps, int /*datatype*/, int win_length,
+                       GprGrid<double>& grid) {
+  return RemoveWindowed(first_samp, header_samps, win_length, Removal::kBackground, grid);
+}
+
+int RemGridWindForgrnd(int first_samp, int header_samps, int /*datatype*/, int win_length,
+                       GprGrid<double>& grid) {
+  return RemoveWindowed(first_samp, header_samps, win_length, Removal::kForeground, grid);
+}
+
+int SmoothGridHorizontally(int first_samp, int header_samps, int /*datatype*/, int half_width,
+                           GprGrid<double>& grid) {
+  return SmoothAcross(first_samp, header_samps, half_width, grid);
+}
+
+int SmoothGridVertically(int first_samp, int header_samps, int /*datatype*/, int half_width,
+                         GprGrid<double>& grid) {
+  return SmoothAlong(first_samp, header_samps, half_width, grid);
+}
+
+int ApplyGridSpatMedFilter(int first_samp, int header_samps, int /*datatype*/, int win_length,
+                           GprGrid<double>& grid) {
+  AssertGrid(grid);
+  if (win_length < 2 || header_samps < 0 || first_samp < 0 || grid.Empty() ||
+      grid.num_cols < win_length || grid.num_rows == 0)
+    return 2;
+  if (win_length % 2 == 0) ++win_length;
+  const int64_t h = win_length / 2;
+  const int64_t w = win_length;
+  const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
+  // A ring of the original traces t-h .. t+h, trace j in slot j mod w, so
+  // that every trace is read and written in order along its rows.
+  std::vector<double> copies, window;
+  std::vector<const double*> sources;
+  if (!TakeStorage(copies, w * rows.count) || !TakeStorage(window, w)) return 1;
+  try {
+    sources.resize(size_t(w));
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  auto slot_of = [&](int64_t j) { return copies.data() + size_t(j % w) * size_t(rows.count); };
+  auto keep_copy = [&](int64_t j) {
+    if (j < grid.num_cols) std::copy(grid[j] + rows.first, grid[j] + grid.num_rows, slot_of(j));
+  };
+  for (int64_t j = 0; j < h; ++j) keep_copy(j);
+  for (int64_t t = 0; t < grid.num_cols; ++t) {
+    keep_copy(t + h);
+    const int64_t lo = std::max<int64_t>(0, t - h);
+    const int64_t hi = std::min<int64_t>(grid.num_cols - 1, t + h);
+    const int64_t n = hi - lo + 1;
+    for (int64_t j = lo; j <= hi; ++j) sources[j - lo] = slot_of(j);
+    double* out = grid[t] + rows.first;
+    for (int64_t r = 0; r < rows.count; ++r) {
+      for (int64_t j = 0; j < n; ++j) window[j] = sources[j][r];
+      out[r] = MedianOf(window.data(), n);
+    }
+  }
+  return 0;
+}
+
+int ApplyGridTempMedFilter(int first_samp, int header_samps, int /*datatype*/, int win_length,
+                           GprGrid<double>& grid) {
+  AssertGrid(grid);
+  if (win_length < 2 || first_samp < 0 || header_samps < 0 || grid.Empty() ||
+      grid.num_rows < win_length || grid.num_rows == 0)
+    return 2;
+  if (win_length % 2 == 0) ++win_length;
+  const int64_t h = win_length / 2;
+  const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
+  std::vector<double> copy, window;
+  if (!TakeStorage(copy, rows.count) || !TakeStorage(window, win_length)) return 1;
+  for (int64_t t = 0; t < grid.num_cols; ++t) {
+    double* x = grid[t] + rows.first;
+    std::copy(x, x + rows.count, copy.begin());
+    for (int64_t r = 0; r < rows.count; ++r) {
+      const int64_t lo = std::max<int64_t>(0, r - h);
+      const int64_t hi = std::min<int64_t>(rows.count - 1, r + h);
+      std::copy(copy.begin() + lo, copy.begin() + hi + 1, window.begin());
+      x[r] = MedianOf(window.data(), hi - lo + 1);
+    }
+  }
+  return 0;
+}
+
+bool IsMarkedTickValue(double value) {
+  // Stored marks less the mid value of unsigned 8-, 16- and 32-bit samples.
+  constexpr double kMarks[] = {0xE8 - 128.0, 0xE800 - 32768.0, 0xE8000000 - 2147483648.0};
+  return std::find(std::begin(kMarks), std::end(kMarks), value) != std::end(kMarks);
+}
+
+int StackGrid(int first_samp, int header_samps, int /*datatype*/, int stack, GprGrid<double>& grid) {
+  AssertGrid(grid);
+  if (stack < 2) return 0;
+  if (GridArgsBad(grid, first_samp, header_samps)) return 1;
+  const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
+  const int64_t k = stack;
+  const int64_t groups = (grid.num_cols + k - 1) / k;
+  const int64_t header_rows = std::min<int64_t>(header_samps, grid.num_rows);
+  const int64_t tick_end = std::min<int64_t>(rows.first, grid.num_rows);
+  const int64_t mark_row = int64_t(header_samps) + 1;
+  for (int64_t g = 0; g < groups; ++g) {
+    const int64_t lo = g * k;
+    const int64_t hi = std::min(lo + k, grid.num_cols);
+    double* out = grid[g];
+    // Trace g < lo has been used already (it belongs to an earlier group).
+    if (g != lo) std::copy(grid[lo], grid[lo] + grid.num_rows, out);
+    double* sum = out + rows.first;
+    for (int64_t j = lo + 1; j < hi; ++j) {
+      const double* x = grid[j] + rows.first;
+      for (int64_t r = 0; r < rows.count; ++r) sum[r] += x[r];
+    }
+    const double count = double(hi - lo);
+    for (int64_t r = 0; r < rows.count; ++r) sum[r] /= count;
+    // The stacked trace is marked when any trace of its group is.
+    if (mark_row < tick_end && !IsMarkedTickValue(out[mark_row])) {
+      for (int64_t j = lo + 1; j < hi; ++j) {
+        if (IsMarkedTickValue(grid[j][mark_row])) {
+          std::copy(grid[j] + header_rows, grid[j] + tick_end, out + header_rows);
+          break;
+        }
+      }
+    }
+  }
+  grid.num_cols = groups;
+  grid.data.resize(size_t(groups) * size_t(grid.num_rows));
+  return 0;
+}

@@ -1,0 +1,132 @@
+// gpr_dfx: WAVEWORK's grid operators.
+//
+// Every operator works in place on a grid of doubles, grid[trace][row]:
+// rows 0 .. header_samps-1 of a trace hold its trace-header words and are
+// never changed; rows header_samps .. first_samp+header_samps-1 are samples
+// that are not processed (the two tick-mark samples of a DZT trace); the
+// processed rows are first_samp+header_samps .. num_rows-1.  The arguments
+// come in the order: first_samp, header_samps, the grid's element type (8,
+// 64-bit float, is the only one the pipeline passes), the operator's own
+// arguments, and the grid.
+//
+// Operators that can meet bad data return a status whose text is in their
+// message table; arguments that only a programming error can get wrong stop
+// the program through an assertion.  Every refusal comes before the grid is
+// changed.  Temporary storage is taken once per call, never per trace.
+#pragma once
+
+#include "grid.h"
+
+// ---------------------------------------------------------------- filters, gains, amplitudes
+
+// Band-passes every trace between two frequencies (Hz) through the library's
+// trace filter; `preprocFFT` asks it to taper the trace ends.  The trace
+// (from the first row after the header) is zero-padded to a power of two.
+// 0 done (also when the band covers everything), 1 trace longer than 65536
+// samples, 2 no storage.
+int FftFilterGridTraces(int first_samp, int header_samps, int datatype, int preprocFFT,
+                        double ns_per_samp, double low_cutoff, double high_cutoff,
+                        GprGrid<double>& grid);
+extern const char* const FftFilterGridTracesMsg[3];
+
+// Removes a range gain given as `num_gain_off` dB values and applies one
+// given as `num_gain_on` dB values; each list is a piecewise-linear curve
+// spread evenly from the first row after the header to the last row.  A
+// count of 0 means no curve.  0 done, 1 too few traces or rows, 2 a count of
+// 1 or below 0, 3 a curve without its values, 4 no storage, 5 unknown
+// element type.
+int ChangeGridRangeGain(int first_samp, int header_samps, int num_gain_off,
+                        const double* gain_off, int num_gain_on, const double* gain_on,
+                        int datatype, GprGrid<double>& grid);
+extern const char* const ChangeGridRangeGainMsg[6];
+
+// Replaces every trace by its instantaneous amplitude (attribute 1) or power
+// (any other non-zero attribute); attribute 0 leaves the grid alone.
+// 0 done, 1 trace longer than 65536 samples, 2 no storage.
+int InstAttribGridTraces(int first_samp, int header_samps, int datatype, int attribute,
+                         GprGrid<double>& grid);
+extern const char* const InstAttribGridTracesMsg[3];
+
+// Shifts each trace so that the mean of its processed rows becomes `shift`.
+void AdjustGridAmps(int first_samp, int header_samps, int datatype, double shift,
+                    GprGrid<double>& grid);
+
+// Multiplies every processed sample by `factor`.
+void ScaleGridAmps(int first_samp, int header_samps, int datatype, double factor,
+                   GprGrid<double>& grid);
+
+// Scales every trace so that the sum of the absolute values of its processed
+// samples equals that of trace `base_trace` (taken before any change).  The
+// base trace is fitted to the grid as it is now: -2 is the middle trace,
+// -3 the last, a number past the last trace is the last, one below -3 the
+// first; -1 means no equalisation.  A trace of zeros is left as it is.
+// 0 done, 1 the base trace holds only zeros (nothing changed).
+int EqualizeGridTraces(int first_samp, int header_samps, int datatype, int base_trace,
+                       GprGrid<double>& grid);
+extern const char* const EqualizeGridTracesMsg[2];
+
+// Moves the processed samples of every trace `shift` rows down (positive,
+// to later times) or up (negative); the rows left empty become 0.
+void SlideGridSamples(int first_samp, int header_samps, int datatype, int shift,
+                      GprGrid<double>& grid);
+
+// ---------------------------------------------------------------- background, smoothing, medians, stacking
+
+// Subtracts from every processed row the mean of that row over all traces
+// (background removal), or replaces the row by that mean (foreground
+// removal).  0 done, 1 bad arguments or an empty grid, 2 no storage.
+int RemGridGlobBckgrnd(int first_samp, int header_samps, int datatype, GprGrid<double>& grid);
+int RemGridGlobForgrnd(int first_samp, int header_samps, int datatype, GprGrid<double>& grid);
+extern const char* const RemGridGlobBckgrndMsg[3];
+extern const char* const RemGridGlobForgrndMsg[3];
+
+// The same with the mean taken over a running window of `win_length` traces
+// centred on each trace (an even length works as the odd length below it;
+// before the first trace the window is padded with the mean of the first
+// traces, past the last one with the running mean).  A window as wide as the
+// grid or wider removes the global mean instead.  0 done, 1 bad arguments
+// (a window below 3, an empty grid), 2 no storage.
+int RemGridWindBckgrnd(int first_samp, int header_samps, int datatype, int win_length,
+                       GprGrid<double>& grid);
+int RemGridWindForgrnd(int first_samp, int header_samps, int datatype, int win_length,
+                       GprGrid<double>& grid);
+extern const char* const RemGridWindBckgrndMsg[3];
+extern const char* const RemGridWindForgrndMsg[3];
+
+// Hann-weighted smoothing over 2h+1 traces (horizontally) or 2h+1 processed
+// rows of each trace (vertically), h = `half_width`, the window centred on
+// each output.  0 done, 1 bad arguments (h < 2, h not below half the traces
+// or rows, an empty grid), 2 no storage.
+int SmoothGridHorizontally(int first_samp, int header_samps, int datatype, int half_width,
+                           GprGrid<double>& grid);
+int SmoothGridVertically(int first_samp, int header_samps, int datatype, int half_width,
+                         GprGrid<double>& grid);
+extern const char* const SmoothGridHorizontallyMsg[3];
+extern const char* const SmoothGridVerticallyMsg[3];
+
+// Median over a window of `win_length` traces along each processed row
+// (spatial) or `win_length` processed rows of each trace (temporal); an even
+// length is raised by 1.  Near the ends fewer values are gathered, and of an
+// even count the upper middle value is taken.  Note the status order:
+// 0 done, 1 no storage, 2 bad arguments.
+int ApplyGridSpatMedFilter(int first_samp, int header_samps, int datatype, int win_length,
+                           GprGrid<double>& grid);
+int ApplyGridTempMedFilter(int first_samp, int header_samps, int datatype, int win_length,
+                           GprGrid<double>& grid);
+extern const char* const ApplyGridSpatMedFilterMsg[3];
+extern const char* const ApplyGridTempMedFilterMsg[3];
+
+// Stacks groups of `stack` adjacent traces (the last group holds what is
+// left) into one trace each: stacked trace g holds the mean of the processed
+// rows of traces g*stack .. g*stack+stack-1 and the header rows of trace
+// g*stack.  Tick-mark rows come from trace g*stack too, unless that trace is
+// unmarked and another trace of the group is marked: then they come from the
+// first marked trace of the group.  The grid shrinks to the stacked traces.
+// A stack below 2 changes nothing.  0 done, 1 bad arguments.
+int StackGrid(int first_samp, int header_samps, int datatype, int stack, GprGrid<double>& grid);
+extern const char* const StackGridMsg[2];
+
+// True when `value`, the second tick-mark sample of a DZT trace in a grid of
+// doubles (the mid value of the unsigned storage type subtracted), marks the
+// trace: 0xE8, 0xE800 or 0xE8000000 as stored in 8, 16 or 32 bits.
+bool IsMarkedTickValue(double value);
