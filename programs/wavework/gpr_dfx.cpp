@@ -364,6 +364,68 @@ const char* const EqualizeGridTracesMsg[2] = {
     "EqualizeGridTraces() WARNING: Base trace holds only zeros; traces not equalized.",
 };
 
+int FftFilterGridTraces(int first_samp, int header_samps, int /*datatype*/, int preprocFFT,
+                        double ns_per_samp, double low_cutoff, double high_cutoff,
+                        GprGrid<double>& grid) {
+  AssertGrid(grid);
+  GPR_ASSERT(first_samp >= 0 && header_samps >= 0 && grid.num_rows > 0 && grid.num_cols > 0 &&
+                 ns_per_samp > 0,
+             kModule);
+  const int64_t n = grid.num_rows - header_samps;
+  if (n > kMaxFftLength) return 1;
+  if (n <= 0) return 0;
+  const int64_t length = FftLength(n);
+
+  // Cut-offs to bin numbers, with the bin spacing taken over length - 1.
+  const int64_t half = length / 2;
+  const double nyquist = 1e9 / (2.0 * ns_per_samp);
+  const double df = 1e9 / (double(length - 1) * ns_per_samp);
+  // Clamped before the conversion so that no cut-off can overflow an int;
+  // the clamps keep every comparison below as it would be unclamped.
+  auto to_bin = [&](double hz) {
+    return int64_t(std::clamp(hz / df + 0.5, -1.0, double(half + 1)));
+  };
+  int64_t low = low_cutoff > df ? to_bin(low_cutoff) : 0;
+  int64_t high = high_cutoff < nyquist ? to_bin(high_cutoff) : half;
+  if (low < 0) low = 0;
+  if (high > half) high = half;
+  if (low > high) {
+    low = 0;
+    high = half;
+  }
+  if (low < 1 && high >= half) return 0;  // the band passes everything
+
+  std::vector<double> buf;
+  if (!TakeStorage(buf, length)) return 2;
+  for (int64_t t = 0; t < grid.num_cols; ++t) {
+    FillFftBuffer(grid[t], header_samps, n, buf);
+    FftFilterTrace(int(length), preprocFFT, int(low), int(high), buf.data());
+    StoreFftBuffer(buf, first_samp, header_samps, n, grid[t]);
+  }
+  return 0;
+}
+
+int InstAttribGridTraces(int first_samp, int header_samps, int /*datatype*/, int attribute,
+                         GprGrid<double>& grid) {
+  AssertGrid(grid);
+  GPR_ASSERT(first_samp >= 0 && header_samps >= 0 && grid.num_rows > 0 && grid.num_cols > 0,
+             kModule);
+  if (attribute == 0) return 0;
+  if (attribute != 1) attribute = 2;
+  const int64_t n = grid.num_rows - header_samps;
+  if (n > kMaxFftLength) return 1;
+  if (n <= 0) return 0;
+  const int64_t length = FftLength(n);
+  std::vector<double> buf, work;
+  if (!TakeStorage(buf, length) || !TakeStorage(work, 2 * length)) return 2;
+  for (int64_t t = 0; t < grid.num_cols; ++t) {
+    FillFftBuffer(grid[t], header_samps, n, buf);
+    InstAttribTrace(int(length), 1, attribute, buf.data(), work.data());
+    StoreFftBuffer(buf, first_samp, header_samps, n, grid[t]);
+  }
+  return 0;
+}
+
 int ChangeGridRangeGain(int first_samp, int header_samps, int num_gain_off,
                         const double* gain_off, int num_gain_on, const double* gain_on,
                         int datatype, GprGrid<double>& grid) {

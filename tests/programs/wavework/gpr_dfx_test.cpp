@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gpr_dfx.h"
+#include "radarfile.h"
 #include "testsupport.h"
 
 namespace {
@@ -723,5 +724,164 @@ INSTANTIATE_TEST_SUITE_P(Cases, EqualizeAfterStackTest,
                          [](const ::testing::TestParamInfo<EqualizeAfterStack>& info) {
                            return "Base" + std::to_string(info.param.base_trace + 3);
                          });
+
+// ---------------------------------------------------------------- FFT-based operators
+
+// The trace from the first row after the header, zero-padded to `length`,
+// through `transform`, copied back from element `first` on.
+void RefThroughBuffer(Grid& g, const Layout& l, int64_t length,
+                      const std::function<void(std::vector<double>&)>& transform) {
+  const int64_t n = g.num_rows - l.header;
+  for (int64_t t = 0; t < g.num_cols; ++t) {
+    std::vector<double> buf(size_t(length), 0.0);
+    for (int64_t i = 0; i < n; ++i) buf[i] = g[t][l.header + i];
+    transform(buf);
+    for (int64_t i = l.first; i < n; ++i) g[t][l.header + i] = buf[i];
+  }
+}
+
+// Bins worked out by hand: df = 1e9 / ((length - 1) ns), Nyquist 1e9 / (2 ns).
+struct FilterCase {
+  const char* name;
+  int64_t samples;  // rows after the header
+  double ns, low_hz, high_hz;
+  int preprocess;
+  int64_t length;
+  int low_bin, high_bin;  // -1: the grid must come back unchanged
+};
+
+const FilterCase kFilterCases[] = {
+    // 512 points, 0.1 ns: df = 19569471.6 Hz; 107.5 MHz -> 5.99 -> 5 (a spacing
+    // over 512 points would give 6), 1 GHz -> 51.6 -> 51.
+    {"Length512", 512, 0.1, 107.5e6, 1e9, 0, 512, 5, 51},
+    // 500 samples pad to 512, tapered ends.
+    {"Pad500To512Tapered", 500, 0.1, 100e6, 1e9, 1, 512, 5, 51},
+    // 300 samples pad to 512, 0.2 ns: df = 9784735.8 Hz; 50 MHz -> 5.61 -> 5, high open.
+    {"LowCutOnly", 300, 0.2, 50e6, 5e9, 0, 512, 5, 256},
+    // 0.2 ns, 256 points: df = 19607843.1 Hz; low below df -> 0; 597 MHz -> 30.95
+    // -> 30 (a spacing over 256 points would give 31).
+    {"HighCutOnly", 256, 0.2, 10e6, 597e6, 1, 256, 0, 30},
+    // Low above high: the band opens fully, nothing changes.
+    {"CrossedCutoffsChangeNothing", 256, 0.2, 900e6, 100e6, 1, 256, -1, -1},
+    // 0 Hz and Nyquist: the band covers everything.
+    {"FullBandChangesNothing", 200, 0.5, 0, 1e9, 1, 256, -1, -1},
+};
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+class FftFilterGridTracesTest : public ::testing::TestWithParam<std::tuple<FilterCase, Layout>> {};
+
+TEST_P(FftFilterGridTracesTest, FiltersPaddedTracesBetweenTheRightBins) {
+  const auto& [c, l] = GetParam();
+  Grid got = MakeGrid(3, c.samples + l.header, 11);
+  Grid want = got;
+  EXPECT_EQ(FftFilterGridTraces(l.first, l.header, 8, c.preprocess, c.ns, c.low_hz, c.high_hz, got), 0);
+  if (c.low_bin >= 0) {
+    RefThroughBuffer(want, l, c.length, [&](std::vector<double>& b) {
+      FftFilterTrace(int(c.length), c.preprocess, c.low_bin, c.high_bin, b.data());
+    });
+  }
+  ExpectGridsNear(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FftFilterGridTracesTest,
+    ::testing::Combine(::testing::ValuesIn(kFilterCases), ::testing::ValuesIn(kLayouts)),
+    [](const ::testing::TestParamInfo<std::tuple<FilterCase, Layout>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+struct AttribCase {
+  const char* name;
+  int attribute;  // as passed
+  int mode;       // as the trace routine must see it; 0: unchanged
+  int64_t samples, length;
+};
+const AttribCase kAttribCases[] = {
+    {"AmplitudePadded", 1, 1, 500, 512},   {"Amplitude", 1, 1, 256, 256},
+    {"Power", 2, 2, 300, 512},             {"OtherValueIsPower", 7, 2, 128, 128},
+    {"NoneChangesNothing", 0, 0, 128, 128},
+};
+void PrintTo(const AttribCase& c, std::ostream* os) { *os << c.name; }
+
+class InstAttribGridTracesTest : public ::testing::TestWithParam<std::tuple<AttribCase, Layout>> {};
+
+TEST_P(InstAttribGridTracesTest, ReplacesTracesByTheirAttribute) {
+  const auto& [c, l] = GetParam();
+  Grid got = MakeGrid(3, c.samples + l.header, 13);
+  Grid want = got;
+  EXPECT_EQ(InstAttribGridTraces(l.first, l.header, 8, c.attribute, got), 0);
+  if (c.mode != 0) {
+    RefThroughBuffer(want, l, c.length, [&](std::vector<double>& b) {
+      std::vector<double> work(b.size() * 2);
+      InstAttribTrace(int(c.length), 1, c.mode, b.data(), work.data());
+    });
+  }
+  ExpectGridsNear(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstAttribGridTracesTest,
+    ::testing::Combine(::testing::ValuesIn(kAttribCases), ::testing::ValuesIn(kLayouts)),
+    [](const ::testing::TestParamInfo<std::tuple<AttribCase, Layout>>& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+TEST(InstAttribGridTraces, PowerIsTheSquareOfTheAmplitude) {
+  Grid amp = MakeGrid(2, 200, 5);
+  Grid pow = amp;
+  ASSERT_EQ(InstAttribGridTraces(2, 0, 8, 1, amp), 0);
+  ASSERT_EQ(InstAttribGridTraces(2, 0, 8, 2, pow), 0);
+  for (int64_t t = 0; t < 2; ++t) {
+    for (int64_t r = 2; r < 200; ++r) {
+      EXPECT_GE(amp[t][r], 0.0);
+      EXPECT_NEAR(pow[t][r], amp[t][r] * amp[t][r], 1e-9 * (1 + pow[t][r]));
+    }
+  }
+}
+
+struct LongTraceCase {
+  const char* name;
+  int64_t rows;
+  int header;
+  int status;
+};
+class FftOperatorsTraceLength : public ::testing::TestWithParam<LongTraceCase> {};
+
+// Traces of more than 65536 samples after the header are refused untouched;
+// exactly 65536 is accepted.
+TEST_P(FftOperatorsTraceLength, RefusedAbove65536Samples) {
+  const auto& c = GetParam();
+  Grid g = MakeGrid(1, c.rows, 17);
+  const Grid before = g;
+  const int filter = FftFilterGridTraces(0, c.header, 8, 0, 0.1, 100e6, 1e9, g);
+  EXPECT_EQ(filter, c.status);
+  if (c.status != 0) ExpectGridsNear(g, before);
+  g = before;
+  const int attrib = InstAttribGridTraces(0, c.header, 8, 1, g);
+  EXPECT_EQ(attrib, c.status);
+  if (c.status != 0) ExpectGridsNear(g, before);
+  EXPECT_STREQ(FftFilterGridTracesMsg[1], "FftFilterGridTraces() ERROR: Number of samples greater than 65536.");
+  EXPECT_STREQ(InstAttribGridTracesMsg[1], "InstAttribGridTraces() ERROR: Number of samples greater then 65536.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FftOperatorsTraceLength,
+                         ::testing::Values(LongTraceCase{"Samples65537", 65537, 0, 1},
+                                           LongTraceCase{"Samples65536", 65536, 0, 0},
+                                           LongTraceCase{"Samples65536AfterHeader", 65536 + 64, 64, 0},
+                                           LongTraceCase{"Samples65537AfterHeader", 65537 + 64, 64, 1}),
+                         [](const ::testing::TestParamInfo<LongTraceCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(FftOperators, NoMemoryForTheBuffersIsReported) {
+  Grid g = MakeGrid(2, 100, 19);
+  const Grid before = g;
+  NoFreeMemory cap;
+  EXPECT_EQ(FftFilterGridTraces(0, 0, 8, 0, 0.1, 100e6, 1e9, g), 2);
+  EXPECT_EQ(InstAttribGridTraces(0, 0, 8, 1, g), 2);
+  ExpectGridsNear(g, before);
+  EXPECT_STREQ(FftFilterGridTracesMsg[2], "FftFilterGridTraces() ERROR: Unable to allocate temporary storage.");
+  EXPECT_STREQ(InstAttribGridTracesMsg[2], "InstAttribGridTraces() ERROR: Unable to allocate temporary storage.");
+}
 
 }  // namespace
