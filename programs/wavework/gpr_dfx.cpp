@@ -327,11 +327,24 @@ int SmoothAlong(int first_samp, int header_samps, int h, GprGrid<double>& grid) 
 
 // ---------------------------------------------------------------- medians
 
-// Element n/2 of the ascending order of the n values (the upper middle one
-// for an even n), found by selection on the caller's buffer.
-double MedianOf(double* values, int64_t n) {
-  std::nth_element(values, values + n / 2, values + n);
-  return values[n / 2];
+// The medians keep each window as a sorted array and slide it: the value
+// leaving is found by binary search and removed, the value entering is
+// inserted in order, and the median is read off the middle.  That costs two
+// searches and two short moves per output instead of a selection over the
+// whole window.
+
+// Inserts v into the ascending values a[0 .. n-1].
+void SortedInsert(double* a, int64_t n, double v) {
+  double* pos = std::upper_bound(a, a + n, v);
+  std::memmove(pos + 1, pos, size_t(a + n - pos) * sizeof(double));
+  *pos = v;
+}
+
+// Removes one value equal to v from the ascending values a[0 .. n-1].
+void SortedErase(double* a, int64_t n, double v) {
+  double* pos = std::lower_bound(a, a + n, v);
+  if (pos == a + n) pos = a + n - 1;  // only a NaN is not found
+  std::memmove(pos, pos + 1, size_t(a + n - pos - 1) * sizeof(double));
 }
 
 }  // namespace
@@ -632,32 +645,32 @@ int ApplyGridSpatMedFilter(int first_samp, int header_samps, int /*datatype*/, i
   const int64_t h = win_length / 2;
   const int64_t w = win_length;
   const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
-  // A ring of the original traces t-h .. t+h, trace j in slot j mod w, so
-  // that every trace is read and written in order along its rows.
-  std::vector<double> copies, window;
-  std::vector<const double*> sources;
-  if (!TakeStorage(copies, w * rows.count) || !TakeStorage(window, w)) return 1;
-  try {
-    sources.resize(size_t(w));
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
-  auto slot_of = [&](int64_t j) { return copies.data() + size_t(j % w) * size_t(rows.count); };
-  auto keep_copy = [&](int64_t j) {
-    if (j < grid.num_cols) std::copy(grid[j] + rows.first, grid[j] + grid.num_rows, slot_of(j));
+  // Per processed row a sorted window of the original values of traces
+  // t-h .. t+h; the originals themselves stay in a ring (trace j in slot
+  // j mod w) so that the value leaving a window can be found again after
+  // its trace has been overwritten.
+  const int64_t len = rows.count;
+  std::vector<double> copies, sorted;
+  if (!TakeStorage(copies, w * len) || !TakeStorage(sorted, w * len)) return 1;
+  auto slot_of = [&](int64_t j) { return copies.data() + size_t(j % w) * size_t(len); };
+  int64_t count = 0;  // values in every row's window
+  auto enter = [&](int64_t j) {
+    double* slot = slot_of(j);
+    std::copy(grid[j] + rows.first, grid[j] + grid.num_rows, slot);
+    for (int64_t r = 0; r < len; ++r) SortedInsert(sorted.data() + r * w, count, slot[r]);
+    ++count;
   };
-  for (int64_t j = 0; j < h; ++j) keep_copy(j);
+  auto leave = [&](int64_t j) {
+    const double* slot = slot_of(j);
+    for (int64_t r = 0; r < len; ++r) SortedErase(sorted.data() + r * w, count, slot[r]);
+    --count;
+  };
+  for (int64_t j = 0; j < h && j < grid.num_cols; ++j) enter(j);
   for (int64_t t = 0; t < grid.num_cols; ++t) {
-    keep_copy(t + h);
-    const int64_t lo = std::max<int64_t>(0, t - h);
-    const int64_t hi = std::min<int64_t>(grid.num_cols - 1, t + h);
-    const int64_t n = hi - lo + 1;
-    for (int64_t j = lo; j <= hi; ++j) sources[j - lo] = slot_of(j);
+    if (t - h - 1 >= 0) leave(t - h - 1);
+    if (t + h < grid.num_cols) enter(t + h);
     double* out = grid[t] + rows.first;
-    for (int64_t r = 0; r < rows.count; ++r) {
-      for (int64_t j = 0; j < n; ++j) window[j] = sources[j][r];
-      out[r] = MedianOf(window.data(), n);
-    }
+    for (int64_t r = 0; r < len; ++r) out[r] = sorted[r * w + count / 2];
   }
   return 0;
 }
@@ -671,16 +684,18 @@ int ApplyGridTempMedFilter(int first_samp, int header_samps, int /*datatype*/, i
   if (win_length % 2 == 0) ++win_length;
   const int64_t h = win_length / 2;
   const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
-  std::vector<double> copy, window;
-  if (!TakeStorage(copy, rows.count) || !TakeStorage(window, win_length)) return 1;
+  const int64_t len = rows.count;
+  std::vector<double> copy, sorted;
+  if (!TakeStorage(copy, len) || !TakeStorage(sorted, win_length)) return 1;
   for (int64_t t = 0; t < grid.num_cols; ++t) {
     double* x = grid[t] + rows.first;
-    std::copy(x, x + rows.count, copy.begin());
-    for (int64_t r = 0; r < rows.count; ++r) {
-      const int64_t lo = std::max<int64_t>(0, r - h);
-      const int64_t hi = std::min<int64_t>(rows.count - 1, r + h);
-      std::copy(copy.begin() + lo, copy.begin() + hi + 1, window.begin());
-      x[r] = MedianOf(window.data(), hi - lo + 1);
+    std::copy(x, x + len, copy.begin());
+    int64_t count = 0;
+    for (int64_t k = 0; k < h && k < len; ++k) SortedInsert(sorted.data(), count++, copy[k]);
+    for (int64_t r = 0; r < len; ++r) {
+      if (r - h - 1 >= 0) SortedErase(sorted.data(), count--, copy[r - h - 1]);
+      if (r + h < len) SortedInsert(sorted.data(), count++, copy[r + h]);
+      x[r] = sorted[count / 2];
     }
   }
   return 0;

@@ -598,6 +598,25 @@ TEST(ApplyGridSpatMedFilter, FirstTraceTakesTheLargerOfTwo) {
   for (int t = 0; t < 5; ++t) EXPECT_EQ(g[t][0], want[t]) << t;
 }
 
+TEST(MedianFilters, ManyEqualValuesMatchTheSortedWindow) {
+  Grid spat(17, 23), temp;
+  for (int64_t t = 0; t < 17; ++t)
+    for (int64_t r = 0; r < 23; ++r) spat[t][r] = double((t * 7 + r * 3 + (t * r) % 4) % 5) - 2.0;
+  temp = spat;
+  const Layout l{"HeaderAndTicks", 2, 3};
+  for (int win : {3, 6, 9}) {
+    Grid got = spat, want = spat;
+    ASSERT_EQ(ApplyGridSpatMedFilter(l.first, l.header, 8, win, got), 0);
+    RefSpatMedian(want, l, win);
+    ExpectGridsNear(got, want);
+    got = temp;
+    want = temp;
+    ASSERT_EQ(ApplyGridTempMedFilter(l.first, l.header, 8, win, got), 0);
+    RefTempMedian(want, l, win);
+    ExpectGridsNear(got, want);
+  }
+}
+
 TEST(SlideGridSamples, DztTicksStayAndFirstThreeSamplesClear) {
   Grid g = MakeGrid(2, 12);
   const Grid before = g;
