@@ -53,3 +53,18 @@ struct GprImage8 {
   uint8_t* operator[](int64_t row) { return data.data() + size_t(row) * size_t(num_cols); }
   const uint8_t* operator[](int64_t row) const { return data.data() + size_t(row) * size_t(num_cols); }
 };
+
+// An untyped view of a grid, for the readers and writers that serve several
+// element types: the block, its shape and the size of one element.
+struct GprGridView {
+  uint8_t* data = nullptr;
+  int64_t num_cols = 0;
+  int64_t num_rows = 0;
+  int elem_bytes = 0;
+  uint8_t* Col(int64_t col) const { return data + size_t(col) * size_t(num_rows) * size_t(elem_bytes); }
+};
+
+template <typename T>
+GprGridView ViewOf(GprGrid<T>& g) {
+  return {reinterpret_cast<uint8_t*>(g.data.data()), g.num_cols, g.num_rows, int(sizeof(T))};
+}

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cmd_frame.h"
+#include "radarfile.h"
 #include "cmd_reader.h"
 
 // The program's frame: debug and batch flags, colours and log.
@@ -78,6 +79,13 @@ struct WaveworkInfo {
   std::string hist_text;
   int grid_allocated = 0;
   int num_cols = 0, num_rows = 0;
+  // The current file's grid: num_cols traces of num_rows elements of
+  // `datatype` (DataElementBytes bytes each) in one block; GridView() gives
+  // grid[trace][row] access.
+  std::vector<uint8_t> grid;
+  GprGridView GridView() {
+    return {grid.data(), num_cols, num_rows, DataElementBytes(datatype)};
+  }
 
   // Reading state of the command file.
   bool input_list_complete = false, output_list_complete = false;
