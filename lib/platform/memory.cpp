@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,12 +29,52 @@ uint64_t ReadNumberFile(const char* path) {
   return v;
 }
 
-uint64_t CgroupLeft() {
-  uint64_t limit = ReadNumberFile("/sys/fs/cgroup/memory.max");
+// Memory left under one cgroup directory: its limit minus its usage.
+uint64_t CgroupDirLeft(const std::string& dir, const char* limit_file, const char* usage_file) {
+  uint64_t limit = ReadNumberFile((dir + "/" + limit_file).c_str());
   if (limit == UINT64_MAX) return UINT64_MAX;
-  uint64_t used = ReadNumberFile("/sys/fs/cgroup/memory.current");
+  uint64_t used = ReadNumberFile((dir + "/" + usage_file).c_str());
   if (used == UINT64_MAX) used = 0;
   return limit > used ? limit - used : 0;
+}
+
+// The smallest room left over the process's cgroup and every cgroup above
+// it (the unified hierarchy, or the memory controller of the older one).
+uint64_t CgroupLeft() {
+  uint64_t left = UINT64_MAX;
+  std::ifstream in("/proc/self/cgroup");
+  std::string line;
+  while (std::getline(in, line)) {
+    // "<id>:<controllers>:<path>"
+    size_t a = line.find(':');
+    size_t b = a == std::string::npos ? a : line.find(':', a + 1);
+    if (b == std::string::npos) continue;
+    std::string controllers = line.substr(a + 1, b - a - 1);
+    std::string path = line.substr(b + 1);
+    std::string root;
+    const char *limit_file, *usage_file;
+    if (line.compare(0, a, "0") == 0 && controllers.empty()) {
+      root = "/sys/fs/cgroup";
+      limit_file = "memory.max";
+      usage_file = "memory.current";
+    } else if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+      root = "/sys/fs/cgroup/memory";
+      limit_file = "memory.limit_in_bytes";
+      usage_file = "memory.usage_in_bytes";
+    } else {
+      continue;
+    }
+    // Walk from the process's own group up to the root of the mount; a
+    // group outside this mount namespace simply has no files to read.
+    for (;;) {
+      uint64_t l = CgroupDirLeft(root + path, limit_file, usage_file);
+      if (l < left) left = l;
+      if (path.empty() || path == "/") break;
+      size_t slash = path.rfind('/');
+      path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    }
+  }
+  return left;
 }
 
 uint64_t AddressSpaceLeft() {
@@ -43,7 +84,8 @@ uint64_t AddressSpaceLeft() {
   std::ifstream in("/proc/self/statm");
   uint64_t pages = 0;
   in >> pages;
-  uint64_t used = pages * 4096;
+  long page = sysconf(_SC_PAGESIZE);
+  uint64_t used = pages * uint64_t(page > 0 ? page : 4096);
   return uint64_t(rl.rlim_cur) > used ? uint64_t(rl.rlim_cur) - used : 0;
 }
 

@@ -90,8 +90,11 @@ bool ReadTextLine(FILE* fp, std::string& line) {
   bool any = false;
   while ((c = std::getc(fp)) != EOF) {
     if (c == 0x1A) {
-      // End-of-file mark: nothing after it is text.
-      std::fseek(fp, 0, SEEK_END);
+      // End-of-file mark: nothing after it is text.  A stream that cannot
+      // seek (a pipe) is read to its end instead.
+      if (std::fseek(fp, 0, SEEK_END) != 0)
+        while (std::getc(fp) != EOF) {
+        }
       break;
     }
     any = true;

@@ -21,8 +21,10 @@ void PlayTone(double hz, double seconds) {
     ConsoleTone(0);
     return;
   }
-  int divisor = int(1193182.0 / hz);
-  bool sounding = ConsoleTone(divisor);
+  // The divisor register holds 16 bits; tones outside its range are not
+  // played, but the wait still lasts the whole time.
+  double d = 1193181.7 / hz;
+  bool sounding = d >= 1 && d <= 65535 && ConsoleTone(int(d));
   SleepSeconds(seconds);
   if (sounding) ConsoleTone(0);
 }

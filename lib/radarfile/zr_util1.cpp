@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "numconv.h"
+
 int gpr_debug = 0;
 
 void GetDosVersion(int* mode, int* major_ver, int* minor_ver) {
@@ -20,15 +22,17 @@ int AnsiDriverPresent() {
 }
 
 void Sound(double frequency, double duration) {
-  if (frequency != 0 && frequency < 20) frequency = 20;
+  // NaN takes the clamped value, like any other input the clamps refuse.
+  if (frequency != 0 && !(frequency >= 20)) frequency = 20;
   if (frequency > 20000) frequency = 20000;
-  if (duration < 0.055) duration = 0.055;
-  if (!(frequency > 0)) {
+  if (!(duration >= 0.055)) duration = 0.055;
+  if (frequency == 0) {
     PlayTone(0, 0);
     return;
   }
-  // The tone lasts a whole number of 18.2 Hz clock ticks.
-  long ticks = long(duration * 18.206508);
+  // The tone lasts a whole number of 18.2 Hz clock ticks, counted on a
+  // 32-bit tick counter.
+  uint32_t ticks = SaturateCast<uint32_t>(duration * 18.206508);
   PlayTone(frequency, double(ticks) / 18.206508);
 }
 
@@ -70,8 +74,12 @@ int CreateDir(std::string& path) {
       if (!S_ISDIR(st.st_mode)) return 6;
       continue;
     }
-    if (mkdir(level.c_str(), 0777) != 0 && errno != EEXIST) return 6;
-    created = true;
+    if (mkdir(level.c_str(), 0777) == 0) {
+      created = true;
+      continue;
+    }
+    // Made meanwhile by someone else: fine when it is a directory.
+    if (errno != EEXIST || stat(level.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 6;
   }
   return created ? 0 : -1;
 }

@@ -1,0 +1,42 @@
+// Large allocations.  Linux over-commits memory, so a request that cannot be
+// met may succeed now and kill the program later.  Grids and other big
+// buffers are therefore sized through GuardedResize, which refuses a request
+// above the free-memory figure (FreeMemoryBytes, capped by GPR_MEMORY_MB)
+// the same way an allocation failure would be refused.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "platform.h"
+
+// Bytes needed for `count` elements of `elem_size` bytes; false when the
+// product does not fit in 64 bits.
+inline bool AllocationBytes(uint64_t count, uint64_t elem_size, uint64_t& bytes) {
+  if (elem_size != 0 && count > std::numeric_limits<uint64_t>::max() / elem_size) return false;
+  bytes = count * elem_size;
+  return true;
+}
+
+// Resizes `v` to `count` value-initialised elements.  False, with `v`
+// unchanged, when the bytes needed exceed the free memory or the
+// allocation itself fails.
+template <class T>
+bool GuardedResize(std::vector<T>& v, uint64_t count) {
+  uint64_t bytes = 0;
+  if (!AllocationBytes(count, sizeof(T), bytes)) return false;
+  if (count > v.max_size()) return false;
+  // Growing past the capacity allocates the whole new block.
+  if (count > v.capacity() && !MemoryAvailableFor(bytes)) return false;
+  try {
+    v.resize(size_t(count));
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}

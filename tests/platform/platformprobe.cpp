@@ -1,0 +1,86 @@
+// A small program the platform tests run as a child process: it exercises
+// one piece of the platform layer on its own standard input, output and
+// terminal, and prints what it saw.
+//
+//   platformprobe [--install] MODE [ARG]
+//     --install       call InstallPlatformHandlers first, as a program's main does
+//     keys [N]        print the codes ReadKey returns: N codes, or up to the end of input
+//     open-keys FILE  open FILE, then as keys (a file must never become the keyboard)
+//     discard         DiscardKeys, say so, then as keys
+//     prompt          WaitKeyIsEsc at a "press Esc to quit" prompt: "quit" or "continue"
+//     line            ReadLineInput: "line: TEXT" or "end"
+//     available       KeyAvailable: 0 or 1
+//     colour          AnsiDriverPresent, and a green text when it allows colour
+//     assert          a failing GPR_ASSERT after printing its line number
+//     dosversion-null GetDosVersion with a null pointer
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform.h"
+#include "zr_util1.h"
+
+namespace {
+
+void PrintKeys(int max_codes) {
+  std::printf("ready\n");
+  std::string codes;
+  for (int n = 0; max_codes <= 0 || n < max_codes; ++n) {
+    int k = ReadKey();
+    codes += (codes.empty() ? "" : " ") + std::to_string(k);
+    if (k == KEY_END_OF_INPUT && max_codes <= 0) break;
+  }
+  std::printf("keys: %s\n", codes.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int a = 1;
+  if (a < argc && std::strcmp(argv[a], "--install") == 0) {
+    InstallPlatformHandlers();
+    ++a;
+  }
+  if (a >= argc) return 2;
+  std::string mode = argv[a];
+  const char* arg = a + 1 < argc ? argv[a + 1] : nullptr;
+
+  if (mode == "keys") {
+    PrintKeys(arg ? std::atoi(arg) : 0);
+  } else if (mode == "open-keys") {
+    FILE* fp = arg ? OpenFile(arg, "rb") : nullptr;
+    if (fp == nullptr) return 2;
+    PrintKeys(0);
+    std::fclose(fp);
+  } else if (mode == "discard") {
+    DiscardKeys();
+    std::printf("discarded\n");
+    PrintKeys(arg ? std::atoi(arg) : 0);
+  } else if (mode == "prompt") {
+    std::printf("\nPress <Esc> to quit or other key to continue ... ");
+    std::printf("%s\n", WaitKeyIsEsc() ? "quit" : "continue");
+  } else if (mode == "line") {
+    std::string line;
+    if (ReadLineInput(line))
+      std::printf("line: %s\n", line.c_str());
+    else
+      std::printf("end\n");
+  } else if (mode == "available") {
+    std::printf("available: %d\n", KeyAvailable() ? 1 : 0);
+  } else if (mode == "colour") {
+    int ansi = AnsiDriverPresent();
+    std::printf("ansi: %d\n", ansi);
+    if (ansi) std::printf("%c%c32;40mgreen%c%c37;40m\n", 27, '[', 27, '[');
+  } else if (mode == "assert") {
+    std::printf("line %d\n", __LINE__ + 2);
+    std::fflush(stdout);
+    GPR_ASSERT(std::strlen(argv[0]) == 0, "probe_mod");
+  } else if (mode == "dosversion-null") {
+    int major_ver = 0, minor_ver = 0;
+    GetDosVersion(nullptr, &major_ver, &minor_ver);
+  } else {
+    return 2;
+  }
+  return 0;
+}

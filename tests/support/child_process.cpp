@@ -1,0 +1,214 @@
+#include "child_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+namespace {
+
+double Now() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void ApplyEnv(const EnvChanges& env) {
+  for (const auto& e : env) {
+    size_t eq = e.find('=');
+    if (eq == std::string::npos)
+      unsetenv(e.c_str());
+    else
+      setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+  }
+}
+
+[[noreturn]] void Exec(const std::string& exe, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(exe.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(exe.c_str(), argv.data());
+  _exit(127);
+}
+
+int DecodeStatus(int st) { return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st); }
+
+// Appends what `fd` has now; false at its end.
+bool ReadSome(int fd, std::string& to) {
+  char buf[4096];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) {
+    to.append(buf, size_t(n));
+    return true;
+  }
+  return n < 0 && (errno == EINTR || errno == EAGAIN);
+}
+
+}  // namespace
+
+std::string BinPath(const std::string& program) { return std::string(GPR_BIN_DIR) + "/" + program; }
+
+ChildResult RunChild(const std::string& exe, const std::vector<std::string>& args, InputKind kind,
+                     const std::string& input, const EnvChanges& env, double timeout_seconds) {
+  ChildResult r;
+  int in_pipe[2] = {-1, -1}, out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return r;
+  bool piped = kind == InputKind::kPipe || kind == InputKind::kPipeHeldOpen;
+  if (piped && pipe(in_pipe) != 0) return r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (piped) {
+      dup2(in_pipe[0], STDIN_FILENO);
+      close(in_pipe[0]);
+      close(in_pipe[1]);
+    } else if (kind == InputKind::kDevNull) {
+      int fd = open("/dev/null", O_RDONLY);
+      dup2(fd, STDIN_FILENO);
+      close(fd);
+    } else {
+      close(STDIN_FILENO);
+    }
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+    ApplyEnv(env);
+    Exec(exe, args);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  if (piped) {
+    close(in_pipe[0]);
+    // Small inputs fit in the pipe buffer, so this never waits on the child.
+    signal(SIGPIPE, SIG_IGN);
+    ssize_t ignored = write(in_pipe[1], input.data(), input.size());
+    (void)ignored;
+    if (kind == InputKind::kPipe) {
+      close(in_pipe[1]);
+      in_pipe[1] = -1;
+    }
+  }
+  double deadline = Now() + timeout_seconds;
+  bool out_open = true, err_open = true;
+  while (out_open || err_open) {
+    double left = deadline - Now();
+    if (left <= 0) {
+      r.timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    int n = poll(fds, 2, int(left * 1000) + 1);
+    if (n < 0 && errno != EINTR) break;
+    if (out_open && (fds[0].revents & (POLLIN | POLLHUP))) out_open = ReadSome(out_pipe[0], r.out);
+    if (err_open && (fds[1].revents & (POLLIN | POLLHUP))) err_open = ReadSome(err_pipe[0], r.err);
+  }
+  int st = 0;
+  waitpid(pid, &st, 0);
+  r.status = DecodeStatus(st);
+  close(out_pipe[0]);
+  close(err_pipe[0]);
+  if (in_pipe[1] >= 0) close(in_pipe[1]);
+  return r;
+}
+
+TerminalChild::~TerminalChild() {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  if (master >= 0) close(master);
+  if (slave >= 0) close(slave);
+}
+
+bool TerminalChild::Start(const std::string& exe, const std::vector<std::string>& args,
+                          const EnvChanges& env, const std::string& typed_ahead) {
+  winsize ws{};
+  ws.ws_row = 25;
+  ws.ws_col = 80;
+  if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) return false;
+  Type(typed_ahead);
+  pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(master);
+    // New session with the terminal as its controlling terminal, on 0, 1, 2.
+    if (login_tty(dup(slave)) != 0) _exit(126);
+    close(slave);
+    ApplyEnv(env);
+    Exec(exe, args);
+  }
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+void TerminalChild::Drain() {
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) {
+      output.append(buf, size_t(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return;  // nothing more for now, or the terminal is gone
+  }
+}
+
+bool TerminalChild::WaitForKeyMode(double timeout_seconds) {
+  double deadline = Now() + timeout_seconds;
+  while (Now() < deadline) {
+    Drain();
+    termios t{};
+    if (tcgetattr(slave, &t) == 0 && !(t.c_lflag & ICANON)) return true;
+    usleep(2000);
+  }
+  return false;
+}
+
+void TerminalChild::Type(const std::string& bytes) {
+  ssize_t ignored = write(master, bytes.data(), bytes.size());
+  (void)ignored;
+}
+
+bool TerminalChild::WaitExit(int& status, double timeout_seconds) {
+  double deadline = Now() + timeout_seconds;
+  for (;;) {
+    Drain();
+    int st = 0;
+    pid_t w = waitpid(pid, &st, WNOHANG);
+    if (w == pid) {
+      pid = -1;
+      Drain();
+      status = DecodeStatus(st);
+      return true;
+    }
+    if (Now() >= deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &st, 0);
+      pid = -1;
+      status = DecodeStatus(st);
+      return false;
+    }
+    usleep(2000);
+  }
+}
+
+bool TerminalChild::TerminalIsCooked() const {
+  termios t{};
+  return tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
+}
+
+std::string TerminalChild::Text() const {
+  std::string s;
+  for (size_t i = 0; i < output.size(); ++i)
+    if (!(output[i] == '\r' && i + 1 < output.size() && output[i + 1] == '\n')) s.push_back(output[i]);
+  return s;
+}

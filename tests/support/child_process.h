@@ -1,0 +1,72 @@
+// Running a program of the build as a child process with a chosen kind of
+// standard input (pipe, /dev/null, closed) or on a pseudo-terminal, always
+// under a time limit so that a program that would hang fails the test
+// instead of stopping the test run.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// How the child's standard input is given.
+enum class InputKind {
+  kPipe,          // a pipe: the bytes are written, then the writer closes it
+  kPipeHeldOpen,  // a pipe: the bytes are written, the writer stays open
+  kDevNull,       // /dev/null
+  kClosed,        // descriptor 0 closed
+};
+
+struct ChildResult {
+  int status = -1;         // exit status, or 128 + signal
+  bool timed_out = false;  // killed after the time limit
+  std::string out;         // standard output
+  std::string err;         // standard error
+};
+
+// Environment changes for a child: "NAME=value" sets NAME; a bare "NAME"
+// removes it.
+using EnvChanges = std::vector<std::string>;
+
+// Runs `exe` (a path) with `args`, giving `input` on standard input as
+// `kind` says.  Standard output and error are pipes (never a terminal).
+ChildResult RunChild(const std::string& exe, const std::vector<std::string>& args, InputKind kind,
+                     const std::string& input = "", const EnvChanges& env = {},
+                     double timeout_seconds = 20);
+
+// A child whose standard input, output and error are a pseudo-terminal of
+// which it is the session leader, so that a typed Ctrl-C interrupts it.
+// The test keeps the terminal's other end and can look at its settings.
+struct TerminalChild {
+  pid_t pid = -1;
+  int master = -1;
+  int slave = -1;      // kept open by the test to read the terminal's settings
+  std::string output;  // everything the child wrote, line ends as sent ("\r\n")
+
+  TerminalChild() = default;
+  TerminalChild(const TerminalChild&) = delete;
+  TerminalChild& operator=(const TerminalChild&) = delete;
+  ~TerminalChild();  // kills a child still running
+
+  // Starts the child; false when the terminal or the process cannot be made.
+  // `typed_ahead` is typed on the terminal before the child starts.
+  bool Start(const std::string& exe, const std::vector<std::string>& args, const EnvChanges& env = {},
+             const std::string& typed_ahead = "");
+  // Waits until the terminal is in single-key mode (no line editing), which
+  // is when the child is waiting for a key.  False on timeout.
+  bool WaitForKeyMode(double timeout_seconds = 20);
+  // Types bytes on the terminal's keyboard.
+  void Type(const std::string& bytes);
+  // Waits for the child to end, collecting its output; kills it and returns
+  // false on timeout.  `status` is the exit status or 128 + signal.
+  bool WaitExit(int& status, double timeout_seconds = 20);
+  // True when the terminal has line editing and echo on, as a shell leaves it.
+  bool TerminalIsCooked() const;
+  // Output with the terminal's "\r\n" turned into "\n".
+  std::string Text() const;
+
+ private:
+  void Drain();
+};
+
+// Path of a helper program built beside the tests.
+std::string BinPath(const std::string& program);
