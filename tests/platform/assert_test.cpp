@@ -7,7 +7,7 @@
 namespace {
 
 TEST(Assertion, PrintsExpressionModuleAndLineThenEndsWithStatus3) {
-  ChildResult r = RunChild(BinPath("platformprobe"), {"assert"}, InputKind::kDevNull);
+  ChildResult r = RunChild(GPR_PLATFORMPROBE, {"assert"}, InputKind::kDevNull);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 3);
   int line = 0;
@@ -17,7 +17,7 @@ TEST(Assertion, PrintsExpressionModuleAndLineThenEndsWithStatus3) {
 }
 
 TEST(Assertion, GetDosVersionRefusesANullPointer) {
-  ChildResult r = RunChild(BinPath("platformprobe"), {"dosversion-null"}, InputKind::kDevNull);
+  ChildResult r = RunChild(GPR_PLATFORMPROBE, {"dosversion-null"}, InputKind::kDevNull);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err.rfind("Assertion failed: (mode && major_ver && minor_ver), file zr_util1, line ", 0), 0u)

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Probe() { return BinPath("platformprobe"); }
+std::string Probe() { return GPR_PLATFORMPROBE; }
 
 // The "keys: ..." line of the probe's output.
 std::string KeysLine(const std::string& out) {

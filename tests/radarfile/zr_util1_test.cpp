@@ -236,13 +236,13 @@ TEST_P(AnsiDriverPresentTest, ColourOnlyOnAColourTerminal) {
   std::string out;
   if (c.terminal) {
     TerminalChild child;
-    ASSERT_TRUE(child.Start(BinPath("platformprobe"), {"colour"}, c.env));
+    ASSERT_TRUE(child.Start(GPR_PLATFORMPROBE, {"colour"}, c.env));
     int status = -1;
     ASSERT_TRUE(child.WaitExit(status));
     EXPECT_EQ(status, 0);
     out = child.Text();
   } else {
-    ChildResult r = RunChild(BinPath("platformprobe"), {"colour"}, InputKind::kDevNull, "", c.env);
+    ChildResult r = RunChild(GPR_PLATFORMPROBE, {"colour"}, InputKind::kDevNull, "", c.env);
     ASSERT_FALSE(r.timed_out);
     out = r.out;
   }

@@ -54,8 +54,6 @@ bool ReadSome(int fd, std::string& to) {
 
 }  // namespace
 
-std::string BinPath(const std::string& program) { return std::string(GPR_BIN_DIR) + "/" + program; }
-
 ChildResult RunChild(const std::string& exe, const std::vector<std::string>& args, InputKind kind,
                      const std::string& input, const EnvChanges& env, double timeout_seconds) {
   ChildResult r;

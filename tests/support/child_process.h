@@ -67,6 +67,3 @@ struct TerminalChild {
  private:
   void Drain();
 };
-
-// Path of a helper program built beside the tests.
-std::string BinPath(const std::string& program);
