@@ -43,16 +43,6 @@ void WriteFileText(const std::string& path, const std::string& text) {
   out << text;
 }
 
-namespace {
-std::string Slurp(int fd) {
-  std::string s;
-  char buf[65536];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
-  return s;
-}
-}  // namespace
-
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::string& keys,
                      const std::vector<std::string>& env) {
