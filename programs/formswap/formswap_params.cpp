@@ -1,0 +1,561 @@
+// FORMSWAP's parameters: command line, command file, name checks, summary.
+#include "formswap_params.h"
+
+#include <cstdio>
+#include <span>
+
+#include "zr_util1.h"
+
+const CmdProgram kFormswapProgram = [] {
+  CmdProgram p;
+  p.name = "FORMSWAP";
+  p.version = "2.08.15.01";
+  p.revision_date = "August 15, 2001";
+  p.revision_time = "13:10:31";
+  p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
+  return p;
+}();
+
+CmdFrame formswap_frame = [] {
+  CmdFrame f;
+  f.program = &kFormswapProgram;
+  return f;
+}();
+
+const char* const GetParametersMsg[9] = {
+    "GetParameters(): No errors.",
+    "GetCmdFileArgs() ERROR: Unable to open input command file.",
+    "GetCmdFileArgs() ERROR: Output file(s) not specified.",
+    "GetCmdFileArgs() ERROR: Input file(s) not specified.",
+    "GetParameters() ERROR: Insufficient command line arguments.",
+    "GetParameters() ERROR: Input filename found in output list.",
+    "GetParameters() ERROR: Input filename repeated in input list.",
+    "GetParameters() ERROR: Output filename repeated in output list.",
+    "GetParameters() ERROR: Output filename must select one of the formats DZT, DT1 or SGY.",
+};
+
+namespace {
+
+using Params = FormswapParams;
+
+bool Debug() { return formswap_frame.debug != 0; }
+
+void TraceInt(const char* keyword, int value) {
+  if (Debug()) std::printf("%s = %d\n", keyword, value);
+}
+void TraceReal(const char* keyword, double value) {
+  if (Debug()) std::printf("%s = %g\n", keyword, value);
+}
+void TraceText(const char* keyword, const std::string& value) {
+  if (Debug()) std::printf("%s = %s\n", keyword, value.c_str());
+}
+
+void StoreIntAbove(const std::string& v, int& setting, int above, const char* name) {
+  int n = ParseCmdInt(v);
+  if (n > above) setting = n;
+  TraceInt(name, setting);
+}
+void StoreRealAtLeast(const std::string& v, double& setting, const char* name) {
+  double x = ParseCmdReal(v);
+  if (x >= 0.0) setting = x;
+  TraceReal(name, setting);
+}
+void StoreRealAbove(const std::string& v, double& setting, const char* name) {
+  double x = ParseCmdReal(v);
+  if (x > 0.0) setting = x;
+  TraceReal(name, setting);
+}
+void StoreString(const std::string& v, std::string& setting, size_t max_len, bool upper,
+                 const char* name) {
+  std::string s;
+  if (ParseCmdString(v, s, upper)) setting = s.substr(0, max_len);
+  TraceText(name, setting);
+}
+
+int ElementTypeOrZero(int n) {
+  switch (n) {
+    case 1: case -1: case 2: case -2: case 3: case -3: case -5: case -6: case 4: case 8: return n;
+    default: return 0;
+  }
+}
+
+// A date field is stored only when it lies in its range.
+void StoreDateField(const std::string& v, unsigned& field, int lo, int hi, int offset,
+                    const char* name) {
+  int n = ParseCmdInt(v);
+  if (n >= lo && n <= hi) field = unsigned(n - offset);
+  TraceInt(name, int(field));
+}
+
+// ---------------------------------------------------------------- lists
+void ReadNameList(CmdReader& rd, Params& p, std::string& value, bool input) {
+  if (p.num_input_files <= 0) return;
+  auto& list = input ? p.dat_infilename : p.dat_outfilename;
+  bool& complete = input ? p.input_list_complete : p.output_list_complete;
+  std::vector<std::string> items;
+  bool full = ReadCmdList(rd, value, p.num_input_files, items);
+  if (Debug())
+    for (size_t i = 0; i < items.size(); ++i) std::printf("file_found=%d =%s\n", int(i + 1), items[i].c_str());
+  if (!full) {
+    list.clear();
+    complete = false;
+    p.num_input_files = 0;
+    if (Debug()) std::printf("\nfile_found < num_input_files\n");
+    return;
+  }
+  list = std::move(items);
+  complete = true;
+}
+
+void ReadGainList(CmdReader& rd, Params& p, std::string& value) {
+  FormswapCmdValues& v = p.values;
+  if (v.num_gain_pts <= 1) return;
+  std::vector<std::string> items;
+  if (!ReadCmdList(rd, value, v.num_gain_pts, items)) {
+    v.gain_pts.clear();
+    v.num_gain_pts = 0;
+    if (Debug()) std::printf("\ngain points found < num_gain_pts\n");
+    return;
+  }
+  v.gain_pts.clear();
+  for (const auto& item : items) v.gain_pts.push_back(ParseCmdReal(item));
+  if (Debug()) std::printf("gain_pts = %d values\n", int(v.gain_pts.size()));
+}
+
+// ---------------------------------------------------------------- text blocks
+std::span<const char* const> KeywordNames();
+
+// The text between the first two double quotes of `s`; false when `s` lacks
+// either quote.
+bool QuotedPart(std::string_view s, std::string_view& part) {
+  size_t a = s.find('"');
+  if (a == std::string_view::npos) return false;
+  size_t b = s.find('"', a + 1);
+  if (b == std::string_view::npos) return false;
+  part = s.substr(a + 1, b - a - 1);
+  return true;
+}
+
+// Collects the quoted texts of the keyword's own line and of the lines that
+// follow, each followed by a line feed, up to kMaxTextBytes characters; a
+// line whose text before "=" is a known keyword ends the block and is read
+// as the next setting.
+void ReadTextBlock(CmdReader& rd, const std::string& value, bool is_text, bool& has,
+                   std::string& setting, const char* name) {
+  size_t q1 = value.find('"');
+  if (q1 == std::string::npos) return;
+  size_t q2 = value.find('"', q1 + 1);
+  bool closed = q2 != std::string::npos;
+  if (closed && q2 == q1 + 1) return;  // empty quotes
+  if (!is_text && !closed) return;
+  std::string block;
+  auto add = [&](std::string_view piece) {
+    std::string s(piece);
+    s += '\n';
+    size_t room = size_t(kMaxTextBytes) - block.size();
+    if (s.size() > room) s.resize(room);
+    block += s;
+  };
+  if (closed) add(std::string_view(value).substr(q1 + 1, q2 - q1 - 1));
+  std::string line;
+  while (block.size() < size_t(kMaxTextBytes) && rd.NextLine(line)) {
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) {
+      std::string kw = line.substr(0, eq);
+      TrimStr(kw);
+      for (char& c : kw) c = char(std::tolower((unsigned char)c));
+      if (FindCmdKeyword(kw, KeywordNames()) >= 0) {
+        rd.kept = std::move(line);
+        rd.keep_line = true;
+        break;
+      }
+    }
+    std::string_view part;
+    if (QuotedPart(line, part)) add(part);
+  }
+  if (!block.empty()) {
+    setting = std::move(block);
+    has = true;
+    TraceText(name, setting);
+  } else if (Debug()) {
+    std::printf("no %s\n", name);
+  }
+}
+
+#define VAL(field) p.values.field
+
+constexpr CmdKeyword<Params> kKeywords[] = {
+    {"debug", [](CmdReader&, Params&, std::string& v) {
+       FrameSetDebug(formswap_frame, ParseCmdBool(v));
+       if (Debug()) std::printf("Debug mode active\n");
+     }},
+    {"batch", [](CmdReader&, Params&, std::string& v) {
+       FrameSetBatch(formswap_frame, ParseCmdBool(v));
+       TraceInt("batch", formswap_frame.batch);
+     }},
+    {"num_input_files", [](CmdReader&, Params& p, std::string& v) {
+       StoreIntAbove(v, p.num_input_files, 0, "num_input_files");
+     }},
+    {"input_filelist[]", [](CmdReader& rd, Params& p, std::string& v) { ReadNameList(rd, p, v, true); }},
+    {"output_filelist[]", [](CmdReader& rd, Params& p, std::string& v) { ReadNameList(rd, p, v, false); }},
+    {"channel", [](CmdReader&, Params& p, std::string& v) {
+       int n = ParseCmdInt(v);
+       if (n > 0) VAL(channel) = n - 1;
+       if (Debug()) std::printf("channel=%d\n", VAL(channel));
+     }},
+    {"other_format", [](CmdReader&, Params& p, std::string& v) {
+       if (ParseCmdBool(v)) VAL(input_format) = 4;
+       if (Debug()) std::printf("input_format = %d\n", VAL(input_format));
+     }},
+    {"input_datatype", [](CmdReader&, Params& p, std::string& v) {
+       VAL(input_datatype) = ElementTypeOrZero(ParseCmdInt(v));
+       TraceInt("input_datatype", VAL(input_datatype));
+     }},
+    {"file_header_bytes", [](CmdReader&, Params& p, std::string& v) {
+       StoreIntAbove(v, VAL(file_header_bytes), 0, "file_header_bytes");
+     }},
+    {"trace_header_bytes", [](CmdReader&, Params& p, std::string& v) {
+       StoreIntAbove(v, VAL(trace_header_bytes), 0, "trace_header_bytes");
+     }},
+    {"in_samps_per_trace", [](CmdReader&, Params& p, std::string& v) {
+       int n = ParseCmdInt(v);
+       if (n > 0 && n <= kMaxSamplesPerTrace) VAL(in_samps_per_trace) = n;
+       TraceInt("in_samps_per_trace", VAL(in_samps_per_trace));
+     }},
+    {"in_time_window", [](CmdReader&, Params& p, std::string& v) {
+       StoreRealAbove(v, VAL(in_time_window), "in_time_window");
+     }},
+    {"output_datatype", [](CmdReader&, Params& p, std::string& v) {
+       VAL(output_datatype) = ElementTypeOrZero(ParseCmdInt(v));
+       TraceInt("output_datatype", VAL(output_datatype));
+     }},
+    {"timezero_sample", [](CmdReader&, Params& p, std::string& v) {
+       StoreIntAbove(v, VAL(timezero_sample), 0, "timezero_sample");
+     }},
+    {"traces_per_sec", [](CmdReader&, Params& p, std::string& v) {
+       StoreRealAbove(v, VAL(traces_per_sec), "traces_per_sec");
+     }},
+    {"number_of_stacks", [](CmdReader&, Params& p, std::string& v) {
+       StoreIntAbove(v, VAL(number_of_stacks), 0, "number_of_stacks");
+     }},
+    {"nominal_frequency", [](CmdReader&, Params& p, std::string& v) {
+       StoreIntAbove(v, VAL(nominal_frequency), 0, "nominal_frequency");
+     }},
+    {"pulser_voltage", [](CmdReader&, Params& p, std::string& v) {
+       StoreRealAbove(v, VAL(pulser_voltage), "pulser_voltage");
+     }},
+    {"antenna_separation", [](CmdReader&, Params& p, std::string& v) {
+       StoreRealAtLeast(v, VAL(antenna_separation), "antenna_separation");
+     }},
+    {"antenna_name", [](CmdReader&, Params& p, std::string& v) {
+       StoreString(v, VAL(antenna_name), 15, true, "antenna_name");
+     }},
+    {"traces_per_meter", [](CmdReader&, Params& p, std::string& v) {
+       StoreRealAtLeast(v, VAL(traces_per_meter), "traces_per_meter");
+     }},
+    {"meters_per_mark", [](CmdReader&, Params& p, std::string& v) {
+       StoreRealAtLeast(v, VAL(meters_per_mark), "meters_per_mark");
+     }},
+    {"starting_position", [](CmdReader&, Params& p, std::string& v) {
+       VAL(starting_position) = ParseCmdReal(v);
+       TraceReal("starting_position", VAL(starting_position));
+     }},
+    {"final_position", [](CmdReader&, Params& p, std::string& v) {
+       VAL(final_position) = ParseCmdReal(v);
+       TraceReal("final_position", VAL(final_position));
+     }},
+    {"position_step_size", [](CmdReader&, Params& p, std::string& v) {
+       StoreRealAtLeast(v, VAL(position_step_size), "position_step_size");
+     }},
+    {"position_units", [](CmdReader&, Params& p, std::string& v) {
+       StoreString(v, VAL(position_units), 15, false, "position_units");
+     }},
+    // The packed date holds years 1980-2107; a value outside a field's
+    // range is ignored like any other failed check.
+    {"year_created", [](CmdReader&, Params& p, std::string& v) {
+       StoreDateField(v, VAL(time_date_created).year, 1980, 2107, 1980, "year_created");
+     }},
+    {"month_created", [](CmdReader&, Params& p, std::string& v) {
+       StoreDateField(v, VAL(time_date_created).month, 0, 12, 0, "month_created");
+     }},
+    {"day_created", [](CmdReader&, Params& p, std::string& v) {
+       StoreDateField(v, VAL(time_date_created).day, 0, 31, 0, "day_created");
+     }},
+    {"hour_created", [](CmdReader&, Params& p, std::string& v) {
+       StoreDateField(v, VAL(time_date_created).hour, 0, 23, 0, "hour_created");
+     }},
+    {"minute_created", [](CmdReader&, Params& p, std::string& v) {
+       StoreDateField(v, VAL(time_date_created).min, 0, 59, 0, "minute_created");
+     }},
+    {"num_gain_pts", [](CmdReader&, Params& p, std::string& v) {
+       StoreIntAbove(v, VAL(num_gain_pts), 1, "num_gain_pts");
+     }},
+    {"gain_pts[]", [](CmdReader& rd, Params& p, std::string& v) { ReadGainList(rd, p, v); }},
+    {"text", [](CmdReader& rd, Params& p, std::string& v) {
+       ReadTextBlock(rd, v, true, VAL(has_text), VAL(text), "text");
+     }},
+    {"survey_mode", [](CmdReader&, Params& p, std::string& v) {
+       StoreString(v, VAL(survey_mode), 31, false, "survey_mode");
+     }},
+    {"nominal_rdp", [](CmdReader&, Params& p, std::string& v) {
+       double x = ParseCmdReal(v);
+       if (x >= 0.0) VAL(nominal_rdp) = x;
+       if (Debug()) std::printf("nominal_RDP = %g\n", VAL(nominal_rdp));
+     }},
+    {"proc_hist", [](CmdReader& rd, Params& p, std::string& v) {
+       ReadTextBlock(rd, v, false, VAL(has_proc_hist), VAL(proc_hist), "proc_hist");
+     }},
+    {"use_mark_file", [](CmdReader&, Params& p, std::string& v) {
+       p.use_mark_file = ParseCmdBool(v);
+       TraceInt("use_mark_file", p.use_mark_file);
+     }},
+    {"use_xyz_file", [](CmdReader&, Params& p, std::string& v) {
+       p.use_xyz_file = ParseCmdBool(v);
+       TraceInt("use_xyz_file", p.use_xyz_file);
+     }},
+};
+
+#undef VAL
+
+std::span<const char* const> KeywordNames() {
+  static const std::vector<const char*> names = [] {
+    std::vector<const char*> n;
+    for (const auto& k : kKeywords) n.push_back(k.name);
+    return n;
+  }();
+  return names;
+}
+
+void TraceSetting(int, const std::string& keyword, const std::string& value) {
+  std::printf("cmdstr=%s ; cp = %s\n", keyword.c_str(), value.c_str());
+}
+
+bool ListComplete(const Params& p, bool input) {
+  const auto& list = input ? p.dat_infilename : p.dat_outfilename;
+  bool complete = input ? p.input_list_complete : p.output_list_complete;
+  return complete && p.num_input_files > 0 && int(list.size()) == p.num_input_files;
+}
+
+// The files an input name stands for: itself and its HD companion.
+std::vector<std::string> InputFiles(const std::string& name) {
+  std::vector<std::string> files{name};
+  std::string hd = CompanionHdName(name);
+  if (!hd.empty()) files.push_back(hd);
+  return files;
+}
+
+bool NamesShareFile(const std::string& a, const std::string& b) {
+  for (const auto& fa : InputFiles(a))
+    for (const auto& fb : InputFiles(b))
+      if (SameFileAnyCase(fa, fb)) return true;
+  return false;
+}
+
+const char* TypeDescription(int type) {
+  switch (type) {
+    case 0: return "(use output format default)\n";
+    case -1: return "(1-byte unsigned characters)\n";
+    case 1: return "(1-byte signed characters)\n";
+    case -2: case -5: return "(2-byte unsigned short integers)\n";
+    case 2: return "(2-byte signed short integers)\n";
+    case -3: case -6: return "(4-byte unsigned long integers)\n";
+    case 3: return "(4-byte signed long integers)\n";
+    case 4: return "(4-byte floating point real)\n";
+    case 8: return "(8-byte floating point real)\n";
+    default: return "\n";
+  }
+}
+
+int BitsOfType(int type) {
+  switch (type) {
+    case 8: return 64;
+    case 1: case -1: return 8;
+    case 2: case -2: case -5: return 16;
+    case 3: case 4: case -3: case -6: return 32;
+    default: return 0;
+  }
+}
+
+const char* ShortMonth(unsigned month) {
+  static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return month >= 1 && month <= 12 ? names[month - 1] : "";
+}
+
+}  // namespace
+
+bool SameFileAnyCase(const std::string& a, const std::string& b) {
+  return SameFile(a, b) || SameFile(UpperCopy(a), UpperCopy(b));
+}
+
+OutputSelection SelectOutputs(const std::string& output_name) {
+  size_t slash = output_name.find_last_of("/\\");
+  std::string last = UpperCopy(slash == std::string::npos ? output_name : output_name.substr(slash + 1));
+  auto has = [&](const char* ext) { return last.find(ext) != std::string::npos; };
+  OutputSelection s;
+  s.dzt = has(".DZT");
+  s.dt1 = has(".DT1");
+  s.sgy = has(".SGY");
+  s.sg2 = has(".SG2");
+  s.rd3 = has(".RD3");
+  return s;
+}
+
+FormswapFileNames DeriveFileNames(const FormswapParams& params, int index) {
+  FormswapFileNames n;
+  const std::string& in = params.dat_infilename[size_t(index)];
+  const std::string& out = params.dat_outfilename[size_t(index)];
+  n.dat_infilename = in;
+  if (params.use_mark_file) n.mrk_filename = ReplaceExtension(in, ".MRK");
+  if (params.use_xyz_file) n.xyz_filename = ReplaceExtension(in, ".XYZ");
+  n.inf_infilename = CompanionHdName(in);
+  if (n.inf_infilename.empty() && SelectOutputs(in).rd3) n.inf_infilename = ReplaceExtension(in, ".RAD");
+  OutputSelection sel = SelectOutputs(out);
+  if (sel.dzt) n.dzt_outfilename = out;
+  if (sel.dt1) {
+    n.dt1_outfilename = out;
+    n.hd_outfilename = CompanionHdName(out);
+  }
+  if (sel.sgy) n.sgy_outfilename = out;
+  return n;
+}
+
+int GetCmdFileArgs(FormswapParams* params) {
+  Params& p = *params;
+  CmdReader reader;
+  reader.frame = &formswap_frame;
+  if (!reader.Open(p.cmd_filename)) return 1;
+  RunCmdSettings<Params>(reader, std::span<const CmdKeyword<Params>>(kKeywords), p, TraceSetting);
+  reader.Close();
+  if (p.values.num_gain_pts > 1 && int(p.values.gain_pts.size()) != p.values.num_gain_pts) {
+    p.values.num_gain_pts = 0;  // a count whose list never came
+    p.values.gain_pts.clear();
+  }
+  if (!ListComplete(p, false)) return 2;
+  if (!ListComplete(p, true)) return 3;
+  return 0;
+}
+
+int GetParameters(int argc, char** argv, FormswapParams* params) {
+  if (argc < 2) {
+    PrintUsageMsg();
+    return 4;
+  }
+  *params = FormswapParams{};
+  params->cmd_filename = argv[1];
+  int status = GetCmdFileArgs(params);
+  if (status > 0) return status;
+  const auto& ins = params->dat_infilename;
+  const auto& outs = params->dat_outfilename;
+  // An output, or the HD file written beside it, must never be an input or
+  // an input's HD file, however the names are spelt.
+  for (const auto& in : ins)
+    for (const auto& out : outs)
+      if (NamesShareFile(out, in)) return 5;
+  for (size_t i = 0; i < ins.size(); ++i)
+    for (size_t j = i + 1; j < ins.size(); ++j)
+      if (SameFileAnyCase(ins[i], ins[j])) return 6;
+  for (size_t i = 0; i < outs.size(); ++i)
+    for (size_t j = i + 1; j < outs.size(); ++j)
+      if (NamesShareFile(outs[i], outs[j])) return 7;
+  // Each output is one file in one format: a name that selects none of the
+  // convertible formats, several of them, or SG2/RD3 is refused here rather
+  // than producing empty or interleaved files.
+  for (const auto& out : outs) {
+    OutputSelection s = SelectOutputs(out);
+    if (s.Convertible() != 1 || s.sg2 || s.rd3) return 8;
+  }
+  return 0;
+}
+
+void DisplayParameters(FormswapParams* params) {
+  const Params& p = *params;
+  const FormswapCmdValues& v = p.values;
+  const CmdFrame& f = formswap_frame;
+  FramePrintTitle(f);
+  int lines = 4;
+  std::printf("cmd_filename = %s\n", UpperCopy(p.cmd_filename).c_str());
+  FramePageLine(f, lines);
+  std::printf("input data files [%d]:\n", p.num_input_files);
+  FramePageLine(f, lines);
+  FramePrintNameColumns(f, p.dat_infilename, lines);
+  std::printf("output data files [%d]:\n", p.num_input_files);
+  FramePageLine(f, lines);
+  FramePrintNameColumns(f, p.dat_outfilename, lines);
+  auto line = [&](const char* fmt, auto... args) {
+    if constexpr (sizeof...(args) == 0) {
+      std::fputs(fmt, stdout);
+    } else {
+      std::printf(fmt, args...);
+    }
+    FramePageLine(f, lines);
+  };
+  line("For DZT files only: channel = %d \n", v.channel + 1);
+  line("Marker files %s be used\n", p.use_mark_file ? "will" : "will not");
+  line("XYZ files %s be used\n", p.use_xyz_file ? "will" : "will not");
+  line("\n");
+  FrameColour(f, kColourCyan);
+  std::printf("USER INPUT FOR CONVERSIONS:");
+  FrameColour(f, kColourWhite);
+  line("\n");
+  if (v.input_format == 4) {
+    line("file header bytes = %d       trace header bytes = %d\n", v.file_header_bytes,
+         v.trace_header_bytes);
+    line("samples per trace = %d       bits per sample = %d\n", v.in_samps_per_trace,
+         BitsOfType(v.input_datatype));
+    line("total time window = %g ns    timezero at sample %d\n", v.in_time_window, v.timezero_sample);
+    line("Input data type = %d %s", v.input_datatype, TypeDescription(v.input_datatype));
+  }
+  if (v.output_datatype != 0)
+    line("Requested output data type = %d %s", v.output_datatype, TypeDescription(v.output_datatype));
+  if (v.traces_per_sec > 0) line("traces per sec = %g\n", v.traces_per_sec);
+  if (v.number_of_stacks > 1) line("number of stacks = %d\n", v.number_of_stacks);
+  if (v.nominal_frequency > 0) line("nominal frequency = %d\n", v.nominal_frequency);
+  if (v.pulser_voltage > 0) line("pulser voltage = %g\n", v.pulser_voltage);
+  if (v.antenna_separation > 0) line("antenna separation = %g\n", v.antenna_separation);
+  if (!v.antenna_name.empty()) line("antenna name = %s\n", v.antenna_name.c_str());
+  if (v.traces_per_meter > 0) line("traces per meter = %g\n", v.traces_per_meter);
+  if (v.meters_per_mark > 0) line("meters_per_mark = %g\n", v.meters_per_mark);
+  if (v.starting_position != 0) line("starting position = %g\n", v.starting_position);
+  if (v.final_position != 0) line("final position = %g\n", v.final_position);
+  if (v.position_step_size > 0) line("position step size = %g\n", v.position_step_size);
+  if (!v.position_units.empty()) line("position units are in %s\n", v.position_units.c_str());
+  const CmdDate& d = v.time_date_created;
+  if (d.month != 0)
+    line("create date = %s %d, %d at %02d:%02d:%02d\n", ShortMonth(d.month), int(d.day),
+         int(d.year + 1980), int(d.hour), int(d.min), int(d.sec2 * 2));
+  if (v.num_gain_pts > 1) {
+    line("num_gain_pts = %d\n", v.num_gain_pts);
+    line("Sample Number    Gain (db)\n");
+    for (int k = 0; k < v.num_gain_pts; ++k) {
+      long long sample = (long long)k * (v.in_samps_per_trace - 1) / (v.num_gain_pts - 1);
+      line("%8lld      %8.2f\n", sample, v.gain_pts[size_t(k)]);
+    }
+  }
+  if (v.has_proc_hist) {
+    line("size of processing history = %d bytes\n", int(v.proc_hist.size() + 1));
+    std::printf("    processing history =\n%s\n", v.proc_hist.c_str());
+    FramePageLine(f, lines);
+  }
+  if (v.has_text) {
+    line("size of text = %d bytes\n", int(v.text.size() + 1));
+    std::printf("    text =\n%s\n", v.text.c_str());
+    FramePageLine(f, lines);
+  }
+  if (!v.survey_mode.empty()) line("survey_mode = %s\n", v.survey_mode.c_str());
+  if (v.nominal_rdp > 0) line("nominal RDP = %g\n", v.nominal_rdp);
+  if (f.debug) std::printf("In TESTing mode.\n");
+  else if (f.batch) std::printf("In Batch processing mode.\n");
+  std::fflush(stdout);
+}
+
+void PrintUsageMsg() {
+  FramePrintUsage(formswap_frame,
+                  {"  Usage: FORMSWAP cmd_filename", kFormswapProgram.credit,
+                   "  This program converts radar data from one storage format to another.",
+                   "  Required command line arguments:",
+                   "     cmd_filename - name of a text keyword file that follows the \"CMD\" format.",
+                   "  Look at \"FORMSWAP.CMD\" and \"FORMSWAP.TXT\" for keyword file format, valid",
+                   "    keywords, and documentation.",
+                   "  Example call: FORMSWAP cfile1.cmd"});
+}

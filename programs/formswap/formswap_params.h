@@ -1,0 +1,108 @@
+// FORMSWAP's run parameters, its command file, its usage text and summary,
+// and the names it derives for each input file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cmd_frame.h"
+#include "cmd_reader.h"
+
+// The program's frame: debug and batch flags and colours (no log).
+extern CmdFrame formswap_frame;
+extern const CmdProgram kFormswapProgram;
+
+// Limits of the layout keywords, so that every size computed from them
+// fits and no divisor can be 0.
+constexpr int kMaxSamplesPerTrace = 65535;
+constexpr int kMaxTextBytes = 639;  // text and processing-history blocks
+
+// A creation date as the command file gives it, in the fields of a packed
+// DZT date (year counted from 1980, seconds / 2).  month 0 means no date.
+struct CmdDate {
+  unsigned sec2 = 0, min = 0, hour = 0, day = 0, month = 0, year = 0;
+};
+
+// The values the command file sets for the file description, named after
+// their keywords.  They are put back in force before every input file, so
+// what one input says never carries over to the next.
+struct FormswapCmdValues {
+  int channel = 0;       // counted from 0
+  int input_format = 0;  // 4 when other_format is TRUE
+  int input_datatype = 0;
+  int file_header_bytes = 0;
+  int trace_header_bytes = 0;
+  int in_samps_per_trace = 0;
+  double in_time_window = 0.0;
+  int output_datatype = 0;
+  int timezero_sample = 0;
+  double traces_per_sec = 0.0;
+  int number_of_stacks = 1;
+  int nominal_frequency = 0;
+  double pulser_voltage = 0.0;
+  double antenna_separation = 0.0;
+  std::string antenna_name;  // up to 15 characters, upper case
+  double traces_per_meter = 0.0;
+  double meters_per_mark = 0.0;
+  double starting_position = 0.0;
+  double final_position = 0.0;
+  double position_step_size = 0.0;
+  std::string position_units = "not specified";
+  CmdDate time_date_created;
+  std::vector<double> gain_pts;  // dB; num_gain_pts is its size once read
+  int num_gain_pts = 0;
+  bool has_text = false;
+  std::string text;  // lines, each ending in a line feed
+  std::string survey_mode = "not specified";
+  double nominal_rdp = 0.0;
+  bool has_proc_hist = false;
+  std::string proc_hist;
+};
+
+struct FormswapParams {
+  std::string cmd_filename;
+  int num_input_files = 0;
+  std::vector<std::string> dat_infilename;
+  std::vector<std::string> dat_outfilename;
+  int use_mark_file = 0;
+  int use_xyz_file = 0;
+  FormswapCmdValues values;
+  // Reading state of the command file.
+  bool input_list_complete = false;
+  bool output_list_complete = false;
+};
+
+// Status texts of GetParameters (and of GetCmdFileArgs, statuses 1-3).
+extern const char* const GetParametersMsg[9];
+
+int GetParameters(int argc, char** argv, FormswapParams* params);
+int GetCmdFileArgs(FormswapParams* params);
+void DisplayParameters(FormswapParams* params);
+void PrintUsageMsg();
+
+// Output formats an output name selects, by the extensions its last path
+// component contains (letter case ignored).
+struct OutputSelection {
+  bool dzt = false, dt1 = false, sgy = false, sg2 = false, rd3 = false;
+  int Convertible() const { return int(dzt) + int(dt1) + int(sgy); }
+};
+OutputSelection SelectOutputs(const std::string& output_name);
+
+// The names FORMSWAP uses for input file i.  Every name is opened as given;
+// companions and side files replace the extension of the last component.
+struct FormswapFileNames {
+  std::string dat_infilename;  // as given
+  std::string inf_infilename;  // HD of a DT1 input, RAD of an RD3 input
+  std::string mrk_filename;
+  std::string xyz_filename;
+  std::string dzt_outfilename;
+  std::string dt1_outfilename;
+  std::string hd_outfilename;
+  std::string sgy_outfilename;
+};
+FormswapFileNames DeriveFileNames(const FormswapParams& params, int index);
+
+// True when the two names stand for one file: the same file on disk, or the
+// same name apart from letter case (the file systems the suite runs on
+// resolve names without regard to case).
+bool SameFileAnyCase(const std::string& a, const std::string& b);

@@ -1,0 +1,162 @@
+// Block sizing, temporary output files and the DZT trace former.
+#include "formswap_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform.h"
+
+ConversionSizes SizeConversion(const ScanLayout& layout) {
+  ConversionSizes s;
+  int bytes = 0;
+  switch (layout.in_type) {
+    case 1: case -1: bytes = 1; break;
+    case 2: case -2: case -5: bytes = 2; break;
+    case 3: case -3: case -6: case 4: bytes = 4; break;
+    case 8: bytes = 8; break;
+    default: bytes = 0; break;
+  }
+  s.disk_trace_bytes = int64_t(bytes) * layout.samples + layout.trace_header_bytes;
+  s.disk_chunk_bytes = s.disk_trace_bytes * std::max(layout.channels, 1);
+  s.file_bytes = layout.total_traces * s.disk_chunk_bytes;
+  s.data_offset = layout.storage_format == 3   ? 3600
+                  : layout.storage_format == 2 ? 0
+                                               : int64_t(std::max(layout.channels, 1)) * layout.file_header_bytes;
+  s.total_file_bytes = s.data_offset + s.file_bytes;
+  if (s.disk_chunk_bytes <= 0) return s;
+  int64_t scans = std::max<int64_t>(1, kBlockBytes / s.disk_chunk_bytes);
+  s.block_bytes = std::min(scans * s.disk_chunk_bytes, std::max(s.file_bytes, s.disk_chunk_bytes));
+  s.num_blocks = (s.file_bytes + s.block_bytes - 1) / s.block_bytes;
+  s.progress_step = std::max<int64_t>(1, s.num_blocks / 10);
+  return s;
+}
+
+// ---------------------------------------------------------------- output files
+OutputFile::~OutputFile() { Discard(); }
+
+bool OutputFile::Open(const std::string& name) {
+  Discard();
+  final_name = name;
+  std::string resolved = ResolvePath(name);
+  if (resolved.empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  temp_name = resolved + ".part~";
+  fp = OpenFile(temp_name, "wb");
+  if (!fp) {
+    temp_name.clear();
+    return false;
+  }
+  buffer.resize(kStreamBufferBytes);
+  std::setvbuf(fp, buffer.data(), _IOFBF, buffer.size());
+  write_failed = false;
+  return true;
+}
+
+bool OutputFile::Write(const void* data, size_t bytes) {
+  if (!fp || write_failed) return false;
+  if (bytes && std::fwrite(data, 1, bytes, fp) != bytes) write_failed = true;
+  return !write_failed;
+}
+
+bool OutputFile::Commit() {
+  if (!fp) return false;
+  bool ok = !write_failed;
+  if (std::fclose(fp) != 0) ok = false;
+  fp = nullptr;
+  if (ok) ok = RenameFile(temp_name, ResolvePath(final_name));
+  if (!ok) RemoveFile(temp_name);
+  temp_name.clear();
+  buffer.clear();
+  return ok;
+}
+
+void OutputFile::Discard() {
+  if (fp) std::fclose(fp);
+  fp = nullptr;
+  if (!temp_name.empty()) RemoveFile(temp_name);
+  temp_name.clear();
+  buffer.clear();
+}
+
+// ---------------------------------------------------------------- DZT traces
+int DztOutputSamples(int in_samples) {
+  if (in_samples > 32768 || in_samples < 1) return 0;
+  int n = 2;
+  while (n < in_samples) n *= 2;
+  return n;
+}
+
+void InitDztTraceForm(DztTraceForm& form, int output_datatype, int in_samples,
+                      const std::vector<int>* marks) {
+  bool eight = output_datatype == 1 || output_datatype == -1;
+  form.target = eight ? SampleTarget::kDzt8 : SampleTarget::kDzt16;
+  form.mid_value = eight ? 128 : 32768;
+  form.in_samples = in_samples;
+  form.out_samples = DztOutputSamples(in_samples);
+  form.marks = marks;
+  form.next_mark = 0;
+  form.trace_index = 0;
+  size_t width = eight ? 1 : 2;
+  form.trace.assign(size_t(form.out_samples) * width, 0);
+  form.words.assign(eight ? 0 : size_t(in_samples), 0);
+  for (int i = in_samples; i < form.out_samples; ++i) {
+    if (eight) form.trace[size_t(i)] = uint8_t(form.mid_value);
+    else PutLeU16(&form.trace[size_t(i) * 2], uint16_t(form.mid_value));
+  }
+}
+
+namespace {
+
+// True when the trace index is the next MRK entry.  The list is read as
+// ascending trace indices counted from 0: entries below the index are past
+// and skipped, an entry above it ends the search.
+bool TraceIsMarked(DztTraceForm& form) {
+  const std::vector<int>& m = *form.marks;
+  while (form.next_mark < m.size() && m[form.next_mark] < form.trace_index) ++form.next_mark;
+  if (form.next_mark < m.size() && m[form.next_mark] == form.trace_index) {
+    ++form.next_mark;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const std::vector<uint8_t>& FormDztTrace(DztTraceForm& form, const ScanLayout& layout,
+                                         const uint8_t* samples, const uint8_t* marker_source) {
+  bool eight = form.target == SampleTarget::kDzt8;
+  if (eight) {
+    ConvertSamples(layout.in_type, layout.big_endian, samples, size_t(form.in_samples), form.target,
+                   form.trace.data());
+  } else {
+    // Converted in host order, then stored little-endian.
+    ConvertSamples(layout.in_type, layout.big_endian, samples, size_t(form.in_samples), form.target,
+                   form.words.data());
+    for (int i = 0; i < form.in_samples; ++i) PutLeU16(&form.trace[size_t(i) * 2], form.words[size_t(i)]);
+  }
+  uint32_t marker;
+  if (form.marks && !form.marks->empty()) {
+    marker = TraceIsMarked(form) ? (eight ? kDztMarked8 : kDztMarked16)
+                                 : (eight ? kDztUnmarked8 : kDztUnmarked16);
+  } else if (marker_source && form.in_samples > 1) {
+    int elem = layout.in_type == -1 ? 1 : layout.in_type == -2 ? 2 : 4;
+    uint8_t one[2] = {};
+    uint16_t wide = 0;
+    ConvertSamples(layout.in_type, false, marker_source + elem, 1, form.target,
+                   eight ? static_cast<void*>(one) : static_cast<void*>(&wide));
+    marker = eight ? one[0] : wide;
+  } else {
+    marker = eight ? kDztUnmarked8 : kDztUnmarked16;
+  }
+  if (eight) {
+    form.trace[0] = 0xFF;
+    if (form.out_samples > 1) form.trace[1] = uint8_t(marker);
+  } else {
+    PutLeU16(&form.trace[0], 0xFFFF);
+    if (form.out_samples > 1) PutLeU16(&form.trace[2], uint16_t(marker));
+  }
+  ++form.trace_index;
+  return form.trace;
+}
