@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "gen_io.h"
 #include "zr_util1.h"
 
 const CmdProgram kFormswapProgram = [] {
@@ -366,15 +367,7 @@ const char* TypeDescription(int type) {
   }
 }
 
-int BitsOfType(int type) {
-  switch (type) {
-    case 8: return 64;
-    case 1: case -1: return 8;
-    case 2: case -2: case -5: return 16;
-    case 3: case 4: case -3: case -6: return 32;
-    default: return 0;
-  }
-}
+int BitsOfType(int type) { return 8 * DataElementBytes(type); }
 
 const char* ShortMonth(unsigned month) {
   static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -520,7 +513,7 @@ void DisplayParameters(FormswapParams* params) {
   if (v.final_position != 0) line("final position = %g\n", v.final_position);
   if (v.position_step_size > 0) line("position step size = %g\n", v.position_step_size);
   if (!v.position_units.empty()) line("position units are in %s\n", v.position_units.c_str());
-  const CmdDate& d = v.time_date_created;
+  const DztDateStruct& d = v.time_date_created;
   if (d.month != 0)
     line("create date = %s %d, %d at %02d:%02d:%02d\n", ShortMonth(d.month), int(d.day),
          int(d.year + 1980), int(d.hour), int(d.min), int(d.sec2 * 2));

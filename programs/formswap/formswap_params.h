@@ -7,6 +7,7 @@
 
 #include "cmd_frame.h"
 #include "cmd_reader.h"
+#include "dzt_io.h"
 
 // The program's frame: debug and batch flags and colours (no log).
 extern CmdFrame formswap_frame;
@@ -16,12 +17,6 @@ extern const CmdProgram kFormswapProgram;
 // fits and no divisor can be 0.
 constexpr int kMaxSamplesPerTrace = 65535;
 constexpr int kMaxTextBytes = 639;  // text and processing-history blocks
-
-// A creation date as the command file gives it, in the fields of a packed
-// DZT date (year counted from 1980, seconds / 2).  month 0 means no date.
-struct CmdDate {
-  unsigned sec2 = 0, min = 0, hour = 0, day = 0, month = 0, year = 0;
-};
 
 // The values the command file sets for the file description, named after
 // their keywords.  They are put back in force before every input file, so
@@ -48,7 +43,7 @@ struct FormswapCmdValues {
   double final_position = 0.0;
   double position_step_size = 0.0;
   std::string position_units = "not specified";
-  CmdDate time_date_created;
+  DztDateStruct time_date_created;  // month 0: no date
   std::vector<double> gain_pts;  // dB; num_gain_pts is its size once read
   int num_gain_pts = 0;
   bool has_text = false;

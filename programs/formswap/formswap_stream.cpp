@@ -4,18 +4,12 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "gen_io.h"
 #include "platform.h"
 
 ConversionSizes SizeConversion(const ScanLayout& layout) {
   ConversionSizes s;
-  int bytes = 0;
-  switch (layout.in_type) {
-    case 1: case -1: bytes = 1; break;
-    case 2: case -2: case -5: bytes = 2; break;
-    case 3: case -3: case -6: case 4: bytes = 4; break;
-    case 8: bytes = 8; break;
-    default: bytes = 0; break;
-  }
+  int bytes = DataElementBytes(layout.in_type);
   s.disk_trace_bytes = int64_t(bytes) * layout.samples + layout.trace_header_bytes;
   s.disk_chunk_bytes = s.disk_trace_bytes * std::max(layout.channels, 1);
   s.file_bytes = layout.total_traces * s.disk_chunk_bytes;
