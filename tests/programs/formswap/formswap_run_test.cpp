@@ -1,0 +1,87 @@
+// FORMSWAP run end to end: usage, parameter refusals, the summary and the Esc prompt.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform.h"
+#include "testsupport.h"
+
+namespace {
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+TEST(FormswapRunTest, NoArgumentsPrintsUsageAndFails) {
+  TempDir dir;
+  RunResult r = RunProgram("formswap", {}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.out, "  Usage: FORMSWAP cmd_filename\n"));
+  EXPECT_TRUE(Has(r.out, "  Version 2.08.15.01 - Last Revision Date: August 15, 2001 at 13:10:31\n"));
+  EXPECT_TRUE(Has(r.out, "\nGetParameters() ERROR: Insufficient command line arguments.\n"));
+  EXPECT_FALSE(PathExists(dir.File("formswap_s.log")));  // FORMSWAP keeps no log
+}
+
+struct RefuseCase {
+  const char* name;
+  const char* cmd;
+  const char* message;
+};
+void PrintTo(const RefuseCase& c, std::ostream* os) { *os << c.name; }
+
+class FormswapRefuseTest : public testing::TestWithParam<RefuseCase> {};
+
+TEST_P(FormswapRefuseTest, ParameterFailureExitsOneBeforeAnyFileIsTouched) {
+  const RefuseCase& c = GetParam();
+  TempDir dir;
+  WriteFileText(dir.File("a.dzt"), "input bytes");
+  WriteFileText(dir.File("job.cmd"), c.cmd);
+  RunResult r = RunProgram("formswap", {"job"}, dir.path, "x");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.out, std::string("\n") + c.message + "\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "Press <Esc>"));
+  EXPECT_EQ(ReadFileText(dir.File("a.dzt")), "input bytes");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormswapRefuseTest,
+    testing::Values(
+        RefuseCase{"SameFileOtherSpelling",
+                   "num_input_files = 1\ninput_filelist[] = a.dzt\noutput_filelist[] = A.DZT\n",
+                   "GetParameters() ERROR: Input filename found in output list."},
+        RefuseCase{"OutputSelectsNoFormat",
+                   "num_input_files = 1\ninput_filelist[] = a.dzt\noutput_filelist[] = X.DAT\n",
+                   "GetParameters() ERROR: Output filename must select one of the formats DZT, DT1 or SGY."},
+        RefuseCase{"NoOutputList", "num_input_files = 1\ninput_filelist[] = a.dzt\n",
+                   "GetCmdFileArgs() ERROR: Output file(s) not specified."}),
+    [](const testing::TestParamInfo<RefuseCase>& i) { return std::string(i.param.name); });
+
+TEST(FormswapRunTest, MissingCommandFileExitsOne) {
+  TempDir dir;
+  RunResult r = RunProgram("formswap", {"nothing.cmd"}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.out, "\nGetCmdFileArgs() ERROR: Unable to open input command file.\n"));
+}
+
+TEST(FormswapRunTest, SummaryThenEscQuitsWithThree) {
+  TempDir dir;
+  WriteFileText(dir.File("job.cmd"),
+                "num_input_files = 2\ninput_filelist[] = a.raw b.raw\noutput_filelist[] = A.DT1 B.SGY\n"
+                "other_format = \"TRUE\"\ninput_datatype = -6\nfile_header_bytes = 400\n"
+                "trace_header_bytes = 20\nin_samps_per_trace = 250\nin_time_window = 50\n"
+                "channel = 2\nuse_mark_file = 1\nnum_gain_pts = 3\ngain_pts[] = 0 6 12\n"
+                "text = \"line one\"\n");
+  // The first key answers the page pause after 17 summary lines, Esc the prompt.
+  RunResult r = RunProgram("formswap", {"job.cmd"}, dir.path, "x\x1b");
+  EXPECT_EQ(r.status, 3);
+  for (const char* line :
+       {"cmd_filename = ", "input data files [2]:\na.raw b.raw \n", "output data files [2]:\nA.DT1 B.SGY \n",
+        "For DZT files only: channel = 2 \n", "Marker files will be used\n", "XYZ files will not be used\n",
+        "USER INPUT FOR CONVERSIONS:", "file header bytes = 400       trace header bytes = 20\n",
+        "samples per trace = 250       bits per sample = 32\n",
+        "total time window = 50 ns    timezero at sample 0\n",
+        "Input data type = -6 (4-byte unsigned long integers)\n", "num_gain_pts = 3\n",
+        "     124          6.00\n", "     249         12.00\n", "size of text = 10 bytes\n",
+        "    text =\nline one\n\n", "Press a key to continue ...", "\nProgram terminated by user.\n", "FORMSWAP finished.\n"})
+    EXPECT_TRUE(Has(r.out, line)) << line << "\n---\n" << r.out;
+}
+
+}  // namespace
