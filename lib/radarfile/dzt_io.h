@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "grid.h"
 
 #include "platform.h"
 
@@ -185,3 +188,99 @@ std::string& DecodeProcHist(unsigned max_len, std::string& text, int size, const
 int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name,
                       const char* data_name, const DztHdr& hdr);
 extern const char* const PrintOneDztHeaderMsg[2];
+
+// ---------------------------------------------------------------- builders
+// The variable part of a built header (range gain, text, coded history)
+// ends by this offset, so the zero tail that recognition and the reader
+// look for (bytes 973-1023) always stays zero.
+constexpr size_t DZT_VARIABLE_END = 973;
+
+// Builds a whole header: every byte not set is zero, the range-gain block
+// sits at byte 128, the text right after it and the coded history right
+// after the text.  When they do not fit before DZT_VARIABLE_END the coded
+// history is cut first, then the text (which keeps a terminating zero);
+// gain points that would not fit are dropped.  `rh_modif` is the current
+// date and time; the checksum is valid.  Header numbers 1-4 set `rh_tag`.
+// Null strings, gain values or history count as not given.
+void SetDzt5xHeader(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_t rh_zero, float rh_sps,
+                    float rh_spm, float rh_mpm, float rh_position, float rh_range, uint16_t rh_npass,
+                    uint16_t rh_nchan, float rh_epsr, float rh_top, float rh_depth, uint8_t rh_dtype,
+                    const char* antname, const char* name, const char* text, uint16_t rg_breaks,
+                    const float* rg_values, uint16_t rh_nproc, const uint8_t* proc_hist,
+                    const DztDateStruct* create_date, DztHdr* hdr);
+// The same without the sample-type byte (rh_dtype stays 0).
+void SetDztHeaderNoType(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_t rh_zero, float rh_sps,
+                        float rh_spm, float rh_mpm, float rh_position, float rh_range, uint16_t rh_npass,
+                        uint16_t rh_nchan, float rh_epsr, float rh_top, float rh_depth, const char* antname,
+                        const char* name, const char* text, uint16_t rg_breaks, const float* rg_values,
+                        uint16_t rh_nproc, const uint8_t* proc_hist, const DztDateStruct* create_date,
+                        DztHdr* hdr);
+
+// Sets field `field` (0-31, the header fields in their on-disk order, then
+// 28 gain-point count, 29 gain values, 30 text, 31 coded history) from
+// `value`, whose type depends on the field: uint16_t for 0, 2, 3, 10, 19,
+// 28; float for 5-9 and 20-22; a packed uint32_t date for 11 and 12; a
+// zero-terminated string for 24, 26, 30, 31; an array of floats for 29.
+// Out-of-range values are ignored.  Changing the size of the gain block,
+// the text or the history moves what follows it; nothing is moved when the
+// header's own offsets and counts do not describe a sound layout.  The
+// checksum is recomputed after every call.
+void SetDztHeaderField(int field, const void* value, DztHdr* hdr);
+
+// ---------------------------------------------------------------- channel readers
+// Reads `num_cols` scans of one channel from trace `first_trace` (0-based)
+// into grid columns 0..num_cols-1: each column receives the channel's whole
+// block of rh_nsamp samples as stored (samples 0 and 1 are the marker
+// words).  The grid must have at least num_cols columns of num_rows rows.
+// 8-bit and 16-bit files respectively; statuses in the message tables.
+int GetDztChSubGrid8(const char* filename, int channel, int64_t first_trace, int64_t num_cols,
+                     int64_t num_rows, GprGrid<uint8_t>* grid);
+int GetDztChSubGrid16(const char* filename, int channel, int64_t first_trace, int64_t num_cols,
+                      int64_t num_rows, GprGrid<uint16_t>* grid);
+extern const char* const GetDztChSubGrid8Msg[11];
+extern const char* const GetDztChSubGrid16Msg[11];
+
+// Fills image[row][col] with the high byte of sample first_samp + row of
+// the col-th displayed trace of `channel`, from an 8-, 16- or 32-bit file.
+// After each displayed trace up to `skip_traces` traces are passed over,
+// never beyond trace `last_trace`; a skip that meets the end of the file
+// continues at trace `last_trace`.
+int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int64_t first_trace,
+                      int64_t last_trace, int64_t skip_traces, int64_t num_cols, int64_t num_rows,
+                      GprImage8* image);
+extern const char* const GetDztChSubImage8Msg[11];
+
+// ---------------------------------------------------------------- writer
+// Writes the headers (1024 bytes each), then `num_traces` grid columns of
+// `num_samps` samples of `bits` (8, 16 or 32) bits.  Sample 0 of every
+// written trace is all ones and sample 1 the unmarked value (0xF1 in the
+// high byte) unless it holds the mark (0xE8 in the high byte); the caller's
+// grid is not changed.  A sample count that is not a power of two is padded
+// with mid values to the next one; the headers written then say the padded
+// count, with rh_range grown so the sample interval stays, and a fresh
+// checksum (the caller's headers are not changed).  Padded counts above
+// 32768 are refused.
+int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int bits, int num_hdrs,
+                const DztHdr* const* hdrs, const GprGridView& grid);
+extern const char* const SaveDztFileMsg[7];
+
+// The writer behind SaveDztFile, for files written a run of traces at a
+// time (surveys larger than memory).  Open writes the headers; each
+// WriteTraces call writes `count` columns of `grid` from column
+// `first_col`; Close flushes.  Each returns a status of SaveDztFileMsg.
+struct DztTraceWriter {
+  FILE* fp = nullptr;
+  int64_t samples = 0, padded = 0;
+  int bytes_per_sample = 0;
+  std::vector<uint8_t> block;
+  size_t used = 0;
+
+  DztTraceWriter() = default;
+  DztTraceWriter(const DztTraceWriter&) = delete;
+  DztTraceWriter& operator=(const DztTraceWriter&) = delete;
+  ~DztTraceWriter();
+
+  int Open(const char* filename, int64_t num_samps, int bits, int num_hdrs, const DztHdr* const* hdrs);
+  int WriteTraces(const GprGridView& grid, int64_t first_col, int64_t count);
+  int Close();
+};

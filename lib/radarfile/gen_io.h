@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "grid.h"
+
 // ---------------------------------------------------------------- storage formats
 // The storage-format code the programs switch on.  SEG2 and RAMAC are
 // names for display only; 7 is not used.
@@ -51,3 +53,40 @@ int GetGprFileType(int* header_bytes, int* num_hdrs, int* trace_header_bytes, in
                    int* channels, int* num_traces, int* data_type, int* time_window_ns,
                    int* storage_format, const char* filename);
 extern const char* const GetGprFileTypeMsg[9];
+
+// ---------------------------------------------------------------- raw readers
+// Files laid out as a file header of `file_header_bytes`, then equal
+// records of `trace_header_bytes` followed by `total_samps` samples of
+// `datatype` (DT1, SEG-Y and user-defined raw files).
+
+// Copies records first_trace.. first_trace+num_cols-1 whole (trace-header
+// words, then samples, bytes as on disk) into grid columns 0..num_cols-1.
+// The grid's elements must be of the data type's size; it must have at
+// least num_cols columns of num_rows rows.
+int GetGprSubGrid(const char* filename, int datatype, int64_t file_header_bytes, int64_t trace_header_bytes,
+                  int64_t first_trace, int64_t total_samps, int64_t num_cols, int64_t num_rows,
+                  const GprGridView& grid);
+extern const char* const GetGprSubGridMsg[9];
+
+// Converts a window of the data to an 8-bit image.  Trace mode (if_image
+// 0): image[row][col] = sample first_samp + row of the col-th displayed
+// record, with up to skip_traces records passed over after each, never
+// beyond record last_trace.  Image mode: each record of num_cols samples is
+// one image row (first_samp must then be 0, the record holds nothing
+// else).  Floats are scaled from [min_data_val, max_data_val].
+int GetSubImage8(const char* filename, int datatype, int if_image, double min_data_val, double max_data_val,
+                 int64_t file_header_bytes, int64_t trace_header_bytes, int64_t first_trace, int64_t last_trace,
+                 int64_t skip_traces, int64_t first_samp, int64_t total_samps, int64_t num_cols,
+                 int64_t num_rows, GprImage8* image);
+extern const char* const GetSubImage8Msg[9];
+
+// The conversion of GetSubImage8: `n` consecutive samples of `datatype` at
+// `src` (little-endian, as stored) become display bytes written
+// `out_stride` bytes apart from `out`.  Unsigned types keep their high
+// bits; signed integer types are lifted by half their range; 32-bit
+// integers in trace mode and floats are scaled linearly from [min_val,
+// max_val] (32-bit integers take their full range when min_val >= max_val)
+// and clamped to 0..255.  A NaN sample gets the byte of value 0.
+// False for an invalid data type.
+bool SamplesToImage8(int datatype, int if_image, double min_val, double max_val, const uint8_t* src,
+                     int64_t n, uint8_t* out, int64_t out_stride);

@@ -1,0 +1,287 @@
+// DZT channel readers (grid and 8-bit image) and the DZT writer.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "dzt_io.h"
+#include "record_stream.h"
+#include "zr_util1.h"
+
+const char* const GetDztChSubGrid8Msg[11] = {
+    "GetDztChSubGrid8(): No error.",
+    "GetDztChSubGrid8() Error: fopen() failed.",
+    "GetDztChSubGrid8() Error: Short count from fread().",
+    "GetDztChSubGrid8() Error: Inconsistency -- first scan sample not 0xFF.",
+    "GetDztChSubGrid8() Error: Number scan samples exceed number of grid rows.",
+    "GetDztChSubGrid8() Error: EOF encountered -- grid cols exceed number of scans.",
+    "GetDztChSubGrid8() Error: Unable to allocate temporary storage.",
+    "GetDztChSubGrid8() Error: Data do not consist of 8-bit samples.",
+    "GetDztChSubGrid8() Error: Error value returned by ReadFirstDztHeader().",
+    "GetDztChSubGrid8() Error: Invalid channel selected.",
+    "GetDztChSubGrid8() Error: Number traces exceeds number of grid columns.",
+};
+
+const char* const GetDztChSubGrid16Msg[11] = {
+    "GetDztChSubGrid16(): No error.",
+    "GetDztChSubGrid16() Error: fopen() failed.",
+    "GetDztChSubGrid16() Error: Short count from fread().",
+    "GetDztChSubGrid16() Error: Inconsistency -- first scan sample not 0xFFFF.",
+    "GetDztChSubGrid16() Error: Number scan samples exceed number of grid rows.",
+    "GetDztChSubGrid16() Error: EOF encountered -- grid cols exceed number of scans.",
+    "GetDztChSubGrid16() Error: Unable to allocate temporary storage.",
+    "GetDztChSubGrid16() Error: Data do not consist of 16-bit samples.",
+    "GetDztChSubGrid16() Error: Error value returned by ReadFirstDztHeader().",
+    "GetDztChSubGrid16() Error: Invalid channel selected.",
+    "GetDztChSubGrid16() Error: Number traces exceeds number of grid columns.",
+};
+
+const char* const GetDztChSubImage8Msg[11] = {
+    "GetDztChSubImage8(): No error.",
+    "GetDztChSubImage8() Error: Unable to open input DZT file.",
+    "GetDztChSubImage8() Error: Short count from fread().",
+    "GetDztChSubImage8() Error: Inconsistency -- first trace sample not 0xFFFF.",
+    "GetDztChSubImage8() Error: requested trace samples exceed number of image rows.",
+    "GetDztChSubImage8() Error: EOF encountered; image cols exceed number of traces.",
+    "GetDztChSubImage8() Error: Unable to allocate temporary storage.",
+    "GetDztChSubImage8() Error: Datatype not 8, 16, or 32 bits in size.",
+    "GetDztChSubImage8() Error: Invalid function argument.",
+    "GetDztChSubImage8() Error: Requested channel not present in file.",
+    "GetDztChSubImage8() Error: Error value returned by ReadFirstDztHeader().",
+};
+
+const char* const SaveDztFileMsg[7] = {
+    "SaveDztFile(): No errors.",
+    "SaveDztFile() Error: Function argument list contains a NULL pointer.",
+    "SaveDztFile() Error: Function argument list contains an invalid value.",
+    "SaveDztFile() Error: Problem opening output file.",
+    "SaveDztFile() Error: Short count from fwrite saving header(s).",
+    "SaveDztFile() Error: Short count from fwrite saving data.",
+    "SaveDztFile() Error: Unable to allocate temporary storage.",
+};
+
+namespace {
+
+// ---------------------------------------------------------------- grid readers
+template <typename T>
+int GetDztChSubGrid(const char* filename, int channel, int64_t first_trace, int64_t num_cols, int64_t num_rows,
+                    GprGrid<T>* grid) {
+  constexpr unsigned kBits = 8 * sizeof(T);
+  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
+  DztHdr hdr;
+  int rs = ReadOneDztHeader(filename, &num_hdrs, &num_traces, channel, &header_bytes, &hdr);
+  if (rs != 0 && gpr_debug) std::printf("ReadOneDztHeader() return %d\n", rs);
+  if (rs == 4) return 9;  // the channel is not in the file
+  if (rs == 5) return 7;  // not a bit width the readers know
+  if (rs >= 1 && rs <= 8) return 8;
+  if (hdr.rh_bits() != kBits) return 7;
+  const int64_t nsamp = hdr.rh_nsamp();
+  if (num_rows < nsamp) return 4;
+  if (first_trace < 0 || num_cols < 0 || first_trace + num_cols > num_traces) return 10;
+  GPR_ASSERT(grid != nullptr && grid->num_cols >= num_cols && grid->num_rows >= num_rows, "dzt_io");
+
+  const int64_t block_bytes = nsamp * int64_t(sizeof(T));
+  RecordReader in;
+  if (!in.Open(filename, int64_t(header_bytes) * num_hdrs, block_bytes * num_hdrs)) return 1;
+  if (!in.Reserve()) return 6;
+  in.SeekRecord(first_trace);
+
+  int64_t done = 0;
+  if (num_hdrs == 1 && grid->num_rows == nsamp) {
+    // One channel stored exactly as the grid holds it: read straight in.
+    done = in.ReadInto(reinterpret_cast<uint8_t*>((*grid)[0]), num_cols);
+  } else {
+    for (; done < num_cols; ++done) {
+      const uint8_t* scan = in.Next();
+      if (scan == nullptr) break;
+      std::memcpy((*grid)[done], scan + channel * block_bytes, size_t(block_bytes));
+    }
+  }
+  if (done == num_cols) return 0;
+  return done > 0 && in.at_eof ? 5 : 2;
+}
+
+// ---------------------------------------------------------------- image reader
+// The high byte of each of `n` samples of `bytes` bytes, down an image column.
+void HighBytesDown(const uint8_t* samples, int bytes, int64_t n, GprImage8& image, int64_t col) {
+  uint8_t* out = image[0] + col;
+  const size_t stride = size_t(image.num_cols);
+  const uint8_t* p = samples + bytes - 1;
+  for (int64_t r = 0; r < n; ++r, p += bytes, out += stride) *out = *p;
+}
+
+}  // namespace
+
+int GetDztChSubGrid8(const char* filename, int channel, int64_t first_trace, int64_t num_cols,
+                     int64_t num_rows, GprGrid<uint8_t>* grid) {
+  return GetDztChSubGrid(filename, channel, first_trace, num_cols, num_rows, grid);
+}
+
+int GetDztChSubGrid16(const char* filename, int channel, int64_t first_trace, int64_t num_cols,
+                      int64_t num_rows, GprGrid<uint16_t>* grid) {
+  return GetDztChSubGrid(filename, channel, first_trace, num_cols, num_rows, grid);
+}
+
+int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int64_t first_trace,
+                      int64_t last_trace, int64_t skip_traces, int64_t num_cols, int64_t num_rows,
+                      GprImage8* image) {
+  if (filename == nullptr || image == nullptr || channel < 0 || num_cols < 1 || num_rows < 1 ||
+      first_samp < 0 || first_trace < 0 || image->num_cols < num_cols || image->num_rows < num_rows)
+    return 8;
+  if (skip_traces < 0) skip_traces = 0;
+  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
+  DztHdr hdr;
+  int rs = ReadOneDztHeader(filename, &num_hdrs, &num_traces, channel, &header_bytes, &hdr);
+  if (rs != 0 && gpr_debug) std::printf("ReadOneDztHeader() returned %d\n", rs);
+  if (rs == 4) return 9;
+  if (rs == 5) return 7;
+  if (rs >= 1 && rs <= 8) return 10;
+  const int bits = hdr.rh_bits();
+  if (bits != 8 && bits != 16 && bits != 32) return 7;
+  const int64_t nsamp = hdr.rh_nsamp();
+  if (first_samp + num_rows > nsamp) return 4;
+
+  const int bytes = bits / 8;
+  const int64_t block_bytes = nsamp * bytes;
+  RecordReader in;
+  if (!in.Open(filename, int64_t(header_bytes) * num_hdrs, block_bytes * num_hdrs)) return 1;
+  if (!in.Reserve()) return 6;
+  in.SeekRecord(first_trace);
+
+  int status = 0;
+  for (int64_t col = 0; col < num_cols; ++col) {
+    int64_t read_before = in.next_index - first_trace;
+    const uint8_t* scan = in.Next();
+    if (scan == nullptr) {
+      status = in.at_eof ? 5 : 2;
+      if (gpr_debug) {
+        std::printf("fread error - get trace loop. col=%ld error=%d traces_read=%ld\n", long(col), status,
+                    long(read_before));
+        DebugPause();
+      }
+      break;
+    }
+    HighBytesDown(scan + channel * block_bytes + first_samp * bytes, bytes, num_rows, *image, col);
+    // Pass over up to skip_traces traces, never beyond last_trace.
+    int64_t skip = std::clamp<int64_t>(last_trace - in.next_index, 0, skip_traces);
+    if (gpr_debug && skip < skip_traces)
+      std::printf("traces_read = %ld  last_trace = %ld\n", long(in.next_index - first_trace), long(last_trace));
+    if (skip == 0) continue;
+    if (in.next_index + skip > in.file_records) {
+      if (gpr_debug) {
+        std::printf("EOF found - skip loop; skip counter=%ld ftell=%ld bytes traces_read=%ld\n", long(skip),
+                    long(in.data_start + in.file_records * in.record_bytes), long(in.file_records - first_trace));
+        std::printf("File rewound and fseeked to (last_trace * disk_chunk_size)\n");
+      }
+      in.SeekRecord(last_trace);
+    } else {
+      in.Skip(skip);
+    }
+  }
+  return status;
+}
+
+// ---------------------------------------------------------------- writer
+namespace {
+
+// The smallest power of two not below n (n >= 2).
+int64_t PaddedCount(int64_t n) {
+  int64_t p = 2;
+  while (p < n) p *= 2;
+  return p;
+}
+
+void PutSample(uint8_t* p, int bytes, uint32_t v) {
+  for (int i = 0; i < bytes; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+DztTraceWriter::~DztTraceWriter() {
+  if (fp != nullptr) std::fclose(fp);
+}
+
+int DztTraceWriter::Open(const char* filename, int64_t num_samps, int bits, int num_hdrs,
+                         const DztHdr* const* hdrs) {
+  if (filename == nullptr || hdrs == nullptr) return 1;
+  if (num_hdrs < 1 || num_samps < 2 || (bits != 8 && bits != 16 && bits != 32)) return 2;
+  for (int i = 0; i < num_hdrs; ++i)
+    if (hdrs[i] == nullptr) return 1;
+  samples = num_samps;
+  padded = PaddedCount(num_samps);
+  if (padded > 32768) return 2;  // rh_nsamp could not hold it
+  bytes_per_sample = bits / 8;
+  const size_t trace_bytes = size_t(padded) * size_t(bytes_per_sample);
+  const size_t block_bytes = std::max(trace_bytes, kRecordBlockBytes / trace_bytes * trace_bytes);
+  if (!MemoryAvailableFor(block_bytes)) return 6;
+  try {
+    block.assign(block_bytes, 0);
+  } catch (const std::bad_alloc&) {
+    return 6;
+  }
+  used = 0;
+  fp = OpenFile(filename, "wb");
+  if (fp == nullptr) return 3;
+  std::setvbuf(fp, nullptr, _IOFBF, kStreamBufferBytes);
+  for (int i = 0; i < num_hdrs; ++i) {
+    DztHdr h = *hdrs[i];
+    if (padded != samples) {
+      // The file holds the padded traces; the header says so and keeps the
+      // sample interval.
+      h.set_rh_nsamp(uint16_t(padded));
+      h.set_rh_range(float(double(h.rh_range()) * double(padded - 1) / double(samples - 1)));
+      h.set_rh_chksum(DztHdrChecksum(h));
+    }
+    if (std::fwrite(h.data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 4;
+  }
+  return 0;
+}
+
+int DztTraceWriter::WriteTraces(const GprGridView& grid, int64_t first_col, int64_t count) {
+  if (fp == nullptr || grid.data == nullptr) return 1;
+  if (grid.elem_bytes != bytes_per_sample || grid.num_rows < samples || first_col < 0 ||
+      first_col + count > grid.num_cols)
+    return 2;
+  const int b = bytes_per_sample;
+  const uint32_t all_ones = b == 4 ? 0xFFFFFFFFu : (1u << (8 * b)) - 1;
+  const uint32_t mark = 0xE8u << (8 * (b - 1)), unmarked = 0xF1u << (8 * (b - 1));
+  const uint32_t mid = 0x80u << (8 * (b - 1));
+  const size_t sample_bytes = size_t(samples) * size_t(b), trace_bytes = size_t(padded) * size_t(b);
+  for (int64_t c = first_col; c < first_col + count; ++c) {
+    if (used + trace_bytes > block.size()) {
+      if (std::fwrite(block.data(), 1, used, fp) != used) return 5;
+      used = 0;
+    }
+    uint8_t* out = block.data() + used;
+    std::memcpy(out, grid.Col(c), sample_bytes);
+    PutSample(out, b, all_ones);
+    uint32_t s1 = 0;
+    for (int i = 0; i < b; ++i) s1 |= uint32_t(out[b + i]) << (8 * i);
+    if (s1 != mark) PutSample(out + b, b, unmarked);
+    for (int64_t i = samples; i < padded; ++i) PutSample(out + i * b, b, mid);
+    used += trace_bytes;
+  }
+  return 0;
+}
+
+int DztTraceWriter::Close() {
+  if (fp == nullptr) return 1;
+  int status = 0;
+  if (used > 0 && std::fwrite(block.data(), 1, used, fp) != used) status = 5;
+  used = 0;
+  if (std::fclose(fp) != 0 && status == 0) status = 5;
+  fp = nullptr;
+  return status;
+}
+
+int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int bits, int num_hdrs,
+                const DztHdr* const* hdrs, const GprGridView& grid) {
+  if (filename == nullptr || hdrs == nullptr || grid.data == nullptr) return 1;
+  if (num_traces < 1 || grid.num_cols < num_traces || grid.num_rows < num_samps ||
+      grid.elem_bytes * 8 != bits)
+    return 2;
+  DztTraceWriter w;
+  int status = w.Open(filename, num_samps, bits, num_hdrs, hdrs);
+  if (status == 0) status = w.WriteTraces(grid, 0, num_traces);
+  int close_status = w.fp != nullptr ? w.Close() : 0;
+  return status != 0 ? status : close_status;
+}

@@ -1,0 +1,122 @@
+// Internal to the library: reading equal records (scans or traces) from a
+// file in large blocks, seeking over records that are skipped, and writing
+// records through one large block.  Every offset is 64-bit.
+#pragma once
+
+#include <cstdint>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform.h"
+
+static_assert(sizeof(long) >= 8, "file offsets must be 64-bit");
+// Samples are little-endian on disk and copied into native words as they are.
+static_assert(std::endian::native == std::endian::little, "the readers assume a little-endian host");
+
+// Size of the stdio buffer the streams get, as the suite's readers use.
+constexpr size_t kStreamBufferBytes = 65536;
+// Size of the blocks records are read and written in.
+constexpr size_t kRecordBlockBytes = size_t(1) << 20;
+
+struct RecordReader {
+  FILE* fp = nullptr;
+  int64_t data_start = 0;    // file offset of record 0
+  int64_t record_bytes = 0;
+  int64_t file_records = 0;  // whole records in the file
+  int64_t next_index = 0;    // record the next read returns
+  std::vector<uint8_t> block;
+  size_t pos = 0, len = 0;   // unread part of the block
+  bool at_eof = false;       // the last failed read met the end of the file
+
+  RecordReader() = default;
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+  ~RecordReader() { Close(); }
+
+  // Opens the file and reserves the block; false when the open fails.
+  bool Open(const char* name, int64_t start, int64_t bytes_per_record) {
+    fp = OpenFile(name, "rb");
+    if (fp == nullptr) return false;
+    std::setvbuf(fp, nullptr, _IOFBF, kStreamBufferBytes);
+    data_start = start;
+    record_bytes = bytes_per_record;
+    int64_t size = StreamSize(fp);
+    file_records = size > start && record_bytes > 0 ? (size - start) / record_bytes : 0;
+    return true;
+  }
+  // Reserves the block (at least one record); false when memory is short.
+  bool Reserve() {
+    size_t n = size_t(record_bytes) > kRecordBlockBytes ? size_t(record_bytes)
+                                                         : kRecordBlockBytes / size_t(record_bytes) * size_t(record_bytes);
+    if (!MemoryAvailableFor(n)) return false;
+    try {
+      block.resize(n);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  void Close() {
+    if (fp != nullptr) std::fclose(fp);
+    fp = nullptr;
+  }
+  // Positions the stream at record `index` (dropping what was buffered).
+  bool SeekRecord(int64_t index) {
+    pos = len = 0;
+    next_index = index;
+    return std::fseek(fp, long(data_start + index * record_bytes), SEEK_SET) == 0;
+  }
+  // The next record, or null when it cannot be read whole (at_eof tells why).
+  const uint8_t* Next() {
+    if (len - pos < size_t(record_bytes)) {
+      size_t keep = len - pos;  // a partial record left by a short read
+      if (keep > 0) std::memmove(block.data(), block.data() + pos, keep);
+      size_t want = block.size() - keep;
+      size_t got = std::fread(block.data() + keep, 1, want, fp);
+      len = keep + got;
+      pos = 0;
+      if (len < size_t(record_bytes)) {
+        at_eof = std::feof(fp) != 0;
+        return nullptr;
+      }
+    }
+    const uint8_t* r = block.data() + pos;
+    pos += size_t(record_bytes);
+    ++next_index;
+    return r;
+  }
+  // Moves over `count` records without reading them: within the block when
+  // they are buffered, else by a seek.
+  void Skip(int64_t count) {
+    if (int64_t(len - pos) >= count * record_bytes) {
+      pos += size_t(count * record_bytes);
+      next_index += count;
+    } else {
+      SeekRecord(next_index + count);
+    }
+  }
+  // Reads `count` records straight into `dst` (contiguous), using what is
+  // buffered first.  Returns the number of whole records read.
+  int64_t ReadInto(uint8_t* dst, int64_t count) {
+    int64_t done = 0;
+    while (done < count && len - pos >= size_t(record_bytes)) {
+      std::memcpy(dst + done * record_bytes, block.data() + pos, size_t(record_bytes));
+      pos += size_t(record_bytes);
+      ++done;
+    }
+    next_index += done;
+    if (done == count) return done;
+    size_t keep = len - pos;
+    if (keep > 0) std::memcpy(dst + done * record_bytes, block.data() + pos, keep);
+    pos = len = 0;
+    size_t want = size_t((count - done) * record_bytes) - keep;
+    size_t got = std::fread(dst + done * record_bytes + int64_t(keep), 1, want, fp);
+    int64_t more = int64_t(keep + got) / record_bytes;
+    if (done + more < count) at_eof = std::feof(fp) != 0;
+    next_index += more;
+    return done + more;
+  }
+};
