@@ -40,15 +40,16 @@ namespace {
 // precision R.  NaN takes the byte of value 0.
 template <typename R>
 struct Scale {
-  R lo, hi, factor;
+  R lo, hi, range;
   uint8_t zero_byte;
-  Scale(double min_val, double max_val) : lo(R(min_val)), hi(R(max_val)), factor(hi > lo ? R(255) / (hi - lo) : R(0)) {
+  Scale(double min_val, double max_val) : lo(R(min_val)), hi(R(max_val)), range(hi > lo ? hi - lo : R(1)) {
     zero_byte = (*this)(R(0));
   }
   uint8_t operator()(R v) const {
     if (std::isnan(v)) return zero_byte;
     v = std::clamp(v, lo, hi);
-    R y = (v - lo) * factor;
+    // Divided before the product, so the range ends map exactly to 0 and 255.
+    R y = (v - lo) / range * R(255);
     return uint8_t(int(std::clamp(y, R(0), R(255))));
   }
 };
