@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "radarfile.h"
+#include "survey_file.h"
+#include "testsupport.h"
+
+namespace {
+
+struct TripCase {
+  int bits, channels, samples;
+  int64_t traces;
+};
+
+void PrintTo(const TripCase& c, std::ostream* os) {
+  *os << c.bits << "bit_" << c.channels << "ch_" << c.samples << "samples";
+}
+
+class SurveyRoundTrip : public testing::TestWithParam<TripCase> {};
+
+// Reads one channel into a grid of the file's width, as unsigned words.
+std::vector<uint32_t> ReadChannel(const std::string& path, int bits, int channel, int64_t traces, int rows,
+                                  int* status) {
+  std::vector<uint32_t> out(size_t(traces) * size_t(rows));
+  if (bits == 8) {
+    GprGrid<uint8_t> g(traces, rows);
+    *status = GetDztChSubGrid8(path.c_str(), channel, 0, traces, rows, &g);
+    std::copy(g.data.begin(), g.data.end(), out.begin());
+  } else {
+    GprGrid<uint16_t> g(traces, rows);
+    *status = GetDztChSubGrid16(path.c_str(), channel, 0, traces, rows, &g);
+    std::copy(g.data.begin(), g.data.end(), out.begin());
+  }
+  return out;
+}
+
+// generate -> recognise -> read grid and image -> write -> read again.
+TEST_P(SurveyRoundTrip, SamplesSurviveReadAndWrite) {
+  const TripCase& c = GetParam();
+  TempDir dir;
+  SurveyFileOptions opt;
+  opt.bits = c.bits;
+  opt.channels = c.channels;
+  opt.model.samples = c.samples;
+  opt.model.traces = c.traces;
+  opt.model.tick_every = 7;
+  opt.model.seed = 11;
+  std::string path = dir.File("line.dzt");
+  std::string error;
+  ASSERT_EQ(WriteDztSurvey(path.c_str(), opt, &error), 0) << error;
+
+  int hb, nh, thb, samples, channels, traces, type, window, format;
+  ASSERT_EQ(GetGprFileType(&hb, &nh, &thb, &samples, &channels, &traces, &type, &window, &format, path.c_str()), 0);
+  int padded = 2;
+  while (padded < c.samples) padded *= 2;
+  EXPECT_EQ(format, DZT);
+  EXPECT_EQ(hb, 1024);
+  EXPECT_EQ(channels, c.channels);
+  EXPECT_EQ(samples, padded);
+  EXPECT_EQ(traces, c.traces);
+  EXPECT_EQ(type, c.bits == 8 ? ELEM_U8 : ELEM_U16);
+
+  const uint32_t mid = 1u << (c.bits - 1);
+  for (int ch = 0; ch < c.channels; ++ch) {
+    SurveyParams p = opt.model;
+    p.seed = opt.model.seed + uint64_t(ch);
+    SurveyModel m = BuildSurveyModel(p);
+    int status = -1;
+    std::vector<uint32_t> first = ReadChannel(path, c.bits, ch, traces, samples, &status);
+    ASSERT_EQ(status, 0);
+    // What was read is what the generator made: its samples, the pads,
+    // and the marker words.
+    std::vector<uint32_t> want(size_t(c.samples));
+    for (int64_t t = 0; t < traces; ++t) {
+      SurveyTraceStored(m, t, c.bits, want.data());
+      const uint32_t* got = &first[size_t(t) * size_t(samples)];
+      for (int i = 0; i < c.samples; ++i) ASSERT_EQ(got[i], want[size_t(i)]) << "ch " << ch << " trace " << t << " row " << i;
+      for (int i = c.samples; i < samples; ++i) ASSERT_EQ(got[i], mid) << "pad";
+      EXPECT_EQ(got[1] >> (c.bits - 8), t % 7 == 0 ? 0xE8u : 0xF1u);
+    }
+    // The image reader shows the high bytes of the same samples.
+    GprImage8 img(samples - 2, traces);
+    ASSERT_EQ(GetDztChSubImage8(path.c_str(), ch, 2, 0, traces - 1, 0, traces, samples - 2, &img), 0);
+    for (int64_t t = 0; t < traces; t += 5)
+      for (int r = 0; r < samples - 2; r += 3)
+        ASSERT_EQ(img[r][t], first[size_t(t) * size_t(samples) + size_t(r) + 2] >> (c.bits - 8));
+
+    // Write the channel back as a file of its own and read it again.
+    DztHdr hdr;
+    int n_hdrs, n_traces, hdr_bytes;
+    ASSERT_EQ(ReadOneDztHeader(path.c_str(), &n_hdrs, &n_traces, ch, &hdr_bytes, &hdr), 0);
+    const uint16_t one = 1, first_header = 0;
+    SetDztHeaderField(19, &one, &hdr);
+    SetDztHeaderField(0, &first_header, &hdr);
+    const DztHdr* hdrs[] = {&hdr};
+    std::string copy = dir.File("copy" + std::to_string(ch) + ".dzt");
+    GprGrid<uint8_t> g8(traces, samples);
+    GprGrid<uint16_t> g16(traces, samples);
+    if (c.bits == 8)
+      std::copy(first.begin(), first.end(), g8.data.begin());
+    else
+      std::copy(first.begin(), first.end(), g16.data.begin());
+    ASSERT_EQ(SaveDztFile(copy.c_str(), traces, samples, c.bits, 1, hdrs, c.bits == 8 ? ViewOf(g8) : ViewOf(g16)), 0);
+    std::vector<uint32_t> again = ReadChannel(copy, c.bits, 0, traces, samples, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(again, first);
+    DztHdr copy_hdr;
+    EXPECT_EQ(ReadOneDztHeader(copy.c_str(), &n_hdrs, &n_traces, 0, &hdr_bytes, &copy_hdr), 0);
+    EXPECT_EQ(n_traces, traces);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Surveys, SurveyRoundTrip,
+                         testing::Values(TripCase{8, 1, 256, 60}, TripCase{16, 1, 512, 60},
+                                         TripCase{8, 2, 300, 40}, TripCase{16, 2, 1000, 45},
+                                         TripCase{16, 1, 500, 3000}, TripCase{16, 4, 64, 10}),
+                         [](const testing::TestParamInfo<TripCase>& i) {
+                           return std::to_string(i.param.bits) + "bit_" + std::to_string(i.param.channels) + "ch_" +
+                                  std::to_string(i.param.samples) + "samples_" + std::to_string(i.param.traces) +
+                                  "traces";
+                         });
+
+TEST(WriteDztSurvey, SameSeedSameFileOtherSeedOtherData) {
+  TempDir one, two, three;  // the same name in each: the header keeps it
+  PinClockForTest(LocalTime{2024, 1, 2, 3, 4, 5});
+  SurveyFileOptions opt;
+  opt.model.traces = 30;
+  opt.model.samples = 128;
+  ASSERT_EQ(WriteDztSurvey(one.File("l.dzt").c_str(), opt, nullptr), 0);
+  ASSERT_EQ(WriteDztSurvey(two.File("l.dzt").c_str(), opt, nullptr), 0);
+  opt.model.seed = 2;
+  ASSERT_EQ(WriteDztSurvey(three.File("l.dzt").c_str(), opt, nullptr), 0);
+  PinClockForTest(std::nullopt);
+  std::vector<uint8_t> a = ReadFileBytes(one.File("l.dzt")), b = ReadFileBytes(two.File("l.dzt")),
+                       c = ReadFileBytes(three.File("l.dzt"));
+  EXPECT_EQ(a, b);
+  ASSERT_EQ(a.size(), c.size());
+  EXPECT_FALSE(std::equal(a.begin() + 1024, a.end(), c.begin() + 1024));
+}
+
+TEST(WriteDztSurvey, RefusesWhatItCannotWrite) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    int bits, channels, samples;
+    int64_t traces;
+  };
+  const Case cases[] = {{"12 bits", 12, 1, 64, 5},
+                        {"5 channels", 16, 5, 64, 5},
+                        {"one sample", 16, 1, 1, 5},
+                        {"samples past 32768", 16, 1, 40000, 5},
+                        {"no traces", 16, 1, 64, 0}};
+  for (const Case& c : cases) {
+    SurveyFileOptions opt;
+    opt.bits = c.bits;
+    opt.channels = c.channels;
+    opt.model.samples = c.samples;
+    opt.model.traces = c.traces;
+    std::string error;
+    EXPECT_EQ(WriteDztSurvey(dir.File("x.dzt").c_str(), opt, &error), -1) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
+  SurveyFileOptions opt;
+  EXPECT_EQ(WriteDztSurvey(dir.File("no/such/folder/x.dzt").c_str(), opt, nullptr), 3);
+}
+
+TEST(SurveygenProgram, WritesTheFileItsOptionsDescribe) {
+  TempDir dir;
+  RunResult r = RunProgram("surveygen",
+                           {"--bits=8", "--channels=3", "--traces=25", "--samples=100", "--seed=9", "--ticks=5",
+                            "--window=80", "line.dzt"},
+                           dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("line.dzt"), std::string::npos);
+  int hb, nh, thb, samples, channels, traces, type, window, format;
+  std::string path = dir.File("line.dzt");
+  ASSERT_EQ(GetGprFileType(&hb, &nh, &thb, &samples, &channels, &traces, &type, &window, &format, path.c_str()), 0);
+  EXPECT_EQ(format, DZT);
+  EXPECT_EQ(channels, 3);
+  EXPECT_EQ(traces, 25);
+  EXPECT_EQ(samples, 128);
+  EXPECT_EQ(type, ELEM_U8);
+  EXPECT_EQ(window, int(80.0 * 127 / 99));
+  GprGrid<uint8_t> g(25, 128);
+  ASSERT_EQ(GetDztChSubGrid8(path.c_str(), 2, 0, 25, 128, &g), 0);
+  EXPECT_EQ(g[5][1], 0xE8);
+  EXPECT_EQ(g[6][1], 0xF1);
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--bits=12", "x.dzt"}, {"--channels=0", "x.dzt"}, {"--traces=ten", "x.dzt"},
+        {"--colour=red", "x.dzt"}, {"--format=segy", "x.dzt"}, {"a.dzt", "b.dzt"}, {}}) {
+    RunResult b = RunProgram("surveygen", bad, dir.path);
+    EXPECT_NE(b.status, 0);
+    EXPECT_NE(b.err.find("usage: surveygen"), std::string::npos);
+  }
+  EXPECT_FALSE(PathExists(dir.File("x.dzt")));
+}
+
+}  // namespace

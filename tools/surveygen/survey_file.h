@@ -1,0 +1,25 @@
+// Writing a synthetic survey (survey_model.h) to a radar file.  The file is
+// streamed a run of traces at a time, so a survey of any size needs only
+// one run of memory.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "survey_model.h"
+
+struct SurveyFileOptions {
+  SurveyParams model;  // the line: traces, samples, window, seed, ticks ...
+  int bits = 16;       // sample width: 8 or 16
+  int channels = 1;    // 1-4; channel c is the same model with seed + c
+};
+
+// Stored value of every sample of `trace`: the model's amplitude around the
+// mid value of unsigned `bits`-bit samples, with the marker words of the
+// suite in samples 0 and 1 (all ones; 0xE8 or 0xF1 in the high byte).
+void SurveyTraceStored(const SurveyModel& m, int64_t trace, int bits, uint32_t* out);
+
+// Writes the survey as a DZT file.  Returns 0, or a status of
+// SaveDztFileMsg (the writer's), or -1 for options it cannot write (the
+// reason in `error`).
+int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::string* error);

@@ -1,0 +1,137 @@
+// surveygen: writes a synthetic GPR survey line (layered reflectors,
+// diffraction hyperbolas, direct wave, noise, baseline drift, tick marks)
+// for tests, benchmarks and the demo.  Deterministic from its seed.
+//
+//   surveygen [--name=value ...] output-file
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "platform.h"
+#include "radarfile.h"
+#include "survey_file.h"
+
+namespace {
+
+struct Settings {
+  SurveyFileOptions file;
+  std::string format = "dzt";
+};
+
+// One command-line option: its name, what it sets, and a setter that
+// returns false when the value is not acceptable.
+struct Option {
+  const char* name;
+  const char* help;
+  std::function<bool(Settings&, const std::string&)> set;
+};
+
+bool ToInt64(const std::string& s, int64_t lo, int64_t hi, int64_t& out) {
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (s.empty() || *end != 0 || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+bool ToDouble(const std::string& s, double lo, double hi, double& out) {
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (s.empty() || *end != 0 || !(v >= lo && v <= hi)) return false;
+  out = v;
+  return true;
+}
+
+template <typename T>
+std::function<bool(Settings&, const std::string&)> IntField(T SurveyParams::*field, int64_t lo, int64_t hi) {
+  return [=](Settings& s, const std::string& v) {
+    int64_t x;
+    if (!ToInt64(v, lo, hi, x)) return false;
+    s.file.model.*field = T(x);
+    return true;
+  };
+}
+
+std::function<bool(Settings&, const std::string&)> RealField(double SurveyParams::*field, double lo, double hi) {
+  return [=](Settings& s, const std::string& v) { return ToDouble(v, lo, hi, s.file.model.*field); };
+}
+
+const Option kOptions[] = {
+    {"format", "output format: dzt", [](Settings& s, const std::string& v) { s.format = v; return v == "dzt"; }},
+    {"bits", "bits per sample: 8 or 16 (16)",
+     [](Settings& s, const std::string& v) {
+       int64_t b;
+       if (!ToInt64(v, 8, 16, b) || (b != 8 && b != 16)) return false;
+       s.file.bits = int(b);
+       return true;
+     }},
+    {"channels", "channels, each the same line with the next seed: 1-4 (1)",
+     [](Settings& s, const std::string& v) {
+       int64_t c;
+       if (!ToInt64(v, 1, 4, c)) return false;
+       s.file.channels = int(c);
+       return true;
+     }},
+    {"traces", "traces along the line (200)", IntField(&SurveyParams::traces, 1, int64_t(1) << 40)},
+    {"samples", "samples per trace, 2-32768; other than 2^k is padded to 2^k (512)",
+     IntField(&SurveyParams::samples, 2, 32768)},
+    {"seed", "seed of the random layout and noise (1)", IntField(&SurveyParams::seed, 0, INT64_MAX)},
+    {"ticks", "a tick mark every so many traces, 0 for none (50)", IntField(&SurveyParams::tick_every, 0, 1 << 30)},
+    {"window", "time window in ns (50)", RealField(&SurveyParams::time_window_ns, 1e-3, 1e6)},
+    {"frequency", "antenna centre frequency in MHz (400)", RealField(&SurveyParams::frequency_mhz, 1, 1e5)},
+    {"step", "trace spacing in m (0.02)", RealField(&SurveyParams::trace_step_m, 1e-6, 1e3)},
+    {"velocity", "wave speed in m/ns (0.1)", RealField(&SurveyParams::velocity_m_ns, 1e-3, 0.3)},
+    {"noise", "noise level relative to the direct wave (0.02)", RealField(&SurveyParams::noise, 0, 10)},
+    {"wow", "baseline drift amplitude (0.15)", RealField(&SurveyParams::wow, 0, 10)},
+};
+
+void Usage() {
+  std::fprintf(stderr, "usage: surveygen [--name=value ...] output-file\n");
+  for (const Option& o : kOptions) std::fprintf(stderr, "  --%-10s %s\n", o.name, o.help);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallPlatformHandlers();
+  Settings s;
+  std::string output;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.rfind("--", 0) != 0) {
+      if (!output.empty()) {
+        Usage();
+        return 1;
+      }
+      output = arg;
+      continue;
+    }
+    size_t eq = arg.find('=');
+    std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+    std::string value = eq == std::string::npos ? "" : arg.substr(eq + 1);
+    const Option* opt = nullptr;
+    for (const Option& o : kOptions)
+      if (name == o.name) opt = &o;
+    if (opt == nullptr || !opt->set(s, value)) {
+      std::fprintf(stderr, "surveygen: bad option %s\n", arg.c_str());
+      Usage();
+      return 1;
+    }
+  }
+  if (output.empty()) {
+    Usage();
+    return 1;
+  }
+  std::string error;
+  int status = WriteDztSurvey(output.c_str(), s.file, &error);
+  if (status != 0) {
+    std::fprintf(stderr, "surveygen: %s\n", status < 0 ? error.c_str() : SaveDztFileMsg[status]);
+    return 2;
+  }
+  const SurveyParams& p = s.file.model;
+  std::printf("surveygen: wrote %s: %lld traces x %d samples, %d bit, %d channel(s), seed %llu\n", output.c_str(),
+              (long long)p.traces, p.samples, s.file.bits, s.file.channels, (unsigned long long)p.seed);
+  return 0;
+}
