@@ -6,5 +6,10 @@ bin=$1
 out=$2
 mkdir -p "$out"
 echo "Demo output folder: $out"
-echo "Programs built in $bin:"
-ls "$bin" | grep -v -E '_(test|check)s$' || true
+
+# A 16-bit two-channel survey line with a tick every 50 traces.
+"$bin/surveygen" --traces=400 --samples=512 --channels=2 --seed=7 "$out/LINE01.DZT"
+"$bin/probefile" "$out/LINE01.DZT"
+
+echo "Files written:"
+ls -l "$out"
