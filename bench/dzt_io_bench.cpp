@@ -65,7 +65,7 @@ void BM_DztSaveFile16(benchmark::State& state) {
 // The floor: the same bytes in one fread into one block.
 void BM_PlainFread(benchmark::State& state) {
   const std::string& in = Survey();
-  std::vector<uint8_t> block(size_t(kBytes));
+  std::vector<uint8_t> block(static_cast<size_t>(kBytes));
   for (auto _ : state) {
     FILE* fp = std::fopen(in.c_str(), "rb");
     std::fseek(fp, 1024, SEEK_SET);
@@ -77,7 +77,7 @@ void BM_PlainFread(benchmark::State& state) {
 }
 
 void BM_PlainFwrite(benchmark::State& state) {
-  std::vector<uint8_t> block(size_t(kBytes), 0x80);
+  std::vector<uint8_t> block(static_cast<size_t>(kBytes), 0x80);
   std::vector<uint8_t> header(1024, 0);
   for (auto _ : state) {
     FILE* fp = std::fopen(OutputName().c_str(), "wb");

@@ -97,3 +97,101 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
   int close_status = w.Close();
   return status != 0 ? status : close_status;
 }
+
+void SurveyTraceSigned16(const SurveyModel& m, int64_t trace, int16_t* out) {
+  std::vector<double> v(static_cast<size_t>(m.p.samples));
+  SurveyTrace(m, trace, v.data());
+  for (int i = 0; i < m.p.samples; ++i)
+    out[i] = int16_t(std::clamp(std::round(v[size_t(i)] * kUnitShare * 32768.0), -32768.0, 32767.0));
+}
+
+namespace {
+
+// Checks shared by the trace-header formats; empty when writable.
+const char* SingleChannelRefusal(const SurveyFileOptions& opt) {
+  if (opt.bits != 16) return "DT1 and SEG-Y surveys are written with 16 bits";
+  if (opt.channels != 1) return "DT1 and SEG-Y surveys have one channel";
+  if (opt.model.samples < 2 || opt.model.samples > 32767) return "samples must be 2 to 32767";
+  if (opt.model.traces < 1) return "traces must be at least 1";
+  return nullptr;
+}
+
+// Streams trace header + samples for every trace through one buffer.
+template <typename MakeHeader>
+int StreamTraces(FILE* fp, const SurveyModel& m, int header_bytes, MakeHeader make_header) {
+  const int n = m.p.samples;
+  std::vector<uint8_t> rec(size_t(header_bytes) + 2 * size_t(n));
+  std::vector<int16_t> s(static_cast<size_t>(n));
+  for (int64_t t = 0; t < m.p.traces; ++t) {
+    make_header(t, rec.data());
+    SurveyTraceSigned16(m, t, s.data());
+    for (int i = 0; i < n; ++i) PutLeI16(&rec[size_t(header_bytes) + 2 * size_t(i)], s[size_t(i)]);
+    if (std::fwrite(rec.data(), 1, rec.size(), fp) != rec.size()) return 20;
+  }
+  return 0;
+}
+
+int CloseWritten(FILE* fp, int status) {
+  if (std::fclose(fp) != 0 && status == 0) status = 20;
+  return status;
+}
+
+}  // namespace
+
+int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::string* error) {
+  if (const char* why = SingleChannelRefusal(opt)) {
+    if (error) *error = why;
+    return -1;
+  }
+  const SurveyParams& p = opt.model;
+  std::string hd = CompanionHdName(filename);
+  if (hd.empty()) {
+    if (error) *error = "a DT1 file name must end in .DT1";
+    return -1;
+  }
+  LocalTime now = CurrentLocalTime();
+  double final_pos = double(p.traces - 1) * p.trace_step_m;
+  int status = SaveSsHdFile(now.day, now.month, now.year, long(p.traces), p.samples, 0, int(p.time_window_ns),
+                            0.0, final_pos, p.trace_step_m, "m", p.frequency_mhz, 0.1, 400.0, 1, "Reflection", "",
+                            hd.c_str(), filename, "0000", "SURVEYGEN synthetic line", "", 64.0,
+                            p.trace_step_m * p.tick_every, 0, nullptr, SsHdLayout::kLabelled);
+  if (status != 0) return 10 + status;
+  FILE* fp = OpenFile(filename, "wb");
+  if (fp == nullptr) return 20;
+  SurveyModel m = BuildSurveyModel(p);
+  status = StreamTraces(fp, m, kSsTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
+    SsTraceHdr h;
+    SetSsTraceHdr(float(t + 1), float(double(t) * p.trace_step_m), float(p.samples), 0.0f, 2.0f, float(t + 1),
+                  1.0f, float(p.time_window_ns), 0.0f, 0.0f, 0.0f, 0.0f, nullptr, &h);
+    std::copy(h.b, h.b + kSsTraceHdrBytes, rec);
+  });
+  return CloseWritten(fp, status);
+}
+
+int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::string* error) {
+  if (const char* why = SingleChannelRefusal(opt)) {
+    if (error) *error = why;
+    return -1;
+  }
+  const SurveyParams& p = opt.model;
+  LocalTime now = CurrentLocalTime();
+  SegyReelHdr reel;
+  double final_pos = double(p.traces - 1) * p.trace_step_m;
+  int status = SetSgyFileHeader(now.day, now.month, now.year, long(p.traces), p.samples, 0, int(p.time_window_ns),
+                                0.0, final_pos, p.trace_step_m, "m", p.frequency_mhz, 0.1, 400.0, 1, "Reflection",
+                                "", "", "0000", "SURVEYGEN synthetic line", "", filename, 64.0,
+                                p.trace_step_m * p.tick_every, 0, nullptr, kSgyFormatInt16, &reel);
+  if (status != 0) return 10 + status;
+  FILE* fp = OpenFile(filename, "wb");
+  if (fp == nullptr) return 20;
+  status = std::fwrite(reel.b, 1, kSegyReelHdrBytes, fp) == size_t(kSegyReelHdrBytes) ? 0 : 20;
+  const int interval_ps = int(p.time_window_ns * 1000.0 / (p.samples - 1));
+  SurveyModel m = BuildSurveyModel(p);
+  if (status == 0)
+    status = StreamTraces(fp, m, kSegyTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
+      SegyTraceHdr h;
+      SetSgyTraceHeader(long(t + 1), 0.1, 0.0, double(t) * p.trace_step_m, 0, p.samples, interval_ps, &h);
+      std::copy(h.b, h.b + kSegyTraceHdrBytes, rec);
+    });
+  return CloseWritten(fp, status);
+}

@@ -59,7 +59,11 @@ std::function<bool(Settings&, const std::string&)> RealField(double SurveyParams
 }
 
 const Option kOptions[] = {
-    {"format", "output format: dzt", [](Settings& s, const std::string& v) { s.format = v; return v == "dzt"; }},
+    {"format", "output format: dzt, dt1 (with its HD file) or segy (dzt)",
+     [](Settings& s, const std::string& v) {
+       s.format = v;
+       return v == "dzt" || v == "dt1" || v == "segy";
+     }},
     {"bits", "bits per sample: 8 or 16 (16)",
      [](Settings& s, const std::string& v) {
        int64_t b;
@@ -125,9 +129,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string error;
-  int status = WriteDztSurvey(output.c_str(), s.file, &error);
+  int status = 0;
+  if (s.format == "dzt") {
+    status = WriteDztSurvey(output.c_str(), s.file, &error);
+    if (status > 0) error = SaveDztFileMsg[status];
+  } else if (s.format == "dt1") {
+    status = WriteDt1Survey(output.c_str(), s.file, &error);
+    if (status > 10 && status < 20) error = SaveSsHdFileMsg[status - 10];
+  } else {
+    status = WriteSegySurvey(output.c_str(), s.file, &error);
+    if (status > 10 && status < 20) error = SetSgyFileHeaderMsg[status - 10];
+  }
+  if (status == 20) error = "cannot write " + output;
   if (status != 0) {
-    std::fprintf(stderr, "surveygen: %s\n", status < 0 ? error.c_str() : SaveDztFileMsg[status]);
+    std::fprintf(stderr, "surveygen: %s\n", error.c_str());
     return 2;
   }
   const SurveyParams& p = s.file.model;

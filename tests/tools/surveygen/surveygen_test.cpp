@@ -122,6 +122,43 @@ INSTANTIATE_TEST_SUITE_P(Surveys, SurveyRoundTrip,
                                   "traces";
                          });
 
+// DT1+HD and SEG-Y surveys are recognised and read back sample for sample.
+TEST(TraceHeaderSurveys, RecognisedAndReadBack) {
+  struct Case {
+    const char* name;
+    int (*write)(const char*, const SurveyFileOptions&, std::string*);
+    int format, file_header, trace_header;
+  };
+  const Case cases[] = {{"LINE.DT1", WriteDt1Survey, DT1, 0, 128}, {"line.sgy", WriteSegySurvey, SEGY, 3600, 240}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    SurveyFileOptions opt;
+    opt.model.traces = 37;
+    opt.model.samples = 300;
+    opt.model.time_window_ns = 60;
+    std::string path = dir.File(c.name), error;
+    ASSERT_EQ(c.write(path.c_str(), opt, &error), 0) << c.name << error;
+    int hb, nh, thb, samples, channels, traces, type, window, format;
+    ASSERT_EQ(GetGprFileType(&hb, &nh, &thb, &samples, &channels, &traces, &type, &window, &format, path.c_str()), 0);
+    EXPECT_EQ(format, c.format) << c.name;
+    EXPECT_EQ(samples, 300);
+    EXPECT_EQ(traces, 37);
+    EXPECT_EQ(type, ELEM_S16);
+    EXPECT_NEAR(window, 60, 1);
+    const int header_words = thb / 2;
+    GprGrid<int16_t> g(traces, header_words + samples);
+    ASSERT_EQ(GetGprSubGrid(path.c_str(), type, hb, thb, 0, samples, traces, g.num_rows, ViewOf(g)), 0);
+    SurveyModel m = BuildSurveyModel(opt.model);
+    std::vector<int16_t> want(300);
+    for (int t = 0; t < traces; ++t) {
+      SurveyTraceSigned16(m, t, want.data());
+      ASSERT_TRUE(std::equal(want.begin(), want.end(), g[t] + header_words)) << c.name << " trace " << t;
+    }
+    opt.channels = 2;
+    EXPECT_EQ(c.write(dir.File("two").c_str(), opt, &error), -1) << c.name;
+  }
+}
+
 TEST(WriteDztSurvey, SameSeedSameFileOtherSeedOtherData) {
   TempDir one, two, three;  // the same name in each: the header keeps it
   PinClockForTest(LocalTime{2024, 1, 2, 3, 4, 5});
@@ -190,7 +227,7 @@ TEST(SurveygenProgram, WritesTheFileItsOptionsDescribe) {
 
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--bits=12", "x.dzt"}, {"--channels=0", "x.dzt"}, {"--traces=ten", "x.dzt"},
-        {"--colour=red", "x.dzt"}, {"--format=segy", "x.dzt"}, {"a.dzt", "b.dzt"}, {}}) {
+        {"--colour=red", "x.dzt"}, {"--format=sgy", "x.dzt"}, {"a.dzt", "b.dzt"}, {}}) {
     RunResult b = RunProgram("surveygen", bad, dir.path);
     EXPECT_NE(b.status, 0);
     EXPECT_NE(b.err.find("usage: surveygen"), std::string::npos);
