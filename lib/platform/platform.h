@@ -182,3 +182,7 @@ void SleepSeconds(double seconds);
 // virtual terminal); otherwise waits the same time in silence.  hz <= 0 only
 // silences.  Never writes to standard output.
 void PlayTone(double hz, double seconds);
+// Tests: while an observer is set, PlayTone hands it the tone instead of
+// sounding and waiting.  nullptr restores the real speaker.
+using ToneObserver = void (*)(double hz, double seconds);
+void ObserveTonesForTest(ToneObserver observer);

@@ -14,9 +14,16 @@ bool ConsoleTone(int divisor) {
   }
   return false;
 }
+ToneObserver g_observer = nullptr;
 }  // namespace
 
+void ObserveTonesForTest(ToneObserver observer) { g_observer = observer; }
+
 void PlayTone(double hz, double seconds) {
+  if (g_observer != nullptr) {
+    g_observer(hz, seconds);
+    return;
+  }
   if (!(hz > 0)) {
     ConsoleTone(0);
     return;

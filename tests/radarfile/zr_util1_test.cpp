@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
+
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -183,34 +187,56 @@ TEST(CreateDirMsg, TextsByStatus) {
 }
 
 // ------------------------------------------------ Sound
+// The tone handed to the speaker is checked exactly through the platform's
+// observer; one case below also times the real wait.
 struct SoundCase {
   const char* label;
   double frequency, duration;
-  double min_seconds, max_seconds;
+  double played_hz, played_seconds;  // played_seconds < 0: only silenced
 };
 void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.label; }
 
 class SoundTest : public ::testing::TestWithParam<SoundCase> {};
 
-TEST_P(SoundTest, LastsWholeTicks) {
+std::vector<std::pair<double, double>> g_tones;
+void RecordTone(double hz, double seconds) { g_tones.emplace_back(hz, seconds); }
+
+constexpr double kTick = 1.0 / 18.206508;
+
+TEST_P(SoundTest, ClampsAndLastsWholeTicks) {
   const auto& c = GetParam();
-  double t0 = MonotonicSeconds();
+  g_tones.clear();
+  ObserveTonesForTest(RecordTone);
   Sound(c.frequency, c.duration);
-  double dt = MonotonicSeconds() - t0;
-  EXPECT_GE(dt, c.min_seconds);
-  EXPECT_LT(dt, c.max_seconds);
+  ObserveTonesForTest(nullptr);
+  ASSERT_EQ(g_tones.size(), 1u);
+  if (c.played_seconds < 0) {
+    EXPECT_LE(g_tones[0].first, 0.0) << "only silences";
+    return;
+  }
+  EXPECT_DOUBLE_EQ(g_tones[0].first, c.played_hz);
+  EXPECT_NEAR(g_tones[0].second, c.played_seconds, 1e-12);
 }
 
-// One tick is 1/18.206508 s = 0.0549 s.
 INSTANTIATE_TEST_SUITE_P(
     Cases, SoundTest,
-    ::testing::Values(SoundCase{"ShortIsOneTick", 5, 0.01, 0.054, 0.5},
-                      SoundCase{"NegativeFrequencyStillWaits", -100, 0.01, 0.054, 0.5},
-                      SoundCase{"RoundsDownToWholeTicks", 1000, 0.16, 0.109, 0.15},
-                      SoundCase{"NaNDurationIsOneTick", 1000, std::nan(""), 0.054, 0.5},
-                      SoundCase{"NaNFrequencyWaits", std::nan(""), 0.06, 0.054, 0.5},
-                      SoundCase{"ZeroFrequencyReturnsAtOnce", 0, 1, 0, 0.05}),
+    ::testing::Values(SoundCase{"ShortIsOneTick", 5, 0.01, 20, kTick},
+                      SoundCase{"NegativeFrequencyIsLowest", -100, 0.01, 20, kTick},
+                      SoundCase{"HighFrequencyIsClamped", 30000, 0.2, 20000, 3 * kTick},
+                      SoundCase{"RoundsDownToWholeTicks", 1000, 0.16, 1000, 2 * kTick},
+                      SoundCase{"NaNDurationIsOneTick", 1000, std::nan(""), 1000, kTick},
+                      SoundCase{"ZeroFrequencyOnlySilences", 0, 1, 0, -1}),
     [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Sound, RealToneWaitsItsTicksAndNaNFrequencyStillWaits) {
+  for (double hz : {5.0, std::nan("")}) {
+    double t0 = MonotonicSeconds();
+    Sound(hz, 0.01);
+    double dt = MonotonicSeconds() - t0;
+    EXPECT_GE(dt, 0.054) << hz;
+    EXPECT_LT(dt, 5.0) << hz;
+  }
+}
 
 // ------------------------------------------------ GetDosVersion and colour
 TEST(GetDosVersion, FixedVersionAtLeastFourAndModeZero) {
