@@ -3,8 +3,12 @@
 // storage formats.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "dzt_io.h"
 #include "grid.h"
 
 // ---------------------------------------------------------------- storage formats
@@ -90,3 +94,100 @@ extern const char* const GetSubImage8Msg[9];
 // False for an invalid data type.
 bool SamplesToImage8(int datatype, int if_image, double min_val, double max_val, const uint8_t* src,
                      int64_t n, uint8_t* out, int64_t out_stride);
+
+struct SegyReelHdr;
+
+// ---------------------------------------------------------------- side files and the file description
+// MRK file: a text file whose first line holds the number of marks n (at
+// least 2; text after the number, such as "; number of markers found", is
+// ignored), then n lines each beginning with the trace number of one mark.
+// A blank line is mark 0.  Only the first 162 characters of a line count;
+// a longer line is still one line.
+// XYZ file: the count n (at least 2), then n lines of three numbers x y z
+// separated by blanks (a tab is not a separator); blank lines are skipped.
+// Both accept LF or CR LF line ends; a 0x1A byte ends the file.
+//
+// On status 0 the count is the number of entries and the array holds them;
+// on any other status the count is 0 and the array is empty.  A count the
+// file cannot hold is refused without allocating (status 4).
+int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_tracenum);
+extern const char* const GetMrkDataMsg[6];
+int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz);
+extern const char* const GetXyzDataMsg[6];
+
+// The description of one radar file and its companion files, filled by
+// FORMSWAP's command file and by ExtractSsInfoFromSegy.  The counts beside
+// the arrays are kept equal to the arrays' sizes by whoever fills them
+// (proc_hist_size counts a terminating zero: proc_hist.size() + 1, or 0
+// when there is no history).  Text fields the header writers pad or cut
+// keep the widths of their defaults: 15 blanks for the antenna name and the
+// job number, 79 for the titles.
+struct GprFileInfo {
+  std::string cmd_filename;    // keyword command file
+  std::string dat_infilename;  // input data file
+  std::string inf_infilename;  // input info (HD) file
+  std::string mrk_filename;
+  std::string xyz_filename;
+  int input_format = 0;  // StorageFormat of the input
+  // Output names in the order DZT, DT1, HD, SGY, SG2, RD3, RAD, then three spare.
+  std::array<std::string, 10> out_filenames;
+  int input_datatype = 0;  // DataElementType of the input
+  int total_traces = 0;
+  int num_channels = 1;
+  int channel = 0;  // 0-based
+  int file_header_bytes = 0;
+  int trace_header_bytes = 0;
+  int in_samps_per_trace = 0;
+  int in_bits_per_samp = 0;
+  double in_time_window = 0.0;  // ns
+  int output_datatype = 0;      // DataElementType of the output
+  int out_num_channels = 1;
+  int out_samps_per_trace = 0;
+  double out_time_window = 0.0;  // ns
+  int timezero_sample = 0;
+  double traces_per_sec = 0.0;
+  int number_of_stacks = 1;
+  int nominal_frequency = 0;  // MHz
+  double pulser_voltage = 0.0;  // V
+  double antenna_separation = 0.0;
+  std::string antenna_name;
+  double traces_per_meter = 0.0;
+  double meters_per_mark = 0.0;
+  double starting_position = 0.0;
+  double final_position = 0.0;
+  double position_step_size = 0.0;
+  std::string position_units;
+  int num_ticks = 0;
+  std::vector<int> tick_tracenum;
+  std::vector<std::array<double, 3>> tick_xyz;
+  DztDateStruct time_date_created;
+  DztDateStruct time_date_modified;
+  int num_gain_pts = 0;
+  std::vector<double> gain_pts;  // dB
+  int proc_hist_size = 0;
+  std::string proc_hist;  // lines, each ending in a line feed
+  int text_size = 0;
+  std::string text;  // comment text
+  std::string survey_mode;
+  std::string job_number;
+  std::string title1;
+  std::string title2;
+  double nominal_rdp = 0.0;  // relative dielectric permittivity
+  std::array<float, 10> dt1_trace_vals{};  // values for the DT1 trace headers of an output
+  std::string dt1_comment;                 // at most 28 characters, for the DT1 trace headers
+};
+
+// Sets every field to its default: names, history and text empty; counts
+// 0 and arrays empty; one channel in and out, one stack; the antenna name
+// and the job number 15 blanks, the titles 79 blanks, the position units
+// and the survey mode "not specified"; dates zero.
+void InitGprFileInfo(GprFileInfo* InfoPtr);
+
+// Fills the record from the 40 text cards of a SEG-Y reel header as
+// SetSgyFileHeader writes them (with or without the "Cnn " card prefix):
+// job number and titles, the date card (day/month/year with a year of 2, 3
+// or 4 digits), the "KEY = value" cards, the gain points and the history
+// cards after the SURVEY MODE card.  A value that cannot be read or is out
+// of range leaves its field as it was.  Reads gpr_debug.  Both arguments
+// must be given.
+void ExtractSsInfoFromSegy(GprFileInfo* InfoPtr, const SegyReelHdr* HdrPtr);
