@@ -101,11 +101,11 @@ struct SegyReelHdr;
 // MRK file: a text file whose first line holds the number of marks n (at
 // least 2; text after the number, such as "; number of markers found", is
 // ignored), then n lines each beginning with the trace number of one mark.
-// A blank line is mark 0.  Only the first 162 characters of a line count;
-// a longer line is still one line.
+// A blank line is mark 0.
 // XYZ file: the count n (at least 2), then n lines of three numbers x y z
 // separated by blanks (a tab is not a separator); blank lines are skipped.
-// Both accept LF or CR LF line ends; a 0x1A byte ends the file.
+// Both accept LF or CR LF line ends; a 0x1A byte ends the file.  Only the
+// first 162 characters of a line count; a longer line is still one line.
 //
 // On status 0 the count is the number of entries and the array holds them;
 // on any other status the count is 0 and the array is empty.  A count the
