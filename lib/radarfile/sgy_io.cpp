@@ -91,13 +91,7 @@ ReelRead ReadReelFromStream(FILE* fp, int* byte_order, int64_t* num_traces, Segy
 // Field widths of a trace header, in order: (count, width).
 constexpr int kTraceHdrRuns[][2] = {{7, 4}, {4, 2}, {8, 4}, {2, 2}, {4, 4}, {46, 2}, {30, 2}};
 
-void SwapTraceHdr(SegyTraceHdr* hdr) {
-  uint8_t* p = hdr->b;
-  for (const auto& run : kTraceHdrRuns) {
-    SwapBytesInPlace(p, uint64_t(run[0]), run[1]);
-    p += run[0] * run[1];
-  }
-}
+void SwapTraceHdr(SegyTraceHdr* hdr) { SwapSegyTraceHdrBytes(hdr->b); }
 
 // ---------------------------------------------------------------- building
 // Up to `max_lines` lines of a multi-line text, each without its line end.
@@ -149,6 +143,13 @@ void PutText(SegyReelHdr* hdr, int offset, const std::string& text, size_t field
 }
 
 }  // namespace
+
+void SwapSegyTraceHdrBytes(uint8_t* p) {
+  for (const auto& run : kTraceHdrRuns) {
+    SwapBytesInPlace(p, uint64_t(run[0]), run[1]);
+    p += run[0] * run[1];
+  }
+}
 
 int32_t SaturatingThousandths(double value) {
   double v = std::trunc(value * 1000.0);

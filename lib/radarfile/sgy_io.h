@@ -147,6 +147,11 @@ int GetSegyReelHdr(int* byte_order, int64_t* num_traces, SegyReelHdr* hdr, FILE*
 int GetSegyTrace(int byte_order, int format_code, int64_t sample_bytes, int64_t num_samples,
                  SegyTraceHdr* trace_hdr, void* samples, FILE* fp);
 
+// Reverses in place every field of a 240-byte trace header by its width
+// (the unassigned area as 16-bit words): a big-endian trace header becomes
+// little-endian and back.
+void SwapSegyTraceHdrBytes(uint8_t* trace_hdr);
+
 // ---------------------------------------------------------------- builders
 // Fills the reel header: text cards with the HD-style keys, the binary file
 // header and the extension.  `sample_format` is the code of the samples that

@@ -37,6 +37,14 @@ constexpr int WIND_DIFF = 21;
 // The step's name in log lines ("FFT_FILTER", ...); "" for unused codes.
 const char* ProcStepTag(int code);
 
+// One step of the queue as it runs on the current file: the queued step
+// with its values fitted to that file's grid.
+struct ProcStep {
+  int type = 0;
+  double param = 0.0;
+  std::vector<double> array;
+};
+
 struct WaveworkInfo {
   std::string cmd_filename;
   int num_input_files = 0;
@@ -91,6 +99,13 @@ struct WaveworkInfo {
   bool input_list_complete = false, output_list_complete = false;
   bool lo_cutoff_seen = false, hi_cutoff_seen = false;
   int pending_gain_off = -1, pending_gain_on = -1;  // queue index of a step awaiting its list
+
+  // ---------------------------------------------------------------- per file
+  // The queue fitted to the current file (GetGprDataAsGrid): one entry per
+  // queued step, in queue order, holding the values that step runs with on
+  // this file.  The queue above is never changed, so a value limited for one
+  // file does not carry into the next.
+  std::vector<ProcStep> file_proc;
 };
 
 // Status texts of GetParameters (and of GetCmdFileArgs, statuses 2-4 and 7).

@@ -1,0 +1,415 @@
+// WAVEWORK: the current input file as a grid, and the queue fitted to it.
+#include "wavework_grid.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "guarded_alloc.h"
+#include "radarfile.h"
+
+const char* const GetGprDataAsGridMsg[16] = {
+    "GetGprDataAsGrid(): No errors.",
+    "GetGprDataAsGrid() ERROR: Attemp made to de-allocate storage before allocating.",
+    "GetGprDataAsGrid() ERROR: Attemp made to re-allocate storage.  De-allocate first.",
+    "GetGprFileType() ERROR: Problem getting information about input data file.",
+    "ReadOneDztHeader() ERROR: Problem getting information about input data file.",
+    "ReadOneDztHeader() ERROR: Invalid channel selection for GSSI DZT file.",
+    "GetSsHdFile() ERROR: Problem getting info from S&S HD file.",
+    "ReadSegyReelHdr() ERROR: Problem getting info from SGY file.",
+    "GetGprDataAsGrid() ERROR: No recognizable data/info input files specified.",
+    "GetGprDataAsGrid() ERROR: Invalid input data element type .",
+    "GetGprDataAsGrid() ERROR: Less than one trace in file.",
+    "GetGprDataAsGrid() ERROR: Less than two samples per trace.",
+    "GetGprDataAsGrid() ERROR: nanoseconds per sample is <= 0.0.",
+    "GetGprDataAsGrid() ERROR: trace_header_size must be a multiple of sample size.",
+    "GetGprDataAsGrid() ERROR: Not able to allocate storage for grid.",
+    "GetGprDataAsGrid() ERROR: Problem getting data from input file.",
+};
+
+namespace {
+
+constexpr const char* kSorry32 = "Sorry, only 8-bit and 16-bit GSSI data supported at this time.";
+// Fewer samples leave an operator nothing to work on after a DZT trace's two
+// tick-mark samples.
+constexpr int kMinSamples = 3;
+// Bytes of samples read per call when a DZT channel is read in pieces.
+constexpr int64_t kDztPieceBytes = int64_t(8) << 20;
+
+bool Debug() { return wavework_frame.debug != 0; }
+
+// The text of `status` in a message table, or "" outside it.
+template <size_t N>
+const char* MsgText(const char* const (&table)[N], int status) {
+  return status >= 0 && size_t(status) < N ? table[status] : "";
+}
+
+bool ContainsWarning(const char* text) { return UpperCopy(text).find("WARNING") != std::string::npos; }
+
+void PrintFacts(const WaveworkInfo& in, bool headers_line, int num_hdrs) {
+  std::printf("total_traces = %u total_samps = %u total_time = %g\n", unsigned(in.total_traces),
+              unsigned(in.total_samps), in.total_time);
+  std::printf("ns_per_samp=%g  datatype=%d  first_proc_samp=%d  header_samps=%d\n%s", in.ns_per_samp,
+              in.datatype, in.first_proc_samp, in.header_samps, headers_line ? "" : "\n***paused***\n");
+  if (headers_line) std::printf("num_hdrs = %d\n***paused***\n", num_hdrs);
+  DebugPause();
+}
+
+void SetNsPerSamp(WaveworkInfo& in) {
+  in.ns_per_samp = in.total_samps > 1 && in.total_time > 0.0 ? in.total_time / (in.total_samps - 1) : 0.0;
+}
+
+// Reads one DZT header the way the facts need it: a failure that is only a
+// warning is shown and logged, and the file is read on.
+int ReadDztHeaderOrWarn(const char* name, int channel, int* num_hdrs, int* num_traces, int* header_bytes,
+                        DztHdr* hdr) {
+  int status = ReadOneDztHeader(name, num_hdrs, num_traces, channel, header_bytes, hdr);
+  if (status > 0) {
+    const char* msg = MsgText(ReadOneDztHeaderMsg, status);
+    FrameReport(wavework_frame, "%s\n", msg);
+    if (!ContainsWarning(msg)) return 4;
+  }
+  return 0;
+}
+
+int DztFacts(WaveworkInfo& in, const char* name) {
+  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
+  DztHdr hdr;
+  if (int s = ReadDztHeaderOrWarn(name, 0, &num_hdrs, &num_traces, &header_bytes, &hdr)) return s;
+  if (in.channel < 0 || in.channel >= num_hdrs) return 5;
+  if (header_bytes < int(DZT_HDR_BYTES) && wavework_frame.log.IsOpen())
+    FrameLog(wavework_frame, "This DZT header is not consistent with version 5.x SIR-10A software.\n");
+  if (in.channel > 0) {
+    if (int s = ReadDztHeaderOrWarn(name, in.channel, &num_hdrs, &num_traces, &header_bytes, &hdr)) return s;
+  }
+  const int bits = hdr.rh_bits();
+  in.datatype = bits == 8 ? ELEM_U8 : bits == 16 ? ELEM_U16 : bits == 32 ? ELEM_U32 : ELEM_UNKNOWN;
+  in.total_traces = num_traces;
+  in.total_samps = hdr.rh_nsamp();
+  in.total_time = hdr.rh_range();
+  SetNsPerSamp(in);
+  in.first_proc_samp = 2;
+  in.header_samps = 0;
+  in.first_trace = 0;
+  in.last_trace = num_traces - 1;
+  if (Debug()) PrintFacts(in, true, num_hdrs);
+  return 0;
+}
+
+int Dt1Facts(WaveworkInfo& in) {
+  SsHdInfo hd;
+  InitSsHdInfo(&hd);
+  int status = GetSsHdFile(Debug() ? 1 : 0, &hd, in.hd_infilename.c_str());
+  if (status > 0) {
+    const char* msg = MsgText(GetSsHdFileMsg, status);
+    if (Debug()) std::printf("%s\n", msg);
+    FrameLog(wavework_frame, "%s\n", msg);
+    return 6;
+  }
+  if (Debug()) {
+    PrintSsHdInfo("stdout", in.hd_infilename.c_str(), &hd, SsHdPrintStyle::kLabelled);
+    WaitKeyIsEsc();
+  }
+  in.datatype = ELEM_S16;
+  in.total_traces = hd.num_traces;
+  in.total_samps = hd.num_samples;
+  in.total_time = hd.total_time_ns;
+  SetNsPerSamp(in);
+  in.first_proc_samp = 0;
+  in.header_samps = in.trace_header_bytes / 2;
+  in.first_trace = 0;
+  in.last_trace = hd.num_traces - 1;
+  if (Debug()) PrintFacts(in, false, 0);
+  return 0;
+}
+
+// The card keys of a SEG-Y text header, in the order they are tried.
+constexpr const char* kSegyCardKeys[] = {
+    "NUMBER OF TRACES",   "NUMBER OF PTS/TRC",  "TIMEZERO AT POINT",  "TOTAL TIME WINDOW",
+    "STARTING POSITION",  "FINAL POSITION",     "STEP SIZE USED",     "POSITION UNITS",
+    "NOMINAL FREQUENCY",  "ANTENNA SEPARATION", "PULSER VOLTAGE (V)", "NUMBER OF STACKS",
+    "SURVEY MODE",        "TRACES PER SECOND",  "METERS PER MARK",    "NUMBER OF GAIN PTS",
+    "GAIN POINTS"};
+constexpr int kCardTraces = 0, kCardSamples = 1, kCardTimeWindow = 3;
+
+// Takes the trace count, sample count and time window of the text cards.
+// The trace and sample counts decide where every trace lies, so a card that
+// disagrees with the file's own layout is logged and the layout kept.
+void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
+  for (int k = 1; k <= kSegyCardCount; ++k) {
+    std::string card(reel.Card(k), kSegyCardWidth - 1);
+    card = card.substr(0, card.find('\0'));
+    if (Debug()) {
+      std::printf("string[%d]=%s\n", k - 1, card.c_str());
+      DebugPause();
+    }
+    size_t eq = card.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = card.substr(0, eq), value = card.substr(eq + 1);
+    key = UpperCopy(TrimStr(key));
+    TrimStr(value);
+    if (Debug()) std::printf("cmdstr = %s\ncp=%s\n", key.c_str(), value.c_str());
+    int which = -1;
+    for (int i = 0; i < int(std::size(kSegyCardKeys)); ++i)
+      if (key.find(kSegyCardKeys[i]) != std::string::npos) {
+        which = i;
+        break;
+      }
+    const long v = std::strtol(value.c_str(), nullptr, 10);
+    if (v <= 0 || v > 0x7FFFFFFF) continue;
+    if (which == kCardTraces && v != in.total_traces) {
+      FrameLog(wavework_frame,
+               "GetGprDataAsGrid(): SEG-Y text card gives %ld traces, the file holds %d; %d are read.\n", v,
+               in.total_traces, in.total_traces);
+    } else if (which == kCardSamples && v != in.total_samps) {
+      FrameLog(wavework_frame,
+               "GetGprDataAsGrid(): SEG-Y text card gives %ld samples per trace, the binary header %d; "
+               "the binary header is used.\n",
+               v, in.total_samps);
+    } else if (which == kCardTimeWindow) {
+      in.total_time = double(v);
+    }
+  }
+}
+
+int SegyFacts(WaveworkInfo& in, const char* name, int* byte_order) {
+  SegyReelHdr reel;
+  int64_t traces = -1;
+  int status = ReadSegyReelHdr(name, byte_order, &traces, &reel);
+  if (status > 0) {
+    FrameLog(wavework_frame, "%s\n", MsgText(ReadSegyReelHdrMsg, status));
+    return 7;
+  }
+  if (Debug()) PrintSegyReelHdr(*byte_order, traces, "stdout", name, &reel);
+  const int format = reel.FormatCode();
+  static constexpr int kTypeByFormat[] = {ELEM_UNKNOWN, ELEM_F32, ELEM_S32, ELEM_S16, ELEM_S32};
+  in.datatype = format >= 1 && format <= 4 ? kTypeByFormat[format] : ELEM_UNKNOWN;
+  in.total_traces = int(std::min<int64_t>(traces, 0x7FFFFFFF));
+  in.total_samps = reel.SamplesPerTrace();
+  // The sample interval of radar SEG-Y files is in picoseconds.
+  in.total_time = double(in.total_samps - 1) * reel.I16(kSgySampleInterval) / 1000.0;
+  ScanSegyCards(in, reel);
+  SetNsPerSamp(in);
+  in.first_proc_samp = 0;
+  in.header_samps = in.trace_header_bytes / SegyBytesPerSample(format);
+  in.first_trace = 0;
+  in.last_trace = in.total_traces - 1;
+  if (Debug()) PrintFacts(in, false, 0);
+  return 0;
+}
+
+// True when the file holds the header and every trace the facts promise.
+bool RawFileHoldsTraces(const WaveworkInfo& in, const char* name) {
+  const int64_t size = FileSize(name);
+  const int64_t record = int64_t(in.trace_header_bytes) + int64_t(in.total_samps) * DataElementBytes(in.datatype);
+  if (size < in.file_header_bytes || record <= 0) return false;
+  return (size - in.file_header_bytes) / record >= int64_t(in.num_cols);
+}
+
+// Reads a DZT channel a piece of traces at a time through the library's
+// typed reader and copies each piece into the grid, so that no second copy
+// of the whole file is ever held.  0, the reader's failure status, or -1
+// when the piece's storage cannot be had.
+template <typename T, typename Reader>
+int ReadDztChannel(WaveworkInfo& in, const char* name, Reader reader) {
+  const int64_t trace_bytes = int64_t(in.num_rows) * int64_t(sizeof(T));
+  const int64_t piece = std::clamp<int64_t>(kDztPieceBytes / std::max<int64_t>(trace_bytes, 1), 1, in.num_cols);
+  GprGrid<T> part;
+  if (!GuardedResize(part.data, uint64_t(piece) * uint64_t(in.num_rows))) return -1;
+  part.num_cols = piece;
+  part.num_rows = in.num_rows;
+  for (int64_t col = 0; col < in.num_cols; col += piece) {
+    const int64_t n = std::min(piece, int64_t(in.num_cols) - col);
+    int status = reader(name, in.channel, in.first_trace + col, n, int64_t(in.num_rows), &part);
+    if (status != 0) return status;
+    std::memcpy(in.grid.data() + size_t(col) * size_t(trace_bytes), part.data.data(), size_t(n * trace_bytes));
+  }
+  return 0;
+}
+
+void ReportReader(const char* msg, int status) {
+  if (Debug()) std::printf("\n%s\n", msg);
+  if (status > 0) FrameLog(wavework_frame, "%s\n", msg);
+}
+
+// Fills the allocated grid.  0 or a reader failure (positive).
+int FillGrid(WaveworkInfo& in, const char* name, int byte_order) {
+  if (Debug()) std::printf("At start of get data section\n");
+  if (in.storage_format == DZT) {
+    int status = 0;
+    const char* msg = "";
+    if (in.datatype == ELEM_U8) {
+      status = ReadDztChannel<uint8_t>(in, name, GetDztChSubGrid8);
+      msg = status < 0 ? GetGprDataAsGridMsg[14] : MsgText(GetDztChSubGrid8Msg, status);
+    } else {
+      status = ReadDztChannel<uint16_t>(in, name, GetDztChSubGrid16);
+      msg = status < 0 ? GetGprDataAsGridMsg[14] : MsgText(GetDztChSubGrid16Msg, status);
+    }
+    if (status < 0) status = 1;
+    ReportReader(msg, status);
+    return status;
+  }
+  const GprGridView view = in.GridView();
+  int status = GetGprSubGrid(name, in.datatype, in.file_header_bytes, in.trace_header_bytes, in.first_trace,
+                             in.total_samps, in.num_cols, in.num_rows, view);
+  ReportReader(MsgText(GetGprSubGridMsg, status), status);
+  if (status != 0) return status;
+  if (in.storage_format == SEGY && byte_order == 1) {
+    // Headers by their field widths, samples by their size.
+    const int elem = view.elem_bytes;
+    for (int64_t c = 0; c < view.num_cols; ++c) {
+      uint8_t* trace = view.Col(c);
+      SwapSegyTraceHdrBytes(trace);
+      SwapBytesInPlace(trace + in.trace_header_bytes, uint64_t(in.total_samps), elem);
+    }
+  }
+  return 0;
+}
+
+void FreeGrid(WaveworkInfo& in) {
+  in.grid.clear();
+  in.grid.shrink_to_fit();
+  in.grid_allocated = 0;
+}
+
+// Fits one step to a grid of `traces` traces.
+void FitStep(ProcStep& s, int64_t traces, int total_samps, double ns_per_samp) {
+  switch (s.type) {
+    case TRACE_EQUALIZE: {
+      const double last = double(traces - 1);
+      if (s.param == -2) s.param = double((traces - 1) / 2);
+      else if (s.param == -3 || s.param > last) s.param = last;
+      else if (s.param < -3) s.param = 0;
+      break;
+    }
+    case HSMOOTH:
+      s.param = std::min(s.param, double(traces / 2 - 1));
+      break;
+    case VSMOOTH:
+      s.param = std::min(s.param, double(total_samps / 2 - 1));
+      break;
+    case FFT_FILTER: {
+      s.array.resize(std::max<size_t>(s.array.size(), 2), 0.0);
+      const double nyquist = 1e9 / (2.0 * ns_per_samp);
+      const double lowest = 1e9 / ((total_samps - 1) * ns_per_samp);
+      double& lo = s.array[0];
+      double& hi = s.array[1];
+      if (lo <= 0 || lo < lowest) lo = lowest;
+      if (hi <= 0 || hi > nyquist) hi = nyquist;
+      if (lo > hi) {
+        lo = lowest;
+        hi = nyquist;
+      }
+      break;
+    }
+    case WIND_REM:
+    case WIND_DIFF:
+      if (s.param >= double(traces)) {
+        s.type = s.type == WIND_REM ? GLOB_REM : GLOB_DIFF;
+        s.param = 1.0;
+      }
+      break;
+    case SAMP_SLIDE:
+      s.param = std::clamp(s.param, double(1 - total_samps), double(total_samps - 1));
+      break;
+    case RG_OFF:
+    case RG_ON:
+      if (s.param == 1 || s.param < 0 || (s.param >= 2 && double(s.array.size()) < s.param)) s.param = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+int64_t TracesAfterStack(int64_t traces, int64_t stack) {
+  return stack > 1 ? (traces + stack - 1) / stack : traces;
+}
+
+void FitQueueToFile(WaveworkInfo* InfoPtr) {
+  WaveworkInfo& in = *InfoPtr;
+  in.file_proc.assign(size_t(std::max(in.num_proc, 0)), ProcStep{});
+  int64_t traces = in.num_cols;  // the grid's width when each step runs
+  for (size_t k = 0; k < in.file_proc.size(); ++k) {
+    ProcStep& s = in.file_proc[k];
+    s.type = k < in.proc_type.size() ? in.proc_type[k] : 0;
+    s.param = k < in.proc_param.size() ? in.proc_param[k] : 0.0;
+    if (k < in.proc_array.size()) s.array = in.proc_array[k];
+    FitStep(s, traces, in.total_samps, in.ns_per_samp);
+    if (s.type == STACK && s.param > 1) traces = TracesAfterStack(traces, int64_t(s.param));
+  }
+}
+
+int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
+  WaveworkInfo& in = *InfoPtr;
+  if (Debug()) std::printf("Start of GetGprDataAsGrid()\n");
+
+  if (command == 1) {
+    if (!in.grid_allocated) return 1;
+    FreeGrid(in);
+    return 0;
+  }
+  if (in.grid_allocated) return 2;
+  if (in.file_index < 0 || size_t(in.file_index) >= in.dat_infilename.size()) return 8;
+  const std::string& file = in.dat_infilename[size_t(in.file_index)];
+  const char* name = file.c_str();
+
+  int header_bytes = 0, num_hdrs = 0, trace_header_bytes = 0, samples = 0, channels = 0, traces = 0;
+  int data_type = 0, time_window = 0, format = 0;
+  int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &traces,
+                              &data_type, &time_window, &format, name);
+  if (status > 0) {
+    FrameReport(wavework_frame, "%s\n", MsgText(GetGprFileTypeMsg, status));
+    return 3;
+  }
+  in.storage_format = format == MOD_DZT ? DZT : format;
+  in.file_header_bytes = header_bytes;
+  in.trace_header_bytes = trace_header_bytes;
+
+  int byte_order = 0;
+  switch (in.storage_format) {
+    case DZT: status = DztFacts(in, name); break;
+    case DT1: status = Dt1Facts(in); break;
+    case SEGY: status = SegyFacts(in, name, &byte_order); break;
+    default: return 8;
+  }
+  if (status != 0) return status;
+
+  const int elem = DataElementBytes(in.datatype);
+  if (elem == 0) return 9;
+  if (in.total_traces < 1) return 10;
+  if (in.total_samps < kMinSamples) return 11;
+  if (!(in.ns_per_samp > 0.0)) return 12;
+  if (in.trace_header_bytes > 0 && in.trace_header_bytes % elem != 0) return 13;
+
+  in.num_rows = in.header_samps + in.total_samps;
+  in.num_cols = in.last_trace - in.first_trace + 1;
+  FitQueueToFile(&in);
+
+  if (in.storage_format == DZT && in.datatype == ELEM_U32) {
+    if (Debug()) std::printf("\n%s\n", kSorry32);
+    FrameLog(wavework_frame, "%s\n", kSorry32);
+    return 15;
+  }
+  if (in.storage_format != DZT && !RawFileHoldsTraces(in, name)) {
+    FrameLog(wavework_frame, "GetGprDataAsGrid(): %s is shorter than its %d traces of %d samples.\n", name,
+             in.num_cols, in.total_samps);
+    return 15;
+  }
+  uint64_t bytes = 0;
+  if (!AllocationBytes(uint64_t(in.num_cols) * uint64_t(in.num_rows), uint64_t(elem), bytes) ||
+      !GuardedResize(in.grid, bytes)) {
+    FreeGrid(in);
+    return 14;
+  }
+  if (FillGrid(in, name, byte_order) != 0) {
+    FreeGrid(in);
+    return 15;
+  }
+  in.grid_allocated = 1;
+  return 0;
+}
