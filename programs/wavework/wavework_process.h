@@ -1,0 +1,42 @@
+// WAVEWORK's processing pipeline: the current file's grid in doubles, the
+// queued operators over it, and the result back in the storage type.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "grid.h"
+#include "wavework_params.h"
+
+// Runs the queue fitted to the current file (InfoPtr->file_proc, set by
+// GetGprDataAsGrid) over a copy of the grid in doubles, step by step in
+// queue order, and stores the result back into InfoPtr->grid.  A stacking
+// step reduces InfoPtr->num_cols.  Trace-header rows and DZT tick-mark rows
+// are written back as they were (after stacking: those of the trace the
+// stacked trace took them from).  On a failure the grid is left as read.
+// Status 0..2 (ProcessGprDataMsg).
+int ProcessGprData(WaveworkInfo* InfoPtr);
+extern const char* const ProcessGprDataMsg[3];
+
+// The stored value that is zero amplitude: 128, 32768, 2048, 2^31 or 2^23
+// for the unsigned types, 0 for the others.
+double MidValue(int datatype);
+
+// Every element of `grid` (of `datatype`) as a double less the mid value.
+// `work` must have the grid's shape.
+void GridToDoubles(const GprGridView& grid, int datatype, GprGrid<double>& work);
+
+// How processed samples are scaled on their way back: as they are (the mid
+// value added back), or as instantaneous amplitude or power, whose values
+// are spread over the storage type's range.
+enum class AttribScaling { kNone, kAmplitude, kPower };
+
+// Writes `work` back into `grid` (same columns and rows, `datatype`).  Rows
+// below `header_samps` are copied byte for byte from column
+// header_source[col] of `grid` itself (header_source[col] >= col, so the
+// copy runs forward in place); the next `tick_rows` rows take their value
+// plus the mid value; the processed rows are scaled, a NaN taken as zero
+// amplitude, clamped to the type's range and truncated toward zero (type 4:
+// the nearest 32-bit float).
+void DoublesToGrid(const GprGrid<double>& work, int datatype, int header_samps, int tick_rows,
+                   AttribScaling scaling, const std::vector<int64_t>& header_source, const GprGridView& grid);

@@ -1,0 +1,478 @@
+// WAVEWORK's processing pipeline: the way into doubles and back for every
+// element type, the rows that must come back untouched, the queue's
+// dispatch and its failures, and whole runs on files of the three input
+// formats checked against a plain computation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "gpr_dfx.h"
+#include "testsupport.h"
+#include "wavework_grid.h"
+#include "wavework_params.h"
+#include "wavework_process.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct LogCapture {
+  TempDir dir;
+  std::string path = dir.File("wavework_s.log");
+  LogCapture() { wavework_frame.log.Open(path, "w"); }
+  ~LogCapture() { wavework_frame.log.Close(); }
+  std::string Text() {
+    wavework_frame.log.Flush();
+    return ReadFileText(path);
+  }
+};
+
+// One stored element as a number, and a number stored (little-endian).
+double ReadElem(const uint8_t* p, int type) {
+  switch (type) {
+    case 1: return int8_t(p[0]);
+    case -1: return p[0];
+    case 2: return GetLeI16(p);
+    case -2:
+    case -5: return GetLeU16(p);
+    case 3: return GetLeI32(p);
+    case -3:
+    case -6: return GetLeU32(p);
+    case 4: return GetLeF32(p);
+  }
+  ADD_FAILURE() << "type " << type;
+  return 0;
+}
+
+void WriteElem(uint8_t* p, int type, double v) {
+  switch (type) {
+    case 1:
+    case -1: p[0] = uint8_t(int64_t(v)); return;
+    case 2:
+    case -2:
+    case -5: PutLeU16(p, uint16_t(int64_t(v))); return;
+    case 3:
+    case -3:
+    case -6: PutLeU32(p, uint32_t(int64_t(v))); return;
+    case 4: PutLeF32(p, float(v)); return;
+  }
+  ADD_FAILURE() << "type " << type;
+}
+
+const int kAllTypes[] = {1, -1, 2, -2, -5, 3, -3, -6, 4};
+
+// A record holding a grid of `type` filled by value(col, row) (stored values).
+WaveworkInfo GridInfo(int type, int cols, int rows, int header_samps, int first_proc_samp,
+                      const std::function<double(int, int)>& value) {
+  WaveworkInfo in;
+  InitParameters(&in);
+  in.datatype = type;
+  in.num_cols = cols;
+  in.num_rows = rows;
+  in.header_samps = header_samps;
+  in.first_proc_samp = first_proc_samp;
+  in.total_samps = rows - header_samps;
+  in.total_traces = cols;
+  in.first_trace = 0;
+  in.last_trace = cols - 1;
+  in.ns_per_samp = 0.5;
+  const int eb = DataElementBytes(type);
+  in.grid.assign(size_t(cols) * size_t(rows) * size_t(eb), 0);
+  for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows; ++r) WriteElem(in.grid.data() + (size_t(c) * rows + r) * eb, type, value(c, r));
+  in.grid_allocated = 1;
+  return in;
+}
+
+void Queue(WaveworkInfo& in, int type, double param, std::vector<double> array = {}) {
+  in.proc_type.push_back(type);
+  in.proc_param.push_back(param);
+  in.proc_array.push_back(std::move(array));
+  in.num_proc = int(in.proc_type.size());
+}
+
+double Stored(WaveworkInfo& in, int col, int row) {
+  GprGridView v = in.GridView();
+  return ReadElem(v.Col(col) + size_t(row) * v.elem_bytes, in.datatype);
+}
+
+// ---------------------------------------------------------------- back-conversion
+
+struct BackCase {
+  int type;
+  AttribScaling scaling;
+  double x;         // the processed value
+  double expected;  // the stored value
+};
+void PrintTo(const BackCase& c, std::ostream* os) {
+  const char* s[] = {"plain", "amplitude", "power"};
+  *os << "type " << c.type << " " << s[int(c.scaling)] << " x=" << c.x;
+}
+
+constexpr AttribScaling kPlain = AttribScaling::kNone, kAmp = AttribScaling::kAmplitude,
+                        kPow = AttribScaling::kPower;
+const BackCase kBackCases[] = {
+    // signed 8-bit
+    {1, kPlain, 5.7, 5}, {1, kPlain, -5.7, -5}, {1, kPlain, 127.9, 127}, {1, kPlain, 200, 127},
+    {1, kPlain, -200, -128}, {1, kPlain, kNaN, 0}, {1, kPlain, kInf, 127}, {1, kPlain, -kInf, -128},
+    {1, kAmp, 100, 70}, {1, kAmp, -100, -70}, {1, kAmp, kNaN, 0}, {1, kPow, 25500, 100}, {1, kPow, 40000, 127},
+    // unsigned 8-bit
+    {-1, kPlain, 5.7, 133}, {-1, kPlain, -128.5, 0}, {-1, kPlain, 127.9, 255}, {-1, kPlain, kNaN, 128},
+    {-1, kPlain, kInf, 255}, {-1, kPlain, -kInf, 0}, {-1, kAmp, 100, 141}, {-1, kAmp, 200, 255},
+    {-1, kAmp, -5, 0}, {-1, kAmp, kNaN, 0}, {-1, kAmp, kInf, 255}, {-1, kPow, 12700, 100}, {-1, kPow, kNaN, 0},
+    // signed 16-bit
+    {2, kPlain, 40000, 32767}, {2, kPlain, -40000, -32768}, {2, kPlain, -3.9, -3}, {2, kAmp, 1000, 707},
+    {2, kPow, 200000, 3}, {2, kPow, -kInf, -32768},
+    // unsigned 16-bit
+    {-2, kPlain, -1, 32767}, {-2, kPlain, 0, 32768}, {-2, kPlain, 40000, 65535}, {-2, kPlain, kNaN, 32768},
+    {-2, kAmp, 1000, 1414}, {-2, kPow, 163835, 5}, {-2, kPow, kInf, 65535},
+    // unsigned 12-bit in 16
+    {-5, kPlain, 0, 2048}, {-5, kPlain, 1.5, 2049}, {-5, kPlain, 5000, 4095}, {-5, kPlain, -3000, 0},
+    {-5, kAmp, 1000, 1414}, {-5, kAmp, 3000, 4095}, {-5, kPow, 65534, 2}, {-5, kPow, kNaN, 0},
+    // signed 32-bit
+    {3, kPlain, 3e9, 2147483647}, {3, kPlain, -3e9, -2147483648.0}, {3, kPlain, 123.9, 123},
+    {3, kPlain, -123.9, -123}, {3, kPlain, kNaN, 0}, {3, kAmp, 1e9, 707106781}, {3, kPow, 8589934590.0, 2},
+    // unsigned 32-bit
+    {-3, kPlain, 0, 2147483648.0}, {-3, kPlain, 2147483647, 4294967295.0}, {-3, kPlain, 3e9, 4294967295.0},
+    {-3, kPlain, -2147483648.5, 0}, {-3, kPlain, kNaN, 2147483648.0}, {-3, kAmp, 1e9, 1414213562},
+    {-3, kAmp, kInf, 4294967295.0}, {-3, kPow, 4294967294.0, 2},
+    // unsigned 24-bit in 32
+    {-6, kPlain, 0, 8388608}, {-6, kPlain, 100.5, 8388708}, {-6, kPlain, 1e8, 16777215}, {-6, kPlain, -1e8, 0},
+    {-6, kAmp, 1e6, 1414213}, {-6, kPow, 6442450941.0, 3},
+    // 32-bit float
+    {4, kPlain, 1.5, 1.5}, {4, kPlain, 0.1, double(0.1f)}, {4, kPlain, 1e39, double(FLT_MAX)},
+    {4, kPlain, -kInf, -double(FLT_MAX)}, {4, kPlain, kNaN, 0}, {4, kAmp, 3.0, 3.0}, {4, kPow, -2.5, -2.5},
+};
+
+class BackConversion : public testing::TestWithParam<BackCase> {};
+
+TEST_P(BackConversion, ScalesClampsAndTruncatesIntoTheStorageType) {
+  const BackCase& c = GetParam();
+  GprGrid<double> work(1, 1);
+  work[0][0] = c.x;
+  std::vector<uint8_t> bytes(size_t(DataElementBytes(c.type)), 0xAB);
+  GprGridView view{bytes.data(), 1, 1, DataElementBytes(c.type)};
+  DoublesToGrid(work, c.type, 0, 0, c.scaling, {0}, view);
+  EXPECT_EQ(ReadElem(bytes.data(), c.type), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTypes, BackConversion, testing::ValuesIn(kBackCases));
+
+// ---------------------------------------------------------------- unchanged rows
+
+// Stored values that reach the ends of each type's range.
+double RangeValue(int type, int c, int r) {
+  const double step = c * 37 + r * 11;
+  switch (type) {
+    case 1: return std::fmod(step, 256) - 128;
+    case -1: return std::fmod(step, 256);
+    case 2: return std::fmod(step * 997, 65536) - 32768;
+    case -2: return std::fmod(step * 997, 65536);
+    case -5: return std::fmod(step * 97, 4096);
+    case 3: return std::fmod(step * 99990001, 4294967296.0) - 2147483648.0;
+    case -3: return std::fmod(step * 99990001, 4294967296.0);
+    case -6: return std::fmod(step * 99991, 16777216.0);
+    default: return (step - 300) * 1.0e30 + 0.125;
+  }
+}
+
+TEST(ProcessGprData, AnEmptyQueueWritesEveryTypeBackAsItWasRead) {
+  for (int type : kAllTypes) {
+    WaveworkInfo in = GridInfo(type, 7, 40, 3, 2, [type](int c, int r) { return RangeValue(type, c, r); });
+    FitQueueToFile(&in);
+    const std::vector<uint8_t> before = in.grid;
+    ASSERT_EQ(ProcessGprData(&in), 0);
+    EXPECT_EQ(in.grid, before) << "type " << type;
+  }
+}
+
+TEST(ProcessGprData, HeaderRowsComeBackByteForByteWhateverTheirBitsMeanAsSamples) {
+  // Header words of a float SEG-Y grid may be signalling NaNs or infinities
+  // when read as floats; a trip through doubles must not touch them.
+  const uint32_t odd_words[] = {0x7F800001u, 0xFFC00123u, 0x7F800000u, 0x00000001u};
+  WaveworkInfo in = GridInfo(4, 3, 10, 4, 0, [](int c, int r) { return double(c * 10 + r); });
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 4; ++r) PutLeU32(in.GridView().Col(c) + 4 * r, odd_words[r] + uint32_t(c));
+  std::vector<uint8_t> headers;
+  for (int c = 0; c < 3; ++c) headers.insert(headers.end(), in.GridView().Col(c), in.GridView().Col(c) + 16);
+  Queue(in, INST_POW, 1);
+  FitQueueToFile(&in);
+  ASSERT_EQ(ProcessGprData(&in), 0);
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(std::vector<uint8_t>(in.GridView().Col(c), in.GridView().Col(c) + 16),
+              std::vector<uint8_t>(headers.begin() + 16 * c, headers.begin() + 16 * c + 16));
+}
+
+// The processed rows of `in` after one instantaneous-attribute step per
+// entry of `attributes`, computed on a copy, then scaled as `scaling`.
+std::vector<double> ExpectedAttributes(WaveworkInfo& in, const std::vector<int>& attributes, AttribScaling scaling) {
+  GprGrid<double> g(in.num_cols, in.num_rows);
+  const double mid = MidValue(in.datatype);
+  for (int c = 0; c < in.num_cols; ++c)
+    for (int r = 0; r < in.num_rows; ++r) g[c][r] = Stored(in, c, r) - mid;
+  for (int a : attributes) EXPECT_EQ(InstAttribGridTraces(in.first_proc_samp, in.header_samps, 8, a, g), 0);
+  std::vector<double> out;
+  for (int c = 0; c < in.num_cols; ++c)
+    for (int r = in.header_samps + in.first_proc_samp; r < in.num_rows; ++r) {
+      const double x = g[c][r];
+      double v = scaling == AttribScaling::kAmplitude ? x * std::sqrt(2.0)
+                 : scaling == AttribScaling::kPower   ? x / 127
+                                                      : x + mid;
+      out.push_back(std::trunc(std::clamp(v, 0.0, 255.0)));
+    }
+  return out;
+}
+
+struct ScalingCase {
+  const char* name;
+  std::vector<int> queue;  // INST_AMP / INST_POW steps, in order
+  int inst_amp, inst_pow;  // the keyword values left in the record
+  AttribScaling scaling;
+};
+void PrintTo(const ScalingCase& c, std::ostream* os) { *os << c.name; }
+
+const ScalingCase kScalingCases[] = {
+    {"AmplitudeStep", {INST_AMP}, 1, 0, AttribScaling::kAmplitude},
+    {"PowerStep", {INST_POW}, 0, 1, AttribScaling::kPower},
+    // inst_amp set TRUE then FALSE: the step stays queued and is scaled for.
+    {"AmplitudeStepWithTheKeywordTurnedOff", {INST_AMP}, 0, 0, AttribScaling::kAmplitude},
+    {"LastAttributeStepWins", {INST_POW, INST_AMP}, 0, 1, AttribScaling::kAmplitude},
+    {"KeywordWithoutStep", {}, 1, 0, AttribScaling::kNone},
+};
+
+class AttributeScaling : public testing::TestWithParam<ScalingCase> {};
+
+TEST_P(AttributeScaling, FollowsTheLastAttributeStepInTheQueueAndKeepsTheTickRows) {
+  const ScalingCase& c = GetParam();
+  // An 8-bit DZT grid: rows 0 and 1 are the tick words, trace 2 marked.
+  WaveworkInfo in = GridInfo(-1, 4, 34, 0, 2, [](int col, int r) {
+    if (r == 0) return 255.0;
+    if (r == 1) return col == 2 ? 232.0 : 241.0;
+    return 128 + 60 * std::sin(0.7 * r + col);
+  });
+  for (int step : c.queue) Queue(in, step, 1);
+  in.inst_amp = c.inst_amp;
+  in.inst_pow = c.inst_pow;
+  FitQueueToFile(&in);
+  std::vector<int> attributes;
+  for (int step : c.queue) attributes.push_back(step == INST_AMP ? 1 : 2);
+  const std::vector<double> expected = ExpectedAttributes(in, attributes, c.scaling);
+
+  ASSERT_EQ(ProcessGprData(&in), 0);
+  size_t k = 0;
+  for (int col = 0; col < 4; ++col) {
+    EXPECT_EQ(Stored(in, col, 0), 255);
+    EXPECT_EQ(Stored(in, col, 1), col == 2 ? 0xE8 : 0xF1);
+    for (int r = 2; r < 34; ++r, ++k) ASSERT_EQ(Stored(in, col, r), expected[k]) << "trace " << col << " row " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, AttributeScaling, testing::ValuesIn(kScalingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- stacking, equalisation, failures
+
+TEST(ProcessGprData, StackingKeepsTheHeaderOfEachGroupsFirstTraceAndShrinksTheGrid) {
+  // DT1-like: 4 header words per trace, then 6 samples.
+  WaveworkInfo in = GridInfo(2, 10, 10, 4, 0, [](int c, int r) { return r < 4 ? 1000.0 * c + r : 10.0 * c + r; });
+  Queue(in, STACK, 4);
+  FitQueueToFile(&in);
+  ASSERT_EQ(ProcessGprData(&in), 0);
+  ASSERT_EQ(in.num_cols, 3);
+  EXPECT_EQ(in.grid.size(), size_t(3 * 10 * 2));
+  const int first[] = {0, 4, 8}, count[] = {4, 4, 2};
+  for (int g = 0; g < 3; ++g) {
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(Stored(in, g, r), 1000 * first[g] + r) << "group " << g;
+    double mean_col = 0;
+    for (int j = 0; j < count[g]; ++j) mean_col += first[g] + j;
+    mean_col /= count[g];
+    for (int r = 4; r < 10; ++r) EXPECT_EQ(Stored(in, g, r), std::trunc(10.0 * mean_col + r)) << "group " << g;
+  }
+}
+
+TEST(ProcessGprData, AStackedDztTraceIsMarkedWhenAnyTraceOfItsGroupIs) {
+  WaveworkInfo in = GridInfo(-2, 10, 8, 0, 2, [](int c, int r) {
+    if (r == 0) return 65535.0;
+    if (r == 1) return c == 5 ? 59392.0 : 61696.0;
+    return 32768.0 + c;
+  });
+  Queue(in, STACK, 4);
+  FitQueueToFile(&in);
+  ASSERT_EQ(ProcessGprData(&in), 0);
+  ASSERT_EQ(in.num_cols, 3);
+  for (int g = 0; g < 3; ++g) {
+    EXPECT_EQ(Stored(in, g, 0), 65535);
+    EXPECT_EQ(Stored(in, g, 1), g == 1 ? 0xE800 : 0xF100) << "group " << g;
+  }
+}
+
+double AbsSum(WaveworkInfo& in, int col) {
+  double s = 0;
+  for (int r = in.header_samps + in.first_proc_samp; r < in.num_rows; ++r) s += std::fabs(Stored(in, col, r));
+  return s;
+}
+
+TEST(ProcessGprData, EqualisationToTheMiddleTraceAfterStackingUsesTheStackedGrid) {
+  // 10 float traces whose sizes grow with the trace number; stacked by 4
+  // into 3, the middle one is stacked trace 1 (not the last).
+  WaveworkInfo in = GridInfo(4, 10, 12, 0, 0, [](int c, int r) { return (c + 1) * (r % 3 == 0 ? 1.0 : -0.5); });
+  Queue(in, STACK, 4);
+  Queue(in, TRACE_EQUALIZE, -2);
+  FitQueueToFile(&in);
+  // Stacked trace 1 averages traces 4..7: sizes 5..8, mean 6.5.
+  const double base = 6.5 * (4 * 1.0 + 8 * 0.5);
+  ASSERT_EQ(ProcessGprData(&in), 0);
+  ASSERT_EQ(in.num_cols, 3);
+  for (int g = 0; g < 3; ++g) EXPECT_NEAR(AbsSum(in, g), base, 1e-4) << "trace " << g;
+}
+
+TEST(ProcessGprData, ADeadBaseTraceSkipsEqualisationWithALogLine) {
+  LogCapture log;
+  WaveworkInfo in = GridInfo(2, 4, 10, 0, 0, [](int c, int r) { return c == 0 ? 0.0 : c * 10.0 + r; });
+  const std::vector<uint8_t> before = in.grid;
+  Queue(in, TRACE_EQUALIZE, 0);
+  FitQueueToFile(&in);
+  EXPECT_EQ(ProcessGprData(&in), 0);
+  EXPECT_EQ(in.grid, before);
+  EXPECT_NE(log.Text().find("TRACE_EQUALIZE: EqualizeGridTraces() WARNING"), std::string::npos) << log.Text();
+}
+
+TEST(ProcessGprData, AFailingStepStopsTheFileAndLeavesTheGridAsRead) {
+  LogCapture log;
+  // Trace 0 is dead, so equalising to it would log if the step ran.
+  WaveworkInfo in = GridInfo(2, 10, 10, 0, 0, [](int c, int r) { return c == 0 ? 0.0 : c * 10.0 + r; });
+  const std::vector<uint8_t> before = in.grid;
+  Queue(in, AMP_SCALE, 2);
+  Queue(in, STACK, 2);
+  Queue(in, HSMOOTH, 1);  // refused: a half-width below 2
+  Queue(in, AMP_SCALE, 3);
+  Queue(in, TRACE_EQUALIZE, 0);
+  FitQueueToFile(&in);
+  EXPECT_EQ(ProcessGprData(&in), 1);
+  EXPECT_EQ(in.num_cols, 10);
+  EXPECT_EQ(in.grid, before);
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("HSMOOTH: SmoothGridHorizontally() ERROR: Invalid function arguments.\r\n"
+                      "ProcessGprData() ERROR: Processing function reported error. See log file.\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("TRACE_EQUALIZE"), std::string::npos) << text;
+}
+
+TEST(ProcessGprData, NoMemoryForTheDoublesIsStatus2WithTheGridAsRead) {
+  WaveworkInfo in = GridInfo(-1, 300, 1000, 0, 2, [](int c, int r) { return double((c + r) % 256); });
+  const std::vector<uint8_t> before = in.grid;
+  Queue(in, AMP_SCALE, 2);
+  FitQueueToFile(&in);
+  setenv("GPR_MEMORY_MB", "1", 1);
+  const int status = ProcessGprData(&in);
+  unsetenv("GPR_MEMORY_MB");
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(in.grid, before);
+}
+
+// ---------------------------------------------------------------- whole runs on files
+
+struct RunCase {
+  const char* name;
+  std::string file;
+  std::function<void(const std::string&)> write;
+  std::function<std::vector<uint8_t>()> reference;  // the file as little-endian bytes
+  int type;
+  int64_t first_offset, stride;  // where trace t starts, bytes per trace in the file
+  int header_rows, tick_rows, samples;
+};
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<RunCase> RunCases() {
+  DztSpec dzt;
+  dzt.bits = 16;
+  dzt.samples = 32;
+  dzt.traces = 4;
+  Dt1Spec dt1;
+  dt1.traces = 4;
+  dt1.samples = 300;
+  SegySpec sgy;
+  sgy.format = 1;
+  sgy.big_endian = true;
+  sgy.samples = 50;
+  sgy.traces = 4;
+  SegySpec sgy_le = sgy;
+  sgy_le.big_endian = false;
+  return {
+      {"Dzt16", "LINE.DZT", [dzt](const std::string& p) { WriteFileBytes(p, MakeDztFile(dzt)); },
+       [dzt] { return MakeDztFile(dzt); }, -2, 1024, 2 * 32, 0, 2, 32},
+      {"Dt1", "LINE.DT1", [dt1](const std::string& p) { WriteDt1Files(p, dt1); }, [dt1] { return MakeDt1File(dt1); },
+       2, 0, 128 + 2 * 300, 64, 0, 300},
+      {"SegyBigEndianFloat", "LINE.SGY", [sgy](const std::string& p) { WriteFileBytes(p, MakeSegyFile(sgy)); },
+       [sgy_le] { return MakeSegyFile(sgy_le); }, 4, 3600, 240 + 4 * 50, 60, 0, 50},
+  };
+}
+
+class WholeRun : public testing::TestWithParam<RunCase> {};
+
+// Queue: global background removal, amplitudes times 3, samples slid one
+// row down, traces stacked in pairs.  Over 4 traces every step is exact in
+// binary, so the plain computation below must agree to the last bit.
+TEST_P(WholeRun, ProcessesTheFileAsAPlainComputationDoes) {
+  const RunCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.File(c.file);
+  c.write(path);
+  WaveworkInfo in;
+  InitParameters(&in);
+  in.num_input_files = 1;
+  in.dat_infilename = {path};
+  in.dat_outfilename = {dir.File("OUT")};
+  SelectInputFile(&in, 0);
+  Queue(in, GLOB_REM, 1);
+  Queue(in, AMP_SCALE, 3);
+  Queue(in, SAMP_SLIDE, 1);
+  Queue(in, STACK, 2);
+  ASSERT_EQ(GetGprDataAsGrid(0, &in), 0);
+  ASSERT_EQ(ProcessGprData(&in), 0);
+  ASSERT_EQ(in.num_cols, 2);
+
+  const std::vector<uint8_t> file = c.reference();
+  const int eb = DataElementBytes(c.type);
+  const double mid = MidValue(c.type);
+  const int first = c.header_rows + c.tick_rows;
+  auto sample = [&](int t, int r) { return ReadElem(file.data() + c.first_offset + t * c.stride + r * eb, c.type) - mid; };
+  for (int g = 0; g < 2; ++g) {
+    // Header words and tick words: those of the group's first trace.
+    const auto at = file.begin() + c.first_offset + 2 * g * c.stride;
+    EXPECT_EQ(std::vector<uint8_t>(in.GridView().Col(g), in.GridView().Col(g) + first * eb),
+              std::vector<uint8_t>(at, at + first * eb));
+    for (int r = first; r < c.header_rows + c.samples; ++r) {
+      double stacked = 0;
+      for (int t = 2 * g; t < 2 * g + 2; ++t) {
+        double v = 0;
+        if (r > first) {
+          double mean = 0;
+          for (int u = 0; u < 4; ++u) mean += sample(u, r - 1);
+          v = 3 * (sample(t, r - 1) - mean / 4);
+        }
+        stacked += v;
+      }
+      double want = stacked / 2 + mid;
+      want = c.type == 4 ? double(float(want)) : std::trunc(want);
+      ASSERT_EQ(Stored(in, g, r), want) << "trace " << g << " row " << r;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WholeRun, testing::ValuesIn(RunCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
