@@ -113,8 +113,6 @@ void BackConvert(const GprGrid<double>& work, int64_t header_rows, int64_t tick_
   }
 }
 
-bool Debug() { return wavework_frame.debug != 0; }
-
 // A step's value as the operators take it: truncated toward zero.
 int Truncated(double v) {
   if (!(v == v)) return 0;
@@ -280,7 +278,6 @@ void DoublesToGrid(const GprGrid<double>& work, int datatype, int header_samps, 
 
 int ProcessGprData(WaveworkInfo* InfoPtr) {
   WaveworkInfo& in = *InfoPtr;
-  if (Debug()) std::printf("Start of ProcessGprData()\n");
   GPR_ASSERT(in.grid_allocated && in.file_proc.size() == size_t(std::max(in.num_proc, 0)), "wavework");
 
   GprGrid<double> work;
