@@ -185,8 +185,9 @@ int SegyFacts(WaveworkInfo& in, const char* name, int* byte_order) {
   }
   if (Debug()) PrintSegyReelHdr(*byte_order, traces, "stdout", name, &reel);
   const int format = reel.FormatCode();
-  static constexpr int kTypeByFormat[] = {ELEM_UNKNOWN, ELEM_F32, ELEM_S32, ELEM_S16, ELEM_S32};
-  in.datatype = format >= 1 && format <= 4 ? kTypeByFormat[format] : ELEM_UNKNOWN;
+  // Codes 1 and 5 are both IEEE floats (1 by the suite's own convention).
+  static constexpr int kTypeByFormat[] = {ELEM_UNKNOWN, ELEM_F32, ELEM_S32, ELEM_S16, ELEM_S32, ELEM_F32};
+  in.datatype = format >= 1 && format <= kSgyFormatIeeeFloat ? kTypeByFormat[format] : ELEM_UNKNOWN;
   in.total_traces = int(std::min<int64_t>(traces, 0x7FFFFFFF));
   in.total_samps = reel.SamplesPerTrace();
   // The sample interval of radar SEG-Y files is in picoseconds.
