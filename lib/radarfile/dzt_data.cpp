@@ -70,10 +70,11 @@ int GetDztChSubGrid(const char* filename, int channel, int64_t first_trace, int6
   DztHdr hdr;
   int rs = ReadOneDztHeader(filename, &num_hdrs, &num_traces, channel, &header_bytes, &hdr);
   if (rs != 0 && gpr_debug) std::printf("ReadOneDztHeader() return %d\n", rs);
-  if (rs == 4) return 9;  // the channel is not in the file
-  if (rs == 5) return 7;  // not a bit width the readers know
+  // Every error of the header reader (a channel not in the file or a bit
+  // width it does not know included) is reported as its failure.
   if (rs >= 1 && rs <= 8) return 8;
   if (hdr.rh_bits() != kBits) return 7;
+  if (channel < 0 || channel >= num_hdrs) return 9;
   const int64_t nsamp = hdr.rh_nsamp();
   if (num_rows < nsamp) return 4;
   if (first_trace < 0 || num_cols < 0 || first_trace + num_cols > num_traces) return 10;
@@ -132,11 +133,10 @@ int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int
   DztHdr hdr;
   int rs = ReadOneDztHeader(filename, &num_hdrs, &num_traces, channel, &header_bytes, &hdr);
   if (rs != 0 && gpr_debug) std::printf("ReadOneDztHeader() returned %d\n", rs);
-  if (rs == 4) return 9;
-  if (rs == 5) return 7;
   if (rs >= 1 && rs <= 8) return 10;
   const int bits = hdr.rh_bits();
   if (bits != 8 && bits != 16 && bits != 32) return 7;
+  if (channel >= num_hdrs) return 9;
   const int64_t nsamp = hdr.rh_nsamp();
   if (first_samp + num_rows > nsamp) return 4;
 

@@ -83,7 +83,10 @@ TEST(DztGridReaders, RefuseRequestsTheFileCannotMeet) {
   DztSpec s8;
   s8.bits = 8;
   WriteFileBytes(dir.File("a8.dzt"), MakeDztFile(s8));
-  std::string f16 = dir.File("a16.dzt"), f8 = dir.File("a8.dzt");
+  DztSpec s12;
+  s12.bits = 12;  // a width the header reader refuses
+  WriteFileBytes(dir.File("a12.dzt"), MakeDztFile(s12));
+  std::string f16 = dir.File("a16.dzt"), f8 = dir.File("a8.dzt"), f12 = dir.File("a12.dzt");
   struct Case {
     const char* what;
     bool sixteen;
@@ -98,8 +101,10 @@ TEST(DztGridReaders, RefuseRequestsTheFileCannotMeet) {
       {"past the last trace", true, f16, 0, 90, 20, 64, 10},
       {"up to the last trace", true, f16, 0, 80, 20, 64, 0},
       {"negative first trace", true, f16, 0, -1, 5, 64, 10},
-      {"channel not in file", true, f16, 2, 0, 1, 64, 9},
-      {"negative channel", true, f16, -1, 0, 1, 64, 9},
+      // The header reader refuses these first; its failure is what is reported.
+      {"channel not in file", true, f16, 2, 0, 1, 64, 8},
+      {"negative channel", true, f16, -1, 0, 1, 64, 8},
+      {"12-bit header", true, f12, 0, 0, 1, 64, 8},
       {"rows below samples", true, f16, 0, 0, 1, 63, 4},
       {"missing file", true, dir.File("none.dzt"), 0, 0, 1, 64, 8},
   };
@@ -202,27 +207,36 @@ TEST(GetDztChSubImage8, RefusesBadRequests) {
   s.traces = 5;
   WriteFileBytes(dir.File("r.dzt"), MakeDztFile(s));
   std::string f = dir.File("r.dzt");
+  DztSpec s12 = s;
+  s12.bits = 12;
+  WriteFileBytes(dir.File("r12.dzt"), MakeDztFile(s12));
   GprImage8 img(64, 5);
   struct Case {
     const char* what;
     int channel;
     int64_t first_samp, first_trace, cols, rows;
     int status;
+    bool twelve_bit = false;
   };
   const Case cases[] = {
       {"negative first sample", 0, -1, 0, 5, 10, 8},
       {"negative first trace", 0, 0, -2, 5, 10, 8},
+      {"negative channel", -1, 0, 0, 5, 10, 8},
       {"no columns", 0, 0, 0, 0, 10, 8},
       {"image smaller than request", 0, 0, 0, 6, 10, 8},
       {"rows past the scan", 0, 10, 0, 5, 55, 4},
       {"rows up to the scan end", 0, 10, 0, 5, 54, 0},
-      {"channel not present", 1, 0, 0, 5, 10, 9},
+      // The header reader refuses these first; its failure is what is reported.
+      {"channel not present", 1, 0, 0, 5, 10, 10},
+      {"12-bit header", 0, 0, 0, 5, 10, 10, true},
       {"columns past the file", 0, 0, 2, 5, 10, 5},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(GetDztChSubImage8(f.c_str(), c.channel, c.first_samp, c.first_trace, 4, 0, c.cols, c.rows, &img),
+  for (const Case& c : cases) {
+    const std::string& file = c.twelve_bit ? dir.File("r12.dzt") : f;
+    EXPECT_EQ(GetDztChSubImage8(file.c_str(), c.channel, c.first_samp, c.first_trace, 4, 0, c.cols, c.rows, &img),
               c.status)
         << c.what;
+  }
   EXPECT_EQ(GetDztChSubImage8(f.c_str(), 0, 0, 0, 4, 0, 5, 10, nullptr), 8);
 }
 
