@@ -173,7 +173,14 @@ VarLayout ReadLayout(const DztHdr& h) {
   int text = h.rh_text(), ntext = h.rh_ntext(), proc = h.rh_proc(), nproc = h.rh_nproc();
   auto block_ok = [&](int at, int n) { return n == 0 || (at >= v.gain_end && at + n <= kEnd); };
   bool apart = ntext == 0 || nproc == 0 || text + ntext <= proc || proc + nproc <= text;
-  v.sound = block_ok(text, ntext) && block_ok(proc, nproc) && apart;
+  // An empty block is filled where its offset points (0: not placed yet),
+  // so that offset must not lie among the fixed fields, in the gain block
+  // or inside the other block.
+  auto empty_ok = [&](int at, int n, int other_at, int other_n) {
+    return n != 0 || at == 0 || (at >= v.gain_end && !(at > other_at && at < other_at + other_n));
+  };
+  v.sound = block_ok(text, ntext) && block_ok(proc, nproc) && apart && empty_ok(text, ntext, proc, nproc) &&
+            empty_ok(proc, nproc, text, ntext);
   return v;
 }
 

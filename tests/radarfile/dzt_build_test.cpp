@@ -268,6 +268,16 @@ TEST(SetDztHeaderField, UnsoundLayoutsAreLeftAlone) {
       {"history past the end", [](DztHdr& h) { h.set_rh_proc(65000); }},
       {"gain count disagrees", [](DztHdr& h) { h.SetU16At(128, 500); }},
       {"text inside the gain block", [](DztHdr& h) { h.set_rh_text(130); }},
+      {"empty text placed among the fixed fields",
+       [](DztHdr& h) {
+         h.set_rh_ntext(0);
+         h.set_rh_text(100);
+       }},
+      {"empty history placed inside the text",
+       [](DztHdr& h) {
+         h.set_rh_nproc(0);
+         h.set_rh_proc(140);
+       }},
   };
   for (const Broken& c : cases) {
     for (int field : {28, 29, 30, 31}) {
