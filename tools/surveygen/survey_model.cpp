@@ -66,10 +66,11 @@ void SurveyTrace(const SurveyModel& m, int64_t trace, double* out) {
   for (int i = 0; i < n; ++i) out[i] = 0.0;
 
   auto add_wavelet = [&](double t_center, double amp) {
-    int lo = int((t_center - 1.5 * period) / dt);
-    int hi = int((t_center + 1.5 * period) / dt) + 1;
-    if (lo < 0) lo = 0;
-    if (hi > n - 1) hi = n - 1;
+    // Sample range in double first: a wavelet far longer than the window
+    // reaches sample numbers no int holds.
+    double lo_d = std::trunc((t_center - 1.5 * period) / dt), hi_d = std::trunc((t_center + 1.5 * period) / dt) + 1;
+    int lo = lo_d < 0 ? 0 : lo_d > n ? n : int(lo_d);
+    int hi = hi_d > n - 1 ? n - 1 : hi_d < -1 ? -1 : int(hi_d);
     for (int i = lo; i <= hi; ++i) out[i] += amp * Ricker(p.frequency_mhz, i * dt - t_center);
   };
 

@@ -44,6 +44,22 @@ TEST(SurveyModel, DirectWaveDominatesEarlyAndValuesStayBounded) {
   }
 }
 
+// Wavelets much longer than the window (the extremes the tool's options
+// allow) still reach every sample they cover.
+TEST(SurveyModel, WaveletsLongerThanTheWindowStillAppear) {
+  SurveyParams p;
+  p.traces = 3;
+  p.samples = 32768;
+  p.time_window_ns = 0.001;
+  p.frequency_mhz = 1;
+  p.noise = 0;
+  p.wow = 0;
+  SurveyModel m = BuildSurveyModel(p);
+  std::vector<double> v = Trace(m, 1);
+  // The direct wave's peak covers the whole window; the layers add to it.
+  for (size_t i : {size_t(0), v.size() / 2, v.size() - 1}) EXPECT_GT(v[i], 0.5) << i;
+}
+
 TEST(SurveyModel, DiffractionApexIsEarliestAboveTarget) {
   SurveyParams p;
   p.traces = 400;
