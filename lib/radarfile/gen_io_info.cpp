@@ -257,7 +257,7 @@ bool TakeHistory(const std::vector<std::string>& cards, size_t c_skip, GprFileIn
 }  // namespace
 
 void ExtractSsInfoFromSegy(GprFileInfo* InfoPtr, const SegyReelHdr* HdrPtr) {
-  GPR_ASSERT(HdrPtr != NULL && InfoPtr != NULL, "gen_io");
+  GPR_ASSERT(HdrPtr != NULL && InfoPtr != NULL, "gen_io.c");
   if (gpr_debug) {
     std::printf("ExtractSsInfoFromSegy():\n");
     DebugPause();

@@ -481,7 +481,7 @@ TEST(ExtractSsInfoFromSegyDeathTest, MissingArgumentIsAProgrammerError) {
   SegyReelHdr h;
   GprFileInfo info;
   EXPECT_EXIT(ExtractSsInfoFromSegy(&info, nullptr), ::testing::ExitedWithCode(3),
-              "Assertion failed: \\(HdrPtr != NULL && InfoPtr != NULL\\), file gen_io");
+              "Assertion failed: \\(HdrPtr != NULL && InfoPtr != NULL\\), file gen_io\\.c, line [0-9]+");
   EXPECT_EXIT(ExtractSsInfoFromSegy(nullptr, &h), ::testing::ExitedWithCode(3),
               "HdrPtr != NULL && InfoPtr != NULL");
 }
