@@ -64,10 +64,13 @@ struct RecordReader {
     fp = nullptr;
   }
   // Positions the stream at record `index` (dropping what was buffered).
+  // An index past the file's records positions at its end, so the next read
+  // meets the end of the file (the offset of a far index would not fit).
   bool SeekRecord(int64_t index) {
     pos = len = 0;
     next_index = index;
-    return std::fseek(fp, long(data_start + index * record_bytes), SEEK_SET) == 0;
+    int64_t at = index < 0 ? 0 : index > file_records ? file_records : index;
+    return std::fseek(fp, long(data_start + at * record_bytes), SEEK_SET) == 0;
   }
   // The next record, or null when it cannot be read whole (at_eof tells why).
   const uint8_t* Next() {

@@ -230,6 +230,7 @@ TEST(GetDztChSubImage8, RefusesBadRequests) {
       {"channel not present", 1, 0, 0, 5, 10, 10},
       {"12-bit header", 0, 0, 0, 5, 10, 10, true},
       {"columns past the file", 0, 0, 2, 5, 10, 5},
+      {"first trace far past the file", 0, 0, int64_t(1) << 60, 5, 10, 5},
   };
   for (const Case& c : cases) {
     const std::string& file = c.twelve_bit ? dir.File("r12.dzt") : f;

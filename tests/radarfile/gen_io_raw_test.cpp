@@ -225,6 +225,7 @@ TEST(GetSubImage8, RefusesBadRequests) {
       {"window up to the trace end", ELEM_S16, 0, 0, 0, 10, 502, 0},
       {"negative first sample", ELEM_S16, 0, 0, 0, -1, 10, 4},
       {"negative first trace", ELEM_S16, 0, 0, -1, 0, 10, 3},
+      {"first trace far past the file", ELEM_S16, 0, 0, int64_t(1) << 60, 0, 10, 3},
       {"float without range", ELEM_F32, 1, 1, 0, 0, 10, 8},
       {"double with NaN range", ELEM_F64, kNaN, 1, 0, 0, 10, 8},
       {"invalid type", 9, 0, 0, 0, 0, 10, 6},
