@@ -1,0 +1,367 @@
+// WAVEWORK's output: the history text and the DZT, DT1+HD and SEG-Y writers.
+#include "wavework_save.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "radarfile.h"
+#include "zr_util1.h"
+
+const char* const SaveGprDataMsg[3] = {
+    "SaveGprData(): No errors.",
+    "SaveGprData() ERROR: Invalid/unknown file storage format.",
+    "SaveGprData() ERROR: Data/information was not saved to disk.",
+};
+
+const char* const SaveDztDataMsg[4] = {
+    "SaveDztData(): No errors.",
+    "SaveDztData() ERROR: Invalid datatype for output DZT file.",
+    "SaveDztData() ERROR: Problem getting input file header.",
+    "SaveDztData() ERROR: Problem saving data.",
+};
+
+const char* const SaveDt1DataMsg[6] = {
+    "SaveDt1Data(): No errors.",
+    "SaveDt1Data() ERROR: Invalid datatype for output DT1 file.",
+    "SaveDt1Data() ERROR: Problem getting input file header.",
+    "SaveDt1Data() ERROR: Problem saving HD file.",
+    "SaveDt1Data() ERROR: Unable to open output DT1 file.",
+    "SaveDt1Data() ERROR: Problem saving DT1 file.",
+};
+
+const char* const SaveSgyDataMsg[6] = {
+    "SaveSgyData(): No errors.",
+    "SaveSgyData() ERROR: Invalid datatype for output SGY file.",
+    "SaveSgyData() ERROR: Problem getting input file header.",
+    "SaveSgyData() ERROR: Unable to open output SGY file.",
+    "SaveSgyData() ERROR: Problem saving SGY file header.",
+    "SaveSgyData() ERROR: Problem saving SGY file data.",
+};
+
+namespace {
+
+using Info = WaveworkInfo;
+
+constexpr const char* kHistVersion = "1.05.02.01";
+// Step lines are added only while the text stays within this many
+// characters, so the closing newline keeps it within kHistTextMax.
+constexpr size_t kHistStepLimit = kHistTextMax - 1;
+// Size of the stream buffer of the binary writers.
+constexpr size_t kWriterBufferBytes = 64512;
+// The grid goes to disk in blocks of this size (whole traces or not: the
+// bytes on disk are the same).
+constexpr size_t kWriteBlockBytes = size_t(4) << 20;
+
+bool Debug() { return wavework_frame.debug != 0; }
+
+void DebugLine(const char* text) {
+  if (Debug()) std::printf("%s\n", text);
+}
+
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  va_list again;
+  va_copy(again, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  std::string s(n > 0 ? size_t(n) : 0, '\0');
+  if (n > 0) std::vsnprintf(s.data(), s.size() + 1, fmt, again);
+  va_end(again);
+  return s;
+}
+
+// The history line of one queued step, "" for a code without one.
+std::string StepLine(int code, double value, const std::vector<double>& array) {
+  const int iv = int(value);
+  auto gain_line = [&](const char* head) {
+    std::string s = Format("%s:%d[", head, iv);
+    size_t n = std::min(array.size(), size_t(std::max(iv, 0)));
+    for (size_t k = 0; k < n; ++k) s += Format(" %g", array[k]);
+    return s + "]\n";
+  };
+  switch (code) {
+    case FFT_FILTER: {
+      double lo = array.size() > 0 ? array[0] : 0.0;
+      double hi = array.size() > 1 ? array[1] : 0.0;
+      return Format("FREQ FIL:lo=%g hi=%g MHz\n", lo / 1000000.0, hi / 1000000.0);
+    }
+    case AMP_ADJUST: return Format("AMPS ADJ=%g\n", value);
+    case GLOB_REM: return "GLOB BKGRND\n";
+    case WIND_REM: return Format("WIN BKGRND=%d\n", iv);
+    case HSMOOTH: return Format("H SMOOTH=%d\n", iv);
+    case VSMOOTH: return Format("V SMOOTH=%d\n", iv);
+    case RG_OFF: return gain_line("GAIN REM");
+    case AMP_SCALE: return Format("AMP MULT=%g\n", value);
+    case STACK: return Format("DATA STACK=%d\n", iv);
+    case TEMP_MED: return Format("TEMP MED=%d\n", iv);
+    case SPAT_MED: return Format("SPAT MED=%d\n", iv);
+    case RG_ON: return gain_line("GAIN ADD");
+    case SAMP_SLIDE: return Format("SAMP SLIDE=%d\n", iv);
+    case TRACE_EQUALIZE: return Format("TRACE EQUAL TO #%d\n", iv);
+    case INST_AMP: return "INST AMP\n";
+    case INST_POW: return "INST POW\n";
+    case GLOB_DIFF: return "GLOB FRGRND\n";
+    case WIND_DIFF: return Format("WIN FRGRND=%d\n", iv);
+    default: return "";
+  }
+}
+
+// Writes `bytes` bytes in large blocks; false on a short write.
+bool WriteBlock(FILE* fp, const uint8_t* data, size_t bytes) {
+  while (bytes > 0) {
+    size_t n = std::min(bytes, kWriteBlockBytes);
+    if (std::fwrite(data, 1, n, fp) != n) return false;
+    data += n;
+    bytes -= n;
+  }
+  return true;
+}
+
+// An output stream with a writer-sized buffer; Finish flushes and closes it
+// and tells whether everything reached the file (a full disk shows at the
+// flush or the close).
+struct BinaryOutput {
+  FILE* fp = nullptr;
+  std::vector<char> buffer;
+  bool failed = false;
+
+  BinaryOutput() = default;
+  BinaryOutput(const BinaryOutput&) = delete;
+  BinaryOutput& operator=(const BinaryOutput&) = delete;
+  ~BinaryOutput() {
+    if (fp != nullptr) std::fclose(fp);
+  }
+  bool Open(const std::string& name) {
+    fp = OpenFile(name, "wb");
+    if (fp == nullptr) return false;
+    if (MemoryAvailableFor(kWriterBufferBytes)) {
+      buffer.resize(kWriterBufferBytes);
+      std::setvbuf(fp, buffer.data(), _IOFBF, buffer.size());
+    }
+    return true;
+  }
+  void Write(const uint8_t* data, size_t bytes) {
+    if (!failed && !WriteBlock(fp, data, bytes)) failed = true;
+  }
+  // False when a write, the flush or the close failed.
+  bool Finish() {
+    if (std::fflush(fp) != 0 || std::ferror(fp)) failed = true;
+    if (std::fclose(fp) != 0) failed = true;
+    fp = nullptr;
+    return !failed;
+  }
+};
+
+const std::string& OutputName(const Info& in) { return in.dat_outfilename[size_t(in.file_index)]; }
+const std::string& InputName(const Info& in) { return in.dat_infilename[size_t(in.file_index)]; }
+
+size_t GridBytes(Info& in) {
+  GprGridView g = in.GridView();
+  return size_t(g.num_cols) * size_t(g.num_rows) * size_t(g.elem_bytes);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- history
+void BuildHistText(WaveworkInfo* InfoPtr, const LocalTime& now) {
+  GPR_ASSERT(InfoPtr != nullptr, "wavework_save");
+  Info& in = *InfoPtr;
+  std::string& h = in.hist_text;
+  h = Format("\nWAVEWORK v.%s (HALVERN-ZR) %d/%d/%02d [%02d:%02d]\n", kHistVersion, now.month, now.day,
+             now.year - 2000, now.hour, now.minute);
+  std::string name = in.file_index < int(in.dat_infilename.size()) ? InputName(in) : std::string();
+  const size_t input_frame = std::strlen("INPUT: \n");
+  if (h.size() + input_frame + name.size() > kHistStepLimit)
+    name.resize(kHistStepLimit - h.size() - input_frame);
+  h += "INPUT: " + name + "\n";
+  if (in.num_proc <= 0) {
+    h += "DATA NOT PROCESSED\n";
+  } else {
+    for (int k = 0; k < in.num_proc && k < int(in.proc_type.size()); ++k) {
+      static const std::vector<double> kNone;
+      const std::vector<double>& array = k < int(in.proc_array.size()) ? in.proc_array[size_t(k)] : kNone;
+      double value = k < int(in.proc_param.size()) ? in.proc_param[size_t(k)] : 0.0;
+      std::string line = StepLine(in.proc_type[size_t(k)], value, array);
+      if (h.size() + line.size() <= kHistStepLimit) h += line;
+    }
+  }
+  h += "\n";
+}
+
+// ---------------------------------------------------------------- dispatch
+int SaveGprData(WaveworkInfo* InfoPtr) {
+  GPR_ASSERT(InfoPtr != nullptr, "wavework_save");
+  DebugLine("Start of SaveGprData()");
+  BuildHistText(InfoPtr, CurrentLocalTime());
+  int status = 0;
+  const char* message = nullptr;
+  switch (InfoPtr->storage_format) {
+    case DZT:
+      status = SaveDztData(InfoPtr);
+      message = SaveDztDataMsg[std::clamp(status, 0, 3)];
+      break;
+    case DT1:
+      status = SaveDt1Data(InfoPtr);
+      message = SaveDt1DataMsg[std::clamp(status, 0, 5)];
+      break;
+    case SEGY:
+      status = SaveSgyData(InfoPtr);
+      message = SaveSgyDataMsg[std::clamp(status, 0, 5)];
+      break;
+    default: return 1;
+  }
+  if (status > 0) {
+    std::printf("\n%s\n", message);
+    FrameLog(wavework_frame, "%s\n", message);
+    return 2;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- DZT
+std::string DztNameOfFile(const std::string& filename) {
+  size_t start = filename.find_last_of("/\\:");
+  std::string last = start == std::string::npos ? filename : filename.substr(start + 1);
+  size_t dot = last.find('.');
+  return dot == std::string::npos ? last : last.substr(0, dot);
+}
+
+DztHdrBlocks CopyDztHdrBlocks(const DztHdr& hdr, int header_bytes) {
+  DztHdrBlocks b;
+  const size_t end = std::clamp(size_t(std::max(header_bytes, 0)), size_t(0), DZT_HDR_BYTES);
+  const uint8_t* p = hdr.data();
+  // Text: rh_ntext bytes at rh_text, up to the first zero byte.
+  size_t at = hdr.rh_text(), n = hdr.rh_ntext();
+  if (at < end && n > 0) {
+    n = std::min({n, end - at, kHistTextMax});
+    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(p + at, 0, n));
+    if (zero != nullptr) n = size_t(zero - (p + at));
+    b.text.assign(reinterpret_cast<const char*>(p + at), n);
+  }
+  // Range gain: a point count, then the points as floats.
+  at = hdr.rh_rgain();
+  if (at != 0 && hdr.rh_nrgain() >= 2 && at + 2 <= end) {
+    size_t points = GetLeU16(p + at);
+    points = std::min({points, size_t(hdr.rh_nrgain() - 2) / 4, (end - at - 2) / 4, size_t(8)});
+    for (size_t k = 0; k < points; ++k) b.gain.push_back(GetLeF32(p + at + 2 + 4 * k));
+  }
+  // Coded history, copied as bytes.
+  at = hdr.rh_proc();
+  n = hdr.rh_nproc();
+  if (at < end && n > 0) {
+    n = std::min({n, end - at, kHistTextMax});
+    b.coded_hist.assign(p + at, p + at + n);
+  }
+  return b;
+}
+
+int SaveDztData(WaveworkInfo* InfoPtr) {
+  GPR_ASSERT(InfoPtr != nullptr, "wavework_save");
+  Info& in = *InfoPtr;
+  DebugLine("Start of SaveDztData()");
+  if (in.datatype != ELEM_U8 && in.datatype != ELEM_U16) return 1;
+
+  DebugLine("    SaveDztData(): before ReadOneDztHeader()");
+  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
+  DztHdr inhdr;
+  int status = ReadOneDztHeader(InputName(in).c_str(), &num_hdrs, &num_traces, in.channel, &header_bytes, &inhdr);
+  if (status > 0 && status < 9) {
+    FrameLog(wavework_frame, "%s\n", ReadOneDztHeaderMsg[status]);
+    return 2;
+  }
+
+  DebugLine("    SaveDztData(): start of set/copy values");
+  DztHdrBlocks blocks = CopyDztHdrBlocks(inhdr, header_bytes);
+  std::string text = blocks.text;
+  TrimStr(text);
+  if (text.size() + in.hist_text.size() < kHistStepLimit) {
+    text += in.hist_text;
+  } else {
+    FrameLog(wavework_frame,
+             "SaveDztData(): processing history of %s left out: it does not fit in the DZT header text.\n",
+             OutputName(in).c_str());
+  }
+  uint8_t dtype = inhdr.rh_dtype();
+  if (dtype == 0) dtype = in.datatype == ELEM_U8 ? DZT_DTYPE_U8 : DZT_DTYPE_U16;
+  std::string antname = inhdr.rh_antname().substr(0, 13);
+  std::string name = DztNameOfFile(OutputName(in));
+  DztDateStruct created = inhdr.rh_create();
+
+  DebugLine("    SaveDztData(): before SetDzt5xHeader()");
+  DztHdr outhdr;
+  SetDzt5xHeader(1, uint16_t(in.total_samps), inhdr.rh_bits(), inhdr.rh_zero(), inhdr.rh_sps(), inhdr.rh_spm(),
+                 inhdr.rh_mpm(), inhdr.rh_position(), inhdr.rh_range(), inhdr.rh_npass(), 1, inhdr.rh_epsr(),
+                 inhdr.rh_top(), inhdr.rh_depth(), dtype, antname.c_str(), name.c_str(), text.c_str(),
+                 uint16_t(blocks.gain.size()), blocks.gain.empty() ? nullptr : blocks.gain.data(),
+                 uint16_t(blocks.coded_hist.size()), blocks.coded_hist.empty() ? nullptr : blocks.coded_hist.data(),
+                 &created, &outhdr);
+
+  DebugLine("    SaveDztData(): before SaveDztFile()");
+  const DztHdr* hdrs[1] = {&outhdr};
+  status = SaveDztFile(OutputName(in).c_str(), in.num_cols, in.total_samps, inhdr.rh_bits(), 1, hdrs,
+                       in.GridView());
+  if (Debug()) {
+    std::printf("    SaveDztData(): after SaveDztFile(); itemp=%d\n", status);
+    DebugPause();
+  }
+  if (status > 0) {
+    FrameLog(wavework_frame, "%s\n", SaveDztFileMsg[status]);
+    return 3;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- DT1 + HD
+int SaveDt1Data(WaveworkInfo* InfoPtr) {
+  GPR_ASSERT(InfoPtr != nullptr, "wavework_save");
+  Info& in = *InfoPtr;
+  DebugLine("Start of SaveDt1Data()");
+  if (in.datatype != ELEM_S16) return 1;
+
+  if (in.hd_infilename.empty()) {
+    FrameLog(wavework_frame, "SaveDt1Data(): no HD file name can be derived from %s.\n", InputName(in).c_str());
+    return 2;
+  }
+  SsHdInfo hd;
+  InitSsHdInfo(&hd);
+  int status = GetSsHdFile(Debug() ? 1 : 0, &hd, in.hd_infilename.c_str());
+  if (status > 0) {
+    FrameLog(wavework_frame, "%s\n", GetSsHdFileMsg[status]);
+    return 2;
+  }
+
+  if (in.hd_outfilename.empty()) {
+    FrameLog(wavework_frame, "SaveDt1Data(): no HD file name can be derived from %s.\n", OutputName(in).c_str());
+    return 3;
+  }
+  std::string hist = hd.proc_hist + in.hist_text;
+  status = SaveSsHdFile(hd.day, hd.month, hd.year, in.num_cols, in.total_samps, hd.time_zero_sample,
+                        hd.total_time_ns, hd.start_pos, hd.final_pos, hd.step_size, hd.pos_units.c_str(),
+                        hd.ant_freq, hd.ant_sep, hd.pulser_voltage, hd.num_stacks, hd.survey_mode.c_str(),
+                        hist.c_str(), in.hd_outfilename.c_str(), OutputName(in).c_str(), hd.job_number.c_str(),
+                        hd.title1.c_str(), hd.title2.c_str(), 0.0, 0.0, 0, nullptr, SsHdLayout::kLabelled);
+  if (status > 0) {
+    FrameLog(wavework_frame, "%s\n", SaveSsHdFileMsg[status]);
+    return 3;
+  }
+
+  BinaryOutput out;
+  if (!out.Open(OutputName(in))) return 4;
+  // Each trace is its 64 header words followed by its samples, as the grid
+  // holds it; the grid is one block, so it goes out in large writes.
+  out.Write(in.grid.data(), GridBytes(in));
+  return out.Finish() ? 0 : 5;
+}
+
+// ---------------------------------------------------------------- SEG-Y
+int SaveSgyData(WaveworkInfo* InfoPtr) {
+  GPR_ASSERT(InfoPtr != nullptr, "wavework_save");
+  Info& in = *InfoPtr;
+  DebugLine("Start of SaveSgyData()");
+  if (in.datatype != ELEM_S16 && in.datatype != ELEM_S32 && in.datatype != ELEM_F32) return 1;
+  return 2;
+}

@@ -1,0 +1,51 @@
+// WAVEWORK's output: the processing-history text of a run and the writers
+// that save the current file's grid in its input's storage format.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "wavework_params.h"
+
+// Longest history text, closing newline included.
+constexpr size_t kHistTextMax = 511;
+
+// Builds the history text of the current file into InfoPtr->hist_text from
+// the queue as it stands (values fitted to this file) and the time `now`:
+// the version line, "INPUT: <name>", "DATA NOT PROCESSED" for an empty
+// queue or one line per step, and a closing newline.  Step lines that would
+// take the text past 510 characters are left out (later, shorter ones are
+// still tried); an over-long input name is cut so the text stays within
+// kHistTextMax characters.
+void BuildHistText(WaveworkInfo* InfoPtr, const LocalTime& now);
+
+// Writes the current file (dat_outfilename at file_index; hd_outfilename for
+// DT1) from the grid, in the input's storage format, with the history text
+// built for the current time.  0, 1 (unknown storage format) or 2 (the
+// writer failed: its message has been printed and logged).
+int SaveGprData(WaveworkInfo* InfoPtr);
+// The writers for one format each; statuses as in their message tables.
+int SaveDztData(WaveworkInfo* InfoPtr);
+int SaveDt1Data(WaveworkInfo* InfoPtr);
+int SaveSgyData(WaveworkInfo* InfoPtr);
+
+extern const char* const SaveGprDataMsg[3];
+extern const char* const SaveDztDataMsg[4];
+extern const char* const SaveDt1DataMsg[6];
+extern const char* const SaveSgyDataMsg[6];
+
+// The name a DZT header keeps for a file: the last path component (after
+// any drive, '/' or '\\') up to its first '.'.
+std::string DztNameOfFile(const std::string& filename);
+
+// The input DZT header's blocks as a writer copies them, each bounded by
+// the header's `header_bytes` and by its own count field: the text (up to
+// its first zero byte, at most 511 characters), the range-gain points (at
+// most 8) and the coded history bytes (at most 511).
+struct DztHdrBlocks {
+  std::string text;
+  std::vector<float> gain;
+  std::vector<uint8_t> coded_hist;
+};
+DztHdrBlocks CopyDztHdrBlocks(const DztHdr& hdr, int header_bytes);
