@@ -1,0 +1,394 @@
+// Saving WAVEWORK results: the history text and the DZT, DT1+HD and SEG-Y
+// writers, on grids filled by hand.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "radarfile.h"
+#include "testsupport.h"
+#include "wavework_save.h"
+
+namespace {
+
+const LocalTime kNow{2024, 3, 5, 7, 8, 9};
+const std::string kHistHead = "\nWAVEWORK v.1.05.02.01 (HALVERN-ZR) 3/5/24 [07:08]\n";
+
+void Queue(WaveworkInfo& in, int code, double value, std::vector<double> array = {}) {
+  in.proc_type.push_back(code);
+  in.proc_param.push_back(value);
+  in.proc_array.push_back(std::move(array));
+  in.num_proc = int(in.proc_type.size());
+}
+
+WaveworkInfo OneFile(const std::string& in_name, const std::string& out_name) {
+  WaveworkInfo in;
+  in.num_input_files = 1;
+  in.dat_infilename = {in_name};
+  in.dat_outfilename = {out_name};
+  return in;
+}
+
+// ---------------------------------------------------------------- history
+struct StepCase {
+  const char* name;
+  int code;
+  double value;
+  std::vector<double> array;
+  const char* line;
+};
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
+class HistStepTest : public testing::TestWithParam<StepCase> {};
+
+TEST_P(HistStepTest, EachQueuedStepWritesItsLine) {
+  const StepCase& c = GetParam();
+  WaveworkInfo in = OneFile("D:\\RAW\\LINE1.DZT", "OUT.DZT");
+  Queue(in, c.code, c.value, c.array);
+  BuildHistText(&in, kNow);
+  EXPECT_EQ(in.hist_text, kHistHead + "INPUT: D:\\RAW\\LINE1.DZT\n" + c.line + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, HistStepTest,
+    testing::Values(
+        StepCase{"Fft", FFT_FILTER, 2, {50e6, 2.5e8}, "FREQ FIL:lo=50 hi=250 MHz\n"},
+        StepCase{"AmpAdjust", AMP_ADJUST, -12.5, {}, "AMPS ADJ=-12.5\n"},
+        StepCase{"GlobRem", GLOB_REM, 1, {}, "GLOB BKGRND\n"},
+        StepCase{"WindRemTruncated", WIND_REM, 51.9, {}, "WIN BKGRND=51\n"},
+        StepCase{"HSmooth", HSMOOTH, 3, {}, "H SMOOTH=3\n"},
+        StepCase{"VSmooth", VSMOOTH, 2, {}, "V SMOOTH=2\n"},
+        StepCase{"GainOff", RG_OFF, 3, {0, 10.5, 20}, "GAIN REM:3[ 0 10.5 20]\n"},
+        StepCase{"AmpScale", AMP_SCALE, 0.25, {}, "AMP MULT=0.25\n"},
+        StepCase{"Stack", STACK, 4, {}, "DATA STACK=4\n"},
+        StepCase{"TempMed", TEMP_MED, 5, {}, "TEMP MED=5\n"},
+        StepCase{"SpatMed", SPAT_MED, 3, {}, "SPAT MED=3\n"},
+        StepCase{"GainOn", RG_ON, 2, {1, 40}, "GAIN ADD:2[ 1 40]\n"},
+        StepCase{"SlideNegative", SAMP_SLIDE, -7, {}, "SAMP SLIDE=-7\n"},
+        StepCase{"Equalize", TRACE_EQUALIZE, 12, {}, "TRACE EQUAL TO #12\n"},
+        StepCase{"InstAmp", INST_AMP, 1, {}, "INST AMP\n"},
+        StepCase{"InstPow", INST_POW, 1, {}, "INST POW\n"},
+        StepCase{"GlobDiff", GLOB_DIFF, 1, {}, "GLOB FRGRND\n"},
+        StepCase{"WindDiff", WIND_DIFF, 9, {}, "WIN FRGRND=9\n"}),
+    [](const testing::TestParamInfo<StepCase>& i) { return std::string(i.param.name); });
+
+TEST(HistTextTest, EmptyQueueSaysDataNotProcessed) {
+  WaveworkInfo in = OneFile("a.dzt", "b.dzt");
+  BuildHistText(&in, kNow);
+  EXPECT_EQ(in.hist_text, kHistHead + "INPUT: a.dzt\nDATA NOT PROCESSED\n\n");
+}
+
+TEST(HistTextTest, StepsFollowQueueOrder) {
+  WaveworkInfo in = OneFile("a.dzt", "b.dzt");
+  Queue(in, VSMOOTH, 2);
+  Queue(in, GLOB_REM, 1);
+  Queue(in, VSMOOTH, 4);
+  BuildHistText(&in, kNow);
+  EXPECT_EQ(in.hist_text, kHistHead + "INPUT: a.dzt\nV SMOOTH=2\nGLOB BKGRND\nV SMOOTH=4\n\n");
+}
+
+TEST(HistTextTest, LinesThatDoNotFitAreLeftOutAndShorterOnesStillTried) {
+  WaveworkInfo in = OneFile("a.dzt", "b.dzt");
+  std::vector<double> gains(20, 12.25);  // each gain line is over 100 characters
+  for (int k = 0; k < 6; ++k) Queue(in, RG_ON, 20, gains);
+  Queue(in, GLOB_REM, 1);
+  BuildHistText(&in, kNow);
+  const std::string& h = in.hist_text;
+  EXPECT_LE(h.size(), kHistTextMax);
+  ASSERT_GE(h.size(), 2u);
+  EXPECT_EQ(h.substr(h.size() - 2), "\n\n");  // the last step line, then the closing newline
+  // Some gain lines were dropped, yet the short line after them fitted.
+  size_t gain_lines = 0;
+  for (size_t at = h.find("GAIN ADD"); at != std::string::npos; at = h.find("GAIN ADD", at + 1)) ++gain_lines;
+  EXPECT_GT(gain_lines, 0u);
+  EXPECT_LT(gain_lines, 6u);
+  EXPECT_NE(h.find("GLOB BKGRND\n\n"), std::string::npos);
+}
+
+TEST(HistTextTest, LongInputNameNeverTakesTheTextPastItsLimit) {
+  WaveworkInfo in = OneFile(std::string(700, 'x') + ".dzt", "b.dzt");
+  Queue(in, GLOB_REM, 1);
+  BuildHistText(&in, kNow);
+  EXPECT_EQ(in.hist_text.size(), kHistTextMax);
+  EXPECT_EQ(in.hist_text.compare(0, kHistHead.size() + 7, kHistHead + "INPUT: "), 0);
+  EXPECT_EQ(in.hist_text.substr(in.hist_text.size() - 3), "x\n\n");  // name cut, no room for steps
+}
+
+// ---------------------------------------------------------------- writers
+class SaveTest : public testing::Test {
+ protected:
+  TempDir dir;
+  void SetUp() override {
+    PinClockForTest(kNow);
+    ASSERT_TRUE(wavework_frame.log.Open(dir.File("wavework_s.log"), "a"));
+  }
+  void TearDown() override {
+    wavework_frame.log.Close();
+    PinClockForTest(std::nullopt);
+  }
+  std::string Log() {
+    wavework_frame.log.Flush();
+    return ReadFileText(dir.File("wavework_s.log"));
+  }
+  std::string History(const std::string& input) { return kHistHead + "INPUT: " + input + "\nGLOB BKGRND\n\n"; }
+};
+
+// A DZT record as the reading step leaves it, with a grid of `cols` traces
+// whose samples are a pattern of their own (not the input's).
+WaveworkInfo DztRecord(const std::string& in_name, const std::string& out_name, int bits, int samples, int cols) {
+  WaveworkInfo in = OneFile(in_name, out_name);
+  in.storage_format = DZT;
+  in.datatype = bits == 8 ? ELEM_U8 : ELEM_U16;
+  in.total_samps = samples;
+  in.num_rows = samples;
+  in.num_cols = cols;
+  in.first_proc_samp = 2;
+  in.grid.assign(size_t(cols) * size_t(samples) * size_t(bits / 8), 0);
+  GprGridView g = in.GridView();
+  for (int t = 0; t < cols; ++t)
+    for (int i = 0; i < samples; ++i) {
+      uint32_t v = uint32_t(1000 + t * 31 + i * 7);
+      if (bits == 8) g.Col(t)[i] = uint8_t(v);
+      else PutLeU16(g.Col(t) + 2 * i, uint16_t(v));
+    }
+  Queue(in, GLOB_REM, 1);
+  return in;
+}
+
+TEST_F(SaveTest, DztOutputKeepsInputHeaderFactsAndAddsHistory) {
+  DztSpec spec;
+  spec.bits = 16;
+  spec.samples = 64;
+  spec.traces = 6;
+  spec.valid_checksum = false;  // a warning only: the file is still saved
+  spec.text = "  survey north  ";
+  spec.antname = "400MHz-ANTENNA-X";
+  spec.range_gain = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  spec.proc_hist = {0x11, 0x22, 0x33, 0x44};
+  WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(spec));
+  WaveworkInfo in = DztRecord(dir.File("IN.DZT"), dir.File("OUTLINE.DZT"), 16, 64, 3);
+  ASSERT_EQ(SaveGprData(&in), 0) << Log();
+
+  int nhdr = 0, ntr = 0, hbytes = 0;
+  DztHdr h;
+  ASSERT_EQ(ReadOneDztHeader(dir.File("OUTLINE.DZT").c_str(), &nhdr, &ntr, 0, &hbytes, &h), 0);
+  EXPECT_EQ(nhdr, 1);
+  EXPECT_EQ(h.rh_nchan(), 1);
+  EXPECT_EQ(ntr, 3);  // the grid's trace count, not the input's
+  EXPECT_EQ(h.rh_nsamp(), 64);
+  EXPECT_EQ(h.rh_bits(), 16);
+  EXPECT_EQ(h.rh_range(), 48.0f);
+  EXPECT_EQ(h.rh_sps(), 32.0f);
+  EXPECT_EQ(h.rh_epsr(), 9.0f);
+  EXPECT_EQ(h.rh_dtype(), DZT_DTYPE_U16);
+  EXPECT_EQ(h.rh_antname(), "400MHz-ANTENN");  // 13 characters kept
+  EXPECT_EQ(h.rh_name(), "OUTLINE");
+  EXPECT_EQ(h.rh_create(), (DztDateStruct{15, 30, 10, 24, 6, 21}));
+  DztHdrBlocks b = CopyDztHdrBlocks(h, hbytes);
+  EXPECT_EQ(b.text, "survey north" + History(dir.File("IN.DZT")));
+  EXPECT_EQ(b.gain, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_EQ(b.coded_hist, spec.proc_hist);
+
+  // The samples are the grid's, with the tick words stamped.
+  std::vector<uint8_t> file = ReadFileBytes(dir.File("OUTLINE.DZT"));
+  ASSERT_EQ(file.size(), 1024u + 3u * 64u * 2u);
+  GprGridView g = in.GridView();
+  for (int t = 0; t < 3; ++t) {
+    const uint8_t* trace = file.data() + 1024 + size_t(t) * 128;
+    EXPECT_EQ(GetLeU16(trace), 0xFFFF);
+    EXPECT_EQ(GetLeU16(trace + 2), 0xF100);
+    EXPECT_EQ(std::memcmp(trace + 4, g.Col(t) + 4, 120), 0) << "trace " << t;
+  }
+}
+
+TEST_F(SaveTest, DztSampleTypeFollowsInputOrBitWidth) {
+  struct Case {
+    int bits;
+    uint8_t in_dtype;
+    uint8_t out_dtype;
+  };
+  for (Case c : {Case{8, 0, DZT_DTYPE_U8}, Case{16, 0, DZT_DTYPE_U16}, Case{16, DZT_DTYPE_S16, DZT_DTYPE_S16}}) {
+    DztSpec spec;
+    spec.bits = c.bits;
+    spec.samples = 32;
+    spec.edit = [&](DztHdr& h, int) { h.set_rh_dtype(c.in_dtype); };
+    WriteFileBytes(dir.File("in.dzt"), MakeDztFile(spec));
+    WaveworkInfo in = DztRecord(dir.File("in.dzt"), dir.File("out.dzt"), c.bits, 32, 4);
+    ASSERT_EQ(SaveDztData(&in), 0);
+    int nhdr = 0, ntr = 0, hbytes = 0;
+    DztHdr h;
+    ASSERT_EQ(ReadOneDztHeader(dir.File("out.dzt").c_str(), &nhdr, &ntr, 0, &hbytes, &h), 0);
+    EXPECT_EQ(h.rh_dtype(), c.out_dtype) << c.bits << " bits, input type " << int(c.in_dtype);
+    EXPECT_EQ(h.rh_bits(), c.bits);
+  }
+}
+
+TEST_F(SaveTest, DztTextTooLongForHistoryKeepsInputTextAndLogsANote) {
+  DztSpec spec;
+  spec.text = std::string(480, 'T');
+  WriteFileBytes(dir.File("in.dzt"), MakeDztFile(spec));
+  WaveworkInfo in = DztRecord(dir.File("in.dzt"), dir.File("out.dzt"), 16, 64, 2);
+  ASSERT_EQ(SaveGprData(&in), 0);
+  int nhdr = 0, ntr = 0, hbytes = 0;
+  DztHdr h;
+  ASSERT_EQ(ReadOneDztHeader(dir.File("out.dzt").c_str(), &nhdr, &ntr, 0, &hbytes, &h), 0);
+  EXPECT_EQ(CopyDztHdrBlocks(h, hbytes).text, spec.text);
+  EXPECT_NE(Log().find("does not fit in the DZT header text"), std::string::npos);
+}
+
+TEST(DztHdrBlocksTest, CountsBeyondTheHeaderAreBounded) {
+  DztHdr h;
+  h.set_rh_rgain(1022);
+  h.set_rh_nrgain(4 * 30 + 2);
+  h.SetU16At(1022, 30);  // 30 points announced, room for none after the count
+  h.set_rh_text(1000);
+  h.set_rh_ntext(600);
+  std::memset(h.data() + 1000, 'a', 20);
+  h.set_rh_proc(900);
+  h.set_rh_nproc(5000);
+  DztHdrBlocks b = CopyDztHdrBlocks(h, 1024);
+  EXPECT_TRUE(b.gain.empty());
+  EXPECT_EQ(b.text, std::string(20, 'a'));
+  EXPECT_EQ(b.coded_hist.size(), 124u);
+  // A 512-byte header bounds everything by its own end.
+  b = CopyDztHdrBlocks(h, 512);
+  EXPECT_TRUE(b.text.empty());
+  EXPECT_TRUE(b.coded_hist.empty());
+}
+
+TEST(DztNameTest, DriveFolderAndExtensionAreDropped) {
+  EXPECT_EQ(DztNameOfFile("C:\\DATA\\LINE07.DZT"), "LINE07");
+  EXPECT_EQ(DztNameOfFile("out/a.b.dzt"), "a");
+  EXPECT_EQ(DztNameOfFile("D:NOEXT"), "NOEXT");
+}
+
+// A DT1 record as the reading step leaves it: each grid trace is the 64
+// words of a trace header followed by the samples.
+WaveworkInfo Dt1Record(TempDir& dir, int samples, int cols) {
+  WaveworkInfo in = OneFile(dir.File("IN.DT1"), dir.File("OUT.DT1"));
+  in.hd_infilename = dir.File("IN.HD");
+  in.hd_outfilename = dir.File("OUT.HD");
+  in.storage_format = DT1;
+  in.datatype = ELEM_S16;
+  in.header_samps = 64;
+  in.total_samps = samples;
+  in.num_rows = 64 + samples;
+  in.num_cols = cols;
+  in.grid.resize(size_t(cols) * size_t(in.num_rows) * 2);
+  for (size_t k = 0; k < in.grid.size(); ++k) in.grid[k] = uint8_t(k * 13 + 5);
+  Queue(in, GLOB_REM, 1);
+  return in;
+}
+
+TEST_F(SaveTest, Dt1OutputIsTheGridAndItsHdTellsTheTracesWritten) {
+  Dt1Spec spec;
+  spec.traces = 8;
+  spec.samples = 50;
+  spec.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 8", "NUMBER OF PTS/TRC  = 50",
+                   "TIMEZERO AT POINT  = 10", "TOTAL TIME WINDOW  = 100", "STARTING POSITION  = 0.0",
+                   "FINAL POSITION     = 7.0", "STEP SIZE USED     = 1.0", "POSITION UNITS     = m",
+                   "NOMINAL FREQUENCY  = 100.0", "ANTENNA SEPARATION = 1.0", "PULSER VOLTAGE (V) = 400",
+                   "NUMBER OF STACKS   = 8", "SURVEY MODE        = Reflection", "EARLIER STEP 1"};
+  WriteDt1Files(dir.File("IN.DT1"), spec);
+  WaveworkInfo in = Dt1Record(dir, 50, 2);  // two traces left, as after a stack of 4
+  ASSERT_EQ(SaveGprData(&in), 0) << Log();
+
+  EXPECT_EQ(ReadFileBytes(dir.File("OUT.DT1")), in.grid);
+  SsHdInfo hd;
+  InitSsHdInfo(&hd);
+  ASSERT_EQ(GetSsHdFile(0, &hd, dir.File("OUT.HD").c_str()), 0);
+  EXPECT_EQ(hd.num_traces, 2);
+  EXPECT_EQ(hd.num_samples, 50);
+  EXPECT_EQ(hd.total_time_ns, 100);
+  EXPECT_EQ(hd.time_zero_sample, 10);
+  EXPECT_EQ(hd.num_stacks, 8);
+  EXPECT_EQ(hd.job_number.substr(0, 4), "1234");
+  EXPECT_EQ(hd.survey_mode.substr(0, 10), "Reflection");
+  EXPECT_EQ(hd.day, 24);
+  EXPECT_EQ(hd.month, 6);
+  // The input's history lines, then this run's.
+  EXPECT_NE(hd.proc_hist.find("EARLIER STEP 1"), std::string::npos) << hd.proc_hist;
+  EXPECT_NE(hd.proc_hist.find("WAVEWORK v.1.05.02.01 (HALVERN-ZR) 3/5/24 [07:08]"), std::string::npos);
+  EXPECT_LT(hd.proc_hist.find("EARLIER STEP 1"), hd.proc_hist.find("GLOB BKGRND"));
+  EXPECT_NE(ReadFileText(dir.File("OUT.HD")).find("NUMBER OF TRACES     = 2\r\n"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- failures
+struct FailCase {
+  const char* name;
+  int format;
+  std::function<void(WaveworkInfo&, TempDir&)> spoil;
+  int writer_status;  // what the format's writer returns
+  const char* message;  // printed and logged by SaveGprData
+  const char* log_extra;  // also in the log ("" for none)
+};
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveFailTest : public SaveTest, public testing::WithParamInterface<FailCase> {};
+
+TEST_P(SaveFailTest, WriterFailureIsReportedAndNotClaimedSaved) {
+  const FailCase& c = GetParam();
+  WaveworkInfo in;
+  if (c.format == DZT) {
+    DztSpec spec;
+    WriteFileBytes(dir.File("in.dzt"), MakeDztFile(spec));
+    in = DztRecord(dir.File("in.dzt"), dir.File("out.dzt"), 16, 64, 2);
+  } else {
+    WriteDt1Files(dir.File("IN.DT1"), Dt1Spec{});
+    in = Dt1Record(dir, 200, 3);
+  }
+  c.spoil(in, dir);
+  int writer = c.format == DZT ? SaveDztData(&in) : SaveDt1Data(&in);
+  EXPECT_EQ(writer, c.writer_status);
+  testing::internal::CaptureStdout();
+  int status = SaveGprData(&in);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(out.find(std::string("\n") + c.message + "\n"), std::string::npos) << out;
+  std::string log = Log();
+  EXPECT_NE(log.find(std::string(c.message) + "\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(c.log_extra), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, SaveFailTest,
+    testing::Values(
+        FailCase{"DztWrongType", DZT, [](WaveworkInfo& in, TempDir&) { in.datatype = ELEM_S16; }, 1,
+                 "SaveDztData() ERROR: Invalid datatype for output DZT file.", ""},
+        FailCase{"DztInputGone", DZT, [](WaveworkInfo& in, TempDir&) { in.dat_infilename[0] += ".gone"; }, 2,
+                 "SaveDztData() ERROR: Problem getting input file header.",
+                 "ReadOneDztHeader() ERROR"},
+        FailCase{"DztDiskFull", DZT, [](WaveworkInfo& in, TempDir&) { in.dat_outfilename[0] = "/dev/full"; }, 3,
+                 "SaveDztData() ERROR: Problem saving data.", "SaveDztFile() Error"},
+        FailCase{"Dt1WrongType", DT1, [](WaveworkInfo& in, TempDir&) { in.datatype = ELEM_F32; }, 1,
+                 "SaveDt1Data() ERROR: Invalid datatype for output DT1 file.", ""},
+        FailCase{"Dt1NoInputHdName", DT1, [](WaveworkInfo& in, TempDir&) { in.hd_infilename.clear(); }, 2,
+                 "SaveDt1Data() ERROR: Problem getting input file header.", "no HD file name can be derived"},
+        FailCase{"Dt1InputHdMissing", DT1,
+                 [](WaveworkInfo& in, TempDir& d) { in.hd_infilename = d.File("NONE.HD"); }, 2,
+                 "SaveDt1Data() ERROR: Problem getting input file header.",
+                 "GetSsHdFile() ERROR: Unable to open input file."},
+        FailCase{"Dt1NoOutputHdName", DT1, [](WaveworkInfo& in, TempDir&) { in.hd_outfilename.clear(); }, 3,
+                 "SaveDt1Data() ERROR: Problem saving HD file.", "no HD file name can be derived"},
+        FailCase{"Dt1HdUnwritable", DT1,
+                 [](WaveworkInfo& in, TempDir& d) { in.hd_outfilename = d.File("no/such/dir/OUT.HD"); }, 3,
+                 "SaveDt1Data() ERROR: Problem saving HD file.",
+                 "SaveSsHdFile() ERROR: Unable to open output HD file."},
+        FailCase{"Dt1DataUnopenable", DT1,
+                 [](WaveworkInfo& in, TempDir& d) { in.dat_outfilename[0] = d.File("no/such/dir/OUT.DT1"); }, 4,
+                 "SaveDt1Data() ERROR: Unable to open output DT1 file.", ""},
+        FailCase{"Dt1DiskFull", DT1, [](WaveworkInfo& in, TempDir&) { in.dat_outfilename[0] = "/dev/full"; }, 5,
+                 "SaveDt1Data() ERROR: Problem saving DT1 file.", ""}),
+    [](const testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SaveTest, UnknownStorageFormatIsRefused) {
+  WaveworkInfo in = OneFile("a.raw", "b.raw");
+  in.storage_format = USER_DEFINED;
+  EXPECT_EQ(SaveGprData(&in), 1);
+  EXPECT_FALSE(PathExists("b.raw"));
+}
+
+}  // namespace
