@@ -159,9 +159,12 @@ struct BinaryOutput {
 const std::string& OutputName(const Info& in) { return in.dat_outfilename[size_t(in.file_index)]; }
 const std::string& InputName(const Info& in) { return in.dat_infilename[size_t(in.file_index)]; }
 
+// Bytes of the grid's num_cols traces of num_rows elements.
 size_t GridBytes(Info& in) {
   GprGridView g = in.GridView();
-  return size_t(g.num_cols) * size_t(g.num_rows) * size_t(g.elem_bytes);
+  size_t bytes = size_t(g.num_cols) * size_t(g.num_rows) * size_t(g.elem_bytes);
+  GPR_ASSERT(bytes <= in.grid.size(), "wavework_save");
+  return bytes;
 }
 
 }  // namespace
@@ -362,6 +365,63 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
   GPR_ASSERT(InfoPtr != nullptr, "wavework_save");
   Info& in = *InfoPtr;
   DebugLine("Start of SaveSgyData()");
-  if (in.datatype != ELEM_S16 && in.datatype != ELEM_S32 && in.datatype != ELEM_F32) return 1;
-  return 2;
+  int format = 0;  // the sample-format code of what is written
+  switch (in.datatype) {
+    case ELEM_S16: format = kSgyFormatInt16; break;
+    case ELEM_S32: format = kSgyFormatInt32; break;
+    case ELEM_F32: format = kSgyFormatIeeeFloat; break;
+    default: return 1;
+  }
+
+  int byte_order = 0;
+  int64_t num_traces = 0;
+  SegyReelHdr inreel;
+  int status = ReadSegyReelHdr(InputName(in).c_str(), &byte_order, &num_traces, &inreel);
+  if (status > 0) {
+    FrameLog(wavework_frame, "%s\n", ReadSegyReelHdrMsg[status]);
+    return 2;
+  }
+  GprFileInfo facts;
+  InitGprFileInfo(&facts);
+  ExtractSsInfoFromSegy(&facts, &inreel);
+
+  std::string hist = facts.proc_hist + in.hist_text;
+  std::vector<double> gain = facts.gain_pts;
+  const int num_gain = int(gain.size());
+  if (gain.empty()) gain.push_back(0.0);
+  const DztDateStruct& d = facts.time_date_created;
+  // Samples per trace and the time window are those of the data read.
+  SegyReelHdr outreel;
+  status = SetSgyFileHeader(int(d.day), int(d.month), int(d.year) + 80, in.num_cols, in.total_samps,
+                            facts.timezero_sample, int(in.total_time), facts.starting_position,
+                            facts.final_position, facts.position_step_size, facts.position_units.c_str(),
+                            facts.nominal_frequency, facts.antenna_separation, facts.pulser_voltage,
+                            facts.number_of_stacks, facts.survey_mode.c_str(), hist.c_str(), facts.text.c_str(),
+                            facts.job_number.c_str(), facts.title1.c_str(), facts.title2.c_str(),
+                            OutputName(in).c_str(), 0.0, 0.0, num_gain, gain.data(), format, &outreel);
+  if (status > 0) {
+    FrameLog(wavework_frame, "%s\n", SetSgyFileHeaderMsg[status]);
+    return 4;
+  }
+  // The builder takes whole nanoseconds; the interval of the binary header
+  // is kept from the exact window so the output keeps the input's rate.
+  if (in.total_samps > 1) {
+    double ps = in.total_time * 1000.0 / (in.total_samps - 1);
+    if (ps >= 1.0 && ps < 32767.5) {
+      outreel.SetI16(kSgySampleInterval, int16_t(ps + 0.5));
+      outreel.SetI16(kSgyFieldSampleInterval, int16_t(ps + 0.5));
+    }
+  }
+
+  BinaryOutput out;
+  if (!out.Open(OutputName(in))) return 3;
+  out.Write(outreel.b, kSegyReelHdrBytes);
+  if (out.failed) {
+    out.Finish();
+    return 4;
+  }
+  // Each trace is its 240-byte header followed by its samples, as the grid
+  // holds it.
+  out.Write(in.grid.data(), GridBytes(in));
+  return out.Finish() ? 0 : 5;
 }
