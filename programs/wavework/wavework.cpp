@@ -2,7 +2,34 @@
 #include <cstdio>
 
 #include "cmd_frame.h"
+#include "wavework_grid.h"
 #include "wavework_params.h"
+#include "wavework_process.h"
+#include "wavework_save.h"
+
+namespace {
+
+// Exit status when any file was not processed or not saved.
+constexpr int kExitFilesFailed = 2;
+// Statuses that call for the memory advice.
+constexpr int kGridNoMemory = 14;  // GetGprDataAsGrid: no storage for the grid
+constexpr int kCopyNoMemory = 2;   // ProcessGprData: no storage for the copy in doubles
+
+// Samples of the traces the reading step asked for.
+uint64_t GridSamples(const WaveworkInfo& in) {
+  int64_t traces = int64_t(in.last_trace) - in.first_trace + 1;
+  return traces > 0 && in.total_samps > 0 ? uint64_t(traces) * uint64_t(in.total_samps) : 0;
+}
+// Bytes of the grid in its storage type.
+uint64_t GridBytesNeeded(const WaveworkInfo& in) {
+  return GridSamples(in) * uint64_t(DataElementBytes(in.datatype));
+}
+// Bytes of the grid and its copy in doubles together.
+uint64_t CopyBytesNeeded(const WaveworkInfo& in) {
+  return GridSamples(in) * uint64_t(DataElementBytes(in.datatype) + 8);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
@@ -21,17 +48,46 @@ int main(int argc, char** argv) {
   DisplayParameters(&info);
   if (FrameEscPrompt(f)) return kFrameExitUser;
 
+  int failed_files = 0;
   for (int i = 0; i < info.num_input_files; ++i) {
     SelectInputFile(&info, i);
-    const std::string& name = info.dat_infilename[size_t(i)];
-    // Reading the grid, processing it and saving the result come here:
-    // "Getting file %s ..." / read, "Processing file %s ..." / process,
-    // "Saving file %s ..." / save, then the grid is freed.  Until those
-    // steps exist every input is reported as not processed.
-    FrameFileFailed(f, "WAVEWORK: reading and processing of radar files is not available yet.", i,
-                    name, "NOT PROCESSED");
+    const std::string name = info.dat_infilename[size_t(i)];
+
+    FrameProgress(f, "Getting file %s ...", name.c_str());
+    status = GetGprDataAsGrid(0, &info);
+    FrameEraseProgress(f);
+    if (status > 0) {
+      // The reader frees what it allocated before failing.
+      FrameFileFailed(f, GetGprDataAsGridMsg[status], i, name, "NOT PROCESSED");
+      if (status == kGridNoMemory) FrameGridMemoryAdvice(f, GridBytesNeeded(info), FreeMemoryBytes());
+      ++failed_files;
+      continue;
+    }
+
+    FrameProgress(f, "Processing file %s ...", name.c_str());
+    status = ProcessGprData(&info);
+    FrameEraseProgress(f);
+    if (status > 0) {
+      FrameFileFailed(f, ProcessGprDataMsg[status], i, name, "NOT PROCESSED");
+      if (status == kCopyNoMemory) FrameCopyMemoryAdvice(f, CopyBytesNeeded(info), FreeMemoryBytes());
+      ++failed_files;
+    } else {
+      FrameProgress(f, "Saving file %s ...", name.c_str());
+      status = SaveGprData(&info);
+      FrameEraseProgress(f);
+      if (status > 0) {
+        FrameFileFailed(f, SaveGprDataMsg[status], i, name, "NOT SAVED");
+        ++failed_files;
+      }
+    }
+    GetGprDataAsGrid(1, &info);
   }
 
+  if (info.grid_allocated) GetGprDataAsGrid(1, &info);
   DeallocInfoStruct(&info);
+  // A batch script sees a failed file in the exit status, and the closing
+  // texts claim nothing that did not happen.
+  if (failed_files > 0)
+    return FrameFinish(f, "WAVEWORK finished. Not every file was processed and saved.\n", kExitFilesFailed);
   return FrameFinish(f, "WAVEWORK finished. Processed data saved to disk.\n");
 }

@@ -466,10 +466,8 @@ void PrintUsageMsg() {
 
 void SelectInputFile(WaveworkInfo* InfoPtr, int index) {
   InfoPtr->file_index = index;
-  auto derive = [](const std::string& name, std::string& hd) {
-    size_t at = name.find(".DT1");
-    if (at != std::string::npos) hd = name.substr(0, at) + ".HD";
-  };
-  derive(InfoPtr->dat_infilename[size_t(index)], InfoPtr->hd_infilename);
-  derive(InfoPtr->dat_outfilename[size_t(index)], InfoPtr->hd_outfilename);
+  // Derived afresh for every file, so nothing of an earlier file's name is
+  // carried over; empty when the name holds no ".DT1".
+  InfoPtr->hd_infilename = CompanionHdName(InfoPtr->dat_infilename[size_t(index)]);
+  InfoPtr->hd_outfilename = CompanionHdName(InfoPtr->dat_outfilename[size_t(index)]);
 }

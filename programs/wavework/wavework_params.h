@@ -118,9 +118,10 @@ void DisplayParameters(WaveworkInfo* InfoPtr);
 void DeallocInfoStruct(WaveworkInfo* InfoPtr);
 void PrintUsageMsg();
 
-// Makes file `index` the current one and derives its HD names: a name that
-// contains ".DT1" gives the name up to it followed by ".HD"; a name without
-// it leaves the HD name as it was.
+// Makes file `index` the current one and derives its HD names afresh with
+// CompanionHdName: the last ".DT1" (any letter case) of the last path
+// component becomes ".HD" (".hd" after lower-case letters); a name without
+// it gives an empty HD name, never the previous file's.
 void SelectInputFile(WaveworkInfo* InfoPtr, int index);
 
 // True when two names denote the same file as this program writes it: the

@@ -181,14 +181,21 @@ void BuildHistText(WaveworkInfo* InfoPtr, const LocalTime& now) {
   if (h.size() + input_frame + name.size() > kHistStepLimit)
     name.resize(kHistStepLimit - h.size() - input_frame);
   h += "INPUT: " + name + "\n";
-  if (in.num_proc <= 0) {
+  // The steps as they ran on this file (fitted by the reading step); the
+  // queue as given when the file was not fitted.
+  std::vector<ProcStep> queued;
+  const std::vector<ProcStep>* steps = &in.file_proc;
+  if (in.file_proc.empty()) {
+    for (int k = 0; k < in.num_proc && k < int(in.proc_type.size()); ++k)
+      queued.push_back({in.proc_type[size_t(k)], k < int(in.proc_param.size()) ? in.proc_param[size_t(k)] : 0.0,
+                        k < int(in.proc_array.size()) ? in.proc_array[size_t(k)] : std::vector<double>{}});
+    steps = &queued;
+  }
+  if (steps->empty()) {
     h += "DATA NOT PROCESSED\n";
   } else {
-    for (int k = 0; k < in.num_proc && k < int(in.proc_type.size()); ++k) {
-      static const std::vector<double> kNone;
-      const std::vector<double>& array = k < int(in.proc_array.size()) ? in.proc_array[size_t(k)] : kNone;
-      double value = k < int(in.proc_param.size()) ? in.proc_param[size_t(k)] : 0.0;
-      std::string line = StepLine(in.proc_type[size_t(k)], value, array);
+    for (const ProcStep& step : *steps) {
+      std::string line = StepLine(step.type, step.param, step.array);
       if (h.size() + line.size() <= kHistStepLimit) h += line;
     }
   }

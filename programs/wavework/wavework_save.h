@@ -12,7 +12,8 @@
 constexpr size_t kHistTextMax = 511;
 
 // Builds the history text of the current file into InfoPtr->hist_text from
-// the queue as it stands (values fitted to this file) and the time `now`:
+// the steps as they ran on it (file_proc; the queue itself when the file
+// was not fitted) and the time `now`:
 // the version line, "INPUT: <name>", "DATA NOT PROCESSED" for an empty
 // queue or one line per step, and a closing newline.  Step lines that would
 // take the text past 510 characters are left out (later, shorter ones are

@@ -183,10 +183,11 @@ TEST_F(WaveworkParamsTest, MissingCommandFileAndMissingArgument) {
 
 TEST_F(WaveworkParamsTest, HdNamesFollowEachDt1File) {
   WaveworkInfo info;
-  info.dat_infilename = {"LONGNAME.DT1", "B.DT1", "C.DZT"};
-  info.dat_outfilename = {"OUTLONG.DT1", "O.DT1", "P.DZT"};
+  info.dat_infilename = {"LONGNAME.DT1", "B.DT1", "C.DZT", "d.dt1", "run.DT1/x.DT1.DT1", "E.DT1"};
+  info.dat_outfilename = {"OUTLONG.DT1", "O.DT1", "P.DZT", "q.Dt1", "out/y.dt1", "F.SGY"};
   struct Case { int index; const char* hd_in; const char* hd_out; };
-  for (Case c : {Case{0, "LONGNAME.HD", "OUTLONG.HD"}, Case{1, "B.HD", "O.HD"}, Case{2, "B.HD", "O.HD"}}) {
+  for (Case c : {Case{0, "LONGNAME.HD", "OUTLONG.HD"}, Case{1, "B.HD", "O.HD"}, Case{2, "", ""},
+                 Case{3, "d.hd", "q.HD"}, Case{4, "run.DT1/x.DT1.HD", "out/y.hd"}, Case{5, "E.HD", ""}}) {
     SelectInputFile(&info, c.index);
     EXPECT_EQ(info.file_index, c.index);
     EXPECT_EQ(info.hd_infilename, c.hd_in);

@@ -52,10 +52,11 @@ TEST_P(WaveworkKeyTest, PromptDecidesWhetherFilesAreReached) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, WaveworkKeyTest,
+    // The input files do not exist: a run that reaches them ends with 2.
     testing::Values(KeyCase{"EscQuits", "", "\x1b", 3, false},
-                    KeyCase{"OtherKeyContinues", "", "x", 0, true},
-                    KeyCase{"TwoCodeKeyReadWhole", "", std::string("\0\x1b", 2), 0, true},
-                    KeyCase{"BatchReadsNoKey", "batch = \"TRUE\"\n", "\x1b", 0, true}),
+                    KeyCase{"OtherKeyContinues", "", "x", 2, true},
+                    KeyCase{"TwoCodeKeyReadWhole", "", std::string("\0\x1b", 2), 2, true},
+                    KeyCase{"BatchReadsNoKey", "batch = \"TRUE\"\n", "\x1b", 2, true}),
     [](const testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
 
 TEST(WaveworkRunTest, SummaryPagesEveryTwentyOneLinesUnlessBatch) {
@@ -65,7 +66,7 @@ TEST(WaveworkRunTest, SummaryPagesEveryTwentyOneLinesUnlessBatch) {
     TempDir dir;
     WriteFileText(dir.File("run.cmd"), CommandFile(steps + (batch ? "batch = 1\n" : "")));
     RunResult r = RunProgram("wavework", {"run.cmd"}, dir.path, "abc");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);  // the input files do not exist
     EXPECT_EQ(Count(r.out, "Press a key to continue ..."), batch ? 0u : 2u);
     if (!batch) {
       // Nine lines precede the steps; the first pause follows the twelfth step.
@@ -79,13 +80,14 @@ TEST(WaveworkRunTest, LogBannerUsesTheClockAndDosLineEnds) {
   TempDir dir;
   WriteFileText(dir.File("run.cmd"), CommandFile("batch = 1\n"));
   RunResult r = RunProgram("wavework", {"run.cmd"}, dir.path, "", {"GPR_FIXED_TIME=2024-03-05 07:08:09"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 2);  // the input files do not exist
   std::string log = ReadFileText(dir.File("wavework_s.log"));
   std::string head = "\r\n" + std::string(74, '*') +
                      "\r\nMessages from program WAVEWORK v. 1.05.02.01: March 5, 2024 at 7:08:09\r\n";
   EXPECT_EQ(log.substr(0, head.size()), head);
   EXPECT_NE(log.find("Processing command file: run.cmd\r\nProgram in Batch mode.\r\n"), std::string::npos);
-  std::string tail = "End of messages. Program terminated normally.\r\nWAVEWORK finished. Processed data saved to disk.\r\n";
+  std::string tail =
+      "End of messages. Program terminated normally.\r\nWAVEWORK finished. Not every file was processed and saved.\r\n";
   ASSERT_GE(log.size(), tail.size());
   EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
   EXPECT_EQ(Count(log, "\n"), Count(log, "\r\n"));

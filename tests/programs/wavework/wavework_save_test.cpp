@@ -90,6 +90,15 @@ TEST(HistTextTest, StepsFollowQueueOrder) {
   EXPECT_EQ(in.hist_text, kHistHead + "INPUT: a.dzt\nV SMOOTH=2\nGLOB BKGRND\nV SMOOTH=4\n\n");
 }
 
+TEST(HistTextTest, StepsAreWrittenAsTheyRanOnThisFile) {
+  WaveworkInfo in = OneFile("a.dzt", "b.dzt");
+  Queue(in, WIND_REM, 500);
+  Queue(in, HSMOOTH, 100);
+  in.file_proc = {ProcStep{GLOB_REM, 1, {}}, ProcStep{HSMOOTH, 24, {}}};
+  BuildHistText(&in, kNow);
+  EXPECT_EQ(in.hist_text, kHistHead + "INPUT: a.dzt\nGLOB BKGRND\nH SMOOTH=24\n\n");
+}
+
 TEST(HistTextTest, LinesThatDoNotFitAreLeftOutAndShorterOnesStillTried) {
   WaveworkInfo in = OneFile("a.dzt", "b.dzt");
   std::vector<double> gains(20, 12.25);  // each gain line is over 100 characters
