@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dzt_io.h"
+#include "sgy_io.h"
 #include "zr_util1.h"
 
 int DataElementBytes(int type) {
@@ -166,7 +167,9 @@ Test TestSegy(FILE* fp, Layout& out) {
   bool big_endian = format > 255;
   auto word = [&](int off) { return int(big_endian ? GetBeI16(reel + off) : GetLeI16(reel + off)); };
   format = word(3224);
-  if (format < 1 || format > 4) return Test::kNoMatch;
+  // Codes 1 (the suite's own IEEE-float convention) to 5 (the standard's
+  // IEEE float, which the suite's writers put out).
+  if (format < 1 || format > kSgyFormatIeeeFloat) return Test::kNoMatch;
   int samples = word(3220), interval_ps = word(3216);
   // Without samples there is no trace length to count traces by.
   if (samples <= 0) return Test::kNoMatch;
@@ -178,7 +181,7 @@ Test TestSegy(FILE* fp, Layout& out) {
   out.channels = 1;
   int64_t size = StreamSize(fp);
   out.num_traces = ClampToInt(size > 3600 ? (size - 3600) / trace_bytes : 0);
-  static const int kTypeByFormat[5] = {0, ELEM_F32, ELEM_S32, ELEM_S16, ELEM_S32};
+  static const int kTypeByFormat[6] = {0, ELEM_F32, ELEM_S32, ELEM_S16, ELEM_S32, ELEM_F32};
   out.data_type = kTypeByFormat[format];
   out.time_window = int(double(samples - 1) * interval_ps / 1000.0 + 0.5);
   out.format = SEGY;

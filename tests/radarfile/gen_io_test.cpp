@@ -220,10 +220,16 @@ const ClassifyCase kClassifyCases[] = {
        return d.File("e.sgy");
      },
      Layout(3600, 1, 240, 64, 1, 2, ELEM_S32, 6, SEGY)},
-    {"SegyFormat5IsUserDefined",
+    {"SegyFormat5IsIeeeFloat",
      [](const TempDir& d) {
        WriteFileBytes(d.File("f.sgy"), MakeSegyFile(SegySpec{false, 5, 64, 100, 2}));
        return d.File("f.sgy");
+     },
+     Layout(3600, 1, 240, 64, 1, 2, ELEM_F32, 6, SEGY)},
+    {"SegyFormat6IsUserDefined",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("f6.sgy"), MakeSegyFile(SegySpec{false, 6, 64, 100, 2}));
+       return d.File("f6.sgy");
      },
      kUserDefined},
     {"SegyWithoutSamplesIsUserDefined",
