@@ -325,6 +325,52 @@ TEST_F(SaveTest, Dt1OutputIsTheGridAndItsHdTellsTheTracesWritten) {
   EXPECT_NE(ReadFileText(dir.File("OUT.HD")).find("NUMBER OF TRACES     = 2\r\n"), std::string::npos);
 }
 
+// A SEG-Y record as the reading step leaves it: each grid trace is the
+// 240-byte trace header as elements, then the samples.
+WaveworkInfo SgyRecord(TempDir& dir, int type, int samples, int cols, double total_time) {
+  int format = type == ELEM_S16 ? 3 : type == ELEM_S32 ? 2 : 1;
+  WriteFileBytes(dir.File("in.sgy"), MakeSegyFile(SegySpec{false, format, samples, 100, cols + 2}));
+  WaveworkInfo in = OneFile(dir.File("in.sgy"), dir.File("out.sgy"));
+  in.storage_format = SEGY;
+  in.datatype = type;
+  const int eb = DataElementBytes(type);
+  in.header_samps = 240 / eb;
+  in.total_samps = samples;
+  in.total_time = total_time;
+  in.num_rows = in.header_samps + samples;
+  in.num_cols = cols;
+  in.grid.resize(size_t(cols) * size_t(in.num_rows) * size_t(eb));
+  for (size_t k = 0; k < in.grid.size(); ++k) in.grid[k] = uint8_t(k * 7 + 1);
+  Queue(in, GLOB_REM, 1);
+  return in;
+}
+
+TEST_F(SaveTest, SegyOutputStatesTheDataWritten) {
+  struct Case {
+    int type;
+    int format;
+  };
+  for (Case c : {Case{ELEM_S16, 3}, Case{ELEM_S32, 2}, Case{ELEM_F32, 5}}) {
+    SCOPED_TRACE(c.format);
+    // 9.9 ns over 100 samples is 100 ps a sample, though the window is no
+    // whole number of nanoseconds.
+    WaveworkInfo in = SgyRecord(dir, c.type, 100, 3, 9.9);
+    ASSERT_EQ(SaveGprData(&in), 0) << Log();
+    std::vector<uint8_t> file = ReadFileBytes(dir.File("out.sgy"));
+    ASSERT_EQ(file.size(), 3600 + in.grid.size());
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 3600, file.end()), in.grid);
+    SegyReelHdr reel;
+    std::memcpy(reel.b, file.data(), 3600);
+    EXPECT_EQ(reel.FormatCode(), c.format);
+    EXPECT_EQ(reel.SamplesPerTrace(), 100);
+    EXPECT_EQ(reel.I16(kSgySampleInterval), 100);
+    EXPECT_EQ(reel.I16(kSgyExtTraces), 3);
+    std::string cards(reinterpret_cast<const char*>(reel.b), kSegyTextBytes);
+    EXPECT_NE(cards.find("NUMBER OF TRACES     = 3"), std::string::npos);
+    EXPECT_NE(cards.find("INPUT: " + dir.File("in.sgy").substr(0, 20)), std::string::npos);
+  }
+}
+
 // ---------------------------------------------------------------- failures
 struct FailCase {
   const char* name;
@@ -345,12 +391,14 @@ TEST_P(SaveFailTest, WriterFailureIsReportedAndNotClaimedSaved) {
     DztSpec spec;
     WriteFileBytes(dir.File("in.dzt"), MakeDztFile(spec));
     in = DztRecord(dir.File("in.dzt"), dir.File("out.dzt"), 16, 64, 2);
+  } else if (c.format == SEGY) {
+    in = SgyRecord(dir, ELEM_S16, 64, 2, 6.3);
   } else {
     WriteDt1Files(dir.File("IN.DT1"), Dt1Spec{});
     in = Dt1Record(dir, 200, 3);
   }
   c.spoil(in, dir);
-  int writer = c.format == DZT ? SaveDztData(&in) : SaveDt1Data(&in);
+  int writer = c.format == DZT ? SaveDztData(&in) : c.format == SEGY ? SaveSgyData(&in) : SaveDt1Data(&in);
   EXPECT_EQ(writer, c.writer_status);
   testing::internal::CaptureStdout();
   int status = SaveGprData(&in);
@@ -390,7 +438,18 @@ INSTANTIATE_TEST_SUITE_P(
                  [](WaveworkInfo& in, TempDir& d) { in.dat_outfilename[0] = d.File("no/such/dir/OUT.DT1"); }, 4,
                  "SaveDt1Data() ERROR: Unable to open output DT1 file.", ""},
         FailCase{"Dt1DiskFull", DT1, [](WaveworkInfo& in, TempDir&) { in.dat_outfilename[0] = "/dev/full"; }, 5,
-                 "SaveDt1Data() ERROR: Problem saving DT1 file.", ""}),
+                 "SaveDt1Data() ERROR: Problem saving DT1 file.", ""},
+        FailCase{"SgyWrongType", SEGY, [](WaveworkInfo& in, TempDir&) { in.datatype = ELEM_U16; }, 1,
+                 "SaveSgyData() ERROR: Invalid datatype for output SGY file.", ""},
+        FailCase{"SgyInputGone", SEGY, [](WaveworkInfo& in, TempDir&) { in.dat_infilename[0] += ".gone"; }, 2,
+                 "SaveSgyData() ERROR: Problem getting input file header.", "ReadSegyReelHdr()"},
+        FailCase{"SgyHeaderRefused", SEGY, [](WaveworkInfo& in, TempDir&) { in.total_time = 1e6; }, 4,
+                 "SaveSgyData() ERROR: Problem saving SGY file header.", "SetSgyFileHeader() ERROR"},
+        FailCase{"SgyUnopenable", SEGY,
+                 [](WaveworkInfo& in, TempDir& d) { in.dat_outfilename[0] = d.File("no/such/dir/o.sgy"); }, 3,
+                 "SaveSgyData() ERROR: Unable to open output SGY file.", ""},
+        FailCase{"SgyDiskFull", SEGY, [](WaveworkInfo& in, TempDir&) { in.dat_outfilename[0] = "/dev/full"; }, 5,
+                 "SaveSgyData() ERROR: Problem saving SGY file data.", ""}),
     [](const testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SaveTest, UnknownStorageFormatIsRefused) {
