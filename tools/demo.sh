@@ -2,7 +2,7 @@
 # Runs the suite's main job on sample data the project generates itself.
 # Usage: demo.sh <bin folder> <output folder>
 set -eu
-bin=$1
+bin=$(cd "$1" && pwd)
 out=$2
 mkdir -p "$out"
 echo "Demo output folder: $out"
@@ -11,5 +11,38 @@ echo "Demo output folder: $out"
 "$bin/surveygen" --traces=400 --samples=512 --channels=2 --seed=7 "$out/LINE01.DZT"
 "$bin/probefile" "$out/LINE01.DZT"
 
+# The main job: WAVEWORK runs one processing queue over the same survey
+# line stored as DZT, as DT1 with its HD file, and as SEG-Y.
+echo
+echo "== WAVEWORK: processing one line in three storage formats"
+"$bin/surveygen" --format=dzt --traces=600 --samples=512 --seed=11 "$out/SURVEY.DZT" > /dev/null
+"$bin/surveygen" --format=dt1 --traces=600 --samples=512 --seed=11 "$out/SURVEY.DT1" > /dev/null
+"$bin/surveygen" --format=segy --traces=600 --samples=512 --seed=11 "$out/SURVEY.SGY" > /dev/null
+cat > "$out/demo.cmd" <<'CMD'
+; WAVEWORK demo: a typical queue, run in the order the keywords appear.
+batch = "TRUE"
+num_input_files = 3
+input_filelist[] = SURVEY.DZT SURVEY.DT1 SURVEY.SGY
+output_filelist[] = PROC.DZT PROC.DT1 PROC.SGY
+low_freq_cutoff = 100        ; band-pass 100 - 800 MHz
+high_freq_cutoff = 800
+glob_bckgrnd_rem = "TRUE"    ; remove the mean trace (ringing, direct wave)
+num_gain_on = 3              ; range gain rising with time, in dB
+gain_on[] = 0 12 24
+vsmooth = 2                  ; light smoothing along each trace
+CMD
+echo "Command file $out/demo.cmd:"
+sed 's/^/    /' "$out/demo.cmd"
+status=0
+(cd "$out" && "$bin/wavework" demo.cmd) || status=$?
+echo "wavework exit status: $status (0: every file processed and saved)"
+echo "Results: $out/PROC.DZT, $out/PROC.DT1 with $out/PROC.HD, $out/PROC.SGY"
+echo "Log of the run: $out/wavework_s.log"
+echo "History line written into the DT1's HD file:"
+sed -n '/WAVEWORK v\./,$p' "$out/PROC.HD" | sed 's/^/    /'
+"$bin/probefile" "$out/PROC.SGY"
+
+echo
 echo "Files written:"
 ls -l "$out"
+exit $status
