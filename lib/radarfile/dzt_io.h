@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -188,6 +189,15 @@ std::string& DecodeProcHist(unsigned max_len, std::string& text, int size, const
 int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name,
                       const char* data_name, const DztHdr& hdr);
 extern const char* const PrintOneDztHeaderMsg[2];
+
+// The antenna models the header listing knows: the model code found in
+// rh_antname and the antenna's nominal frequency as text ("900 MHz",
+// "2.5 GHz", "unknown").
+struct DztAntennaModel {
+  const char* code;
+  const char* frequency;
+};
+std::span<const DztAntennaModel> DztAntennaModels();
 
 // ---------------------------------------------------------------- builders
 // The variable part of a built header (range gain, text, coded history)

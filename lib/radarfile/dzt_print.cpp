@@ -121,11 +121,7 @@ const char* MonthText(unsigned month) {
   return month <= 12 ? names[month] : "error";
 }
 
-struct AntennaModel {
-  const char* code;
-  const char* frequency;
-};
-constexpr AntennaModel kAntennaModels[] = {
+constexpr DztAntennaModel kAntennaModels[] = {
     {"0000", "unknown"},     {"3112", "80 MHz"},   {"3224", "15/45/80 MHz"}, {"3207", "100 MHz"},
     {"3020", "120 MHz"},     {"3110", "120 MHz"},  {"3105", "300 MHz"},      {"3205", "300 MHz"},
     {"3102", "500 MHz"},     {"3101", "900 MHz"},  {"3100", "1000 MHz"},     {"4208", "1 GHz"},
@@ -275,3 +271,5 @@ int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, co
   else std::fflush(out.console);
   return 0;
 }
+
+std::span<const DztAntennaModel> DztAntennaModels() { return kAntennaModels; }

@@ -2,6 +2,8 @@
 #include <cstdio>
 
 #include "cmd_frame.h"
+#include "formswap_info.h"
+#include "formswap_output.h"
 #include "formswap_params.h"
 
 int main(int argc, char** argv) {
@@ -21,10 +23,33 @@ int main(int argc, char** argv) {
   DisplayParameters(&params);
   if (FrameEscPrompt(f)) return kFrameExitUser;
 
+  // The description is put back to the command file's values before every
+  // input, so nothing one file supplies reaches the next file's outputs.
+  FormswapInfo record;
   for (int i = 0; i < params.num_input_files; ++i) {
-    FormswapFileNames names = DeriveFileNames(params, i);
-    std::printf("\nFORMSWAP: conversion of %s is not available yet.\n", names.dat_infilename.c_str());
-    return 2;
+    LoadCmdValues(params, DeriveFileNames(params, i), &record);
+
+    FrameProgress(f, "Getting Information ...");
+    status = GetInfo(0, &record);
+    if (status > 0) {
+      std::printf("\n%s\n", GetInfoMsg[status]);
+      return 2;
+    }
+    FrameEraseLine(28);
+
+    FrameProgress(f, "Converting %s and saving data", record.info.dat_infilename.c_str());
+    status = ConvertGprData(&record);
+    if (status > 0) {
+      std::printf("\n%s\n", ConvertGprDataMsg[status]);
+      return 6;
+    }
+    FrameEraseLine(64);
+
+    status = GetInfo(1, &record);
+    if (status > 0) {
+      std::printf("\n%s\n", GetInfoMsg[status]);
+      return 7;
+    }
   }
   FrameColour(f, kColourGreen);
   std::printf("FORMSWAP finished.  GPR data saved to disk.\n");

@@ -28,15 +28,20 @@ ConversionSizes SizeConversion(const ScanLayout& layout) {
 // ---------------------------------------------------------------- output files
 OutputFile::~OutputFile() { Discard(); }
 
-bool OutputFile::Open(const std::string& name) {
+void OutputFile::Claim(const std::string& name) {
   Discard();
   final_name = name;
   std::string resolved = ResolvePath(name);
-  if (resolved.empty()) {
+  temp_name = resolved.empty() ? std::string() : resolved + ".part~";
+  write_failed = false;
+}
+
+bool OutputFile::Open(const std::string& name) {
+  Claim(name);
+  if (temp_name.empty()) {
     errno = ENOENT;
     return false;
   }
-  temp_name = resolved + ".part~";
   fp = OpenFile(temp_name, "wb");
   if (!fp) {
     temp_name.clear();
@@ -55,9 +60,9 @@ bool OutputFile::Write(const void* data, size_t bytes) {
 }
 
 bool OutputFile::Commit() {
-  if (!fp) return false;
+  if (temp_name.empty()) return false;
   bool ok = !write_failed;
-  if (std::fclose(fp) != 0) ok = false;
+  if (fp && std::fclose(fp) != 0) ok = false;
   fp = nullptr;
   if (ok) ok = RenameFile(temp_name, ResolvePath(final_name));
   if (!ok) RemoveFile(temp_name);

@@ -59,6 +59,9 @@ struct OutputFile {
 
   // Creates the temporary file; false (errno set) when it cannot be made.
   bool Open(const std::string& name);
+  // Chooses the temporary name for a file another writer makes (no stream
+  // is opened); Commit renames it and Discard removes it like any other.
+  void Claim(const std::string& name);
   bool Write(const void* data, size_t bytes);
   // Closes and renames the file to its final name; false when any write,
   // the close or the rename failed (the temporary file is then removed).

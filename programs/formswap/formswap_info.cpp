@@ -1,0 +1,494 @@
+// Describing FORMSWAP's input files.
+#include "formswap_info.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dzt_io.h"
+#include "sgy_io.h"
+#include "ss_io.h"
+#include "zr_util1.h"
+
+const char* const GetInfoMsg[21] = {
+    "GetInfo(): No errors.",
+    "GetInfo() Error: Attemp made to de-allocate storage before allocating.",
+    "GetInfo() Error: Attemp made to re-allocate storage.  De-allocate first.",
+    "GetInfo() Error: No recognized data/info input files specified.",
+    "GetInfo() Error: Problem de-allocating storage.",
+    "GetInfo() Error: Problem getting information about input data file.",
+    "GetInfo() Error: Not able to allocate sufficient temporary storage.",
+    "GetInfo() Error: Problem getting data from input file.",
+    "GetInfo() Error: Invalid channel selection for DZT file.",
+    "GetInfo() Error: Invalid type for input data.",
+    "GetInfo() Error: Less than one trace in file.",
+    "GetInfo() Error: Less than two samples per trace.",
+    "GetInfo() Error: Less than one byte per sample.",
+    "GetInfo() Error: Less than 0 or 0 ns per sample.",
+    "GetInfo() Error: Input Data type not recognized.",
+    "GetInfo() Error: Problem getting data from input MRK file.",
+    "GetInfo() Error: Problem getting data from input XYZ file.",
+    "GetInfo() Error: Number of records in MRK and XYZ disagree.",
+    "GetInfo() Error: SEG-Y data type (format) not recognized.",
+    "GetInfo() Error: Output Data type not recognized.",
+    "GetInfo() Error: Unable to determine input file storage format.",
+};
+
+void LoadCmdValues(const FormswapParams& params, const FormswapFileNames& names, FormswapInfo* InfoPtr) {
+  FormswapInfo& r = *InfoPtr;
+  GprFileInfo& g = r.info;
+  const FormswapCmdValues& v = params.values;
+  InitGprFileInfo(&g);
+  r.allocated = 0;
+  r.segy_byte_order = 0;
+  r.num_mrk_ticks = 0;
+  g.cmd_filename = params.cmd_filename;
+  g.dat_infilename = names.dat_infilename;
+  g.inf_infilename = names.inf_infilename;
+  g.mrk_filename = names.mrk_filename;
+  g.xyz_filename = names.xyz_filename;
+  g.out_filenames[0] = names.dzt_outfilename;
+  g.out_filenames[1] = names.dt1_outfilename;
+  g.out_filenames[2] = names.hd_outfilename;
+  g.out_filenames[3] = names.sgy_outfilename;
+  g.input_format = v.input_format;
+  g.channel = v.channel;
+  g.input_datatype = v.input_datatype;
+  g.file_header_bytes = v.file_header_bytes;
+  g.trace_header_bytes = v.trace_header_bytes;
+  g.in_samps_per_trace = v.in_samps_per_trace;
+  g.in_time_window = v.in_time_window;
+  g.output_datatype = v.output_datatype;
+  g.timezero_sample = v.timezero_sample;
+  g.traces_per_sec = v.traces_per_sec;
+  g.number_of_stacks = v.number_of_stacks;
+  g.nominal_frequency = v.nominal_frequency;
+  g.pulser_voltage = v.pulser_voltage;
+  g.antenna_separation = v.antenna_separation;
+  if (!v.antenna_name.empty()) g.antenna_name = v.antenna_name;
+  g.traces_per_meter = v.traces_per_meter;
+  g.meters_per_mark = v.meters_per_mark;
+  g.starting_position = v.starting_position;
+  g.final_position = v.final_position;
+  g.position_step_size = v.position_step_size;
+  g.position_units = v.position_units;
+  g.time_date_created = v.time_date_created;
+  if (v.num_gain_pts > 1 && int(v.gain_pts.size()) == v.num_gain_pts) {
+    g.num_gain_pts = v.num_gain_pts;
+    g.gain_pts = v.gain_pts;
+  }
+  if (v.has_text) {
+    g.text = v.text;
+    g.text_size = int(g.text.size()) + 1;
+  }
+  g.survey_mode = v.survey_mode;
+  g.nominal_rdp = v.nominal_rdp;
+  if (v.has_proc_hist) {
+    g.proc_hist = v.proc_hist;
+    g.proc_hist_size = int(g.proc_hist.size()) + 1;
+  }
+}
+
+int DztAntennaFrequencyMHz(const std::string& antname) {
+  std::string model = antname.substr(0, 4);
+  for (const DztAntennaModel& m : DztAntennaModels()) {
+    if (std::string_view(m.code).find(model) == std::string_view::npos) continue;
+    const char* text = m.frequency;
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (end == text) return 0;  // "unknown"
+    if (std::strstr(end, "GHz") != nullptr) value *= 1000.0;
+    return int(value + 0.5);
+  }
+  return 0;
+}
+
+int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp) {
+  if (rh_range <= 0.0 || rh_nsamp <= 0) return 0;
+  double t = -rh_position / rh_range * (rh_nsamp - 1);
+  if (!(t > double(INT_MIN) && t < double(INT_MAX))) return 0;
+  return int(t);
+}
+
+namespace {
+
+bool Debug() { return formswap_frame.debug != 0; }
+
+void Release(FormswapInfo& r) {
+  GprFileInfo& g = r.info;
+  g.num_ticks = 0;
+  g.tick_tracenum.clear();
+  g.tick_xyz.clear();
+  r.num_mrk_ticks = 0;
+  g.num_gain_pts = 0;
+  g.gain_pts.clear();
+  g.proc_hist_size = 0;
+  g.proc_hist.clear();
+  g.text_size = 0;
+  g.text.clear();
+  r.allocated = 0;
+}
+
+void PrintRed(const char* message) {
+  FrameColour(formswap_frame, kColourRed);
+  std::printf("\n%s\n", message);
+  FrameColour(formswap_frame, kColourWhite);
+}
+
+// The DT1 trace template written into every DT1 trace header of an output.
+void FillDt1Template(GprFileInfo& g) {
+  g.dt1_trace_vals.fill(0.0f);
+  g.dt1_trace_vals[1] = float(g.in_samps_per_trace);
+  g.dt1_trace_vals[3] = 2.0f;
+  g.dt1_trace_vals[4] = float(g.number_of_stacks);
+  g.dt1_trace_vals[5] = float(g.in_time_window);
+  g.dt1_comment.clear();
+}
+
+// At most `max` characters of `text` up to and including its first line feed.
+std::string FirstLine(const std::string& text, size_t max, bool keep_lf) {
+  size_t lf = text.find('\n');
+  std::string line = lf == std::string::npos ? text : text.substr(0, keep_lf ? lf + 1 : lf);
+  return line.substr(0, max);
+}
+
+int ReadSideFiles(FormswapInfo& r) {
+  GprFileInfo& g = r.info;
+  if (!g.mrk_filename.empty()) {
+    int n = 0;
+    int status = GetMrkData(g.mrk_filename.c_str(), &n, &g.tick_tracenum);
+    if (Debug()) {
+      std::printf("mrk_filename=%s  num_mrk_ticks=%d\n", g.mrk_filename.c_str(), n);
+      DebugPause();
+    }
+    if (status != 0) {
+      std::printf("\n%s\n", GetMrkDataMsg[status]);
+      return 15;
+    }
+    r.num_mrk_ticks = n;
+    g.num_ticks = n;
+  }
+  if (!g.xyz_filename.empty()) {
+    int n = 0;
+    int status = GetXyzData(g.xyz_filename.c_str(), &n, &g.tick_xyz);
+    if (Debug()) {
+      std::printf("xyz_filename=%s  num_xyz_ticks=%d\n", g.xyz_filename.c_str(), n);
+      DebugPause();
+    }
+    if (status != 0) {
+      std::printf("\n%s\n", GetXyzDataMsg[status]);
+      return 16;
+    }
+    if (r.num_mrk_ticks == 0) g.num_ticks = n;
+    else if (n != r.num_mrk_ticks) return 17;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- DZT
+int DescribeDzt(FormswapInfo& r) {
+  GprFileInfo& g = r.info;
+  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
+  DztHdr h;
+  int status = ReadOneDztHeader(g.dat_infilename.c_str(), &num_hdrs, &num_traces, g.channel, &header_bytes, &h);
+  if (status > 0) {
+    PrintRed(ReadOneDztHeaderMsg[status]);
+    if (UpperCopy(ReadOneDztHeaderMsg[status]).find("WARNING") == std::string::npos) return 5;
+  }
+  if (Debug()) {
+    PrintOneDztHeader(header_bytes, num_traces, "stdout", g.dat_infilename.c_str(), h);
+    DebugPause();
+  }
+  switch (h.rh_bits()) {
+    case 8: g.input_datatype = -1; break;
+    case 16: g.input_datatype = -2; break;
+    case 32: g.input_datatype = -3; break;
+    default: break;
+  }
+  g.total_traces = num_traces;
+  g.num_channels = num_hdrs;
+  g.file_header_bytes = header_bytes;
+  g.trace_header_bytes = 0;
+  g.in_samps_per_trace = h.rh_nsamp();
+  g.in_bits_per_samp = h.rh_bits();
+  g.in_time_window = h.rh_range();
+  g.timezero_sample = DztTimezeroSample(h.rh_position(), h.rh_range(), h.rh_nsamp());
+  g.traces_per_sec = h.rh_sps();
+
+  // Every block the header points at must lie inside the header.
+  const int limit = header_bytes > 0 ? std::min(header_bytes, int(DZT_HDR_BYTES)) : int(DZT_HDR_BYTES);
+  auto inside = [&](int at, int n) { return at > 0 && n > 0 && at + n <= limit; };
+
+  const int proc = h.rh_proc(), nproc = h.rh_nproc();
+  if (nproc > 0 && inside(proc, nproc)) {
+    std::string decoded;
+    DecodeProcHist(1024, decoded, nproc, h.data() + proc);
+    size_t at = decoded.find("Static stacking N=");
+    if (at != std::string::npos) {
+      int n = std::atoi(decoded.c_str() + at + std::strlen("Static stacking N="));
+      if (n > 0) g.number_of_stacks = n;
+    }
+  }
+  if (g.nominal_frequency <= 0) g.nominal_frequency = DztAntennaFrequencyMHz(h.rh_antname());
+  g.antenna_name = h.rh_antname();
+  g.traces_per_meter = h.rh_spm();
+  g.meters_per_mark = h.rh_mpm();
+  g.time_date_created = h.rh_create();
+
+  const int rgain = h.rh_rgain(), nrgain = h.rh_nrgain();
+  if (rgain != 0 && nrgain != 0 && inside(rgain, 2)) {
+    int points = h.U16At(size_t(rgain));
+    points = std::min(points, (limit - rgain - 2) / 4);  // the points the header holds
+    if (points > 0) {
+      g.gain_pts.resize(size_t(points));
+      for (int k = 0; k < points; ++k) g.gain_pts[size_t(k)] = h.F32At(size_t(rgain + 2 + 4 * k));
+      g.num_gain_pts = points;
+    }
+  }
+  if (proc != 0 && inside(proc, nproc)) {
+    g.proc_hist.assign(reinterpret_cast<const char*>(h.data() + proc), size_t(nproc));
+    g.proc_hist_size = nproc;  // coded bytes, kept as they are
+  }
+  const int text = h.rh_text(), ntext = h.rh_ntext();
+  if (g.text.empty() && text != 0 && inside(text, ntext)) {
+    const char* p = reinterpret_cast<const char*>(h.data() + text);
+    g.text.assign(p, strnlen(p, size_t(ntext - 1)));
+    g.text_size = g.text.empty() ? 0 : int(g.text.size()) + 1;
+  }
+  if (g.nominal_rdp <= 0.0) g.nominal_rdp = h.rh_epsr();
+  g.job_number = "8000";
+  g.title1 = FirstLine(g.text, 69, true);
+  g.title2.clear();
+  FillDt1Template(g);
+  if (Debug()) std::printf("GetInfo: end of DZT section\n");
+  return 0;
+}
+
+// ---------------------------------------------------------------- DT1
+// The packed-date year of an HD year: two digits (below 70 in the 2000s),
+// years since 1900, or four digits.  -1 when the date field cannot hold it.
+int HdYearField(int year) {
+  int full = year < 70 ? 2000 + year : year < 1900 ? 1900 + year : year;
+  int field = full - 1980;
+  return field >= 0 && field <= 127 ? field : -1;
+}
+
+int DescribeDt1(FormswapInfo& r) {
+  GprFileInfo& g = r.info;
+  SsHdInfo hd;
+  InitSsHdInfo(&hd);
+  int status = GetSsHdFile(Debug() ? 1 : 0, &hd, g.inf_infilename.c_str());
+  if (status != 0) {
+    std::printf("\n%s\n", GetSsHdFileMsg[status]);
+    return 5;
+  }
+  if (Debug()) {
+    PrintSsHdInfo("stdout", g.inf_infilename.c_str(), &hd, SsHdPrintStyle::kLabelled);
+    DebugPause();
+  }
+  g.input_datatype = 2;
+  g.total_traces = hd.num_traces;
+  g.num_channels = 1;
+  g.channel = 0;
+  g.file_header_bytes = 0;
+  g.trace_header_bytes = kSsTraceHdrBytes;
+  g.in_samps_per_trace = hd.num_samples;
+  g.in_bits_per_samp = 16;
+  g.in_time_window = hd.total_time_ns;
+  g.job_number = hd.job_number.substr(0, 15);
+  g.title1 = hd.title1.substr(0, 79);
+  g.title2 = hd.title2.substr(0, 79);
+  g.text = g.title1 + "\n" + g.title2;
+  g.text_size = int(g.text.size()) + 1;
+  g.timezero_sample = hd.time_zero_sample;
+  g.number_of_stacks = hd.num_stacks;
+  g.nominal_frequency = int(hd.ant_freq);
+  g.pulser_voltage = hd.pulser_voltage;
+  g.antenna_separation = hd.ant_sep;
+  g.traces_per_meter = hd.step_size != 0.0f ? 1.0 / hd.step_size : 0.0;
+  g.starting_position = hd.start_pos;
+  g.final_position = hd.final_pos;
+  g.position_step_size = hd.step_size;
+  g.position_units = hd.pos_units;
+  int year = HdYearField(hd.year);
+  if (year >= 0 && hd.month >= 0 && hd.month <= 12 && hd.day >= 0 && hd.day <= 31) {
+    g.time_date_created.year = unsigned(year);
+    g.time_date_created.month = unsigned(hd.month);
+    g.time_date_created.day = unsigned(hd.day);
+  }
+  g.survey_mode = hd.survey_mode.substr(0, 31);
+  if (!hd.proc_hist.empty()) {
+    g.proc_hist = hd.proc_hist;
+    g.proc_hist_size = int(g.proc_hist.size()) + 1;
+  }
+  if (Debug()) {
+    std::printf("\nInfoPtr->proc_hist=%s\n\nHdInfo.proc_hist=%s", g.proc_hist.c_str(), hd.proc_hist.c_str());
+    std::printf("GetInfo: end of DT1 section\n");
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- SEG-Y
+int DescribeSegy(FormswapInfo& r) {
+  GprFileInfo& g = r.info;
+  int byte_order = 0;
+  int64_t num_traces = 0;
+  SegyReelHdr reel;
+  int status = ReadSegyReelHdr(g.dat_infilename.c_str(), &byte_order, &num_traces, &reel);
+  if (status != 0) {
+    std::printf("\n%s\n", ReadSegyReelHdrMsg[status]);
+    return 5;
+  }
+  if (Debug()) PrintSegyReelHdr(byte_order, num_traces, "stdout", g.dat_infilename.c_str(), &reel);
+  switch (reel.FormatCode()) {
+    // Code 1 is read as float, as is the standard's IEEE code 5: both are
+    // refused when converted.
+    case kSgyFormatFloat: case kSgyFormatIeeeFloat: g.input_datatype = 4; g.in_bits_per_samp = 32; break;
+    case kSgyFormatInt32: case kSgyFormatFixedGain: g.input_datatype = 3; g.in_bits_per_samp = 32; break;
+    case kSgyFormatInt16: g.input_datatype = 2; g.in_bits_per_samp = 16; break;
+    default: return 18;
+  }
+  r.segy_byte_order = byte_order;
+  g.num_channels = 1;
+  g.channel = 0;
+  g.file_header_bytes = kSegyReelHdrBytes;
+  g.trace_header_bytes = kSegyTraceHdrBytes;
+  const int samples = reel.SamplesPerTrace();
+  const int interval = GetLeU16(reel.b + kSgySampleInterval);
+  const int traces = int(std::clamp<int64_t>(num_traces, 0, INT_MAX));
+  g.total_traces = traces;
+  g.in_samps_per_trace = samples;
+  g.in_time_window = (samples - 1) * double(interval) / 1000.0;
+  g.job_number = "8000";
+  g.title1.clear();
+  g.title2.clear();
+  FillDt1Template(g);
+  ExtractSsInfoFromSegy(&g, &reel);
+  // The layout is the binary header's, whatever the cards say.
+  g.total_traces = traces;
+  g.in_samps_per_trace = samples;
+  g.proc_hist_size = g.proc_hist.empty() ? 0 : int(g.proc_hist.size()) + 1;
+  if (Debug()) std::printf("GetInfo: end of SGY section\n");
+  return 0;
+}
+
+// ---------------------------------------------------------------- user-defined
+int DescribeUserDefined(FormswapInfo& r) {
+  GprFileInfo& g = r.info;
+  static const char* const kErrors[] = {"",
+                                        "file_header_bytes < 0",
+                                        "trace_header_bytes < 0",
+                                        "in_samps_per_trace < 1",
+                                        "in_time_window <= 0.0",
+                                        "invalid input_datatype",
+                                        "fopen() returned NULL"};
+  int error = 0;
+  if (g.file_header_bytes < 0) error = 1;
+  if (g.trace_header_bytes < 0) error = 2;
+  if (g.in_samps_per_trace < 1) error = 3;
+  if (g.in_time_window <= 0.0) error = 4;
+  switch (g.input_datatype) {
+    case 8: g.in_bits_per_samp = 64; break;
+    case 1: case -1: g.in_bits_per_samp = 8; break;
+    case 2: case -2: case -5: g.in_bits_per_samp = 16; break;
+    case 3: case 4: case -3: case -6: g.in_bits_per_samp = 32; break;
+    default: g.in_bits_per_samp = 0; error = 5; break;
+  }
+  if (error == 0) {
+    g.num_channels = 1;
+    g.channel = 0;
+    g.job_number = "8000";
+    if (!g.text.empty()) {
+      // The titles are the text's first two lines; the text itself is kept whole.
+      size_t lf = g.text.find('\n');
+      g.title1 = g.text.substr(0, std::min(lf, size_t(69)));
+      std::string rest = lf == std::string::npos ? std::string() : g.text.substr(lf + 1);
+      g.title2 = FirstLine(rest, 69, false);
+    }
+    FillDt1Template(g);
+    int64_t size = FileSize(g.dat_infilename);
+    FILE* fp = OpenFile(g.dat_infilename, "rb");
+    if (fp == nullptr || size < 0) {
+      if (fp) std::fclose(fp);
+      error = 6;
+      std::printf("GetInfo(): OTHER error occurred attempting to open file %s\n", g.dat_infilename.c_str());
+    } else {
+      std::fclose(fp);
+      int64_t trace_bytes = int64_t(g.in_samps_per_trace) * (g.in_bits_per_samp / 8) + g.trace_header_bytes;
+      int64_t traces = (size - g.file_header_bytes) / trace_bytes;
+      g.total_traces = int(std::clamp<int64_t>(traces, 0, INT_MAX));
+    }
+  }
+  if (error != 0) {
+    std::printf("\nError #%d occurred in OTHER datatype info section:\n\t%s", error, kErrors[error]);
+    return 5;
+  }
+  return 0;
+}
+
+bool KnownElementType(int type) {
+  switch (type) {
+    case 1: case -1: case 2: case -2: case 3: case -3: case -5: case -6: case 4: case 8: return true;
+    default: return false;
+  }
+}
+
+int DescribeInput(FormswapInfo& r) {
+  GprFileInfo& g = r.info;
+  int header_bytes, num_hdrs, trace_header_bytes, samples, channels, num_traces, data_type, window, format;
+  int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &num_traces,
+                              &data_type, &window, &format, g.dat_infilename.c_str());
+  if (status != 0) {
+    std::printf("\n%s\n", GetGprFileTypeMsg[status]);
+    return 20;
+  }
+  g.input_format = format;
+  status = ReadSideFiles(r);
+  if (status != 0) return status;
+  switch (format) {
+    case DZT: case MOD_DZT: status = DescribeDzt(r); break;
+    case DT1: status = DescribeDt1(r); break;
+    case SEGY: status = DescribeSegy(r); break;
+    case USER_DEFINED: status = DescribeUserDefined(r); break;
+    default: return 3;
+  }
+  if (status != 0) return status;
+  if (Debug()) std::printf("Start of initialize and check section\n");
+  if (g.total_traces < 1) return 10;
+  if (g.in_samps_per_trace < 2) return 11;
+  if (g.in_bits_per_samp != 8 && g.in_bits_per_samp != 16 && g.in_bits_per_samp != 32 &&
+      g.in_bits_per_samp != 64)
+    return 12;
+  if (!(g.in_time_window > 0.0)) return 13;
+  if (!KnownElementType(g.input_datatype)) return 14;
+  LocalTime now = CurrentLocalTime();
+  g.time_date_modified.month = unsigned(now.month);
+  g.time_date_modified.day = unsigned(now.day);
+  g.time_date_modified.year = now.year >= 1980 ? unsigned(now.year - 1980) : 0;
+  g.time_date_modified.hour = unsigned(now.hour);
+  g.time_date_modified.min = unsigned(now.minute);
+  g.time_date_modified.sec2 = unsigned(now.second / 2);
+  if (Debug()) std::printf("End of initialize and check section\n");
+  return 0;
+}
+
+}  // namespace
+
+int GetInfo(int mode, FormswapInfo* InfoPtr) {
+  FormswapInfo& r = *InfoPtr;
+  if (mode == 1) {
+    if (!r.allocated) return 1;
+    Release(r);
+    return 0;
+  }
+  if (r.allocated) return 2;
+  int status = DescribeInput(r);
+  if (status != 0) {
+    Release(r);
+    return status;
+  }
+  r.allocated = 1;
+  return 0;
+}

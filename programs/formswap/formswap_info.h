@@ -1,0 +1,33 @@
+// FORMSWAP's description of one input file: the record put back to the
+// command file's values before every input, then filled from the input's
+// own headers (or the user-defined layout keywords) and its side files.
+#pragma once
+
+#include "formswap_params.h"
+#include "gen_io.h"
+
+// The file description of one conversion and what FORMSWAP keeps beside it.
+struct FormswapInfo {
+  GprFileInfo info;
+  int allocated = 0;        // 1 between a successful description and its release
+  int segy_byte_order = 0;  // 1 when a SEG-Y input is stored big-endian
+  int num_mrk_ticks = 0;    // marks read from the MRK file (they place the DZT marks)
+};
+
+// Puts the record back to the command file's values and sets the names of
+// input `index`, so that nothing read from an earlier input carries over.
+void LoadCmdValues(const FormswapParams& params, const FormswapFileNames& names, FormswapInfo* InfoPtr);
+
+// Mode 0 describes the input named in the record, mode 1 releases the
+// description.  Status 0..20 (GetInfoMsg).
+int GetInfo(int mode, FormswapInfo* InfoPtr);
+extern const char* const GetInfoMsg[21];
+
+// Nominal frequency in MHz of a DZT antenna name: its first four characters
+// looked up in the antenna-model table ("1 GHz" is 1000, "2.5 GHz" 2500,
+// "unknown" 0).
+int DztAntennaFrequencyMHz(const std::string& antname);
+
+// The DZT time-zero sample of a header's position and range (0 when the
+// range or the sample count is not above 0).
+int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp);

@@ -1,0 +1,318 @@
+// FORMSWAP's conversion of one input: outputs opened under temporary names,
+// their headers written from the description, the scans streamed, and the
+// outputs committed (or removed on failure).
+#include "formswap_output.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "dzt_io.h"
+#include "formswap_convert.h"
+#include "sgy_io.h"
+#include "ss_io.h"
+#include "zr_util1.h"
+
+const char* const ConvertGprDataMsg[15] = {
+    "ConvertGprData() No Errors.",
+    "ConvertGprData() Error: Unable to allocate temporary storage.",
+    "ConvertGprData() Error: Opening input file, file or path name not found.",
+    "ConvertGprData() Error: Opening input file, read and write access denied.",
+    "ConvertGprData() Error: Opening input file, unknown access error.",
+    "ConvertGprData() Error: Opening output file, file or path name not found.",
+    "ConvertGprData() Error: Opening output file, read and write access denied.",
+    "ConvertGprData() Error: Opening output file, unknown access error.",
+    "ConvertGprData() Error: Unrecognized input storage format.",
+    "ConvertGprData() Error: Short count from fread().",
+    "ConvertGprData() Error: Short count from fwrite().",
+    "ConvertGprData() Error: Problem saving HD file.",
+    "ConvertGprData() Error: Problem saving SGY file header file..",
+    "ConvertGprData() Error: Floating point input data not supported.",
+    "ConvertGprData() Error: DZT output holds at most 32768 samples per trace.",
+};
+
+namespace {
+
+bool Debug() { return formswap_frame.debug != 0; }
+
+bool IsDztInput(const GprFileInfo& g) { return g.input_format == DZT || g.input_format == MOD_DZT; }
+
+// Status of a failed open by the cause in errno: not found, access denied, other.
+int OpenFailure(int not_found) {
+  if (errno == ENOENT || errno == ENOTDIR) return not_found;
+  if (errno == EACCES || errno == EPERM || errno == EROFS) return not_found + 1;
+  return not_found + 2;
+}
+
+// A text without its leading and trailing blanks; null when nothing is left.
+struct Trimmed {
+  std::string text;
+  explicit Trimmed(const std::string& s) : text(s) { TrimStr(text); }
+  const char* c_str() const { return text.empty() ? nullptr : text.c_str(); }
+};
+
+std::string BaseName(const std::string& name) {
+  size_t slash = name.find_last_of("/\\");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The outputs of one conversion; whatever is not committed is removed when
+// this goes out of scope.
+struct Outputs {
+  OutputFile dzt, dt1, hd, sgy;
+  DztTraceForm dzt_form;
+  Dt1TraceForm dt1_form;
+  SgyTraceForm sgy_form;
+  bool want_dzt = false, want_dt1 = false, want_sgy = false;
+
+  void ReportDiscarded() {
+    for (OutputFile* f : {&dzt, &dt1, &hd, &sgy})
+      if (!f->temp_name.empty()) std::printf("\nConvertGprData(): incomplete %s removed.", f->final_name.c_str());
+  }
+};
+
+int OpenOutputs(const GprFileInfo& g, Outputs& o) {
+  if (o.want_dzt) {
+    if (!o.dzt.Open(g.out_filenames[0])) return OpenFailure(5);
+    if (Debug()) std::printf("dzt output file opened\n");
+  }
+  if (o.want_dt1) {
+    if (!o.dt1.Open(g.out_filenames[1])) return OpenFailure(5);
+    o.hd.Claim(g.out_filenames[2]);
+    if (o.hd.temp_name.empty()) return 5;
+    if (Debug()) std::printf("dt1 output file opened\n");
+  }
+  if (o.want_sgy) {
+    if (!o.sgy.Open(g.out_filenames[3])) return OpenFailure(5);
+    if (Debug()) std::printf("sgy output file opened\n");
+  }
+  return 0;
+}
+
+int WriteDztHeader(FormswapInfo& rec, const DztOutputPlan& plan, Outputs& o) {
+  GprFileInfo& g = rec.info;
+  if (Debug()) std::printf("start of section to save DZT header\n");
+  g.output_datatype = plan.datatype;
+  g.out_samps_per_trace = plan.out_samples;
+  g.out_time_window = plan.range;
+  const bool dzt_input = IsDztInput(g);
+  const uint8_t* coded = dzt_input && !g.proc_hist.empty() ? reinterpret_cast<const uint8_t*>(g.proc_hist.data())
+                                                           : nullptr;
+  const uint16_t nproc = coded ? uint16_t(std::min<size_t>(g.proc_hist.size(), DZT_HDR_BYTES)) : 0;
+  Trimmed antname(g.antenna_name);
+  std::string name = BaseName(g.out_filenames[0]);
+  if (Debug()) std::printf("before setting DZT header\n");
+  DztHdr hdr;
+  // The builder fits the gain block, the text and the coded history inside
+  // the header, cutting what does not fit.
+  SetDztHeaderNoType(1, uint16_t(plan.out_samples), uint16_t(plan.bits), int16_t(uint16_t(plan.zero)),
+                     float(g.traces_per_sec), float(g.traces_per_meter), float(g.meters_per_mark),
+                     float(plan.position), float(plan.range), 1, 1, float(g.nominal_rdp), 0.0f, 0.0f,
+                     antname.c_str(), name.c_str(), plan.text.empty() ? nullptr : plan.text.c_str(),
+                     uint16_t(std::min<size_t>(plan.gain.size(), 0xFFFF)),
+                     plan.gain.empty() ? nullptr : plan.gain.data(), nproc, coded, &g.time_date_created, &hdr);
+  if (Debug()) std::printf("after setting header, before saving to disk\n");
+  if (!o.dzt.Write(hdr.data(), DZT_HDR_BYTES)) return 10;
+  if (Debug()) std::printf("dzt output file header saved\n");
+  InitDztTraceForm(o.dzt_form, plan.datatype, g.in_samps_per_trace,
+                   rec.num_mrk_ticks > 0 ? &g.tick_tracenum : nullptr);
+  return 0;
+}
+
+int WriteHdFile(const FormswapInfo& rec, Outputs& o) {
+  const GprFileInfo& g = rec.info;
+  if (Debug()) std::printf("start of section to save DT1 header\n");
+  std::string history = HistoryText(rec);
+  Trimmed units(g.position_units), mode(g.survey_mode), job(g.job_number), t1(g.title1), t2(g.title2);
+  const DztDateStruct& d = g.time_date_created;
+  int status = SaveSsHdFile(int(d.day), int(d.month), int(d.year) + 80, g.total_traces, g.in_samps_per_trace,
+                            g.timezero_sample, int(g.in_time_window), g.starting_position, g.final_position,
+                            g.position_step_size, units.c_str(), g.nominal_frequency, g.antenna_separation,
+                            g.pulser_voltage, g.number_of_stacks, mode.c_str(),
+                            history.empty() ? nullptr : history.c_str(), o.hd.temp_name.c_str(),
+                            g.dat_infilename.c_str(), job.c_str(), t1.c_str(), t2.c_str(), g.traces_per_sec,
+                            g.meters_per_mark, g.num_gain_pts, g.gain_pts.empty() ? nullptr : g.gain_pts.data(),
+                            SsHdLayout::kCompact);
+  if (status > 0) {
+    std::printf("\n%s\n", SaveSsHdFileMsg[status]);
+    return 11;
+  }
+  if (Debug()) std::printf("dt1 output header saved\n");
+  Dt1TraceForm& f = o.dt1_form;
+  f.trace_num = g.input_format == USER_DEFINED ? 0.0f : 1.0f;
+  f.position = g.dt1_trace_vals[0];
+  f.elevation = g.dt1_trace_vals[2];
+  f.num_stacks = g.dt1_trace_vals[4];
+  f.time_window = IsDztInput(g) ? float(std::trunc(g.in_time_window)) : float(g.in_time_window);
+  return 0;
+}
+
+int WriteSegyReelHeader(const FormswapInfo& rec, Outputs& o) {
+  const GprFileInfo& g = rec.info;
+  if (Debug()) std::printf("start of section to save SGY header\n");
+  std::string history = HistoryText(rec);
+  Trimmed units(g.position_units), mode(g.survey_mode), job(g.job_number), t1(g.title1), t2(g.title2);
+  const DztDateStruct& d = g.time_date_created;
+  const double no_gain = 0.0;
+  SegyReelHdr reel;
+  int status = SetSgyFileHeader(
+      int(d.day), int(d.month), int(d.year) + 1980, g.total_traces, g.in_samps_per_trace, g.timezero_sample,
+      int(g.in_time_window), g.starting_position, g.final_position, g.position_step_size, units.c_str(),
+      g.nominal_frequency, g.antenna_separation, g.pulser_voltage, g.number_of_stacks, mode.c_str(),
+      history.c_str(), g.text.c_str(), job.c_str(), t1.c_str(), t2.c_str(), g.dat_infilename.c_str(),
+      g.traces_per_sec, g.meters_per_mark, g.num_gain_pts, g.gain_pts.empty() ? &no_gain : g.gain_pts.data(),
+      kSgyFormatInt16, &reel);
+  if (status > 0) {
+    std::printf("\n%s\n", SetSgyFileHeaderMsg[status]);
+    return 12;
+  }
+  if (!o.sgy.Write(reel.b, kSegyReelHdrBytes)) return 12;
+  if (Debug()) std::printf("sgy output header saved\n");
+  SgyTraceForm& f = o.sgy_form;
+  const int n = g.in_samps_per_trace;
+  const double interval_ns = g.in_time_window / (n - 1);
+  f.ant_sep = g.antenna_separation;
+  f.lag = int(g.timezero_sample * interval_ns);
+  f.sample_interval = int(interval_ns * 1000.0);
+  return 0;
+}
+
+// True when an output, or the HD file beside it, is the input or its HD.
+bool OutputIsInput(const GprFileInfo& g) {
+  for (size_t k : {size_t(0), size_t(1), size_t(2), size_t(3)}) {
+    const std::string& out = g.out_filenames[k];
+    if (out.empty()) continue;
+    if (SameFileAnyCase(out, g.dat_infilename)) return true;
+    if (!g.inf_infilename.empty() && SameFileAnyCase(out, g.inf_infilename)) return true;
+  }
+  return false;
+}
+
+int Convert(FormswapInfo& rec, Outputs& o) {
+  GprFileInfo& g = rec.info;
+  const ScanLayout layout = LayoutOfInput(rec);
+  if (layout.storage_format != DZT && layout.storage_format != MOD_DZT && layout.storage_format != DT1 &&
+      layout.storage_format != SEGY && layout.storage_format != USER_DEFINED)
+    return 8;
+  // Floating-point samples are refused before any output exists.
+  if (!ConvertibleInputType(layout.in_type)) return 13;
+  o.want_dzt = !g.out_filenames[0].empty();
+  o.want_dt1 = !g.out_filenames[1].empty() && !g.out_filenames[2].empty();
+  o.want_sgy = !g.out_filenames[3].empty();
+  DztOutputPlan plan;
+  if (o.want_dzt) {
+    plan = PlanDztOutput(rec);
+    if (plan.out_samples == 0) return 14;
+  }
+  if (OutputIsInput(g)) return 5;
+
+  const ConversionSizes sizes = SizeConversion(layout);
+  if (sizes.disk_chunk_bytes <= 0 || sizes.block_bytes < sizes.disk_chunk_bytes) return 1;
+  if (Debug()) {
+    std::printf(
+        "disk_trace_bytes = %ld\ndisk_chunk_bytes = %ld\n                       file_bytes = %ld\n"
+        "total_file_bytes = %ld\n                       block_bytes = %ld\n",
+        long(sizes.disk_trace_bytes), long(sizes.disk_chunk_bytes), long(sizes.file_bytes),
+        long(sizes.total_file_bytes), long(sizes.block_bytes));
+    std::printf("num_blocks = %ld\n", long(sizes.num_blocks));
+    DebugPause();
+  }
+  FILE* in = OpenFile(g.dat_infilename, "rb");
+  if (in == nullptr) return OpenFailure(2);
+  std::vector<char> in_buffer(kStreamBufferBytes);
+  std::setvbuf(in, in_buffer.data(), _IOFBF, in_buffer.size());
+  struct Closer {
+    FILE* fp;
+    ~Closer() { std::fclose(fp); }
+  } closer{in};
+
+  int status = OpenOutputs(g, o);
+  if (status == 0 && o.want_dzt) status = WriteDztHeader(rec, plan, o);
+  if (status == 0 && o.want_dt1) status = WriteHdFile(rec, o);
+  if (status == 0 && o.want_sgy) status = WriteSegyReelHeader(rec, o);
+  if (status != 0) return status;
+
+  ConversionOutputs outs;
+  if (o.want_dzt) {
+    outs.dzt = &o.dzt;
+    outs.dzt_form = &o.dzt_form;
+  }
+  if (o.want_dt1) {
+    outs.dt1 = &o.dt1;
+    outs.dt1_form = &o.dt1_form;
+  }
+  if (o.want_sgy) {
+    outs.sgy = &o.sgy;
+    outs.sgy_form = &o.sgy_form;
+  }
+  status = StreamScans(layout, sizes, in, outs);
+  if (Debug()) std::printf("Number of data blocks written = %ld\n", long(sizes.num_blocks));
+  if (status != 0) return status;
+  for (OutputFile* f : {&o.dzt, &o.dt1, &o.hd, &o.sgy})
+    if (!f->temp_name.empty() && !f->Commit()) return 10;
+  return 0;
+}
+
+}  // namespace
+
+ScanLayout LayoutOfInput(const FormswapInfo& rec) {
+  const GprFileInfo& g = rec.info;
+  ScanLayout l;
+  l.storage_format = g.input_format;
+  l.in_type = g.input_datatype;
+  l.big_endian = g.input_format == SEGY && rec.segy_byte_order == 1;
+  const bool dzt = IsDztInput(g);
+  l.channels = dzt ? std::max(g.num_channels, 1) : 1;
+  l.channel = dzt ? g.channel : 0;
+  l.file_header_bytes = g.file_header_bytes;
+  l.trace_header_bytes = g.trace_header_bytes;
+  l.samples = g.in_samps_per_trace;
+  l.total_traces = g.total_traces;
+  return l;
+}
+
+DztOutputPlan PlanDztOutput(const FormswapInfo& rec) {
+  const GprFileInfo& g = rec.info;
+  DztOutputPlan p;
+  const bool eight = g.output_datatype == 1 || g.output_datatype == -1;
+  p.datatype = eight ? -1 : -2;
+  p.bits = eight ? 8 : 16;
+  p.zero = eight ? 128 : 32768;
+  const int n = g.in_samps_per_trace;
+  p.out_samples = DztOutputSamples(n);
+  if (p.out_samples == 0 || n < 2) return p;
+  p.range = g.in_time_window / (n - 1) * (p.out_samples - 1);
+  p.position = -g.timezero_sample * p.range / (p.out_samples - 1);
+  if (Debug())
+    std::printf("out_samps = %d  num_fillers = %ld mid_val = %ld\n", p.out_samples, long(p.out_samples - n),
+                long(p.zero));
+  for (double v : g.gain_pts) p.gain.push_back(float(v));
+  if (IsDztInput(g) || g.proc_hist.empty()) {
+    p.text = g.text;
+  } else {
+    p.text = g.text.empty() ? g.proc_hist : g.text + "\n" + g.proc_hist;
+  }
+  return p;
+}
+
+std::string HistoryText(const FormswapInfo& rec) {
+  const GprFileInfo& g = rec.info;
+  if (!IsDztInput(g)) return g.proc_hist;
+  std::string decoded;
+  if (!g.proc_hist.empty())
+    DecodeProcHist(1024, decoded, int(g.proc_hist.size()), reinterpret_cast<const uint8_t*>(g.proc_hist.data()));
+  return decoded.empty() ? g.text : decoded;
+}
+
+int ConvertGprData(FormswapInfo* InfoPtr) {
+  Outputs outputs;
+  int status = Convert(*InfoPtr, outputs);
+  if (status != 0) {
+    outputs.ReportDiscarded();
+    outputs.dzt.Discard();
+    outputs.dt1.Discard();
+    outputs.hd.Discard();
+    outputs.sgy.Discard();
+  }
+  return status;
+}
