@@ -43,6 +43,22 @@ sed -n '/WAVEWORK v\./,$p' "$out/PROC.HD" | sed 's/^/    /'
 "$bin/probefile" "$out/PROC.SGY"
 
 echo
+# FORMSWAP: the survey's second channel to SEG-Y, that SEG-Y to DT1+HD, and
+# the DT1 back to an 8-bit DZT with ticks taken from an MRK file.
+formswap_job() {
+  printf 'batch = "TRUE"\nnum_input_files = 1\ninput_filelist[] = %s\noutput_filelist[] = %s\n%s' \
+    "$out/$1" "$out/$2" "$3" > "$out/formswap.cmd"
+  "$bin/formswap" "$out/formswap.cmd"
+}
+formswap_job LINE01.DZT CONV.SGY 'channel = 2
+'
+formswap_job CONV.SGY CONV.DT1 ''
+printf '3\n0\n150\n300\n' > "$out/CONV.MRK"
+formswap_job CONV.DT1 CONV8.DZT 'output_datatype = -1
+use_mark_file = "TRUE"
+'
+"$bin/probefile" "$out/CONV8.DZT"
+
 echo "Files written:"
 ls -l "$out"
 exit $status

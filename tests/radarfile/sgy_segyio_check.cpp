@@ -7,30 +7,13 @@
 #include <vector>
 
 #include "radarfile.h"
+#include "python_check.h"
 #include "segy_builder.h"
 #include "testsupport.h"
 
 namespace {
 
-const char kPython[] = "/usr/bin/python3";
-
-// Runs a Python script in folder `dir`; returns its standard output, or
-// nothing when it failed.
-bool RunPython(const TempDir& dir, const std::string& script, std::string* out) {
-  WriteFileText(dir.File("check.py"), script);
-  std::string cmd = std::string(kPython) + " " + dir.File("check.py") + " > " +
-                    dir.File("out.txt") + " 2> " + dir.File("err.txt");
-  int rc = std::system(cmd.c_str());
-  *out = ReadFileText(dir.File("out.txt"));
-  if (rc != 0) ADD_FAILURE() << "python failed: " << ReadFileText(dir.File("err.txt"));
-  return rc == 0;
-}
-
-bool SegyioAvailable() {
-  if (!PathExists(kPython)) return false;
-  std::string cmd = std::string(kPython) + " -c 'import segyio' > /dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
+bool SegyioAvailable() { return PythonHasModules("segyio"); }
 
 class SegyioCheck : public ::testing::TestWithParam<int> {
  protected:
