@@ -343,7 +343,8 @@ int DescribeSegy(FormswapInfo& r) {
   }
   if (Debug()) PrintSegyReelHdr(byte_order, num_traces, "stdout", g.dat_infilename.c_str(), &reel);
   switch (reel.FormatCode()) {
-    case kSgyFormatFloat: g.input_datatype = 4; g.in_bits_per_samp = 32; break;  // refused when converted
+    // Codes 1 and 5 are both floats (1 by the suite's own convention), refused when converted.
+    case kSgyFormatFloat: case kSgyFormatIeeeFloat: g.input_datatype = 4; g.in_bits_per_samp = 32; break;
     case kSgyFormatInt32: case kSgyFormatFixedGain: g.input_datatype = 3; g.in_bits_per_samp = 32; break;
     case kSgyFormatInt16: g.input_datatype = 2; g.in_bits_per_samp = 16; break;
     default: return 18;
