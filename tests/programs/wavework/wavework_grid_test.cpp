@@ -14,20 +14,9 @@
 #include "testsupport.h"
 #include "wavework_grid.h"
 #include "wavework_params.h"
+#include "wavework_test_log.h"
 
 namespace {
-
-// Logs of the frame go to a file of the test's own while it runs.
-struct LogCapture {
-  TempDir dir;
-  std::string path = dir.File("wavework_s.log");
-  LogCapture() { wavework_frame.log.Open(path, "w"); }
-  ~LogCapture() { wavework_frame.log.Close(); }
-  std::string Text() {
-    wavework_frame.log.Flush();
-    return ReadFileText(path);
-  }
-};
 
 WaveworkInfo InfoFor(const std::string& path) {
   WaveworkInfo in;

@@ -21,22 +21,12 @@
 #include "wavework_grid.h"
 #include "wavework_params.h"
 #include "wavework_process.h"
+#include "wavework_test_log.h"
 
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-struct LogCapture {
-  TempDir dir;
-  std::string path = dir.File("wavework_s.log");
-  LogCapture() { wavework_frame.log.Open(path, "w"); }
-  ~LogCapture() { wavework_frame.log.Close(); }
-  std::string Text() {
-    wavework_frame.log.Flush();
-    return ReadFileText(path);
-  }
-};
 
 // One stored element as a number, and a number stored (little-endian).
 double ReadElem(const uint8_t* p, int type) {
