@@ -100,7 +100,8 @@ int WriteDztHeader(FormswapInfo& rec, const DztOutputPlan& plan, Outputs& o) {
                                                            : nullptr;
   const uint16_t nproc = coded ? uint16_t(std::min<size_t>(g.proc_hist.size(), DZT_HDR_BYTES)) : 0;
   Trimmed antname(g.antenna_name);
-  std::string name = BaseName(g.out_filenames[0]);
+  // File names enter header texts in capitals.
+  std::string name = UpperCopy(BaseName(g.out_filenames[0]));
   if (Debug()) std::printf("before setting DZT header\n");
   DztHdr hdr;
   // The builder fits the gain block, the text and the coded history inside
@@ -130,7 +131,7 @@ int WriteHdFile(const FormswapInfo& rec, Outputs& o) {
                             g.position_step_size, units.c_str(), g.nominal_frequency, g.antenna_separation,
                             g.pulser_voltage, g.number_of_stacks, mode.c_str(),
                             history.empty() ? nullptr : history.c_str(), o.hd.temp_name.c_str(),
-                            g.dat_infilename.c_str(), job.c_str(), t1.c_str(), t2.c_str(), g.traces_per_sec,
+                            UpperCopy(g.dat_infilename).c_str(), job.c_str(), t1.c_str(), t2.c_str(), g.traces_per_sec,
                             g.meters_per_mark, g.num_gain_pts, g.gain_pts.empty() ? nullptr : g.gain_pts.data(),
                             SsHdLayout::kCompact);
   if (status > 0) {
@@ -159,7 +160,7 @@ int WriteSegyReelHeader(const FormswapInfo& rec, Outputs& o) {
       int(d.day), int(d.month), int(d.year) + 1980, g.total_traces, g.in_samps_per_trace, g.timezero_sample,
       int(g.in_time_window), g.starting_position, g.final_position, g.position_step_size, units.c_str(),
       g.nominal_frequency, g.antenna_separation, g.pulser_voltage, g.number_of_stacks, mode.c_str(),
-      history.c_str(), g.text.c_str(), job.c_str(), t1.c_str(), t2.c_str(), g.dat_infilename.c_str(),
+      history.c_str(), g.text.c_str(), job.c_str(), t1.c_str(), t2.c_str(), UpperCopy(g.dat_infilename).c_str(),
       g.traces_per_sec, g.meters_per_mark, g.num_gain_pts, g.gain_pts.empty() ? &no_gain : g.gain_pts.data(),
       kSgyFormatInt16, &reel);
   if (status > 0) {
@@ -172,7 +173,9 @@ int WriteSegyReelHeader(const FormswapInfo& rec, Outputs& o) {
   const int n = g.in_samps_per_trace;
   const double interval_ns = g.in_time_window / (n - 1);
   f.ant_sep = g.antenna_separation;
-  f.lag = int(g.timezero_sample * interval_ns);
+  // Time zero times the window, then divided: multiplying by the rounded
+  // interval instead can fall just short of a whole nanosecond.
+  f.lag = int(g.timezero_sample * g.in_time_window / (n - 1));
   f.sample_interval = int(interval_ns * 1000.0);
   return 0;
 }

@@ -350,6 +350,40 @@ TEST(FormswapHeaderTest, WindowTimezeroAndIntervalOfEveryOutput) {
   EXPECT_EQ(info.time_date_created.year, 17u);
 }
 
+// The SEG-Y lag is time zero times the window over the intervals, truncated;
+// the interval is the window over the intervals in picoseconds, truncated.
+TEST(FormswapHeaderTest, SegyLagAndIntervalAreTruncatedWholeValues) {
+  struct Case {
+    int samples;
+    const char* window;
+    int timezero;
+    int lag;       // ns
+    int interval;  // ps
+  };
+  const Case cases[] = {
+      {512, "511", 20, 20, 1000},
+      {26, "29", 25, 29, 1160},  // 25 x 29 / 25 is exactly 29
+      {26, "57", 25, 57, 2280},
+      {100, "50", 10, 5, 505},
+      {4, "13", 3, 13, 4333},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteRawValues(dir.File("IN.RAW"), 2, 0, 0, MakeValues(2, 1000, c.samples, 0));  // above 3600 bytes
+    const std::string layout = "other_format = \"TRUE\"\ninput_datatype = 2\nin_samps_per_trace = " +
+                               std::to_string(c.samples) + "\nin_time_window = " + c.window +
+                               "\ntimezero_sample = " + std::to_string(c.timezero) + "\n";
+    ASSERT_EQ(RunJob(dir, Job("IN.RAW", "OUT.SGY", layout)).status, 0) << c.samples << " " << c.window;
+    SegyContent s = ReadSegyContent(dir.File("OUT.SGY"));
+    ASSERT_EQ(s.status, 0);
+    ASSERT_EQ(s.headers.size(), 1000u);
+    for (size_t t : {size_t(0), size_t(999)}) {
+      EXPECT_EQ(s.headers[t].I16(kStrLagA), c.lag) << c.samples << " " << c.window << " trace " << t;
+      EXPECT_EQ(s.headers[t].U16(kStrSampleInterval), c.interval) << c.samples << " " << c.window;
+    }
+  }
+}
+
 TEST(FormswapHeaderTest, TextAndHistoryReachEveryOutput) {
   TempDir dir;
   WriteRawValues(dir.File("IN.RAW"), -2, 0, 0, MakeValues(-2, 40, 64, 0));
@@ -377,6 +411,31 @@ TEST(FormswapHeaderTest, TextAndHistoryReachEveryOutput) {
   ExtractSsInfoFromSegy(&info, &s.reel);
   EXPECT_TRUE(Has(info.proc_hist, "dewow applied")) << info.proc_hist;
   EXPECT_EQ(info.title1, "Bridge deck");
+}
+
+// Files are opened by the names as written; the names that go into header
+// texts are in capitals.
+TEST(FormswapHeaderTest, HeaderTextsNameTheFilesInCapitals) {
+  TempDir dir;
+  WriteRawValues(dir.File("in.raw"), -2, 0, 0, MakeValues(-2, 100, 64, 0));
+  const std::string layout =
+      "other_format = \"TRUE\"\ninput_datatype = -2\nin_samps_per_trace = 64\nin_time_window = 20\n";
+  ASSERT_EQ(RunJob(dir, Job("in.raw", "out.dzt", layout)).status, 0);
+  DztContent d = ReadDztContent(dir.File("out.dzt"));
+  ASSERT_EQ(d.status, 0);
+  EXPECT_EQ(d.hdr.rh_name(), "OUT.DZT");
+
+  ASSERT_EQ(RunJob(dir, Job("in.raw", "out.dt1", layout)).status, 0);
+  const std::string hd = ReadFileText(dir.File("out.hd"));
+  EXPECT_TRUE(Has(hd, "= IN.RAW")) << hd;
+  EXPECT_FALSE(Has(hd, "in.raw")) << hd;
+
+  ASSERT_EQ(RunJob(dir, Job("in.raw", "out.sgy", layout)).status, 0);
+  SegyContent s = ReadSegyContent(dir.File("out.sgy"));
+  ASSERT_EQ(s.status, 0);
+  const std::string cards(reinterpret_cast<const char*>(s.reel.b), 3200);
+  EXPECT_TRUE(Has(cards, "= IN.RAW")) << cards;
+  EXPECT_FALSE(Has(cards, "in.raw"));
 }
 
 TEST(FormswapHeaderTest, DztInputKeepsItsGainTextAndCodedHistory) {
