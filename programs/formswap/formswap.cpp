@@ -6,6 +6,28 @@
 #include "formswap_output.h"
 #include "formswap_params.h"
 
+namespace {
+
+// The prompt after the summary (skipped in batch mode).  True when the user
+// pressed Esc; the closing text has then been printed.
+bool EscPrompt(const CmdFrame& f) {
+  if (f.batch) return false;
+  std::printf("Press <Esc> to quit or other key to continue ... ");
+  std::fflush(stdout);
+  if (WaitKeyIsEsc()) {
+    std::printf("\nProgram terminated by user.\n");
+    FrameColour(f, kColourGreen);
+    std::printf("FORMSWAP finished.\n");
+    FrameColour(f, kColourWhite);
+    std::fflush(stdout);
+    return true;
+  }
+  FrameEraseLine(57);
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
   CmdFrame& f = formswap_frame;
@@ -14,14 +36,14 @@ int main(int argc, char** argv) {
   FormswapParams params;
   FrameProgress(f, "Getting user parameters ...");
   int status = GetParameters(argc, argv, &params);
-  FrameEraseProgress(f);
+  FrameEraseLine(42);
   if (status > 0) {
     std::printf("\n%s\n", GetParametersMsg[status]);
     return kFrameExitParameters;
   }
 
   DisplayParameters(&params);
-  if (FrameEscPrompt(f)) return kFrameExitUser;
+  if (EscPrompt(f)) return kFrameExitUser;
 
   // The description is put back to the command file's values before every
   // input, so nothing one file supplies reaches the next file's outputs.

@@ -36,7 +36,7 @@ struct FormswapCmdValues {
   int nominal_frequency = 0;
   double pulser_voltage = 0.0;
   double antenna_separation = 0.0;
-  std::string antenna_name;  // up to 15 characters, upper case
+  std::string antenna_name = std::string(15, ' ');  // up to 15 characters, upper case; blanks when not given
   double traces_per_meter = 0.0;
   double meters_per_mark = 0.0;
   double starting_position = 0.0;

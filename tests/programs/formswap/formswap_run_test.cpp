@@ -84,4 +84,22 @@ TEST(FormswapRunTest, SummaryThenEscQuitsWithThree) {
     EXPECT_TRUE(Has(r.out, line)) << line << "\n---\n" << r.out;
 }
 
+// The progress text and the prompt are erased with their own widths; the
+// prompt follows the summary's last line directly; an antenna name not given
+// is shown as its blanks.
+TEST(FormswapRunTest, ProgressSummaryAndPromptBytes) {
+  TempDir dir;
+  WriteFileText(dir.File("job.cmd"),
+                "num_input_files = 1\ninput_filelist[] = a.dzt\noutput_filelist[] = b.sgy\nnominal_rdp = 4\n");
+  RunResult r = RunProgram("formswap", {"job.cmd"}, dir.path, "x");
+  EXPECT_EQ(r.status, 2);  // a.dzt does not exist
+  const std::string blanks15(15, ' '), blanks42(42, ' '), blanks57(57, ' ');
+  for (const std::string& bytes :
+       {"Getting user parameters ...\r" + blanks42 + "\r\n",
+        "\nUSER INPUT FOR CONVERSIONS:\nantenna name = " + blanks15 + "\nposition units are in not specified\n",
+        "survey_mode = not specified\nnominal RDP = 4\nPress <Esc> to quit or other key to continue ... \r" +
+            blanks57 + "\rGetting Information ..."})
+    EXPECT_TRUE(Has(r.out, bytes)) << bytes << "\n---\n" << r.out;
+}
+
 }  // namespace
