@@ -158,7 +158,8 @@ void FramePageLine(const CmdFrame& f, int& lines) {
     std::fputs(prompt, stdout);
     std::fflush(stdout);
     WaitKeyIsEsc();
-    FrameEraseLine(int(sizeof prompt - 1));
+    int blanks = f.program != nullptr ? f.program->page_erase_blanks : 0;
+    FrameEraseLine(blanks > 0 ? blanks : int(sizeof prompt - 1));
   }
   lines = 0;
 }

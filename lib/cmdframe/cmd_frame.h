@@ -55,6 +55,9 @@ struct CmdProgram {
   const char* batch_log_line = "Program in Batch mode.\n";
   const char* debug_log_line = "Program in Debug mode.\n";
   bool error_tones = false;            // fatal errors sound the falling tones
+  // Blanks that erase the summary's "Press a key to continue ..." pause;
+  // 0: as many as the prompt has characters.
+  int page_erase_blanks = 0;
 };
 
 // Program-wide state of one run.

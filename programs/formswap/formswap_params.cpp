@@ -14,6 +14,7 @@ const CmdProgram kFormswapProgram = [] {
   p.revision_date = "August 15, 2001";
   p.revision_time = "13:10:31";
   p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
+  p.page_erase_blanks = 34;
   return p;
 }();
 

@@ -82,6 +82,8 @@ TEST(FormswapRunTest, SummaryThenEscQuitsWithThree) {
         "     124          6.00\n", "     249         12.00\n", "size of text = 10 bytes\n",
         "    text =\nline one\n\n", "Press a key to continue ...", "\nProgram terminated by user.\n", "FORMSWAP finished.\n"})
     EXPECT_TRUE(Has(r.out, line)) << line << "\n---\n" << r.out;
+  // The page pause is erased with 34 blanks.
+  EXPECT_TRUE(Has(r.out, "Press a key to continue ...\r" + std::string(34, ' ') + "\r")) << r.out;
 }
 
 // The progress text and the prompt are erased with their own widths; the
