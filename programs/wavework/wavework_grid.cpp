@@ -53,7 +53,7 @@ void PrintFacts(const WaveworkInfo& in, bool headers_line, int num_hdrs) {
   std::printf("total_traces = %u total_samps = %u total_time = %g\n", unsigned(in.total_traces),
               unsigned(in.total_samps), in.total_time);
   std::printf("ns_per_samp=%g  datatype=%d  first_proc_samp=%d  header_samps=%d\n%s", in.ns_per_samp,
-              in.datatype, in.first_proc_samp, in.header_samps, headers_line ? "" : "\n***paused***\n");
+              in.datatype, in.first_proc_samp, in.header_samps, headers_line ? "" : "***paused***\n");
   if (headers_line) std::printf("num_hdrs = %d\n***paused***\n", num_hdrs);
   DebugPause();
 }

@@ -176,11 +176,6 @@ void BuildHistText(WaveworkInfo* InfoPtr, const LocalTime& now) {
   std::string& h = in.hist_text;
   h = Format("\nWAVEWORK v.%s (HALVERN-ZR) %d/%d/%02d [%02d:%02d]\n", kHistVersion, now.month, now.day,
              now.year - 2000, now.hour, now.minute);
-  std::string name = in.file_index < int(in.dat_infilename.size()) ? InputName(in) : std::string();
-  const size_t input_frame = std::strlen("INPUT: \n");
-  if (h.size() + input_frame + name.size() > kHistStepLimit)
-    name.resize(kHistStepLimit - h.size() - input_frame);
-  h += "INPUT: " + name + "\n";
   // The steps as they ran on this file (fitted by the reading step); the
   // queue as given when the file was not fitted.
   std::vector<ProcStep> queued;
@@ -191,8 +186,17 @@ void BuildHistText(WaveworkInfo* InfoPtr, const LocalTime& now) {
                         k < int(in.proc_array.size()) ? in.proc_array[size_t(k)] : std::vector<double>{}});
     steps = &queued;
   }
+  static constexpr char kNotProcessed[] = "DATA NOT PROCESSED\n";
+  // The name is cut so that the input line, and the line saying nothing was
+  // done when that follows it, keep the text within its limit.
+  std::string name = in.file_index < int(in.dat_infilename.size()) ? InputName(in) : std::string();
+  const size_t input_frame =
+      std::strlen("INPUT: \n") + (steps->empty() ? std::strlen(kNotProcessed) : size_t(0));
+  if (h.size() + input_frame + name.size() > kHistStepLimit)
+    name.resize(kHistStepLimit - h.size() - input_frame);
+  h += "INPUT: " + name + "\n";
   if (steps->empty()) {
-    h += "DATA NOT PROCESSED\n";
+    h += kNotProcessed;
   } else {
     for (const ProcStep& step : *steps) {
       std::string line = StepLine(step.type, step.param, step.array);

@@ -156,6 +156,47 @@ TEST_P(GetGprDataAsGridFacts, SetsTheFileFactsAndCopiesEveryTraceIntoTheGrid) {
 INSTANTIATE_TEST_SUITE_P(Formats, GetGprDataAsGridFacts, testing::ValuesIn(FactsCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In debug mode the facts are shown in two lines before a pause; a DZT
+// file adds its header count.
+TEST(GetGprDataAsGrid, DebugModeShowsTheFactsBeforeItsPause) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::function<void(const std::string&)> write;
+    const char* block_end;  // the facts' last line and the pause
+  };
+  Dt1Spec dt1;
+  SegySpec segy;
+  segy.format = 3;
+  segy.samples = 40;
+  segy.traces = 3;
+  const Case cases[] = {
+      {"DZT", "LINE.DZT", [](const std::string& p) { WriteFileBytes(p, MakeDztFile(Dzt(16, 64, 3))); },
+       "first_proc_samp=2  header_samps=0\nnum_hdrs = 1\n***paused***\n"},
+      {"DT1", "LINE.DT1", [&](const std::string& p) { WriteDt1Files(p, dt1); },
+       "datatype=2  first_proc_samp=0  header_samps=64\n***paused***\n"},
+      {"SEG-Y", "LINE.SGY", [&](const std::string& p) { WriteFileBytes(p, MakeSegyFile(segy)); },
+       "datatype=2  first_proc_samp=0  header_samps=120\n***paused***\n"},
+  };
+  SetBatchMode(true);  // the pauses read no key
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.write(dir.File(c.file));
+    WaveworkInfo in = InfoFor(dir.File(c.file));
+    wavework_frame.debug = 1;
+    testing::internal::CaptureStdout();
+    const int status = GetGprDataAsGrid(0, &in);
+    const std::string out = testing::internal::GetCapturedStdout();
+    wavework_frame.debug = 0;
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(out.find(c.block_end), std::string::npos) << out;
+    EXPECT_EQ(out.find("\n\n***paused***"), std::string::npos) << out;
+    GetGprDataAsGrid(1, &in);
+  }
+  SetBatchMode(false);
+}
+
 TEST(GetGprDataAsGrid, ReadsTheSelectedChannelOfATwoChannelDzt) {
   TempDir dir;
   const std::string path = dir.File("TWO.DZT");

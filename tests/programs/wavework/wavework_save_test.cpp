@@ -118,12 +118,21 @@ TEST(HistTextTest, LinesThatDoNotFitAreLeftOutAndShorterOnesStillTried) {
 }
 
 TEST(HistTextTest, LongInputNameNeverTakesTheTextPastItsLimit) {
-  WaveworkInfo in = OneFile(std::string(700, 'x') + ".dzt", "b.dzt");
-  Queue(in, GLOB_REM, 1);
-  BuildHistText(&in, kNow);
-  EXPECT_EQ(in.hist_text.size(), kHistTextMax);
-  EXPECT_EQ(in.hist_text.compare(0, kHistHead.size() + 7, kHistHead + "INPUT: "), 0);
-  EXPECT_EQ(in.hist_text.substr(in.hist_text.size() - 3), "x\n\n");  // name cut, no room for steps
+  struct Case {
+    bool empty_queue;
+    std::string tail;  // how the text ends
+  };
+  for (const Case& c : {Case{false, "x\n\n"},  // name cut, no room for steps
+                        Case{true, "x\nDATA NOT PROCESSED\n\n"}}) {
+    SCOPED_TRACE(c.empty_queue ? "empty queue" : "one step");
+    WaveworkInfo in = OneFile(std::string(700, 'x') + ".dzt", "b.dzt");
+    if (!c.empty_queue) Queue(in, GLOB_REM, 1);
+    BuildHistText(&in, kNow);
+    EXPECT_EQ(in.hist_text.size(), kHistTextMax);
+    EXPECT_EQ(in.hist_text.compare(0, kHistHead.size() + 7, kHistHead + "INPUT: "), 0);
+    ASSERT_GE(in.hist_text.size(), c.tail.size());
+    EXPECT_EQ(in.hist_text.substr(in.hist_text.size() - c.tail.size()), c.tail);
+  }
 }
 
 // ---------------------------------------------------------------- writers
