@@ -100,6 +100,11 @@ int DztFacts(WaveworkInfo& in, const char* name) {
 }
 
 int Dt1Facts(WaveworkInfo& in) {
+  if (in.hd_infilename.empty()) {
+    FrameLog(wavework_frame, "GetGprDataAsGrid(): no HD file name can be derived from %s.\n",
+             in.dat_infilename[size_t(in.file_index)].c_str());
+    return 6;
+  }
   SsHdInfo hd;
   InitSsHdInfo(&hd);
   int status = GetSsHdFile(Debug() ? 1 : 0, &hd, in.hd_infilename.c_str());

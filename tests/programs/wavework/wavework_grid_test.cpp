@@ -375,6 +375,22 @@ TEST_P(GetGprDataAsGridStatus, ReturnsTheStatusAndHoldsNoGrid) {
 INSTANTIATE_TEST_SUITE_P(Failures, GetGprDataAsGridStatus, testing::ValuesIn(kStatusCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A DT1 file whose name holds no ".DT1" has no HD name of its own: the
+// file fails with a log line that says why, even when an HD file lies beside it.
+TEST(GetGprDataAsGrid, Dt1InputWithoutAnHdNameFailsWithALogLine) {
+  LogCapture log;
+  TempDir dir;
+  WriteDt1Files(dir.File("LINEDT1.DAT"), SmallDt1(10, 200, 100));
+  ASSERT_TRUE(PathExists(dir.File("LINEDT1.HD")));
+  WaveworkInfo in = InfoFor(dir.File("LINEDT1.DAT"));
+  ASSERT_TRUE(in.hd_infilename.empty());
+  EXPECT_EQ(GetGprDataAsGrid(0, &in), 6);
+  EXPECT_EQ(in.grid_allocated, 0);
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("no HD file name can be derived from " + dir.File("LINEDT1.DAT")), std::string::npos)
+      << text;
+}
+
 TEST(GetGprDataAsGrid, RefusesToReadOverAGridItHolds) {
   TempDir dir;
   WriteFileBytes(dir.File("A.DZT"), MakeDztFile(Dzt(8, 64, 3)));
