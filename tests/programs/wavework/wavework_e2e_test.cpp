@@ -260,26 +260,55 @@ TEST(WaveworkEndToEndTest, EscAtThePromptReadsNoInput) {
   EXPECT_FALSE(PathExists(dir.File("B.DZT")));
 }
 
+// A file whose grid, or whose copy in doubles, does not fit under the
+// memory cap gets the advice on screen and in the log, and the next file is
+// still processed.
 TEST(WaveworkEndToEndTest, FileLargerThanMemoryGetsAdviceAndTheNextIsProcessed) {
-  TempDir dir;
-  DztSpec big;
-  big.samples = 1024;
-  big.traces = 1536;  // 3 MB of samples
-  WriteFileBytes(dir.File("BIG.DZT"), MakeDztFile(big));
-  DztSpec small;
-  small.traces = kTraces;
-  WriteFileBytes(dir.File("SMALL.DZT"), MakeDztFile(small));
-  WriteFileText(dir.File("job.cmd"), ListCmd({"BIG.DZT", "SMALL.DZT"}, {"O1.DZT", "O2.DZT"}));
-  RunResult r = RunProgram("wavework", {"job.cmd"}, dir.path, "", {"GPR_MEMORY_MB=2"});
-  EXPECT_EQ(r.status, 2) << r.out;
-  EXPECT_NE(r.out.find("File #0 BIG.DZT NOT PROCESSED\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nSize of GPR data file (3 MB) exceeds memory (2 MB).\n"
-                       "Try using THINOUT first with skip_traces set to 3 or higher.\n"),
-            std::string::npos)
-      << r.out;
-  EXPECT_NE(r.out.find("GPR_MEMORY_MB"), std::string::npos);
-  EXPECT_FALSE(PathExists(dir.File("O1.DZT")));
-  EXPECT_TRUE(PathExists(dir.File("O2.DZT")));
+  struct Case {
+    const char* name;
+    int traces;  // of 1024 16-bit samples: 768 make 1.5 MB, 1536 make 3 MB
+    std::string screen;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"GridDoesNotFit", 1536,
+       "File #0 BIG.DZT NOT PROCESSED\n"
+       "\nSize of GPR data file (3 MB) exceeds memory (2 MB).\n"
+       "Try using THINOUT first with skip_traces set to 3 or higher.\n"
+       "Also, try raising the memory cap GPR_MEMORY_MB given to WAVEWORK.\n",
+       "File #0 BIG.DZT NOT PROCESSED\r\n"
+       "Size of GPR data file (3145728 bytes) exceeds memory (2097152 bytes).\r\n"
+       "Try using THINOUT first with skip_traces set 3 or higher.\r\n"},
+      // 1.5 MB of samples fit, their 6 MB copy in doubles does not.
+      {"CopyDoesNotFit", 768,
+       "File #0 BIG.DZT NOT PROCESSED\n"
+       "\nSize of GPR data file and 8-byte copy (7.5 MB) exceeds memory (2 MB).\n"
+       "Try using THINOUT first with skip_traces set to 5 or higher.\n"
+       "REMEMBER: STACKing does not occur before the grid is converted to doubles\n"
+       "Also, try raising the memory cap GPR_MEMORY_MB given to WAVEWORK.\n",
+       "File #0 BIG.DZT NOT PROCESSED\r\n"
+       "Size of GPR data file and 8-byte copy (7.5 MB) exceeds memory (2 MB).\r\n"
+       "Try using THINOUT first with skip_traces set 5 or higher.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    DztSpec big;
+    big.samples = 1024;
+    big.traces = c.traces;
+    WriteFileBytes(dir.File("BIG.DZT"), MakeDztFile(big));
+    DztSpec small;
+    small.traces = kTraces;
+    WriteFileBytes(dir.File("SMALL.DZT"), MakeDztFile(small));
+    WriteFileText(dir.File("job.cmd"), ListCmd({"BIG.DZT", "SMALL.DZT"}, {"O1.DZT", "O2.DZT"}));
+    RunResult r = RunProgram("wavework", {"job.cmd"}, dir.path, "", {"GPR_MEMORY_MB=2"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    EXPECT_NE(r.out.find(c.screen), std::string::npos) << r.out;
+    const std::string log = ReadFileText(dir.File("wavework_s.log"));
+    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_FALSE(PathExists(dir.File("O1.DZT")));
+    EXPECT_TRUE(PathExists(dir.File("O2.DZT")));
+  }
 }
 
 }  // namespace
