@@ -347,6 +347,41 @@ void SortedErase(double* a, int64_t n, double v) {
   std::memmove(pos, pos + 1, size_t(a + n - pos - 1) * sizeof(double));
 }
 
+// Medians of 3 and 5 values by min/max networks.  Without NaN they give
+// exactly the middle element of the sorted values, ties included, and over
+// contiguous samples they compile to vector min/max instructions.
+inline double Median3(double a, double b, double c) {
+  return std::max(std::min(a, b), std::min(std::max(a, b), c));
+}
+inline double Median5(double a, double b, double c, double d, double e) {
+  return Median3(e, std::max(std::min(a, b), std::min(c, d)), std::min(std::max(a, b), std::max(c, d)));
+}
+
+// Element count/2 of the ascending order of v[0 .. count-1] (count <= 5).
+double SortedMiddle(const double* v, int64_t count) {
+  double s[5];
+  for (int64_t i = 0; i < count; ++i) {
+    int64_t j = i;
+    for (; j > 0 && v[i] < s[j - 1]; --j) s[j] = s[j - 1];
+    s[j] = v[i];
+  }
+  return s[count / 2];
+}
+
+// Temporal median of window 2h + 1 (h = 1 or 2) over the `len` >= 2h + 1
+// values c into y: the networks inside, the shortened windows at the ends.
+void SmallTempMedian(const double* c, int64_t len, int64_t h, double* y) {
+  for (int64_t r = 0; r < h; ++r) {
+    y[r] = SortedMiddle(c, r + h + 1);
+    y[len - 1 - r] = SortedMiddle(c + len - 1 - r - h, r + h + 1);
+  }
+  if (h == 1) {
+    for (int64_t r = 1; r + 1 < len; ++r) y[r] = Median3(c[r - 1], c[r], c[r + 1]);
+  } else {
+    for (int64_t r = 2; r + 2 < len; ++r) y[r] = Median5(c[r - 2], c[r - 1], c[r], c[r + 1], c[r + 2]);
+  }
+}
+
 }  // namespace
 
 // ================================================================= filters, gains, amplitudes
@@ -687,9 +722,14 @@ int ApplyGridTempMedFilter(int first_samp, int header_samps, int /*datatype*/, i
   const int64_t len = rows.count;
   std::vector<double> copy, sorted;
   if (!TakeStorage(copy, len) || !TakeStorage(sorted, win_length)) return 1;
+  const bool small = (win_length == 3 || win_length == 5) && len >= win_length;
   for (int64_t t = 0; t < grid.num_cols; ++t) {
     double* x = grid[t] + rows.first;
     std::copy(x, x + len, copy.begin());
+    if (small) {
+      SmallTempMedian(copy.data(), len, h, x);
+      continue;
+    }
     int64_t count = 0;
     for (int64_t k = 0; k < h && k < len; ++k) SortedInsert(sorted.data(), count++, copy[k]);
     for (int64_t r = 0; r < len; ++r) {

@@ -617,6 +617,31 @@ TEST(MedianFilters, ManyEqualValuesMatchTheSortedWindow) {
   }
 }
 
+// Windows of 3 and 5 take a shorter path than wider ones; on random values
+// with many ties, and on traces from just too short for the window to long,
+// every window must still give the middle of the sorted window.
+TEST(ApplyGridTempMedFilter, ShortWindowsMatchTheSortedWindowWithTies) {
+  const Layout l{"HeaderAndTicks", 2, 3};
+  uint32_t s = 77;
+  for (int win : {2, 3, 4, 5, 6}) {
+    for (int64_t processed : {1, 2, 3, 4, 5, 6, 7, 11, 64}) {
+      const int64_t rows = l.Start() + processed;
+      if (rows < win) continue;  // refused: covered with the refusals
+      Grid got(6, rows);
+      for (auto& v : got.data) {
+        s = s * 1664525u + 1013904223u;
+        v = double((s >> 16) % 4) - 1.5;  // four values: ties everywhere
+      }
+      Grid want = got;
+      ASSERT_EQ(ApplyGridTempMedFilter(l.first, l.header, 8, win, got), 0);
+      RefTempMedian(want, l, win);
+      for (int64_t t = 0; t < got.num_cols; ++t)
+        for (int64_t r = 0; r < rows; ++r)
+          ASSERT_EQ(got[t][r], want[t][r]) << "win " << win << " rows " << rows << " trace " << t << " row " << r;
+    }
+  }
+}
+
 TEST(SlideGridSamples, DztTicksStayAndFirstThreeSamplesClear) {
   Grid g = MakeGrid(2, 12);
   const Grid before = g;
