@@ -216,12 +216,16 @@ struct HannSums {
     powers.resize(size_t(w));
     for (int64_t k = 0; k < w; ++k) {
       powers[k] = std::polar(1.0, step * double(k + 1));
-      norm += 0.5 - 0.5 * std::cos(step * double(k + 1));
+      norm += Weight(k);
     }
     inv_z = std::polar(1.0, -step);
     resync = std::max<int64_t>(w, 256);
   }
   double Output(double a, std::complex<double> c) const { return (0.5 * a - 0.5 * c.real()) / norm; }
+  // W[k], computed as the norm is.
+  double Weight(int64_t k) const {
+    return 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi / double(2 * h + 2) * double(k + 1));
+  }
 };
 
 int SmoothAcross(int first_samp, int header_samps, int h, GprGrid<double>& grid) {
@@ -276,6 +280,13 @@ int SmoothAcross(int first_samp, int header_samps, int h, GprGrid<double>& grid)
   return 0;
 }
 
+// Along a trace the window's entries are known in advance: before the first
+// sample the mean of samples 0 .. h, then the samples as read, and past the
+// last sample the outputs fed back.  So each trace is laid out once as that
+// sequence e (e[j] in ext[j + h]) and every output is the weighted sum of
+// its 2h + 1 entries taken directly, weight by weight over the whole trace
+// so that the loops run over contiguous samples; only the last h outputs,
+// which feed back, are taken one by one.
 int SmoothAlong(int first_samp, int header_samps, int h, GprGrid<double>& grid) {
   AssertGrid(grid);
   if (GridArgsBad(grid, first_samp, header_samps) || h < 2 || h >= grid.num_rows / 2) return 1;
@@ -284,42 +295,34 @@ int SmoothAlong(int first_samp, int header_samps, int h, GprGrid<double>& grid) 
   const int64_t n = rows.count;
   // The window must fit in the processed rows to be primed from them.
   if (n < h + 1) return 1;
-  std::vector<double> ring;
-  if (!TakeStorage(ring, hann.w)) return 2;
   const int64_t w = hann.w;
+  std::vector<double> weights, ext, acc;
+  if (!TakeStorage(weights, w) || !TakeStorage(ext, n + 2 * h) || !TakeStorage(acc, n)) return 2;
+  for (int64_t k = 0; k < w; ++k) weights[k] = hann.Weight(k);
+  const double norm = hann.norm;
+  const int64_t direct = n - h;  // outputs whose window holds no fed-back value
   for (int64_t t = 0; t < grid.num_cols; ++t) {
     double* x = grid[t] + rows.first;
     double mean = 0;
-    for (int64_t k = 0; k <= h; ++k) {
-      ring[h + k] = x[k];
-      mean += x[k];
-    }
+    for (int64_t k = 0; k <= h; ++k) mean += x[k];
     mean /= double(h + 1);
-    for (int64_t k = 0; k < h; ++k) ring[k] = mean;
-    int64_t oldest = 0;
-    double a = 0;
-    std::complex<double> c;
-    auto recompute = [&]() {
-      a = 0;
-      c = 0;
-      for (int64_t k = 0; k < w; ++k) {
-        const double e = ring[(oldest + k) % w];
-        a += e;
-        c += e * hann.powers[k];
-      }
-    };
-    recompute();
-    for (int64_t i = 0; i < n; ++i) {
-      if (i > 0 && i % hann.resync == 0) recompute();
-      const double y = hann.Output(a, c);
-      const int64_t next = i + h + 1;
-      const double v = next < n ? x[next] : y;
-      x[i] = y;
-      const double e0 = ring[oldest];
-      c = (c + v) * hann.inv_z - e0;
-      a += v - e0;
-      ring[oldest] = v;
-      oldest = (oldest + 1) % w;
+    std::fill(ext.begin(), ext.begin() + h, mean);
+    std::copy(x, x + n, ext.begin() + h);
+    const double* e = ext.data();
+    double* a = acc.data();
+    const double w0 = weights[0];
+    for (int64_t i = 0; i < direct; ++i) a[i] = w0 * e[i];
+    for (int64_t k = 1; k < w; ++k) {
+      const double wk = weights[k];
+      const double* ek = e + k;
+      for (int64_t i = 0; i < direct; ++i) a[i] += wk * ek[i];
+    }
+    for (int64_t i = 0; i < direct; ++i) x[i] = a[i] / norm;
+    for (int64_t i = direct; i < n; ++i) {
+      ext[i + 2 * h] = x[i - 1];  // entry i + h: the output h + 1 places back
+      double s = w0 * e[i];
+      for (int64_t k = 1; k < w; ++k) s += weights[k] * e[i + k];
+      x[i] = s / norm;
     }
   }
   return 0;
