@@ -46,11 +46,21 @@ void FillRecurrence(std::vector<double>& table, int count, double theta, bool st
   }
 }
 
+// The factors of one complex-transform stage, real and imaginary parts in
+// separate arrays so that the butterflies run over contiguous values.
+struct StageTable {
+  std::vector<double> re, im;
+};
+
 struct TwiddleTables {
   // Complex transform stage with blocks of 2^s values: 2^(s-1) factors from 1.
-  std::vector<double> stage[32];
+  StageTable stage[32];
   // Real transform of 2^s samples: factors for i = 1 .. 2^s/4 - 1.
   std::vector<double> real[32];
+  // Complex transform of 2^s values: the bit-reversed index of each value.
+  std::vector<int> reversed[32];
+  // The transform's values while it runs: real and imaginary parts apart.
+  std::vector<double> work_re, work_im;
 };
 
 TwiddleTables& Tables() {
@@ -58,10 +68,54 @@ TwiddleTables& Tables() {
   return tables;
 }
 
-const double* StageTwiddles(int s) {
-  std::vector<double>& t = Tables().stage[s];
-  if (t.empty()) FillRecurrence(t, 1 << (s - 1), kTwoPi / double(1 << s), true);
-  return t.data();
+const StageTable& StageTwiddles(int s) {
+  StageTable& t = Tables().stage[s];
+  if (t.re.empty()) {
+    std::vector<double> both;
+    FillRecurrence(both, 1 << (s - 1), kTwoPi / double(1 << s), true);
+    t.re.resize(both.size() / 2);
+    t.im.resize(both.size() / 2);
+    for (size_t m = 0; m < t.re.size(); ++m) {
+      t.re[m] = both[2 * m];
+      t.im[m] = both[2 * m + 1];
+    }
+  }
+  return t;
+}
+
+// The bit-reversal permutation of nn = 2^s values, the order in which the
+// butterflies take them.
+const int* ReversedOrder(int s) {
+  std::vector<int>& r = Tables().reversed[s];
+  if (r.empty()) {
+    const int nn = 1 << s;
+    r.resize(size_t(nn));
+    for (int i = 0, j = 0; i < nn; ++i) {
+      r[size_t(i)] = j;
+      int m = nn >> 1;
+      while (m >= 1 && j >= m) {
+        j -= m;
+        m >>= 1;
+      }
+      j += m;
+    }
+  }
+  return r.data();
+}
+
+// One stage's butterflies within one block: value m of the lower half (a)
+// and of the upper half (b) with factor m, for m = 0 .. half-1.
+void Butterflies(double* __restrict ar, double* __restrict ai, double* __restrict br, double* __restrict bi,
+                 const double* __restrict wre, const double* __restrict wim, double sign, int half) {
+  for (int m = 0; m < half; ++m) {
+    const double wr = wre[m], wi = sign * wim[m];
+    const double tr = wr * br[m] - wi * bi[m];
+    const double ti = wr * bi[m] + wi * br[m];
+    br[m] = ar[m] - tr;
+    bi[m] = ai[m] - ti;
+    ar[m] += tr;
+    ai[m] += ti;
+  }
 }
 
 const double* RealTwiddles(int n) {
@@ -99,42 +153,58 @@ void TaperEnds(double* x, int n) {
 
 void ComplexFft(double* data, int nn, int isign) {
   GPR_ASSERT(data && IsPowerOfTwo(nn), "zr_util1");
-  // Bit-reversed reordering of the complex values.
-  for (int i = 0, j = 0; i < nn; ++i) {
-    if (i < j) {
-      std::swap(data[2 * i], data[2 * j]);
-      std::swap(data[2 * i + 1], data[2 * j + 1]);
-    }
-    int m = nn >> 1;
-    while (m >= 1 && j >= m) {
-      j -= m;
-      m >>= 1;
-    }
-    j += m;
+  // The values are taken in bit-reversed order into separate arrays of real
+  // and imaginary parts, transformed there and put back interleaved; every
+  // butterfly computes exactly what it would on the interleaved values.
+  const int bits = Log2(nn);
+  TwiddleTables& tables = Tables();
+  if (tables.work_re.size() < size_t(nn)) {
+    tables.work_re.resize(size_t(nn));
+    tables.work_im.resize(size_t(nn));
+  }
+  double* re = tables.work_re.data();
+  double* im = tables.work_im.data();
+  const int* rev = ReversedOrder(bits);
+  for (int i = 0; i < nn; ++i) {
+    re[i] = data[2 * rev[i]];
+    im[i] = data[2 * rev[i] + 1];
   }
   // Danielson-Lanczos butterflies, block by block so the twiddle table and
   // the data are both read in order.
   const double sign = isign < 0 ? -1.0 : 1.0;
   for (int s = 1, half = 1; half < nn; ++s, half <<= 1) {
-    const double* w = StageTwiddles(s);
-    for (int block = 0; block < nn; block += 2 * half) {
-      double* a = data + 2 * block;
-      double* b = a + 2 * half;
+    const StageTable& w = StageTwiddles(s);
+    if (half < 4) {
+      // Short blocks: one factor at a time across all the blocks.
       for (int m = 0; m < half; ++m) {
-        const double wr = w[2 * m], wi = sign * w[2 * m + 1];
-        const double br = b[2 * m], bi = b[2 * m + 1];
-        const double tr = wr * br - wi * bi;
-        const double ti = wr * bi + wi * br;
-        b[2 * m] = a[2 * m] - tr;
-        b[2 * m + 1] = a[2 * m + 1] - ti;
-        a[2 * m] += tr;
-        a[2 * m + 1] += ti;
+        const double wr = w.re[size_t(m)], wi = sign * w.im[size_t(m)];
+        for (int a = m; a < nn; a += 2 * half) {
+          const int b = a + half;
+          const double tr = wr * re[b] - wi * im[b];
+          const double ti = wr * im[b] + wi * re[b];
+          re[b] = re[a] - tr;
+          im[b] = im[a] - ti;
+          re[a] += tr;
+          im[a] += ti;
+        }
       }
+      continue;
     }
+    for (int block = 0; block < nn; block += 2 * half)
+      Butterflies(re + block, im + block, re + block + half, im + block + half, w.re.data(), w.im.data(), sign,
+                  half);
   }
   if (isign < 0) {
     const double scale = 1.0 / nn;
-    for (int i = 0; i < 2 * nn; ++i) data[i] *= scale;
+    for (int i = 0; i < nn; ++i) {
+      data[2 * i] = re[i] * scale;
+      data[2 * i + 1] = im[i] * scale;
+    }
+  } else {
+    for (int i = 0; i < nn; ++i) {
+      data[2 * i] = re[i];
+      data[2 * i + 1] = im[i];
+    }
   }
 }
 
