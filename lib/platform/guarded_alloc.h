@@ -21,11 +21,12 @@ inline bool AllocationBytes(uint64_t count, uint64_t elem_size, uint64_t& bytes)
   return true;
 }
 
-// Resizes `v` to `count` value-initialised elements.  False, with `v`
-// unchanged, when the bytes needed exceed the free memory or the
-// allocation itself fails.
-template <class T>
-bool GuardedResize(std::vector<T>& v, uint64_t count) {
+// Resizes `v` to `count` elements, new ones set as v's allocator sets them
+// (zero for a plain vector; unset for a grid block, which the caller fills).
+// False, with `v` unchanged, when the bytes needed exceed the free memory or
+// the allocation itself fails.
+template <class T, class A>
+bool GuardedResize(std::vector<T, A>& v, uint64_t count) {
   uint64_t bytes = 0;
   if (!AllocationBytes(count, sizeof(T), bytes)) return false;
   if (count > v.max_size()) return false;

@@ -10,12 +10,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
+
+// The allocator of grid blocks.  Growing a block by resize() leaves the new
+// elements unset instead of zeroing them: a block of hundreds of megabytes
+// that is about to be filled whole is then written once, not twice.  Resize()
+// and elements given a value are set as usual.
+template <typename T>
+struct GridAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = GridAllocator<U>;
+  };
+  GridAllocator() = default;
+  template <typename U>
+  GridAllocator(const GridAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 template <typename T>
 struct GprGrid {
-  std::vector<T> data;
+  std::vector<T, GridAllocator<T>> data;
   int64_t num_cols = 0;  // traces (image: columns)
   int64_t num_rows = 0;  // elements per trace (image: rows)
 
