@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -196,85 +195,57 @@ int RemoveWindowed(int first_samp, int header_samps, int win_length, Removal wha
 // ---------------------------------------------------------------- Hann smoothing
 
 // The Hann weights W[k] = 0.5 - 0.5 cos(2 pi (k+1) / (2h+2)), k = 0 .. 2h,
-// with the weighted sum over a ring e_0 (oldest) .. e_2h written as
-//   sum W[k] e_k = 0.5 A - 0.5 Re(C),  A = sum e_k,  C = sum e_k z^(k+1),
-// z = exp(i 2 pi / (2h+2)).  When the ring drops e_0 and takes v, and since
-// z^(2h+2) = 1, the sums advance as A' = A - e_0 + v and
-// C' = (C + v) / z - e_0: constant work per position whatever the window.
-// Every `resync` positions the sums are recomputed from the ring so that
-// rounding cannot pile up along long grids.
-struct HannSums {
-  int64_t h = 0;
-  int64_t w = 0;
-  double norm = 0;  // sum of the weights
-  std::complex<double> inv_z;
-  std::vector<std::complex<double>> powers;  // z^(k+1), k = 0 .. 2h
-  int64_t resync = 0;
+// each divided by their sum S, so that an output is the plain weighted sum
+// of its window's 2h + 1 entries.  Both smoothings take that sum directly,
+// one weight at a time over a whole trace (across: over every row of the
+// ring's traces; along: over every sample), so each pass runs over
+// contiguous values and costs the same whatever the grid's length.
+bool HannWeights(int64_t h, std::vector<double>& weights) {
+  const int64_t w = 2 * h + 1;
+  if (!TakeStorage(weights, w)) return false;
+  const double step = 2.0 * std::numbers::pi / double(2 * h + 2);
+  double sum = 0;
+  for (int64_t k = 0; k < w; ++k) {
+    weights[k] = 0.5 - 0.5 * std::cos(step * double(k + 1));
+    sum += weights[k];
+  }
+  for (double& v : weights) v /= sum;
+  return true;
+}
 
-  explicit HannSums(int64_t half_width) : h(half_width), w(2 * half_width + 1) {
-    const double step = 2.0 * std::numbers::pi / double(2 * h + 2);
-    powers.resize(size_t(w));
-    for (int64_t k = 0; k < w; ++k) {
-      powers[k] = std::polar(1.0, step * double(k + 1));
-      norm += Weight(k);
-    }
-    inv_z = std::polar(1.0, -step);
-    resync = std::max<int64_t>(w, 256);
+// out[i] = sum over k of weights[k] * entry(k)[i] for i = 0 .. n-1.
+template <typename Entry>
+void WeightedSum(const std::vector<double>& weights, Entry entry, int64_t n, double* out) {
+  const double w0 = weights[0];
+  const double* e0 = entry(0);
+  for (int64_t i = 0; i < n; ++i) out[i] = w0 * e0[i];
+  for (size_t k = 1; k < weights.size(); ++k) {
+    const double wk = weights[k];
+    const double* ek = entry(int64_t(k));
+    for (int64_t i = 0; i < n; ++i) out[i] += wk * ek[i];
   }
-  double Output(double a, std::complex<double> c) const { return (0.5 * a - 0.5 * c.real()) / norm; }
-  // W[k], computed as the norm is.
-  double Weight(int64_t k) const {
-    return 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi / double(2 * h + 2) * double(k + 1));
-  }
-};
+}
 
 int SmoothAcross(int first_samp, int header_samps, int h, GprGrid<double>& grid) {
   AssertGrid(grid);
   if (GridArgsBad(grid, first_samp, header_samps) || h < 2 || h >= grid.num_cols / 2) return 1;
-  const HannSums hann(h);
+  const int64_t w = 2 * int64_t(h) + 1;
   const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
   const int64_t len = rows.count;
   Ring ring;
-  std::vector<double> a, c;  // c holds real and imaginary parts interleaved
-  if (!TakeStorage(ring.store, hann.w * len) || !TakeStorage(a, len) || !TakeStorage(c, 2 * len))
-    return 2;
-  ring.width = hann.w;
+  std::vector<double> weights;
+  if (!HannWeights(h, weights) || !TakeStorage(ring.store, w * len)) return 2;
+  ring.width = w;
   ring.len = len;
   PrimeRing(ring, h, [&](int64_t k) { return grid[k] + rows.first; });
-
-  auto recompute = [&]() {
-    std::fill(a.begin(), a.end(), 0.0);
-    std::fill(c.begin(), c.end(), 0.0);
-    for (int64_t k = 0; k < hann.w; ++k) {
-      const double* e = ring.Slot(k);
-      const double pr = hann.powers[k].real(), pi = hann.powers[k].imag();
-      for (int64_t r = 0; r < len; ++r) {
-        a[r] += e[r];
-        c[2 * r] += e[r] * pr;
-        c[2 * r + 1] += e[r] * pi;
-      }
-    }
-  };
-  recompute();
-  const double zr = hann.inv_z.real(), zi = hann.inv_z.imag();
   for (int64_t i = 0; i < grid.num_cols; ++i) {
-    if (i > 0 && i % hann.resync == 0) recompute();
-    double* out = grid[i] + rows.first;
-    double* oldest = ring.Oldest();
+    double* out = grid[i] + rows.first;  // trace i as read is in the ring
+    WeightedSum(weights, [&](int64_t k) { return ring.Slot(k); }, len, out);
+    // The oldest entry makes room for trace i + h + 1 as read, or past the
+    // end for the output just computed.
     const int64_t next = i + h + 1;
-    const double* in = next < grid.num_cols ? grid[next] + rows.first : nullptr;
-    for (int64_t r = 0; r < len; ++r) {
-      const double y = hann.Output(a[r], {c[2 * r], c[2 * r + 1]});
-      out[r] = y;
-      // Past the end the ring takes the output just computed.
-      const double v = in ? in[r] : y;
-      const double e0 = oldest[r];
-      const double re = c[2 * r] + v, im = c[2 * r + 1];
-      c[2 * r] = re * zr - im * zi - e0;
-      c[2 * r + 1] = re * zi + im * zr;
-      a[r] += v - e0;
-      oldest[r] = v;
-    }
+    const double* in = next < grid.num_cols ? grid[next] + rows.first : out;
+    std::copy(in, in + len, ring.Oldest());
     ring.Advance();
   }
   return 0;
@@ -283,23 +254,18 @@ int SmoothAcross(int first_samp, int header_samps, int h, GprGrid<double>& grid)
 // Along a trace the window's entries are known in advance: before the first
 // sample the mean of samples 0 .. h, then the samples as read, and past the
 // last sample the outputs fed back.  So each trace is laid out once as that
-// sequence e (e[j] in ext[j + h]) and every output is the weighted sum of
-// its 2h + 1 entries taken directly, weight by weight over the whole trace
-// so that the loops run over contiguous samples; only the last h outputs,
-// which feed back, are taken one by one.
+// sequence e (e[j] in ext[j + h]); only the last h outputs, whose windows
+// hold fed-back outputs, are taken one by one.
 int SmoothAlong(int first_samp, int header_samps, int h, GprGrid<double>& grid) {
   AssertGrid(grid);
   if (GridArgsBad(grid, first_samp, header_samps) || h < 2 || h >= grid.num_rows / 2) return 1;
-  const HannSums hann(h);
+  const int64_t w = 2 * int64_t(h) + 1;
   const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
   const int64_t n = rows.count;
   // The window must fit in the processed rows to be primed from them.
   if (n < h + 1) return 1;
-  const int64_t w = hann.w;
-  std::vector<double> weights, ext, acc;
-  if (!TakeStorage(weights, w) || !TakeStorage(ext, n + 2 * h) || !TakeStorage(acc, n)) return 2;
-  for (int64_t k = 0; k < w; ++k) weights[k] = hann.Weight(k);
-  const double norm = hann.norm;
+  std::vector<double> weights, ext;
+  if (!HannWeights(h, weights) || !TakeStorage(ext, n + 2 * h)) return 2;
   const int64_t direct = n - h;  // outputs whose window holds no fed-back value
   for (int64_t t = 0; t < grid.num_cols; ++t) {
     double* x = grid[t] + rows.first;
@@ -309,20 +275,12 @@ int SmoothAlong(int first_samp, int header_samps, int h, GprGrid<double>& grid) 
     std::fill(ext.begin(), ext.begin() + h, mean);
     std::copy(x, x + n, ext.begin() + h);
     const double* e = ext.data();
-    double* a = acc.data();
-    const double w0 = weights[0];
-    for (int64_t i = 0; i < direct; ++i) a[i] = w0 * e[i];
-    for (int64_t k = 1; k < w; ++k) {
-      const double wk = weights[k];
-      const double* ek = e + k;
-      for (int64_t i = 0; i < direct; ++i) a[i] += wk * ek[i];
-    }
-    for (int64_t i = 0; i < direct; ++i) x[i] = a[i] / norm;
+    WeightedSum(weights, [&](int64_t k) { return e + k; }, direct, x);
     for (int64_t i = direct; i < n; ++i) {
       ext[i + 2 * h] = x[i - 1];  // entry i + h: the output h + 1 places back
-      double s = w0 * e[i];
+      double s = weights[0] * e[i];
       for (int64_t k = 1; k < w; ++k) s += weights[k] * e[i + k];
-      x[i] = s / norm;
+      x[i] = s;
     }
   }
   return 0;
