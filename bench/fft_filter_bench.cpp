@@ -51,9 +51,9 @@ void BM_FftwBandPass(benchmark::State& state) {
   const int half = n / 2;
   const std::vector<double> trace = RandomTrace(n);
   double* buf = fftw_alloc_real(size_t(n));
-  fftw_complex* spec = fftw_alloc_complex(size_t(half + 1));
-  fftw_plan fwd = fftw_plan_dft_r2c_1d(n, buf, spec, FFTW_MEASURE);
-  fftw_plan inv = fftw_plan_dft_c2r_1d(n, spec, buf, FFTW_MEASURE);
+  fftw_complex* spectrum = fftw_alloc_complex(size_t(half + 1));
+  fftw_plan fwd = fftw_plan_dft_r2c_1d(n, buf, spectrum, FFTW_MEASURE);
+  fftw_plan inv = fftw_plan_dft_c2r_1d(n, spectrum, buf, FFTW_MEASURE);
   std::vector<double> gain(size_t(half + 1), 1.0);
   const int low = LowBin(n), high = HighBin(n), taper = 8;
   for (int k = 0; k <= low - taper; ++k) gain[size_t(k)] = 0.0;
@@ -75,8 +75,8 @@ void BM_FftwBandPass(benchmark::State& state) {
     }
     fftw_execute(fwd);
     for (int k = 0; k <= half; ++k) {
-      spec[k][0] *= gain[size_t(k)];
-      spec[k][1] *= gain[size_t(k)];
+      spectrum[k][0] *= gain[size_t(k)];
+      spectrum[k][1] *= gain[size_t(k)];
     }
     fftw_execute(inv);
     for (int i = 0; i < n; ++i) buf[i] += mean;
@@ -86,7 +86,7 @@ void BM_FftwBandPass(benchmark::State& state) {
   state.counters["traces/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   fftw_destroy_plan(fwd);
   fftw_destroy_plan(inv);
-  fftw_free(spec);
+  fftw_free(spectrum);
   fftw_free(buf);
 }
 BENCHMARK(BM_FftwBandPass)->Arg(512)->Arg(2048);

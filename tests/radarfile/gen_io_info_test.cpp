@@ -96,13 +96,13 @@ SegyReelHdr InForm(SegyReelHdr h, CardForm form) {
 class ExtractEveryKey : public ::testing::TestWithParam<CardForm> {};
 
 TEST_P(ExtractEveryKey, ReadsBackWhatTheBuilderWrote) {
-  ReelHeaderSpec spec;
-  spec.source = "LINE1.DT1";
-  spec.tps = 25.0;
-  spec.mpm = 2.5;
-  spec.gain = {1.0, 2.0, 3.0};
-  spec.hist = "WAVEWORK v. 1.02: dewow\n";
-  GprFileInfo info = Extracted(InForm(BuildReelHeader(spec), GetParam()), Defaults());
+  ReelHeaderSpec desc;
+  desc.source = "LINE1.DT1";
+  desc.tps = 25.0;
+  desc.mpm = 2.5;
+  desc.gain = {1.0, 2.0, 3.0};
+  desc.hist = "WAVEWORK v. 1.02: dewow\n";
+  GprFileInfo info = Extracted(InForm(BuildReelHeader(desc), GetParam()), Defaults());
 
   EXPECT_EQ(info.job_number, "JOB 17");
   EXPECT_EQ(info.title1, "LINE A");
@@ -159,13 +159,13 @@ class ExtractDate : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(ExtractDate, StoresOnlyDatesThePackedFieldHolds) {
   const DateCase& c = GetParam();
-  ReelHeaderSpec spec;
-  spec.day = c.day;
-  spec.month = c.month;
-  spec.year = c.year;
+  ReelHeaderSpec desc;
+  desc.day = c.day;
+  desc.month = c.month;
+  desc.year = c.year;
   GprFileInfo before = Defaults();
   before.time_date_created = DztDateStruct{3, 4, 5, 9, 9, 9};
-  GprFileInfo info = Extracted(BuildReelHeader(spec), before);
+  GprFileInfo info = Extracted(BuildReelHeader(desc), before);
   DztDateStruct want = before.time_date_created;
   if (c.stored) {
     want.day = unsigned(c.day);
@@ -371,17 +371,17 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- builder round trips
 
 TEST(ExtractSsInfoFromSegy, ZeroAndNegativeValuesFromTheBuilderLeaveFields) {
-  ReelHeaderSpec spec;
-  spec.traces = 0;
-  spec.samples = 0;
-  spec.window_ns = 0;
-  spec.freq = -5;
-  spec.sep = 0;
-  spec.volts = -3;
-  spec.stacks = 0;
-  spec.time_zero = -1;
+  ReelHeaderSpec desc;
+  desc.traces = 0;
+  desc.samples = 0;
+  desc.window_ns = 0;
+  desc.freq = -5;
+  desc.sep = 0;
+  desc.volts = -3;
+  desc.stacks = 0;
+  desc.time_zero = -1;
   GprFileInfo p = Preset();
-  GprFileInfo i = Extracted(BuildReelHeader(spec), p);
+  GprFileInfo i = Extracted(BuildReelHeader(desc), p);
   EXPECT_EQ(i.total_traces, p.total_traces);
   EXPECT_EQ(i.in_samps_per_trace, p.in_samps_per_trace);
   EXPECT_EQ(i.in_time_window, p.in_time_window);
@@ -390,36 +390,36 @@ TEST(ExtractSsInfoFromSegy, ZeroAndNegativeValuesFromTheBuilderLeaveFields) {
   EXPECT_EQ(i.pulser_voltage, p.pulser_voltage);
   EXPECT_EQ(i.number_of_stacks, p.number_of_stacks);
   EXPECT_EQ(i.timezero_sample, p.timezero_sample);
-  spec.time_zero = 0;
-  EXPECT_EQ(Extracted(BuildReelHeader(spec), p).timezero_sample, 0);
+  desc.time_zero = 0;
+  EXPECT_EQ(Extracted(BuildReelHeader(desc), p).timezero_sample, 0);
 }
 
 TEST(ExtractSsInfoFromSegy, GainPointsOverSeveralCards) {
-  ReelHeaderSpec spec;
-  for (int k = 0; k < 13; ++k) spec.gain.push_back(-6.5 + 1.125 * k);
-  GprFileInfo info = Extracted(BuildReelHeader(spec), Defaults());
+  ReelHeaderSpec desc;
+  for (int k = 0; k < 13; ++k) desc.gain.push_back(-6.5 + 1.125 * k);
+  GprFileInfo info = Extracted(BuildReelHeader(desc), Defaults());
   EXPECT_EQ(info.num_gain_pts, 13);
-  EXPECT_EQ(info.gain_pts, spec.gain);
+  EXPECT_EQ(info.gain_pts, desc.gain);
 }
 
 TEST(ExtractSsInfoFromSegy, HistoryFillingTheCardsIsKeptToCardForty) {
-  ReelHeaderSpec spec;
+  ReelHeaderSpec desc;
   std::vector<std::string> lines;
   for (int k = 1; k <= 30; ++k) lines.push_back("history line " + std::to_string(k) + " of the run");
-  for (const std::string& l : lines) spec.hist += l + "\n";
+  for (const std::string& l : lines) desc.hist += l + "\n";
   // Job, two titles, the date and 13 key cards come first: cards 18..40
   // carry the first 23 history lines.
   std::string want;
   for (int k = 0; k < 23; ++k) want += lines[k] + "\n";
-  GprFileInfo info = Extracted(BuildReelHeader(spec), Preset());
+  GprFileInfo info = Extracted(BuildReelHeader(desc), Preset());
   EXPECT_EQ(info.proc_hist, want);
   EXPECT_EQ(info.proc_hist_size, int(want.size()) + 1);
 }
 
 TEST(ExtractSsInfoFromSegy, EmptyHistoryLinesDoNotEndTheHistory) {
-  ReelHeaderSpec spec;
-  spec.hist = "first step of the history\r\n\r\n  third step, indented\r\n";
-  GprFileInfo info = Extracted(BuildReelHeader(spec), Preset());
+  ReelHeaderSpec desc;
+  desc.hist = "first step of the history\r\n\r\n  third step, indented\r\n";
+  GprFileInfo info = Extracted(BuildReelHeader(desc), Preset());
   EXPECT_EQ(info.proc_hist, "first step of the history\n\n  third step, indented\n");
 }
 
@@ -434,12 +434,12 @@ class ExtractHead : public ::testing::TestWithParam<HeadCase> {};
 
 TEST_P(ExtractHead, JobAndTitlesFromTheLeadingCards) {
   const HeadCase& c = GetParam();
-  ReelHeaderSpec spec;
-  spec.job = c.job;
-  spec.title1 = c.title1;
-  spec.title2 = c.title2;
-  spec.text = c.text;
-  GprFileInfo info = Extracted(BuildReelHeader(spec), Defaults());
+  ReelHeaderSpec desc;
+  desc.job = c.job;
+  desc.title1 = c.title1;
+  desc.title2 = c.title2;
+  desc.text = c.text;
+  GprFileInfo info = Extracted(BuildReelHeader(desc), Defaults());
   EXPECT_EQ(info.job_number, c.want_job);
   EXPECT_EQ(info.title1, c.want_title1);
   EXPECT_EQ(info.title2, c.want_title2);

@@ -1,5 +1,5 @@
 // Builders of small radar files for tests: a DZT, a DT1 with its HD, or a
-// SEG-Y file of any layout in a few lines.  Each spec starts from a sound
+// SEG-Y file of any layout in a few lines.  Each description starts from a sound
 // file; a test changes only what it is about.
 #pragma once
 
@@ -29,11 +29,11 @@ struct DztSpec {
 };
 
 // One channel's header as the file holds it (always the full 1024 bytes).
-DztHdr MakeDztHeader(const DztSpec& spec, int channel);
+DztHdr MakeDztHeader(const DztSpec& desc, int channel);
 // The whole file: the headers, then `traces` scans of every channel.  The
 // samples are non-zero (the first two of each channel block are the mark
 // words), so data right after 512-byte headers never looks like a zero tail.
-std::vector<uint8_t> MakeDztFile(const DztSpec& spec);
+std::vector<uint8_t> MakeDztFile(const DztSpec& desc);
 
 // ---------------------------------------------------------------- DT1 + HD
 struct Dt1Spec {
@@ -46,11 +46,11 @@ struct Dt1Spec {
   std::vector<std::string> hd_lines;
 };
 
-std::vector<uint8_t> MakeDt1File(const Dt1Spec& spec);
-std::string MakeHdText(const Dt1Spec& spec);
+std::vector<uint8_t> MakeDt1File(const Dt1Spec& desc);
+std::string MakeHdText(const Dt1Spec& desc);
 // Writes `dt1_path` and its HD file (the name cut at the first '.' of its
 // last component, with `hd_ext` appended).
-void WriteDt1Files(const std::string& dt1_path, const Dt1Spec& spec, const std::string& hd_ext = ".HD");
+void WriteDt1Files(const std::string& dt1_path, const Dt1Spec& desc, const std::string& hd_ext = ".HD");
 
 // ---------------------------------------------------------------- SEG-Y
 struct SegySpec {
@@ -61,4 +61,4 @@ struct SegySpec {
   int traces = 3;
 };
 
-std::vector<uint8_t> MakeSegyFile(const SegySpec& spec);
+std::vector<uint8_t> MakeSegyFile(const SegySpec& desc);

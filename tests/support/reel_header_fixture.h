@@ -30,7 +30,7 @@ struct ReelHeaderSpec {
 
 // Builds the header with SetSgyFileHeader (16-bit samples); the test fails
 // when the builder refuses the arguments.
-SegyReelHdr BuildReelHeader(const ReelHeaderSpec& spec);
+SegyReelHdr BuildReelHeader(const ReelHeaderSpec& desc);
 
 // A header whose cards hold `cards` (card 1 first, the rest blank).  With
 // `prefix` each card starts with "Cnn " before its text; without it the text

@@ -44,19 +44,19 @@ TEST(DztAntennaFrequencyTest, ModelTableGivesMegahertz) {
 
 TEST(GetInfoTest, DztHeaderDescribesTheSelectedChannel) {
   TempDir dir;
-  DztSpec spec;
-  spec.channels = 2;
-  spec.samples = 512;
-  spec.traces = 7;
-  spec.antname = "3101D";
-  spec.text = "North field\nsecond line";
-  spec.range_gain = {1.0f, 2.5f};
-  spec.valid_checksum = false;  // a warning only
-  spec.edit = [](DztHdr& h, int) {
+  DztSpec desc;
+  desc.channels = 2;
+  desc.samples = 512;
+  desc.traces = 7;
+  desc.antname = "3101D";
+  desc.text = "North field\nsecond line";
+  desc.range_gain = {1.0f, 2.5f};
+  desc.valid_checksum = false;  // a warning only
+  desc.edit = [](DztHdr& h, int) {
     h.set_rh_position(-2.0f);
     h.set_rh_range(50.0f);
   };
-  WriteFileBytes(dir.File("A.DZT"), MakeDztFile(spec));
+  WriteFileBytes(dir.File("A.DZT"), MakeDztFile(desc));
   Described d = Describe(dir, "A.DZT", "channel = 2\n");
   ASSERT_EQ(d.status, 0) << d.out;
   EXPECT_TRUE(d.out.find("checksum is wrong") != std::string::npos);
@@ -88,10 +88,10 @@ TEST(GetInfoTest, DztHeaderDescribesTheSelectedChannel) {
 
 TEST(GetInfoTest, DztGainCountBeyondTheHeaderIsCut) {
   TempDir dir;
-  DztSpec spec;
-  spec.samples = 512;
-  spec.edit = [](DztHdr& h, int) { h.SetU16At(dzt_off::range_gain, 60000); };
-  WriteFileBytes(dir.File("A.DZT"), MakeDztFile(spec));
+  DztSpec desc;
+  desc.samples = 512;
+  desc.edit = [](DztHdr& h, int) { h.SetU16At(dzt_off::range_gain, 60000); };
+  WriteFileBytes(dir.File("A.DZT"), MakeDztFile(desc));
   Described d = Describe(dir, "A.DZT");
   ASSERT_EQ(d.status, 0) << d.out;
   EXPECT_LE(d.rec.info.num_gain_pts, (1024 - 128 - 2) / 4);
@@ -99,14 +99,14 @@ TEST(GetInfoTest, DztGainCountBeyondTheHeaderIsCut) {
 
 TEST(GetInfoTest, Dt1TakesItsHdValuesAndDate) {
   TempDir dir;
-  Dt1Spec spec;
-  spec.traces = 30;
-  spec.samples = 100;
-  spec.hd_lines = {"JOB7", "Title one", "Title two", "25/12/97", "NUMBER OF TRACES   = 30",
+  Dt1Spec desc;
+  desc.traces = 30;
+  desc.samples = 100;
+  desc.hd_lines = {"JOB7", "Title one", "Title two", "25/12/97", "NUMBER OF TRACES   = 30",
                    "NUMBER OF PTS/TRC  = 100", "TIMEZERO AT POINT  = 12", "TOTAL TIME WINDOW  = 99.6",
                    "STEP SIZE USED     = 0.25", "NOMINAL FREQUENCY  = 225.7", "NUMBER OF STACKS   = 16",
                    "SURVEY MODE        = Reflection", "dewow"};
-  WriteDt1Files(dir.File("L.DT1"), spec);
+  WriteDt1Files(dir.File("L.DT1"), desc);
   Described d = Describe(dir, "L.DT1", "text = \"dropped\"\n");
   ASSERT_EQ(d.status, 0) << d.out;
   const GprFileInfo& g = d.rec.info;
@@ -130,13 +130,13 @@ TEST(GetInfoTest, SegyFormatCodeGivesTheElementType) {
   for (auto [code, type] : cases)
     for (bool big : {false, true}) {
       TempDir dir;
-      SegySpec spec;
-      spec.format = code;
-      spec.big_endian = big;
-      spec.samples = 101;
-      spec.interval_ps = 500;
-      spec.traces = 5;
-      WriteFileBytes(dir.File("S.SGY"), MakeSegyFile(spec));
+      SegySpec desc;
+      desc.format = code;
+      desc.big_endian = big;
+      desc.samples = 101;
+      desc.interval_ps = 500;
+      desc.traces = 5;
+      WriteFileBytes(dir.File("S.SGY"), MakeSegyFile(desc));
       Described d = Describe(dir, "S.SGY");
       ASSERT_EQ(d.status, 0) << code << d.out;
       EXPECT_EQ(d.rec.info.input_datatype, type) << code;

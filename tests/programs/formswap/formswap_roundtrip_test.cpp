@@ -75,16 +75,16 @@ struct Written {
 
 // DZT scans: markers first (trace 3 marked), then the samples.
 Written WriteDzt(const TempDir& dir, const InputCase& c) {
-  DztSpec spec;
-  spec.channels = c.channels;
-  spec.bits = DataElementBytes(c.type) * 8;
-  spec.samples = kSamples;
-  spec.range_ns = 39.0f;
+  DztSpec desc;
+  desc.channels = c.channels;
+  desc.bits = DataElementBytes(c.type) * 8;
+  desc.samples = kSamples;
+  desc.range_ns = 39.0f;
   std::vector<DztHdr> headers;
   std::vector<TraceValues> channels;
   const int64_t ones = TypeSpan(c.type) - 1, unit = TypeSpan(c.type) / 256;
   for (int ch = 0; ch < c.channels; ++ch) {
-    headers.push_back(MakeDztHeader(spec, ch));
+    headers.push_back(MakeDztHeader(desc, ch));
     TraceValues v = MakeValues(c.type, kTraces, kSamples, ch);
     for (int t = 0; t < kTraces; ++t) {
       v[size_t(t)][0] = ones;
@@ -97,11 +97,11 @@ Written WriteDzt(const TempDir& dir, const InputCase& c) {
 }
 
 Written WriteDt1(const TempDir& dir) {
-  Dt1Spec spec;
-  spec.traces = kTraces;
-  spec.samples = kSamples;
-  spec.time_window_ns = 39;
-  WriteFileText(dir.File("IN.HD"), MakeHdText(spec));
+  Dt1Spec desc;
+  desc.traces = kTraces;
+  desc.samples = kSamples;
+  desc.time_window_ns = 39;
+  WriteFileText(dir.File("IN.HD"), MakeHdText(desc));
   TraceValues v = MakeValues(2, kTraces, kSamples, 1);
   std::vector<uint8_t> bytes;
   for (int t = 0; t < kTraces; ++t) {
@@ -440,14 +440,14 @@ TEST(FormswapHeaderTest, HeaderTextsNameTheFilesInCapitals) {
 
 TEST(FormswapHeaderTest, DztInputKeepsItsGainTextAndCodedHistory) {
   TempDir dir;
-  DztSpec spec;
-  spec.samples = 64;
-  spec.traces = 3;
-  spec.text = "Survey of the north field";
-  spec.antname = "3101D";
-  spec.range_gain = {-2.0f, 10.0f, 30.5f};
-  spec.proc_hist = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
-  WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(spec));
+  DztSpec desc;
+  desc.samples = 64;
+  desc.traces = 3;
+  desc.text = "Survey of the north field";
+  desc.antname = "3101D";
+  desc.range_gain = {-2.0f, 10.0f, 30.5f};
+  desc.proc_hist = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+  WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(desc));
   ASSERT_EQ(RunJob(dir, Job("IN.DZT", "OUT.DZT", "")).status, 0);
   DztContent d = ReadDztContent(dir.File("OUT.DZT"));
   ASSERT_EQ(d.status, 0);
@@ -456,7 +456,7 @@ TEST(FormswapHeaderTest, DztInputKeepsItsGainTextAndCodedHistory) {
   EXPECT_STREQ(reinterpret_cast<const char*>(d.hdr.data() + d.hdr.rh_text()), "Survey of the north field");
   ASSERT_EQ(d.hdr.rh_nproc(), 6);
   EXPECT_EQ(std::vector<uint8_t>(d.hdr.data() + d.hdr.rh_proc(), d.hdr.data() + d.hdr.rh_proc() + 6),
-            spec.proc_hist);
+            desc.proc_hist);
   EXPECT_EQ(d.hdr.rh_antname(), "3101D");
 
   ASSERT_EQ(RunJob(dir, Job("IN.DZT", "OUT.DT1", "")).status, 0);
@@ -467,11 +467,11 @@ TEST(FormswapHeaderTest, DztInputKeepsItsGainTextAndCodedHistory) {
 
 TEST(FormswapHeaderTest, ValuesOfOneInputNeverReachTheNextOutput) {
   TempDir dir;
-  DztSpec spec;
-  spec.samples = 64;
-  spec.traces = 3;
-  spec.antname = "4205";  // 2.5 GHz
-  WriteFileBytes(dir.File("A.DZT"), MakeDztFile(spec));
+  DztSpec desc;
+  desc.samples = 64;
+  desc.traces = 3;
+  desc.antname = "4205";  // 2.5 GHz
+  WriteFileBytes(dir.File("A.DZT"), MakeDztFile(desc));
   WriteFileBytes(dir.File("B.DZT"), MakeDztFile(DztSpec{}));
   std::string cmd =
       "batch = \"TRUE\"\nnum_input_files = 2\ninput_filelist[] = A.DZT B.DZT\n"

@@ -32,11 +32,11 @@ TEST_P(FormswapSegyioCheck, SegyioReadsTheConvertedFile) {
   TraceValues expected(traces, std::vector<int64_t>(samples, 0));
   std::string cmd = "batch = \"TRUE\"\nnum_input_files = 1\noutput_filelist[] = OUT.SGY\n";
   if (c.dzt_input) {
-    DztSpec spec;
-    spec.samples = samples;
-    spec.traces = traces;
-    spec.range_ns = 51.0f;
-    WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(spec));
+    DztSpec desc;
+    desc.samples = samples;
+    desc.traces = traces;
+    desc.range_ns = 51.0f;
+    WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(desc));
     DztContent in = ReadDztContent(dir.File("IN.DZT"));
     ASSERT_EQ(in.status, 0);
     for (int t = 0; t < traces; ++t)

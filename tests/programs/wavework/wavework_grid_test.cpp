@@ -66,23 +66,23 @@ DztSpec Dzt(int bits, int samples, int traces, int channels = 1, int header_byte
   return s;
 }
 
-FactsCase DztCase(const char* name, DztSpec spec) {
-  const int sb = spec.bits / 8;
-  return {name, "LINE.DZT", [spec](const std::string& p) { WriteFileBytes(p, MakeDztFile(spec)); },
-          1, spec.bits == 8 ? -1 : -2, spec.traces, spec.samples, double(spec.range_ns), 2, 0,
-          spec.header_bytes, 0, [spec] { return MakeDztFile(spec); }, int64_t(spec.header_bytes),
-          int64_t(sb) * spec.samples};
+FactsCase DztCase(const char* name, DztSpec desc) {
+  const int sb = desc.bits / 8;
+  return {name, "LINE.DZT", [desc](const std::string& p) { WriteFileBytes(p, MakeDztFile(desc)); },
+          1, desc.bits == 8 ? -1 : -2, desc.traces, desc.samples, double(desc.range_ns), 2, 0,
+          desc.header_bytes, 0, [desc] { return MakeDztFile(desc); }, int64_t(desc.header_bytes),
+          int64_t(sb) * desc.samples};
 }
 
-FactsCase SegyCase(const char* name, SegySpec spec, int datatype, int header_samps) {
-  const int sb = spec.format == 3 ? 2 : 4;
-  SegySpec little = spec;
+FactsCase SegyCase(const char* name, SegySpec desc, int datatype, int header_samps) {
+  const int sb = desc.format == 3 ? 2 : 4;
+  SegySpec little = desc;
   little.big_endian = false;
-  return {name, "LINE.SGY", [spec](const std::string& p) { WriteFileBytes(p, MakeSegyFile(spec)); }, 3,
-          datatype, spec.traces, spec.samples, (spec.samples - 1) * spec.interval_ps / 1000.0, 0,
+  return {name, "LINE.SGY", [desc](const std::string& p) { WriteFileBytes(p, MakeSegyFile(desc)); }, 3,
+          datatype, desc.traces, desc.samples, (desc.samples - 1) * desc.interval_ps / 1000.0, 0,
           header_samps, 3600, 240,
           // A big-endian file reads as the same file written little-endian.
-          [little] { return MakeSegyFile(little); }, 3600, 240 + int64_t(sb) * spec.samples};
+          [little] { return MakeSegyFile(little); }, 3600, 240 + int64_t(sb) * desc.samples};
 }
 
 std::vector<FactsCase> FactsCases() {
@@ -200,8 +200,8 @@ TEST(GetGprDataAsGrid, DebugModeShowsTheFactsBeforeItsPause) {
 TEST(GetGprDataAsGrid, ReadsTheSelectedChannelOfATwoChannelDzt) {
   TempDir dir;
   const std::string path = dir.File("TWO.DZT");
-  DztSpec spec = Dzt(16, 64, 3, 2);
-  const std::vector<uint8_t> file = MakeDztFile(spec);
+  DztSpec desc = Dzt(16, 64, 3, 2);
+  const std::vector<uint8_t> file = MakeDztFile(desc);
   WriteFileBytes(path, file);
   WaveworkInfo in = InfoFor(path);
   in.channel = 1;
@@ -218,9 +218,9 @@ TEST(GetGprDataAsGrid, ReadsADztWhoseHeaderOnlyWarnsAfterShowingTheWarning) {
   LogCapture log;
   TempDir dir;
   const std::string path = dir.File("BADSUM.DZT");
-  DztSpec spec = Dzt(16, 64, 3);
-  spec.valid_checksum = false;
-  WriteFileBytes(path, MakeDztFile(spec));
+  DztSpec desc = Dzt(16, 64, 3);
+  desc.valid_checksum = false;
+  WriteFileBytes(path, MakeDztFile(desc));
   WaveworkInfo in = InfoFor(path);
   EXPECT_EQ(GetGprDataAsGrid(0, &in), 0);
   EXPECT_NE(log.Text().find("checksum is wrong"), std::string::npos);
@@ -248,13 +248,13 @@ void PutCard(std::vector<uint8_t>& file, int card, const std::string& text) {
 TEST(GetGprDataAsGrid, SegyTimeWindowComesFromItsCardElseFromTheSampleInterval) {
   TempDir dir;
   const std::string path = dir.File("CARDS.SGY");
-  SegySpec spec;  // 128 samples at 100 ps: 12.7 ns
-  WriteFileBytes(path, MakeSegyFile(spec));
+  SegySpec desc;  // 128 samples at 100 ps: 12.7 ns
+  WriteFileBytes(path, MakeSegyFile(desc));
   WaveworkInfo plain = InfoFor(path);
   ASSERT_EQ(GetGprDataAsGrid(0, &plain), 0);
   EXPECT_DOUBLE_EQ(plain.total_time, 12.7);
 
-  std::vector<uint8_t> file = MakeSegyFile(spec);
+  std::vector<uint8_t> file = MakeSegyFile(desc);
   PutCard(file, 2, "NO EQUALS SIGN ON THIS CARD 99");
   PutCard(file, 3, "  total time window (ns) =  63.9 ");
   WriteFileBytes(path, file);
@@ -268,8 +268,8 @@ TEST(GetGprDataAsGrid, SegyLayoutCardsThatDisagreeWithTheFileAreLoggedAndTheFile
   LogCapture log;
   TempDir dir;
   const std::string path = dir.File("LIAR.SGY");
-  SegySpec spec;  // 3 traces of 128 samples
-  std::vector<uint8_t> file = MakeSegyFile(spec);
+  SegySpec desc;  // 3 traces of 128 samples
+  std::vector<uint8_t> file = MakeSegyFile(desc);
   PutCard(file, 1, "NUMBER OF TRACES   = 50");
   PutCard(file, 2, "NUMBER OF PTS/TRC  = 64");
   WriteFileBytes(path, file);
@@ -296,8 +296,8 @@ void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 void UseFile(TempDir& dir, WaveworkInfo& in, const std::string& name) { in = InfoFor(dir.File(name)); }
 
-void Dt1With(TempDir& dir, WaveworkInfo& in, Dt1Spec spec) {
-  WriteDt1Files(dir.File("LINE.DT1"), spec);
+void Dt1With(TempDir& dir, WaveworkInfo& in, Dt1Spec desc) {
+  WriteDt1Files(dir.File("LINE.DT1"), desc);
   UseFile(dir, in, "LINE.DT1");
 }
 

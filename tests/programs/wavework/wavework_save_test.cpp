@@ -177,16 +177,16 @@ WaveworkInfo DztRecord(const std::string& in_name, const std::string& out_name, 
 }
 
 TEST_F(SaveTest, DztOutputKeepsInputHeaderFactsAndAddsHistory) {
-  DztSpec spec;
-  spec.bits = 16;
-  spec.samples = 64;
-  spec.traces = 6;
-  spec.valid_checksum = false;  // a warning only: the file is still saved
-  spec.text = "  survey north  ";
-  spec.antname = "400MHz-ANTENNA-X";
-  spec.range_gain = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  spec.proc_hist = {0x11, 0x22, 0x33, 0x44};
-  WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(spec));
+  DztSpec desc;
+  desc.bits = 16;
+  desc.samples = 64;
+  desc.traces = 6;
+  desc.valid_checksum = false;  // a warning only: the file is still saved
+  desc.text = "  survey north  ";
+  desc.antname = "400MHz-ANTENNA-X";
+  desc.range_gain = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  desc.proc_hist = {0x11, 0x22, 0x33, 0x44};
+  WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(desc));
   WaveworkInfo in = DztRecord(dir.File("IN.DZT"), dir.File("OUTLINE.DZT"), 16, 64, 3);
   ASSERT_EQ(SaveGprData(&in), 0) << Log();
 
@@ -208,7 +208,7 @@ TEST_F(SaveTest, DztOutputKeepsInputHeaderFactsAndAddsHistory) {
   DztHdrBlocks b = CopyDztHdrBlocks(h, hbytes);
   EXPECT_EQ(b.text, "survey north" + History(dir.File("IN.DZT")));
   EXPECT_EQ(b.gain, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
-  EXPECT_EQ(b.coded_hist, spec.proc_hist);
+  EXPECT_EQ(b.coded_hist, desc.proc_hist);
 
   // The samples are the grid's, with the tick words stamped.
   std::vector<uint8_t> file = ReadFileBytes(dir.File("OUTLINE.DZT"));
@@ -229,11 +229,11 @@ TEST_F(SaveTest, DztSampleTypeFollowsInputOrBitWidth) {
     uint8_t out_dtype;
   };
   for (Case c : {Case{8, 0, DZT_DTYPE_U8}, Case{16, 0, DZT_DTYPE_U16}, Case{16, DZT_DTYPE_S16, DZT_DTYPE_S16}}) {
-    DztSpec spec;
-    spec.bits = c.bits;
-    spec.samples = 32;
-    spec.edit = [&](DztHdr& h, int) { h.set_rh_dtype(c.in_dtype); };
-    WriteFileBytes(dir.File("in.dzt"), MakeDztFile(spec));
+    DztSpec desc;
+    desc.bits = c.bits;
+    desc.samples = 32;
+    desc.edit = [&](DztHdr& h, int) { h.set_rh_dtype(c.in_dtype); };
+    WriteFileBytes(dir.File("in.dzt"), MakeDztFile(desc));
     WaveworkInfo in = DztRecord(dir.File("in.dzt"), dir.File("out.dzt"), c.bits, 32, 4);
     ASSERT_EQ(SaveDztData(&in), 0);
     int nhdr = 0, ntr = 0, hbytes = 0;
@@ -245,15 +245,15 @@ TEST_F(SaveTest, DztSampleTypeFollowsInputOrBitWidth) {
 }
 
 TEST_F(SaveTest, DztTextTooLongForHistoryKeepsInputTextAndLogsANote) {
-  DztSpec spec;
-  spec.text = std::string(480, 'T');
-  WriteFileBytes(dir.File("in.dzt"), MakeDztFile(spec));
+  DztSpec desc;
+  desc.text = std::string(480, 'T');
+  WriteFileBytes(dir.File("in.dzt"), MakeDztFile(desc));
   WaveworkInfo in = DztRecord(dir.File("in.dzt"), dir.File("out.dzt"), 16, 64, 2);
   ASSERT_EQ(SaveGprData(&in), 0);
   int nhdr = 0, ntr = 0, hbytes = 0;
   DztHdr h;
   ASSERT_EQ(ReadOneDztHeader(dir.File("out.dzt").c_str(), &nhdr, &ntr, 0, &hbytes, &h), 0);
-  EXPECT_EQ(CopyDztHdrBlocks(h, hbytes).text, spec.text);
+  EXPECT_EQ(CopyDztHdrBlocks(h, hbytes).text, desc.text);
   EXPECT_NE(Log().find("does not fit in the DZT header text"), std::string::npos);
 }
 
@@ -302,15 +302,15 @@ WaveworkInfo Dt1Record(TempDir& dir, int samples, int cols) {
 }
 
 TEST_F(SaveTest, Dt1OutputIsTheGridAndItsHdTellsTheTracesWritten) {
-  Dt1Spec spec;
-  spec.traces = 8;
-  spec.samples = 50;
-  spec.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 8", "NUMBER OF PTS/TRC  = 50",
+  Dt1Spec desc;
+  desc.traces = 8;
+  desc.samples = 50;
+  desc.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 8", "NUMBER OF PTS/TRC  = 50",
                    "TIMEZERO AT POINT  = 10", "TOTAL TIME WINDOW  = 100", "STARTING POSITION  = 0.0",
                    "FINAL POSITION     = 7.0", "STEP SIZE USED     = 1.0", "POSITION UNITS     = m",
                    "NOMINAL FREQUENCY  = 100.0", "ANTENNA SEPARATION = 1.0", "PULSER VOLTAGE (V) = 400",
                    "NUMBER OF STACKS   = 8", "SURVEY MODE        = Reflection", "EARLIER STEP 1"};
-  WriteDt1Files(dir.File("IN.DT1"), spec);
+  WriteDt1Files(dir.File("IN.DT1"), desc);
   WaveworkInfo in = Dt1Record(dir, 50, 2);  // two traces left, as after a stack of 4
   ASSERT_EQ(SaveGprData(&in), 0) << Log();
 
@@ -397,8 +397,8 @@ TEST_P(SaveFailTest, WriterFailureIsReportedAndNotClaimedSaved) {
   const FailCase& c = GetParam();
   WaveworkInfo in;
   if (c.format == DZT) {
-    DztSpec spec;
-    WriteFileBytes(dir.File("in.dzt"), MakeDztFile(spec));
+    DztSpec desc;
+    WriteFileBytes(dir.File("in.dzt"), MakeDztFile(desc));
     in = DztRecord(dir.File("in.dzt"), dir.File("out.dzt"), 16, 64, 2);
   } else if (c.format == SEGY) {
     in = SgyRecord(dir, ELEM_S16, 64, 2, 6.3);
