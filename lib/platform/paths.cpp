@@ -168,6 +168,10 @@ bool SameFile(std::string_view a, std::string_view b) {
   return Normalise(pa) == Normalise(pb);
 }
 
+bool SameFileIgnoringCase(std::string_view a, std::string_view b) {
+  return SameFile(a, b) || SameFile(UpperCopy(a), UpperCopy(b));
+}
+
 bool RemoveFile(std::string_view name) {
   std::string p = ResolvePath(name);
   return !p.empty() && std::remove(p.c_str()) == 0;

@@ -97,6 +97,10 @@ int64_t StreamSize(FILE* fp);
 // True when the two names denote the same file: same device and inode when
 // both exist, otherwise the same absolute resolved path.
 bool SameFile(std::string_view a, std::string_view b);
+// The test the writing programs make before overwriting: true when the two
+// names denote the same file on disk, or would on a system that ignores
+// letter case in names (neither needs to exist).
+bool SameFileIgnoringCase(std::string_view a, std::string_view b);
 // Removes a file; true on success.
 bool RemoveFile(std::string_view name);
 // Renames a file (replacing the target); true on success.

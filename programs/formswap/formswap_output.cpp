@@ -185,8 +185,8 @@ bool OutputIsInput(const GprFileInfo& g) {
   for (size_t k : {size_t(0), size_t(1), size_t(2), size_t(3)}) {
     const std::string& out = g.out_filenames[k];
     if (out.empty()) continue;
-    if (SameFileAnyCase(out, g.dat_infilename)) return true;
-    if (!g.inf_infilename.empty() && SameFileAnyCase(out, g.inf_infilename)) return true;
+    if (SameFileIgnoringCase(out, g.dat_infilename)) return true;
+    if (!g.inf_infilename.empty() && SameFileIgnoringCase(out, g.inf_infilename)) return true;
   }
   return false;
 }

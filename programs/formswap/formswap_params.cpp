@@ -349,7 +349,7 @@ std::vector<std::string> InputFiles(const std::string& name) {
 bool NamesShareFile(const std::string& a, const std::string& b) {
   for (const auto& fa : InputFiles(a))
     for (const auto& fb : InputFiles(b))
-      if (SameFileAnyCase(fa, fb)) return true;
+      if (SameFileIgnoringCase(fa, fb)) return true;
   return false;
 }
 
@@ -377,10 +377,6 @@ const char* ShortMonth(unsigned month) {
 }
 
 }  // namespace
-
-bool SameFileAnyCase(const std::string& a, const std::string& b) {
-  return SameFile(a, b) || SameFile(UpperCopy(a), UpperCopy(b));
-}
 
 OutputSelection SelectOutputs(const std::string& output_name) {
   size_t slash = output_name.find_last_of("/\\");
@@ -448,7 +444,7 @@ int GetParameters(int argc, char** argv, FormswapParams* params) {
       if (NamesShareFile(out, in)) return 5;
   for (size_t i = 0; i < ins.size(); ++i)
     for (size_t j = i + 1; j < ins.size(); ++j)
-      if (SameFileAnyCase(ins[i], ins[j])) return 6;
+      if (SameFileIgnoringCase(ins[i], ins[j])) return 6;
   for (size_t i = 0; i < outs.size(); ++i)
     for (size_t j = i + 1; j < outs.size(); ++j)
       if (NamesShareFile(outs[i], outs[j])) return 7;

@@ -97,7 +97,3 @@ struct FormswapFileNames {
 };
 FormswapFileNames DeriveFileNames(const FormswapParams& params, int index);
 
-// True when the two names stand for one file: the same file on disk, or the
-// same name apart from letter case (the file systems the suite runs on
-// resolve names without regard to case).
-bool SameFileAnyCase(const std::string& a, const std::string& b);

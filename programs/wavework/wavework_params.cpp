@@ -313,15 +313,11 @@ std::vector<std::string> FilesOfName(const std::string& name) {
 bool NamesShareFile(const std::string& a, const std::string& b) {
   for (const auto& fa : FilesOfName(a))
     for (const auto& fb : FilesOfName(b))
-      if (SameOutputFile(fa, fb)) return true;
+      if (SameFileIgnoringCase(fa, fb)) return true;
   return false;
 }
 
 }  // namespace
-
-bool SameOutputFile(const std::string& a, const std::string& b) {
-  return SameFile(a, b) || SameFile(UpperCopy(a), UpperCopy(b));
-}
 
 void InitParameters(WaveworkInfo* InfoPtr) {
   *InfoPtr = WaveworkInfo{};

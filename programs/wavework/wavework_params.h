@@ -124,6 +124,3 @@ void PrintUsageMsg();
 // it gives an empty HD name, never the previous file's.
 void SelectInputFile(WaveworkInfo* InfoPtr, int index);
 
-// True when two names denote the same file as this program writes it: the
-// same file on disk, or the same name apart from letter case.
-bool SameOutputFile(const std::string& a, const std::string& b);
