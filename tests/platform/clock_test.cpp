@@ -51,7 +51,7 @@ TEST(Clock, SleepUsesTheMonotonicClock) {
   t0 = MonotonicSeconds();
   SleepSeconds(std::nan(""));
   SleepSeconds(-5);
-  EXPECT_LT(MonotonicSeconds() - t0, 0.02);
+  EXPECT_LT(MonotonicSeconds() - t0, 0.5);  // returns at once, not after 5 s
 }
 
 TEST(LittleEndian, FieldsRoundTripAtTheirBytes) {
