@@ -185,6 +185,7 @@ TEST(EndOfInput, FileOpenedWithInputClosedIsNeverReadAsKeys) {
 
 // ------------------------------------------------ on a terminal
 TEST(TerminalKeys, ArrowIsNotEscAndEscIsEsc) {
+  if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   TerminalChild child;
   ASSERT_TRUE(child.Start(Probe(), {"keys", "3"}));
   ASSERT_TRUE(child.WaitForKeyMode());
@@ -202,6 +203,7 @@ TEST(TerminalKeys, ArrowIsNotEscAndEscIsEsc) {
 }
 
 TEST(TerminalKeys, EnterAndBackspaceAsDos) {
+  if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   TerminalChild child;
   ASSERT_TRUE(child.Start(Probe(), {"keys", "2"}));
   ASSERT_TRUE(child.WaitForKeyMode());
@@ -212,6 +214,7 @@ TEST(TerminalKeys, EnterAndBackspaceAsDos) {
 }
 
 TEST(TerminalKeys, TypedAheadKeysAreDroppedBeforeThePrompt) {
+  if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   TerminalChild child;
   // "xy" is typed before the program starts and waits in the terminal.
   ASSERT_TRUE(child.Start(Probe(), {"discard", "1"}, {}, "xy"));
@@ -231,6 +234,7 @@ void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.label; }
 class TerminalInterrupt : public ::testing::TestWithParam<InterruptCase> {};
 
 TEST_P(TerminalInterrupt, CtrlCExitsWithStatus3AndRestoresTheTerminal) {
+  if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   TerminalChild child;
   ASSERT_TRUE(child.Start(Probe(), GetParam().args));
   ASSERT_TRUE(child.WaitForKeyMode());
@@ -249,6 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TerminalInterrupt,
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TerminalKeys, TerminalIsRestoredAfterEachRead) {
+  if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   TerminalChild child;
   ASSERT_TRUE(child.Start(Probe(), {"prompt"}));
   ASSERT_TRUE(child.WaitForKeyMode());

@@ -261,6 +261,7 @@ TEST_P(AnsiDriverPresentTest, ColourOnlyOnAColourTerminal) {
   const auto& c = GetParam();
   std::string out;
   if (c.terminal) {
+    if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
     TerminalChild child;
     ASSERT_TRUE(child.Start(GPR_PLATFORMPROBE, {"colour"}, c.env));
     int status = -1;

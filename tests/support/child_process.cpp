@@ -126,6 +126,14 @@ TerminalChild::~TerminalChild() {
   if (slave >= 0) close(slave);
 }
 
+bool TerminalChild::Available() {
+  int m = -1, sl = -1;
+  if (openpty(&m, &sl, nullptr, nullptr, nullptr) != 0) return false;
+  close(m);
+  close(sl);
+  return true;
+}
+
 bool TerminalChild::Start(const std::string& exe, const std::vector<std::string>& args,
                           const EnvChanges& env, const std::string& typed_ahead) {
   winsize ws{};

@@ -47,6 +47,9 @@ struct TerminalChild {
   TerminalChild& operator=(const TerminalChild&) = delete;
   ~TerminalChild();  // kills a child still running
 
+  // True when this machine can make pseudo-terminals at all (a container
+  // without /dev/pts cannot); tests that need one skip otherwise.
+  static bool Available();
   // Starts the child; false when the terminal or the process cannot be made.
   // `typed_ahead` is typed on the terminal before the child starts.
   bool Start(const std::string& exe, const std::vector<std::string>& args, const EnvChanges& env = {},
