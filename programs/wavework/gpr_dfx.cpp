@@ -35,11 +35,24 @@ void AssertGrid(const GprGrid<double>& grid) {
              kModule);
 }
 
+// Requests up to this many doubles have been vouched for by a live
+// OperatorStorageGrant on this thread.
+thread_local int64_t granted_doubles = 0;
+
+// The range-gain factors of the last curves built under a grant (n = 0:
+// none kept).
+struct GainCurves {
+  int64_t n = 0;
+  std::vector<double> off_db, on_db, factor;
+};
+thread_local GainCurves last_gain_curves;
+
 // Takes `count` doubles of temporary storage, asking the platform first so
-// that an over-committing system does not hand out memory it cannot back.
+// that an over-committing system does not hand out memory it cannot back
+// (unless a grant covers the request: asking reads several /proc files).
 bool TakeStorage(std::vector<double>& storage, int64_t count) {
   if (count < 0) return false;
-  if (!MemoryAvailableFor(uint64_t(count) * sizeof(double))) return false;
+  if (count > granted_doubles && !MemoryAvailableFor(uint64_t(count) * sizeof(double))) return false;
   try {
     storage.assign(size_t(count), 0.0);
   } catch (const std::bad_alloc&) {
@@ -414,6 +427,16 @@ int FftFilterGridTraces(int first_samp, int header_samps, int /*datatype*/, int 
   return 0;
 }
 
+OperatorStorageGrant::OperatorStorageGrant(int64_t doubles) : previous_(granted_doubles) {
+  granted_doubles = std::max(previous_, doubles);
+  if (previous_ == 0) last_gain_curves.n = 0;
+}
+
+OperatorStorageGrant::~OperatorStorageGrant() {
+  granted_doubles = previous_;
+  if (previous_ == 0) last_gain_curves = GainCurves();
+}
+
 int InstAttribGridTraces(int first_samp, int header_samps, int /*datatype*/, int attribute,
                          GprGrid<double>& grid) {
   AssertGrid(grid);
@@ -435,6 +458,36 @@ int InstAttribGridTraces(int first_samp, int header_samps, int /*datatype*/, int
   return 0;
 }
 
+namespace {
+
+bool BuildGainFactors(int64_t n, const std::vector<double>& gain_off, const std::vector<double>& gain_on,
+                      std::vector<double>& factor) {
+  std::vector<double> off, on;
+  if (!TakeStorage(off, n) || !TakeStorage(on, n)) return false;
+
+  // Spreads m dB values evenly over the n rows as a piecewise-linear curve.
+  auto build_curve = [n](int m, const double* g, std::vector<double>& curve) {
+    if (m < 2) return;
+    const double s = double(n - 1) / double(m - 1);
+    for (int i = 0; i + 1 < m; ++i) {
+      const int64_t from = int64_t(double(i) * s);
+      const int64_t to = int64_t(double(i + 1) * s);
+      for (int64_t j = from; j < to && j < n; ++j)
+        curve[j] = g[i] + double(j - from) * (g[i + 1] - g[i]) / s;
+    }
+    curve[0] = g[0];
+    curve[n - 1] = g[m - 1];
+  };
+  build_curve(int(gain_off.size()), gain_off.data(), off);
+  build_curve(int(gain_on.size()), gain_on.data(), on);
+  // One amplitude factor per row, then a plain multiply over every trace.
+  for (int64_t j = 0; j < n; ++j) off[j] = std::pow(10.0, (on[j] - off[j]) * 0.05);
+  factor = std::move(off);
+  return true;
+}
+
+}  // namespace
+
 int ChangeGridRangeGain(int first_samp, int header_samps, int num_gain_off,
                         const double* gain_off, int num_gain_on, const double* gain_on,
                         int datatype, GprGrid<double>& grid) {
@@ -452,33 +505,32 @@ int ChangeGridRangeGain(int first_samp, int header_samps, int num_gain_off,
   }
   const int64_t n = grid.num_rows - header_samps;
   if (n < 1) return 0;
-  std::vector<double> off, on;
-  if (!TakeStorage(off, n) || !TakeStorage(on, n)) return 4;
-
-  // Spreads m dB values evenly over the n rows as a piecewise-linear curve.
-  auto build_curve = [n](int m, const double* g, std::vector<double>& curve) {
-    if (m < 2) return;
-    const double s = double(n - 1) / double(m - 1);
-    for (int i = 0; i + 1 < m; ++i) {
-      const int64_t from = int64_t(double(i) * s);
-      const int64_t to = int64_t(double(i + 1) * s);
-      for (int64_t j = from; j < to && j < n; ++j)
-        curve[j] = g[i] + double(j - from) * (g[i + 1] - g[i]) / s;
-    }
-    curve[0] = g[0];
-    curve[n - 1] = g[m - 1];
+  auto values = [](int m, const double* g) {
+    return m >= 2 ? std::vector<double>(g, g + m) : std::vector<double>();
   };
-  build_curve(num_gain_off, gain_off, off);
-  build_curve(num_gain_on, gain_on, on);
-  // One amplitude factor per row, then a plain multiply over every trace.
-  for (int64_t j = 0; j < n; ++j) off[j] = std::pow(10.0, (on[j] - off[j]) * 0.05);
+  std::vector<double> off_db = values(num_gain_off, gain_off), on_db = values(num_gain_on, gain_on);
+  // Under a grant the factors of the last curves are kept: the pipeline
+  // runs the step over many blocks of traces with the same curves, and
+  // building them costs a power per row.
+  GainCurves& last = last_gain_curves;
+  if (granted_doubles == 0 || last.n != n || last.off_db != off_db || last.on_db != on_db) {
+    last.n = 0;
+    if (!BuildGainFactors(n, off_db, on_db, last.factor)) return 4;
+    if (granted_doubles > 0) {
+      last.n = n;
+      last.off_db = std::move(off_db);
+      last.on_db = std::move(on_db);
+    }
+  }
+  const std::vector<double>& factor = last.factor;
   if (first_samp >= n) return 0;
   for (int64_t t = 0; t < grid.num_cols; ++t) {
     double* x = grid[t] + header_samps;
-    for (int64_t j = first_samp; j < n; ++j) x[j] *= off[j];
+    for (int64_t j = first_samp; j < n; ++j) x[j] *= factor[j];
   }
   return 0;
 }
+
 
 void AdjustGridAmps(int first_samp, int header_samps, int /*datatype*/, double shift,
                     GprGrid<double>& grid) {

@@ -15,7 +15,27 @@
 // changed.  Temporary storage is taken once per call, never per trace.
 #pragma once
 
+#include <cstdint>
+
 #include "grid.h"
+
+// While a grant is alive on a thread, the operators called on that thread
+// take temporary storage of up to `doubles` per request without asking the
+// platform for free memory (its maker asked once for the lot), and the range
+// gain keeps the factors of its last curves.  For running the per-trace
+// operators over many small blocks of traces, where each call would
+// otherwise pay those costs again.  Grants nest; the outermost one ends the
+// kept factors.
+class OperatorStorageGrant {
+ public:
+  explicit OperatorStorageGrant(int64_t doubles);
+  ~OperatorStorageGrant();
+  OperatorStorageGrant(const OperatorStorageGrant&) = delete;
+  OperatorStorageGrant& operator=(const OperatorStorageGrant&) = delete;
+
+ private:
+  int64_t previous_;
+};
 
 // ---------------------------------------------------------------- filters, gains, amplitudes
 

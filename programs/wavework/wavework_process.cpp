@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <span>
 
 #include "gpr_dfx.h"
@@ -77,6 +78,23 @@ void ToDoubles(const uint8_t* src, double* dst, size_t n, double mid) {
   for (size_t i = 0; i < n; ++i) dst[i] = double(Load<T>(src + i * sizeof(T))) - mid;
 }
 
+// `n` elements of `datatype` from `src` as doubles less the mid value.
+void ElemsToDoubles(int datatype, const uint8_t* src, double* dst, size_t n) {
+  const double mid = MidValue(datatype);
+  switch (datatype) {
+    case ELEM_S8: ToDoubles<int8_t>(src, dst, n, mid); break;
+    case ELEM_U8: ToDoubles<uint8_t>(src, dst, n, mid); break;
+    case ELEM_S16: ToDoubles<int16_t>(src, dst, n, mid); break;
+    case ELEM_U16:
+    case ELEM_U12: ToDoubles<uint16_t>(src, dst, n, mid); break;
+    case ELEM_S32: ToDoubles<int32_t>(src, dst, n, mid); break;
+    case ELEM_U32:
+    case ELEM_U24: ToDoubles<uint32_t>(src, dst, n, mid); break;
+    case ELEM_F32: ToDoubles<float>(src, dst, n, mid); break;
+    default: GPR_ASSERT(!"grid element type", "wavework");
+  }
+}
+
 // One run of rows back into storage.  The division is taken only where the
 // rule has one, so that the common cases stay a multiply-add.
 template <typename T, bool kDivide>
@@ -97,20 +115,58 @@ void StoreRows(const double* x, uint8_t* dst, int64_t n, const BackRule& r) {
   else StoreRun<T, false>(x, dst, n, r);
 }
 
+// How the doubles of a grid go back into storage: the rows of each part of
+// a trace and the rule of each, and where each trace's header rows come from.
+struct BackPlan {
+  int64_t header_rows = 0, tick_rows = 0;
+  BackRule tick, processed;
+  const std::vector<int64_t>* source = nullptr;
+};
+
+// Columns first .. first+count-1 of `grid` from the doubles `x` (those
+// columns, one after the other).
 template <typename T>
-void BackConvert(const GprGrid<double>& work, int64_t header_rows, int64_t tick_rows, const BackRule& tick,
-                 const BackRule& processed, const std::vector<int64_t>& source, const GprGridView& grid) {
-  const int64_t rows = work.num_rows;
-  const size_t header_bytes = size_t(header_rows) * sizeof(T);
-  for (int64_t c = 0; c < work.num_cols; ++c) {
+void BackConvert(const double* x, int64_t first_col, int64_t count, const BackPlan& plan, const GprGridView& grid) {
+  const int64_t rows = grid.num_rows;
+  const size_t header_bytes = size_t(plan.header_rows) * sizeof(T);
+  const int64_t first = plan.header_rows + plan.tick_rows;
+  for (int64_t c = first_col; c < first_col + count; ++c, x += rows) {
     uint8_t* out = grid.Col(c);
-    const int64_t from = source[size_t(c)];
+    const int64_t from = (*plan.source)[size_t(c)];
     if (from != c && header_bytes > 0) std::memmove(out, grid.Col(from), header_bytes);
-    const double* x = work[c];
-    StoreRows<T>(x + header_rows, out + header_bytes, tick_rows, tick);
-    const int64_t first = header_rows + tick_rows;
-    StoreRows<T>(x + first, out + size_t(first) * sizeof(T), rows - first, processed);
+    StoreRows<T>(x + plan.header_rows, out + header_bytes, plan.tick_rows, plan.tick);
+    StoreRows<T>(x + first, out + size_t(first) * sizeof(T), rows - first, plan.processed);
   }
+}
+
+void BackConvertCols(int datatype, const double* x, int64_t first_col, int64_t count, const BackPlan& plan,
+                     const GprGridView& grid) {
+  switch (datatype) {
+    case ELEM_S8: BackConvert<int8_t>(x, first_col, count, plan, grid); break;
+    case ELEM_U8: BackConvert<uint8_t>(x, first_col, count, plan, grid); break;
+    case ELEM_S16: BackConvert<int16_t>(x, first_col, count, plan, grid); break;
+    case ELEM_U16:
+    case ELEM_U12: BackConvert<uint16_t>(x, first_col, count, plan, grid); break;
+    case ELEM_S32: BackConvert<int32_t>(x, first_col, count, plan, grid); break;
+    case ELEM_U32:
+    case ELEM_U24: BackConvert<uint32_t>(x, first_col, count, plan, grid); break;
+    case ELEM_F32: BackConvert<float>(x, first_col, count, plan, grid); break;
+    default: break;
+  }
+}
+
+// The plan for `datatype` (asserted to be a grid type) over traces of `rows`.
+BackPlan MakeBackPlan(int datatype, int64_t rows, int header_samps, int tick_rows, AttribScaling scaling,
+                      const std::vector<int64_t>& header_source) {
+  TypeRule t{};
+  GPR_ASSERT(RuleOf(datatype, t) && header_samps >= 0 && tick_rows >= 0, "wavework");
+  BackPlan plan;
+  plan.header_rows = std::min<int64_t>(header_samps, rows);
+  plan.tick_rows = std::min<int64_t>(tick_rows, rows - plan.header_rows);
+  plan.tick = BackRule{1, 1, t.mid, t.lo, t.hi};
+  plan.processed = ProcessedRule(t, scaling);
+  plan.source = &header_source;
+  return plan;
 }
 
 // A step's value as the operators take it: truncated toward zero.
@@ -233,84 +289,155 @@ void GridToDoubles(const GprGridView& grid, int datatype, GprGrid<double>& work)
   GPR_ASSERT(work.num_cols == grid.num_cols && work.num_rows == grid.num_rows &&
                  grid.elem_bytes == DataElementBytes(datatype),
              "wavework");
-  const size_t n = size_t(grid.num_cols) * size_t(grid.num_rows);
-  const double mid = MidValue(datatype);
-  double* dst = work.data.data();
-  switch (datatype) {
-    case ELEM_S8: ToDoubles<int8_t>(grid.data, dst, n, mid); break;
-    case ELEM_U8: ToDoubles<uint8_t>(grid.data, dst, n, mid); break;
-    case ELEM_S16: ToDoubles<int16_t>(grid.data, dst, n, mid); break;
-    case ELEM_U16:
-    case ELEM_U12: ToDoubles<uint16_t>(grid.data, dst, n, mid); break;
-    case ELEM_S32: ToDoubles<int32_t>(grid.data, dst, n, mid); break;
-    case ELEM_U32:
-    case ELEM_U24: ToDoubles<uint32_t>(grid.data, dst, n, mid); break;
-    case ELEM_F32: ToDoubles<float>(grid.data, dst, n, mid); break;
-    default: GPR_ASSERT(!"grid element type", "wavework");
-  }
+  ElemsToDoubles(datatype, grid.data, work.data.data(), size_t(grid.num_cols) * size_t(grid.num_rows));
 }
 
 void DoublesToGrid(const GprGrid<double>& work, int datatype, int header_samps, int tick_rows,
                    AttribScaling scaling, const std::vector<int64_t>& header_source, const GprGridView& grid) {
-  TypeRule t{};
-  GPR_ASSERT(RuleOf(datatype, t), "wavework");
+  const BackPlan plan = MakeBackPlan(datatype, work.num_rows, header_samps, tick_rows, scaling, header_source);
   GPR_ASSERT(work.num_cols == grid.num_cols && work.num_rows == grid.num_rows &&
-                 grid.elem_bytes == DataElementBytes(datatype) && header_source.size() >= size_t(work.num_cols) &&
-                 header_samps >= 0 && tick_rows >= 0,
+                 grid.elem_bytes == DataElementBytes(datatype) && header_source.size() >= size_t(work.num_cols),
              "wavework");
-  const int64_t header_rows = std::min<int64_t>(header_samps, work.num_rows);
-  const int64_t ticks = std::min<int64_t>(tick_rows, work.num_rows - header_rows);
-  const BackRule tick{1, 1, t.mid, t.lo, t.hi};
-  const BackRule processed = ProcessedRule(t, scaling);
-  switch (datatype) {
-    case ELEM_S8: BackConvert<int8_t>(work, header_rows, ticks, tick, processed, header_source, grid); break;
-    case ELEM_U8: BackConvert<uint8_t>(work, header_rows, ticks, tick, processed, header_source, grid); break;
-    case ELEM_S16: BackConvert<int16_t>(work, header_rows, ticks, tick, processed, header_source, grid); break;
-    case ELEM_U16:
-    case ELEM_U12: BackConvert<uint16_t>(work, header_rows, ticks, tick, processed, header_source, grid); break;
-    case ELEM_S32: BackConvert<int32_t>(work, header_rows, ticks, tick, processed, header_source, grid); break;
-    case ELEM_U32:
-    case ELEM_U24: BackConvert<uint32_t>(work, header_rows, ticks, tick, processed, header_source, grid); break;
-    case ELEM_F32: BackConvert<float>(work, header_rows, ticks, tick, processed, header_source, grid); break;
-    default: break;
+  BackConvertCols(datatype, work.data.data(), 0, work.num_cols, plan, grid);
+}
+
+bool IsPerTraceStep(int type) {
+  switch (type) {
+    case GLOB_REM:
+    case WIND_REM:
+    case HSMOOTH:
+    case STACK:
+    case SPAT_MED:
+    case TRACE_EQUALIZE:
+    case GLOB_DIFF:
+    case WIND_DIFF:
+      return false;
+    default:
+      return true;
   }
 }
+
+namespace {
+
+// Doubles per block of traces for the per-trace steps: half a megabyte, so
+// that a block stays in the core's cache from one step to the next.
+constexpr int64_t kBlockDoubles = 64 * 1024;
+
+// The scaling on the way back: that of the last attribute step queued.
+AttribScaling ScalingOf(const std::vector<ProcStep>& steps) {
+  AttribScaling scaling = AttribScaling::kNone;
+  for (const ProcStep& s : steps) {
+    if (s.type == INST_AMP) scaling = AttribScaling::kAmplitude;
+    if (s.type == INST_POW) scaling = AttribScaling::kPower;
+  }
+  return scaling;
+}
+
+// Logs a step's outcome; false when the run must stop.
+bool StepSucceeded(const ProcStep& step, const StepOutcome& o) {
+  if (o.status <= 0) return true;
+  FrameLog(wavework_frame, "%s: %s\n", ProcStepTag(step.type), OutcomeText(o));
+  if (!o.examined) return true;
+  std::printf("\n%s\n", ProcessGprDataMsg[1]);
+  FrameLog(wavework_frame, "%s\n", ProcessGprDataMsg[1]);
+  return false;
+}
+
+// Where a run of per-trace steps takes its traces and leaves them.
+struct BlockEnds {
+  bool from_grid = false;            // the stored grid, else `work`
+  const BackPlan* to_grid = nullptr;  // into the stored grid by this plan, else into `work`
+};
+
+// Runs consecutive per-trace steps over the traces a block at a time, the
+// conversion from storage fused in front of them and the conversion back
+// behind them where the run has them.  Each operator gives the same values
+// for a trace whatever the other traces of its grid, so the result is that
+// of running the steps one after the other over the whole grid; but each
+// block is read and written once instead of once per step.  Status as
+// ProcessGprData's.
+int RunPerTraceSteps(WaveworkInfo& in, std::span<const ProcStep> steps, BlockEnds ends, GprGrid<double>& work) {
+  const int64_t rows = work.num_rows, cols = work.num_cols;
+  const GprGridView grid{in.grid.data(), cols, rows, DataElementBytes(in.datatype)};
+  if (steps.empty() && !ends.from_grid) {
+    if (ends.to_grid) BackConvertCols(in.datatype, work.data.data(), 0, cols, *ends.to_grid, grid);
+    return 0;
+  }
+  const int64_t per_block = std::clamp<int64_t>(kBlockDoubles / std::max<int64_t>(rows, 1), 1, cols);
+  GprGrid<double> block;
+  if (!GuardedResize(block.data, uint64_t(per_block) * uint64_t(rows))) return 2;
+  block.num_rows = rows;
+  AttribScaling scaling = AttribScaling::kNone;
+  for (int64_t first = 0; first < cols; first += per_block) {
+    const int64_t n = std::min(per_block, cols - first);
+    const size_t count = size_t(n) * size_t(rows);
+    block.num_cols = n;
+    block.data.resize(count);
+    if (ends.from_grid) ElemsToDoubles(in.datatype, grid.Col(first), block.data.data(), count);
+    else std::copy_n(work[first], count, block.data.data());
+    for (const ProcStep& step : steps) {
+      if (!StepSucceeded(step, RunStep(in, step, block, scaling))) return 1;
+    }
+    if (ends.to_grid) BackConvertCols(in.datatype, block.data.data(), first, n, *ends.to_grid, grid);
+    else std::copy_n(block.data.data(), count, work[first]);
+  }
+  return 0;
+}
+
+}  // namespace
 
 int ProcessGprData(WaveworkInfo* InfoPtr) {
   WaveworkInfo& in = *InfoPtr;
   GPR_ASSERT(in.grid_allocated && in.file_proc.size() == size_t(std::max(in.num_proc, 0)), "wavework");
 
+  // The copy in doubles is taken whatever the queue, though a queue of
+  // per-trace steps only never writes it (untouched, it costs no memory).
   GprGrid<double> work;
   if (!GuardedResize(work.data, uint64_t(in.num_cols) * uint64_t(in.num_rows))) return 2;
   work.num_cols = in.num_cols;
   work.num_rows = in.num_rows;
-  GridToDoubles(in.GridView(), in.datatype, work);
 
   // source[c]: the input trace whose header rows stacked trace c carries.
   std::vector<int64_t> source(size_t(in.num_cols));
   std::iota(source.begin(), source.end(), int64_t(0));
-  AttribScaling scaling = AttribScaling::kNone;
+  AttribScaling scaling = ScalingOf(in.file_proc);
+  const BackPlan plan = MakeBackPlan(in.datatype, in.num_rows, in.header_samps, in.first_proc_samp, scaling, source);
 
-  for (const ProcStep& step : in.file_proc) {
-    const StepOutcome o = RunStep(in, step, work, scaling);
-    if (o.status > 0 && !o.examined) {
-      FrameLog(wavework_frame, "%s: %s\n", ProcStepTag(step.type), OutcomeText(o));
-    } else if (o.status > 0) {
-      FrameLog(wavework_frame, "%s: %s\n", ProcStepTag(step.type), OutcomeText(o));
-      std::printf("\n%s\n", ProcessGprDataMsg[1]);
-      FrameLog(wavework_frame, "%s\n", ProcessGprDataMsg[1]);
-      return 1;
+  // The per-trace operators' storage is vouched for once per run rather than
+  // once per block (no request of theirs exceeds four traces' worth).
+  const int64_t grant_doubles = 4 * int64_t(in.num_rows) + 16;
+  std::optional<OperatorStorageGrant> grant;
+  if (MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double))) grant.emplace(grant_doubles);
+
+  const std::span<const ProcStep> steps(in.file_proc);
+  bool in_work = false;  // the grid is in `work`
+  for (size_t i = 0;;) {
+    size_t end = i;
+    while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
+    const bool last = end == steps.size();
+    // A single step between steps across traces runs over the grid in place:
+    // through blocks it would cost a copy out and back for the one pass it
+    // makes.
+    if (end == i + 1 && in_work && !last) end = i;
+    if (end > i || last) {
+      const int status = RunPerTraceSteps(in, steps.subspan(i, end - i), {!in_work, last ? &plan : nullptr}, work);
+      if (status != 0) return status;
+      in_work = true;
     }
+    if (last) break;
+    if (!in_work) GridToDoubles(in.GridView(), in.datatype, work);
+    in_work = true;
+    const ProcStep& step = steps[end];  // across traces, or a lone step in place
+    if (!StepSucceeded(step, RunStep(in, step, work, scaling))) return 1;
     if (step.type == STACK && size_t(work.num_cols) != source.size()) {
       const int64_t k = Truncated(step.param);
       for (int64_t c = 0; c < work.num_cols; ++c) source[size_t(c)] = source[size_t(c * k)];
       source.resize(size_t(work.num_cols));
     }
+    i = end + 1;
   }
 
   in.num_cols = int(work.num_cols);
-  GprGridView view = in.GridView();
-  DoublesToGrid(work, in.datatype, in.header_samps, in.first_proc_samp, scaling, source, view);
-  in.grid.resize(size_t(in.num_cols) * size_t(in.num_rows) * size_t(view.elem_bytes));
+  in.grid.resize(size_t(in.num_cols) * size_t(in.num_rows) * size_t(DataElementBytes(in.datatype)));
   return 0;
 }

@@ -10,13 +10,25 @@
 
 // Runs the queue fitted to the current file (InfoPtr->file_proc, set by
 // GetGprDataAsGrid) over a copy of the grid in doubles, step by step in
-// queue order, and stores the result back into InfoPtr->grid.  A stacking
-// step reduces InfoPtr->num_cols.  Trace-header rows and DZT tick-mark rows
-// are written back as they were (after stacking: those of the trace the
-// stacked trace took them from).  On a failure the grid is left as read.
+// queue order, and stores the result back into InfoPtr->grid.  Consecutive
+// per-trace steps (IsPerTraceStep) run together over blocks of traces that
+// stay in the cache, with the conversion into doubles when they lead the
+// queue and the conversion back when they end it; the values are those of
+// running each step over the whole grid.  A stacking step reduces
+// InfoPtr->num_cols.  Trace-header rows and DZT tick-mark rows are written
+// back as they were (after stacking: those of the trace the stacked trace
+// took them from).  On a failure the grid is left as read (a refused step
+// is refused on the first block; only an allocation failing on a later
+// block of the steps that end the queue leaves the grid partly written).
 // Status 0..2 (ProcessGprDataMsg).
 int ProcessGprData(WaveworkInfo* InfoPtr);
 extern const char* const ProcessGprDataMsg[3];
+
+// True for a step type whose result for a trace depends on that trace only
+// (band-pass, range gains, smoothing and median along the trace, sample
+// slide, amplitude adjustment and scaling, instantaneous attributes, and
+// types that do nothing); false for the steps across traces.
+bool IsPerTraceStep(int type);
 
 // The stored value that is zero amplitude: 128, 32768, 2048, 2^31 or 2^23
 // for the unsigned types, 0 for the others.

@@ -465,4 +465,138 @@ TEST_P(WholeRun, ProcessesTheFileAsAPlainComputationDoes) {
 INSTANTIATE_TEST_SUITE_P(Formats, WholeRun, testing::ValuesIn(RunCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- per-trace steps run by blocks
+
+// The fitted queue run the plain way: the whole grid into doubles, each
+// step's operator called over the whole grid in queue order, the result
+// stored back with the header rows of each stacked group's first trace.
+std::vector<uint8_t> StepByStep(WaveworkInfo in) {
+  GprGrid<double> g(in.num_cols, in.num_rows);
+  GridToDoubles(in.GridView(), in.datatype, g);
+  std::vector<int64_t> source(size_t(in.num_cols));
+  for (size_t c = 0; c < source.size(); ++c) source[c] = int64_t(c);
+  AttribScaling scaling = AttribScaling::kNone;
+  const int fs = in.first_proc_samp, hs = in.header_samps;
+  for (const ProcStep& s : in.file_proc) {
+    const int n = int(s.param);
+    int status = 0;
+    switch (s.type) {
+      case FFT_FILTER:
+        status = FftFilterGridTraces(fs, hs, 8, in.preprocFFT, in.ns_per_samp, s.array[0], s.array[1], g);
+        break;
+      case AMP_ADJUST: AdjustGridAmps(fs, hs, 8, s.param, g); break;
+      case AMP_SCALE: ScaleGridAmps(fs, hs, 8, s.param, g); break;
+      case SAMP_SLIDE: SlideGridSamples(fs, hs, 8, n, g); break;
+      case VSMOOTH: status = SmoothGridVertically(fs, hs, 8, n, g); break;
+      case HSMOOTH: status = SmoothGridHorizontally(fs, hs, 8, n, g); break;
+      case RG_ON: status = ChangeGridRangeGain(fs, hs, 0, nullptr, n, s.array.data(), 8, g); break;
+      case RG_OFF: status = ChangeGridRangeGain(fs, hs, n, s.array.data(), 0, nullptr, 8, g); break;
+      case TEMP_MED: status = ApplyGridTempMedFilter(fs, hs, 8, n, g); break;
+      case SPAT_MED: status = ApplyGridSpatMedFilter(fs, hs, 8, n, g); break;
+      case GLOB_REM: status = RemGridGlobBckgrnd(fs, hs, 8, g); break;
+      case GLOB_DIFF: status = RemGridGlobForgrnd(fs, hs, 8, g); break;
+      case WIND_REM: status = RemGridWindBckgrnd(fs, hs, 8, n, g); break;
+      case WIND_DIFF: status = RemGridWindForgrnd(fs, hs, 8, n, g); break;
+      case TRACE_EQUALIZE: status = EqualizeGridTraces(fs, hs, 8, n, g); break;
+      case INST_AMP:
+      case INST_POW:
+        status = InstAttribGridTraces(fs, hs, 8, s.type == INST_AMP ? 1 : 2, g);
+        scaling = s.type == INST_AMP ? AttribScaling::kAmplitude : AttribScaling::kPower;
+        break;
+      case STACK:
+        status = StackGrid(fs, hs, 8, n, g);
+        for (int64_t c = 0; c < g.num_cols; ++c) source[size_t(c)] = source[size_t(c * n)];
+        source.resize(size_t(g.num_cols));
+        break;
+      default: ADD_FAILURE() << "step " << s.type;
+    }
+    EXPECT_EQ(status, 0) << ProcStepTag(s.type);
+  }
+  GprGridView view = in.GridView();
+  view.num_cols = g.num_cols;
+  DoublesToGrid(g, in.datatype, hs, fs, scaling, source, view);
+  in.grid.resize(size_t(g.num_cols) * size_t(in.num_rows) * size_t(view.elem_bytes));
+  return in.grid;
+}
+
+struct BlockLayout {
+  const char* name;
+  int type, header_samps, first_proc_samp, rows;
+};
+struct BlockQueue {
+  const char* name;
+  std::vector<ProcStep> steps;
+};
+struct BlockCase {
+  BlockLayout layout;
+  BlockQueue queue;
+};
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.layout.name << "_" << c.queue.name; }
+
+// Grids of several hundred traces: more than one block of the per-trace
+// steps, the last block a partial one.
+const BlockLayout kBlockLayouts[] = {
+    {"Dzt16", -2, 0, 2, 514},
+    {"SegyFloat", 4, 60, 0, 360},
+};
+
+const BlockQueue kBlockQueues[] = {
+    {"BenchQueue",
+     {{FFT_FILTER, 2, {1e8, 4e8}}, {GLOB_REM, 1, {}}, {WIND_REM, 51, {}}, {VSMOOTH, 2, {}}, {HSMOOTH, 2, {}},
+      {RG_ON, 3, {0, 12, 24}}, {TEMP_MED, 5, {}}}},
+    {"PerTraceOnly",
+     {{AMP_ADJUST, 3, {}}, {FFT_FILTER, 2, {5e7, 3e8}}, {SAMP_SLIDE, -3, {}}, {RG_OFF, 2, {0, 6}},
+      {RG_ON, 4, {0, 6, 18, 30}}, {VSMOOTH, 3, {}}, {TEMP_MED, 7, {}}, {AMP_SCALE, 1.5, {}}, {INST_AMP, 1, {}}}},
+    {"StacksBetweenRuns",
+     {{TEMP_MED, 5, {}}, {VSMOOTH, 2, {}}, {STACK, 3, {}}, {RG_ON, 3, {0, 10, 20}}, {SPAT_MED, 3, {}},
+      {TRACE_EQUALIZE, -2, {}}, {SAMP_SLIDE, 4, {}}, {INST_POW, 1, {}}, {STACK, 2, {}}}},
+    {"CrossTraceFirstAndLast",
+     {{WIND_DIFF, 9, {}}, {AMP_ADJUST, 0, {}}, {STACK, 2, {}}, {VSMOOTH, 2, {}}, {INST_AMP, 1, {}},
+      {AMP_SCALE, 0.5, {}}, {GLOB_DIFF, 1, {}}}},
+};
+
+std::vector<BlockCase> BlockCases() {
+  std::vector<BlockCase> cases;
+  for (const BlockLayout& l : kBlockLayouts)
+    for (const BlockQueue& q : kBlockQueues) cases.push_back({l, q});
+  return cases;
+}
+
+class BlockRun : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockRun, GivesTheBitsOfRunningEachStepOverTheWholeGrid) {
+  const BlockLayout& l = GetParam().layout;
+  const int cols = 450;
+  const double mid = MidValue(l.type);
+  WaveworkInfo in = GridInfo(l.type, cols, l.rows, l.header_samps, l.first_proc_samp, [&](int c, int r) {
+    if (r < l.header_samps) return double((c * 131 + r * 17) % 1000) / 8;
+    if (r < l.header_samps + l.first_proc_samp) return r == 1 && c % 7 == 3 ? 0xE800 : 0xF000 + double(c % 5);
+    const double noise = double((c * 7919 + r * 104729) % 2001) - 1000;
+    return std::trunc(mid + 6000 * std::sin(r * 0.11 + c * 0.013) + 900 * std::sin(r * 0.7) + noise);
+  });
+  for (const ProcStep& s : GetParam().queue.steps) Queue(in, s.type, s.param, s.array);
+  FitQueueToFile(&in);
+  ASSERT_EQ(in.file_proc.size(), GetParam().queue.steps.size());
+  const std::vector<uint8_t> want = StepByStep(in);
+
+  ASSERT_EQ(ProcessGprData(&in), 0);
+  ASSERT_EQ(in.grid.size(), want.size());
+  const int eb = DataElementBytes(l.type);
+  for (size_t i = 0; i < want.size(); i += size_t(eb)) {
+    ASSERT_EQ(std::memcmp(in.grid.data() + i, want.data() + i, size_t(eb)), 0)
+        << "trace " << i / size_t(eb) / size_t(l.rows) << " row " << i / size_t(eb) % size_t(l.rows);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Queues, BlockRun, testing::ValuesIn(BlockCases()), [](const auto& info) {
+  return std::string(info.param.layout.name) + "_" + info.param.queue.name;
+});
+
+TEST(IsPerTraceStep, SeparatesTheStepsAcrossTraces) {
+  for (int type : {GLOB_REM, WIND_REM, HSMOOTH, STACK, SPAT_MED, TRACE_EQUALIZE, GLOB_DIFF, WIND_DIFF})
+    EXPECT_FALSE(IsPerTraceStep(type)) << ProcStepTag(type);
+  for (int type : {FFT_FILTER, AMP_ADJUST, VSMOOTH, RG_OFF, RG_ON, AMP_SCALE, TEMP_MED, SAMP_SLIDE, INST_AMP, INST_POW})
+    EXPECT_TRUE(IsPerTraceStep(type)) << ProcStepTag(type);
+}
+
 }  // namespace
