@@ -549,6 +549,48 @@ TEST(GridOperatorMessages, SuccessTextsNameTheOperator) {
 
 // ---------------------------------------------------------------- worked values
 
+// ---------------------------------------------------------------- storage grants
+
+TEST(OperatorStorageGrant, CoversTheRequestsItVouchesForAndOnlyWhileItLives) {
+  const Grid input = MakeGrid(6, 40);
+  Grid want = input;
+  ASSERT_EQ(ApplyGridTempMedFilter(0, 0, 8, 5, want), 0);
+  NoFreeMemory cap;
+  Grid g = input;
+  EXPECT_EQ(ApplyGridTempMedFilter(0, 0, 8, 5, g), 1);  // no storage for the trace's copy
+  {
+    OperatorStorageGrant too_small(39);
+    EXPECT_EQ(ApplyGridTempMedFilter(0, 0, 8, 5, g), 1);
+    OperatorStorageGrant enough(40);
+    ASSERT_EQ(ApplyGridTempMedFilter(0, 0, 8, 5, g), 0);
+    EXPECT_EQ(g.data, want.data);
+  }
+  g = input;
+  EXPECT_EQ(ApplyGridTempMedFilter(0, 0, 8, 5, g), 1);
+}
+
+// Under a grant the range gain keeps the factors of its last curves; each
+// call must still get those of its own curves and trace length.
+TEST(OperatorStorageGrant, RangeGainFollowsEachCallsCurvesUnderAGrant) {
+  struct Call {
+    int64_t rows;
+    std::vector<double> off, on;
+  };
+  const Call calls[] = {
+      {40, {}, {0, 6}}, {40, {}, {0, 6, 12}}, {40, {0, 6}, {}}, {30, {0, 6}, {}},
+      {30, {}, {0, 6}}, {30, {}, {0, 6}},     {30, {}, {0, 7}}, {40, {}, {0, 6}},
+  };
+  auto run = [](const Call& c) {
+    Grid g = MakeGrid(3, c.rows);
+    EXPECT_EQ(ChangeGridRangeGain(1, 0, int(c.off.size()), c.off.data(), int(c.on.size()), c.on.data(), 8, g), 0);
+    return g.data;
+  };
+  std::vector<std::vector<double, GridAllocator<double>>> want;
+  for (const Call& c : calls) want.push_back(run(c));
+  OperatorStorageGrant grant(1000);
+  for (size_t i = 0; i < std::size(calls); ++i) EXPECT_EQ(run(calls[i]), want[i]) << "call " << i;
+}
+
 TEST(ChangeGridRangeGain, TwentyDbRampGivesTenAtTheEndAndTenDbInTheMiddle) {
   Grid g(1, 101);
   std::fill(g.data.begin(), g.data.end(), 1.0);
