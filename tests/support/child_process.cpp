@@ -55,7 +55,8 @@ bool ReadSome(int fd, std::string& to) {
 }  // namespace
 
 ChildResult RunChild(const std::string& exe, const std::vector<std::string>& args, InputKind kind,
-                     const std::string& input, const EnvChanges& env, double timeout_seconds) {
+                     const std::string& input, const EnvChanges& env, double timeout_seconds,
+                     const std::string& cwd) {
   ChildResult r;
   int in_pipe[2] = {-1, -1}, out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return r;
@@ -63,6 +64,7 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
   if (piped && pipe(in_pipe) != 0) return r;
   pid_t pid = fork();
   if (pid == 0) {
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
     if (piped) {
       dup2(in_pipe[0], STDIN_FILENO);
       close(in_pipe[0]);

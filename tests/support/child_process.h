@@ -28,10 +28,11 @@ struct ChildResult {
 using EnvChanges = std::vector<std::string>;
 
 // Runs `exe` (a path) with `args`, giving `input` on standard input as
-// `kind` says.  Standard output and error are pipes (never a terminal).
+// `kind` says, in folder `cwd` (empty: the test's own).  Standard output
+// and error are pipes (never a terminal).
 ChildResult RunChild(const std::string& exe, const std::vector<std::string>& args, InputKind kind,
                      const std::string& input = "", const EnvChanges& env = {},
-                     double timeout_seconds = 20);
+                     double timeout_seconds = 20, const std::string& cwd = "");
 
 // A child whose standard input, output and error are a pseudo-terminal of
 // which it is the session leader, so that a typed Ctrl-C interrupts it.

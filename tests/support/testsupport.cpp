@@ -1,5 +1,8 @@
 #include "testsupport.h"
 
+#include "child_process.h"
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,30 +49,14 @@ void WriteFileText(const std::string& path, const std::string& text) {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::string& keys,
                      const std::vector<std::string>& env) {
+  // A program that hangs is killed, so the test fails instead of the run
+  // stopping; the limit allows for the slow sanitizer build.
+  ChildResult c = RunChild(std::string(GPR_BIN_DIR) + "/" + program, args, InputKind::kPipe, keys, env,
+                           300, cwd);
   RunResult r;
-  TempDir io;
-  std::string in_path = io.File("stdin"), out_path = io.File("stdout"), err_path = io.File("stderr");
-  WriteFileText(in_path, keys);
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    if (!freopen(in_path.c_str(), "rb", stdin) || !freopen(out_path.c_str(), "wb", stdout) ||
-        !freopen(err_path.c_str(), "wb", stderr))
-      _exit(127);
-    for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
-    std::string exe = std::string(GPR_BIN_DIR) + "/" + program;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(exe.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(127);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  r.out = ReadFileText(out_path);
-  r.err = ReadFileText(err_path);
+  r.status = c.timed_out ? 128 + SIGKILL : c.status;
+  r.out = std::move(c.out);
+  r.err = std::move(c.err);
   return r;
 }
 
