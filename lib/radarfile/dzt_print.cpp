@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dzt_io.h"
+#include "hdr_print.h"
 
 // ---------------------------------------------------------------- history decoder
 namespace {
@@ -91,29 +92,14 @@ const char* const PrintOneDztHeaderMsg[2] = {
 
 namespace {
 
-// The listing goes to a console stream or to a DOS text file.
-struct ListingOutput {
-  FILE* console = nullptr;
-  DosTextFile file;
-
-  void Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-    va_list ap;
-    va_start(ap, fmt);
-    if (console != nullptr)
-      std::vfprintf(console, fmt, ap);
-    else
-      file.VPrintf(fmt, ap);
-    va_end(ap);
-  }
-  // Console only: waits for a key after a block of lines.
-  void Pause() {
-    if (console == nullptr) return;
-    std::fputs("Press a key to continue ...", console);
-    std::fflush(console);
-    WaitKeyIsEsc();
-    std::printf("\n");
-  }
-};
+// Console only: waits for a key after a block of lines.
+void PauseListing(const HdrPrintDest& out) {
+  if (!out.ToConsole()) return;
+  std::fputs("Press a key to continue ...", out.stream);
+  std::fflush(out.stream);
+  WaitKeyIsEsc();
+  std::printf("\n");
+}
 
 const char* MonthText(unsigned month) {
   static const char* const names[] = {"no date", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -148,7 +134,7 @@ const char* DtypeText(uint8_t dtype) {
   }
 }
 
-void PrintDate(ListingOutput& out, const char* label, const DztDateStruct& d) {
+void PrintDate(HdrPrintDest& out, const char* label, const DztDateStruct& d) {
   if (d.month == 0) {
     out.Printf("%s= no date\n", label);
     return;
@@ -167,7 +153,7 @@ std::string StringInHeader(const DztHdr& hdr, size_t off, size_t width) {
   return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-void PrintRangeGain(ListingOutput& out, const DztHdr& hdr) {
+void PrintRangeGain(HdrPrintDest& out, const DztHdr& hdr) {
   size_t at = hdr.rh_rgain();
   if (at + 2 > DZT_HDR_BYTES) return;
   int16_t count = int16_t(hdr.U16At(at));
@@ -186,13 +172,8 @@ void PrintRangeGain(ListingOutput& out, const DztHdr& hdr) {
 int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, const char* data_name,
                       const DztHdr& hdr) {
   if (out_name == nullptr) return 1;
-  ListingOutput out;
-  if (std::strstr(out_name, "stdout") != nullptr)
-    out.console = stdout;
-  else if (std::strstr(out_name, "stderr") != nullptr)
-    out.console = stderr;
-  else if (!out.file.Open(out_name, "w"))
-    return 1;
+  HdrPrintDest out(out_name);
+  if (out.file_failed) return 1;
 
   out.Printf("SIR-10A header for file %s:\n", data_name != nullptr ? data_name : "");
   out.Printf("number of headers    = %d\n", int(hdr.rh_nchan()));
@@ -217,7 +198,7 @@ int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, co
   out.Printf("size of text         = %hu\n", hdr.rh_ntext());
   out.Printf("offset to proc.hist. = %hu\n", hdr.rh_proc());
   out.Printf("size of proc.hist.   = %hu\n", hdr.rh_nproc());
-  out.Pause();
+  PauseListing(out);
 
   out.Printf("number of channels   = %hu\n", hdr.rh_nchan());
   out.Printf("ave. diel. constant  = %f\n", double(hdr.rh_epsr()));
@@ -245,7 +226,7 @@ int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, co
                calc == hdr.rh_chksum() ? "is not" : "is");
   }
   if (hdr.rh_rgain() != 0 && hdr.rh_nrgain() != 0) PrintRangeGain(out, hdr);
-  out.Pause();
+  PauseListing(out);
 
   if (hdr.rh_text() == 0)
     out.Printf("no comments\n");
@@ -267,8 +248,6 @@ int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, co
     else
       out.Printf("%s\n", text.c_str());
   }
-  if (out.console == nullptr) out.file.Close();
-  else std::fflush(out.console);
   return 0;
 }
 

@@ -9,7 +9,10 @@ HdrPrintDest::HdrPrintDest(const char* dest) {
     stream = stderr;
     return;
   }
-  if (file.Open(dest, "wt")) stream = nullptr;
+  if (file.Open(dest, "wt"))
+    stream = nullptr;
+  else
+    file_failed = true;
 }
 
 HdrPrintDest::~HdrPrintDest() {

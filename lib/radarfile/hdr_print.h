@@ -12,6 +12,7 @@
 struct HdrPrintDest {
   DosTextFile file;
   FILE* stream = stdout;
+  bool file_failed = false;  // a file was asked for and could not be made
 
   explicit HdrPrintDest(const char* dest);
   ~HdrPrintDest();
@@ -19,6 +20,8 @@ struct HdrPrintDest {
   HdrPrintDest& operator=(const HdrPrintDest&) = delete;
 
   void Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  // True when the text goes to the console rather than to a file.
+  bool ToConsole() const { return !file.IsOpen(); }
 };
 
 // printf into a string, of any length.
