@@ -14,7 +14,7 @@
 #include "testsupport.h"
 #include "wavework_grid.h"
 #include "wavework_params.h"
-#include "wavework_test_log.h"
+#include "wavework_test_util.h"
 
 namespace {
 
@@ -26,13 +26,6 @@ WaveworkInfo InfoFor(const std::string& path) {
   in.dat_outfilename = {path + ".out"};
   SelectInputFile(&in, 0);
   return in;
-}
-
-void Queue(WaveworkInfo& in, int type, double param, std::vector<double> array = {}) {
-  in.proc_type.push_back(type);
-  in.proc_param.push_back(param);
-  in.proc_array.push_back(std::move(array));
-  in.num_proc = int(in.proc_type.size());
 }
 
 std::vector<uint8_t> GridBytes(WaveworkInfo& in, int64_t col) {

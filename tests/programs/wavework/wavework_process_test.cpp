@@ -21,7 +21,7 @@
 #include "wavework_grid.h"
 #include "wavework_params.h"
 #include "wavework_process.h"
-#include "wavework_test_log.h"
+#include "wavework_test_util.h"
 
 namespace {
 
@@ -83,13 +83,6 @@ WaveworkInfo GridInfo(int type, int cols, int rows, int header_samps, int first_
     for (int r = 0; r < rows; ++r) WriteElem(in.grid.data() + (size_t(c) * rows + r) * eb, type, value(c, r));
   in.grid_allocated = 1;
   return in;
-}
-
-void Queue(WaveworkInfo& in, int type, double param, std::vector<double> array = {}) {
-  in.proc_type.push_back(type);
-  in.proc_param.push_back(param);
-  in.proc_array.push_back(std::move(array));
-  in.num_proc = int(in.proc_type.size());
 }
 
 double Stored(WaveworkInfo& in, int col, int row) {

@@ -11,18 +11,12 @@
 #include "radarfile.h"
 #include "testsupport.h"
 #include "wavework_save.h"
+#include "wavework_test_util.h"
 
 namespace {
 
 const LocalTime kNow{2024, 3, 5, 7, 8, 9};
 const std::string kHistHead = "\nWAVEWORK v.1.05.02.01 (HALVERN-ZR) 3/5/24 [07:08]\n";
-
-void Queue(WaveworkInfo& in, int code, double value, std::vector<double> array = {}) {
-  in.proc_type.push_back(code);
-  in.proc_param.push_back(value);
-  in.proc_array.push_back(std::move(array));
-  in.num_proc = int(in.proc_type.size());
-}
 
 WaveworkInfo OneFile(const std::string& in_name, const std::string& out_name) {
   WaveworkInfo in;
