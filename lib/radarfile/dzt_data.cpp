@@ -64,7 +64,7 @@ namespace {
 // ---------------------------------------------------------------- grid readers
 template <typename T>
 int GetDztChSubGrid(const char* filename, int channel, int64_t first_trace, int64_t num_cols, int64_t num_rows,
-                    GprGrid<T>* grid) {
+                    const GprGridView& grid) {
   constexpr unsigned kBits = 8 * sizeof(T);
   int num_hdrs = 0, num_traces = 0, header_bytes = 0;
   DztHdr hdr;
@@ -78,7 +78,9 @@ int GetDztChSubGrid(const char* filename, int channel, int64_t first_trace, int6
   const int64_t nsamp = hdr.rh_nsamp();
   if (num_rows < nsamp) return 4;
   if (first_trace < 0 || num_cols < 0 || first_trace + num_cols > num_traces) return 10;
-  GPR_ASSERT(grid != nullptr && grid->num_cols >= num_cols && grid->num_rows >= num_rows, "dzt_io");
+  GPR_ASSERT(grid.elem_bytes == int(sizeof(T)) && grid.num_cols >= num_cols && grid.num_rows >= num_rows &&
+                 (grid.data != nullptr || num_cols == 0),
+             "dzt_io");
 
   const int64_t block_bytes = nsamp * int64_t(sizeof(T));
   RecordReader in;
@@ -87,14 +89,14 @@ int GetDztChSubGrid(const char* filename, int channel, int64_t first_trace, int6
   in.SeekRecord(first_trace);
 
   int64_t done = 0;
-  if (num_hdrs == 1 && grid->num_rows == nsamp) {
+  if (num_hdrs == 1 && grid.num_rows == nsamp) {
     // One channel stored exactly as the grid holds it: read straight in.
-    done = in.ReadInto(reinterpret_cast<uint8_t*>((*grid)[0]), num_cols);
+    done = in.ReadInto(grid.data, num_cols);
   } else {
     for (; done < num_cols; ++done) {
       const uint8_t* scan = in.Next();
       if (scan == nullptr) break;
-      std::memcpy((*grid)[done], scan + channel * block_bytes, size_t(block_bytes));
+      std::memcpy(grid.Col(done), scan + channel * block_bytes, size_t(block_bytes));
     }
   }
   if (done == num_cols) return 0;
@@ -114,12 +116,24 @@ void HighBytesDown(const uint8_t* samples, int bytes, int64_t n, GprImage8& imag
 
 int GetDztChSubGrid8(const char* filename, int channel, int64_t first_trace, int64_t num_cols,
                      int64_t num_rows, GprGrid<uint8_t>* grid) {
-  return GetDztChSubGrid(filename, channel, first_trace, num_cols, num_rows, grid);
+  GPR_ASSERT(grid != nullptr, "dzt_io");
+  return GetDztChSubGrid<uint8_t>(filename, channel, first_trace, num_cols, num_rows, ViewOf(*grid));
 }
 
 int GetDztChSubGrid16(const char* filename, int channel, int64_t first_trace, int64_t num_cols,
                       int64_t num_rows, GprGrid<uint16_t>* grid) {
-  return GetDztChSubGrid(filename, channel, first_trace, num_cols, num_rows, grid);
+  GPR_ASSERT(grid != nullptr, "dzt_io");
+  return GetDztChSubGrid<uint16_t>(filename, channel, first_trace, num_cols, num_rows, ViewOf(*grid));
+}
+
+int GetDztChSubGrid8(const char* filename, int channel, int64_t first_trace, int64_t num_cols,
+                     int64_t num_rows, const GprGridView& grid) {
+  return GetDztChSubGrid<uint8_t>(filename, channel, first_trace, num_cols, num_rows, grid);
+}
+
+int GetDztChSubGrid16(const char* filename, int channel, int64_t first_trace, int64_t num_cols,
+                      int64_t num_rows, const GprGridView& grid) {
+  return GetDztChSubGrid<uint16_t>(filename, channel, first_trace, num_cols, num_rows, grid);
 }
 
 int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int64_t first_trace,

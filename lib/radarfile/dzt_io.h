@@ -247,6 +247,12 @@ int GetDztChSubGrid8(const char* filename, int channel, int64_t first_trace, int
                      int64_t num_rows, GprGrid<uint8_t>* grid);
 int GetDztChSubGrid16(const char* filename, int channel, int64_t first_trace, int64_t num_cols,
                       int64_t num_rows, GprGrid<uint16_t>* grid);
+// The same into an untyped view whose elements are 1 or 2 bytes wide, for
+// callers that hold grids of several element types in one block.
+int GetDztChSubGrid8(const char* filename, int channel, int64_t first_trace, int64_t num_cols,
+                     int64_t num_rows, const GprGridView& grid);
+int GetDztChSubGrid16(const char* filename, int channel, int64_t first_trace, int64_t num_cols,
+                      int64_t num_rows, const GprGridView& grid);
 extern const char* const GetDztChSubGrid8Msg[11];
 extern const char* const GetDztChSubGrid16Msg[11];
 

@@ -36,8 +36,6 @@ constexpr const char* kSorry32 = "Sorry, only 8-bit and 16-bit GSSI data support
 // Fewer samples leave an operator nothing to work on after a DZT trace's two
 // tick-mark samples.
 constexpr int kMinSamples = 3;
-// Bytes of samples read per call when a DZT channel is read in pieces.
-constexpr int64_t kDztPieceBytes = int64_t(8) << 20;
 
 bool Debug() { return wavework_frame.debug != 0; }
 
@@ -215,27 +213,6 @@ bool RawFileHoldsTraces(const WaveworkInfo& in, const char* name) {
   return (size - in.file_header_bytes) / record >= int64_t(in.num_cols);
 }
 
-// Reads a DZT channel a piece of traces at a time through the library's
-// typed reader and copies each piece into the grid, so that no second copy
-// of the whole file is ever held.  0, the reader's failure status, or -1
-// when the piece's storage cannot be had.
-template <typename T, typename Reader>
-int ReadDztChannel(WaveworkInfo& in, const char* name, Reader reader) {
-  const int64_t trace_bytes = int64_t(in.num_rows) * int64_t(sizeof(T));
-  const int64_t piece = std::clamp<int64_t>(kDztPieceBytes / std::max<int64_t>(trace_bytes, 1), 1, in.num_cols);
-  GprGrid<T> part;
-  if (!GuardedResize(part.data, uint64_t(piece) * uint64_t(in.num_rows))) return -1;
-  part.num_cols = piece;
-  part.num_rows = in.num_rows;
-  for (int64_t col = 0; col < in.num_cols; col += piece) {
-    const int64_t n = std::min(piece, int64_t(in.num_cols) - col);
-    int status = reader(name, in.channel, in.first_trace + col, n, int64_t(in.num_rows), &part);
-    if (status != 0) return status;
-    std::memcpy(in.grid.data() + size_t(col) * size_t(trace_bytes), part.data.data(), size_t(n * trace_bytes));
-  }
-  return 0;
-}
-
 void ReportReader(const char* msg, int status) {
   if (Debug()) std::printf("\n%s\n", msg);
   if (status > 0) FrameLog(wavework_frame, "%s\n", msg);
@@ -245,17 +222,12 @@ void ReportReader(const char* msg, int status) {
 int FillGrid(WaveworkInfo& in, const char* name, int byte_order) {
   if (Debug()) std::printf("At start of get data section\n");
   if (in.storage_format == DZT) {
-    int status = 0;
-    const char* msg = "";
-    if (in.datatype == ELEM_U8) {
-      status = ReadDztChannel<uint8_t>(in, name, GetDztChSubGrid8);
-      msg = status < 0 ? GetGprDataAsGridMsg[14] : MsgText(GetDztChSubGrid8Msg, status);
-    } else {
-      status = ReadDztChannel<uint16_t>(in, name, GetDztChSubGrid16);
-      msg = status < 0 ? GetGprDataAsGridMsg[14] : MsgText(GetDztChSubGrid16Msg, status);
-    }
-    if (status < 0) status = 1;
-    ReportReader(msg, status);
+    // The channel is read straight into the grid's block.
+    const GprGridView view = in.GridView();
+    const bool eight = in.datatype == ELEM_U8;
+    int status = eight ? GetDztChSubGrid8(name, in.channel, in.first_trace, in.num_cols, in.num_rows, view)
+                       : GetDztChSubGrid16(name, in.channel, in.first_trace, in.num_cols, in.num_rows, view);
+    ReportReader(MsgText(eight ? GetDztChSubGrid8Msg : GetDztChSubGrid16Msg, status), status);
     return status;
   }
   const GprGridView view = in.GridView();
