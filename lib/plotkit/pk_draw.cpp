@@ -152,27 +152,22 @@ void PkScreenLine(int ax0, int ay0, int ax1, int ay1) {
     if (d == e) {
       for (int i = 0; i <= d; ++i, x += sx, y += sy)
         if (dash.Forward()) PkPut(r, x, y);
-    } else if (d > e) {
-      int err = 0;
-      for (int i = 0; i <= d; ++i) {
-        err += e;
-        if (err >= d) {
-          err -= d;
-          y += sy;
-        }
-        if (dash.Forward()) PkPut(r, x, y);
-        x += sx;
-      }
     } else {
+      // Steps along the longer axis; the error term moves the other one.
+      const bool x_major = d > e;
+      int& major = x_major ? x : y;
+      int& minor = x_major ? y : x;
+      const int n = std::max(d, e), m = std::min(d, e);
+      const int step_major = x_major ? sx : sy, step_minor = x_major ? sy : sx;
       int err = 0;
-      for (int i = 0; i <= e; ++i) {
-        err += d;
-        if (err >= e) {
-          err -= e;
-          x += sx;
+      for (int i = 0; i <= n; ++i) {
+        err += m;
+        if (err >= n) {
+          err -= n;
+          minor += step_minor;
         }
         if (dash.Forward()) PkPut(r, x, y);
-        y += sy;
+        major += step_major;
       }
     }
   }

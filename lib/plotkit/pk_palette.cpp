@@ -86,27 +86,24 @@ extern "C" void grey(void) {
   set_palette(rgb);
 }
 
-extern "C" void spectrum(void) {
+namespace {
+
+// The spectrum from entry 1 upwards, or from entry 255 downwards.
+void LoadSpectrum(bool reversed) {
   unsigned char rgb[768];
   Put(rgb, 0, 0, 0, 0);
   for (int i = 1; i < 256; ++i) {
     int r, g, b;
     SpectrumEntry(i, r, g, b);
-    Put(rgb, i, r, g, b);
+    Put(rgb, reversed ? 256 - i : i, r, g, b);
   }
   set_palette(rgb);
 }
 
-extern "C" void spectrum_rev(void) {
-  unsigned char rgb[768];
-  Put(rgb, 0, 0, 0, 0);
-  for (int i = 1; i < 256; ++i) {
-    int r, g, b;
-    SpectrumEntry(i, r, g, b);
-    Put(rgb, 256 - i, r, g, b);
-  }
-  set_palette(rgb);
-}
+}  // namespace
+
+extern "C" void spectrum(void) { LoadSpectrum(false); }
+extern "C" void spectrum_rev(void) { LoadSpectrum(true); }
 
 extern "C" void custom_palette1(unsigned char rgb[768]) {
   if (rgb == nullptr) return;

@@ -82,26 +82,22 @@ extern "C" void rectangle(double x, double y, double h, double w) {
   plot(x, y, -1);
   if (pk_fill != 1) return;
   // Hatching one pixel apart; none when the viewport has no pixel extent.
+  // Horizontal lines when the rectangle is wider than high, else vertical.
   const PkState& g = Pk();
-  if (h < w) {
-    const int pixels = pk_vp_pixels[3] - pk_vp_pixels[2];
-    if (pixels == 0) return;
-    const double dv = std::abs((g.win[3] - g.win[2]) / pixels);
-    Steps(0, h + dv * 0.5, dv, [&](double, long i) {
-      const double v = y + double(i) * dv;
-      if (v > y + h) return;
+  const bool rows = h < w;
+  const int pixels = rows ? pk_vp_pixels[3] - pk_vp_pixels[2] : pk_vp_pixels[1] - pk_vp_pixels[0];
+  if (pixels == 0) return;
+  const double along = rows ? h : w, start = rows ? y : x;
+  const double delta = std::abs((rows ? g.win[3] - g.win[2] : g.win[1] - g.win[0]) / pixels);
+  Steps(0, along + delta * 0.5, delta, [&](double, long i) {
+    const double v = start + double(i) * delta;
+    if (v > start + along) return;
+    if (rows) {
       plot(x, v, -2);
       plot(x + w, v, -1);
-    });
-  } else {
-    const int pixels = pk_vp_pixels[1] - pk_vp_pixels[0];
-    if (pixels == 0) return;
-    const double du = std::abs((g.win[1] - g.win[0]) / pixels);
-    Steps(0, w + du * 0.5, du, [&](double, long i) {
-      const double u = x + double(i) * du;
-      if (u > x + w) return;
-      plot(u, y, -2);
-      plot(u, y + h, -1);
-    });
-  }
+    } else {
+      plot(v, y, -2);
+      plot(v, y + h, -1);
+    }
+  });
 }
