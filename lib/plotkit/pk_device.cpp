@@ -398,6 +398,7 @@ extern "C" int init_graphics(int arg, const char* device) {
   g.last_px = g.last_py = 0;
   g.last_hx = g.last_hy = 0;
   g.last_ex = g.last_ey = 0;
+  g.hp_at_x = g.hp_at_y = 0;
   pk_clip = 0;
   pk_fill = 0;
   g.hpu = std::min(std::abs(double(pk_p1p2[2]) - pk_p1p2[0]), std::abs(double(pk_p1p2[3]) - pk_p1p2[1])) / 100.0;

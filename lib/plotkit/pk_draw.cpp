@@ -40,20 +40,42 @@ void HpglPoint(const char* op, int x, int y) {
   PkWrite(buf, size_t(p - buf));
 }
 
-void EpsMove(double x, double y) {
-  PkEpsStroke();
-  PkWriteEpsPoint(x, y, "moveto");
-  Pk().eps_has_point = true;
+void HpglMove(int x, int y) {
+  PkState& g = Pk();
+  HpglPoint("PU", x, y);
+  g.hp_at_x = x;
+  g.hp_at_y = y;
 }
 
-void EpsDraw(double x, double y) {
+// A drawn line from (fx, fy); the pen is first brought there when a
+// clipped segment left it elsewhere.
+void HpglLine(int fx, int fy, int x, int y) {
   PkState& g = Pk();
-  // After a stroke the PostScript current point is gone; the path goes on
-  // from the last point.
-  if (!g.eps_has_point) PkWriteEpsPoint(g.last_ex, g.last_ey, "moveto");
+  if (g.hp_at_x != fx || g.hp_at_y != fy) HpglPoint("PU", fx, fy);
+  HpglPoint("PD", x, y);
+  g.hp_at_x = x;
+  g.hp_at_y = y;
+}
+
+void EpsMove(double x, double y) {
+  PkState& g = Pk();
+  PkEpsStroke();
+  PkWriteEpsPoint(x, y, "moveto");
+  g.eps_has_point = true;
+  g.eps_at_x = x;
+  g.eps_at_y = y;
+}
+
+void EpsLine(double fx, double fy, double x, double y) {
+  PkState& g = Pk();
+  // After a stroke the PostScript current point is gone, and after a
+  // clipped segment it is not where the line starts.
+  if (!g.eps_has_point || g.eps_at_x != fx || g.eps_at_y != fy) PkWriteEpsPoint(fx, fy, "moveto");
   PkWriteEpsPoint(x, y, "lineto");
   g.eps_path_open = true;
   g.eps_has_point = true;
+  g.eps_at_x = x;
+  g.eps_at_y = y;
 }
 
 // Moves the dash bit one pixel and tells whether that pixel is drawn.
@@ -421,16 +443,21 @@ extern "C" void plot(double x, double y, int pen_code) {
     const int hx = SaturateCast<int>(x * g.hsx + g.hox);
     const int hy = SaturateCast<int>(y * g.hsy + g.hoy);
     if (!g.pen_down) {
-      HpglPoint("PU", hx, hy);
+      HpglMove(hx, hy);
     } else if (pk_clip != 1) {
-      HpglPoint("PD", hx, hy);
+      HpglLine(g.last_hx, g.last_hy, hx, hy);
     } else {
       const double rect[4] = {double(g.hp_vp[0]), double(g.hp_vp[1]), double(g.hp_vp[2]), double(g.hp_vp[3])};
       bool move = false;
       double ax, ay, bx, by;
       if (ClipSegment(g.last_hx, g.last_hy, hx, hy, rect, move, ax, ay, bx, by)) {
-        if (move) HpglPoint("PU", SaturateCast<int>(ax), SaturateCast<int>(ay));
-        HpglPoint("PD", SaturateCast<int>(bx), SaturateCast<int>(by));
+        int fx = g.last_hx, fy = g.last_hy;
+        if (move) {
+          fx = SaturateCast<int>(ax);
+          fy = SaturateCast<int>(ay);
+          HpglMove(fx, fy);
+        }
+        HpglLine(fx, fy, SaturateCast<int>(bx), SaturateCast<int>(by));
       }
     }
     g.last_hx = hx;
@@ -442,13 +469,17 @@ extern "C" void plot(double x, double y, int pen_code) {
     if (!g.pen_down) {
       EpsMove(ex, ey);
     } else if (pk_clip != 1) {
-      EpsDraw(ex, ey);
+      EpsLine(g.last_ex, g.last_ey, ex, ey);
     } else {
       bool move = false;
       double ax, ay, bx, by;
       if (ClipSegment(g.last_ex, g.last_ey, ex, ey, g.eps_vp, move, ax, ay, bx, by)) {
-        if (move) EpsMove(ax, ay);
-        EpsDraw(bx, by);
+        if (move) {
+          EpsMove(ax, ay);
+          EpsLine(ax, ay, bx, by);
+        } else {
+          EpsLine(g.last_ex, g.last_ey, bx, by);
+        }
       }
     }
     g.last_ex = ex;

@@ -27,6 +27,8 @@ struct PkState {
   std::string stream_temp_name;
   bool eps_path_open = false;   // a lineto written and no stroke since
   bool eps_has_point = false;   // the PostScript current point exists
+  double eps_at_x = 0, eps_at_y = 0;  // ... and where it is
+  int hp_at_x = 0, hp_at_y = 0;       // where the plotter pen is
 
   // Pen.
   int pen_down = 0;
