@@ -111,7 +111,8 @@ TEST_F(PlotkitStreams, HpglDrawingWithPensAndPenCodes) {
 
 TEST_F(PlotkitStreams, EpsDrawingWithPensAndPenCodes) {
   SquarePage();
-  const std::string out = Run("pens.eps", 18, true, PenDrawing);
+  // A 256-colour mode: every shadow entry comes from the default palette.
+  const std::string out = Run("pens.eps", 261, true, PenDrawing);
   const std::string header =
       "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 100 100\n%%Creator: PLOTKIT 9.3\n%%EndComments\n"
       "gsave\n 0 setlinewidth\n";
