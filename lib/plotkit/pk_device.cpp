@@ -39,10 +39,7 @@ double pk_ldir_cos = 1.0;
 double pk_csize = 1.0;
 }
 
-PkState& Pk() {
-  static PkState state;
-  return state;
-}
+PkState g_pk_state;
 
 namespace {
 
@@ -302,16 +299,44 @@ void PkPrintf(const char* fmt, ...) {
   va_end(ap);
 }
 
+namespace {
+
+// Writes v as printf's "%.3f" would.  Page coordinates below a million are
+// rounded directly when they are not near a tie (the scaled value is then
+// within 1e-7 of the exact one); everything else goes through to_chars.
+char* FixedThree(char* p, char* end, double v) {
+  const double a = std::abs(v);
+  if (a < 1e6) {
+    const double r = a * 1000.0;
+    const double whole = std::floor(r);
+    const double frac = r - whole;
+    if (std::abs(frac - 0.5) > 1e-6) {
+      const long long n = (long long)whole + (frac > 0.5 ? 1 : 0);
+      if (std::signbit(v)) *p++ = '-';
+      p = std::to_chars(p, end, n / 1000).ptr;
+      const int milli = int(n % 1000);
+      p[0] = '.';
+      p[1] = char('0' + milli / 100);
+      p[2] = char('0' + milli / 10 % 10);
+      p[3] = char('0' + milli % 10);
+      return p + 4;
+    }
+  }
+  const auto r = std::to_chars(p, end, v, std::chars_format::fixed, 3);
+  return r.ec == std::errc() ? r.ptr : p + std::snprintf(p, size_t(end - p), "nan");
+}
+
+}  // namespace
+
 void PkWriteEpsPoint(double x, double y, const char* op) {
   // Fixed notation of the largest doubles takes some 330 characters.
   char buf[800];
   char* p = buf;
   char* const end = buf + sizeof buf - 40;
-  for (double v : {x, y}) {
-    const auto r = std::to_chars(p, end, v, std::chars_format::fixed, 3);
-    p = r.ec == std::errc() ? r.ptr : p + std::snprintf(p, size_t(end - p), "nan");
-    *p++ = ' ';
-  }
+  p = FixedThree(p, end, x);
+  *p++ = ' ';
+  p = FixedThree(p, end, y);
+  *p++ = ' ';
   const size_t n = std::strlen(op);
   std::memcpy(p, op, n);
   p += n;

@@ -95,34 +95,15 @@ struct Dash {
   }
 };
 
-void RunHorizontal(const PkRaster& r, Dash& dash, int x0, int x1, int y) {
-  if (dash.mask == 0xFFFFFFFFu) {
-    // Solid: only the visible part matters, the bit still walks every pixel.
-    const int n = std::abs(x1 - x0) + 1;
-    const bool fwd = x1 >= x0;
-    for (int i = 0; i < n; ++i) fwd ? dash.Forward() : dash.Backward();
-    if (y < r.ymin || y > r.ymax) return;
-    const int lo = std::max(std::min(x0, x1), r.xmin), hi = std::min(std::max(x0, x1), r.xmax);
-    for (int x = lo; x <= hi; ++x) PkPut(r, x, y);
-    return;
-  }
-  if (x1 >= x0) {
-    for (int x = x0; x <= x1; ++x)
-      if (dash.Forward()) PkPut(r, x, y);
-  } else {
-    for (int x = x0; x >= x1; --x)
-      if (dash.Backward()) PkPut(r, x, y);
-  }
-}
-
-void RunVertical(const PkRaster& r, Dash& dash, int x, int y0, int y1) {
-  if (y1 >= y0) {
-    for (int y = y0; y <= y1; ++y)
-      if (dash.Forward()) PkPut(r, x, y);
-  } else {
-    for (int y = y0; y >= y1; --y)
-      if (dash.Backward()) PkPut(r, x, y);
-  }
+// A horizontal or vertical run from (x0, y0) to (x1, y1): the dash bit
+// walks from the top bit when the run goes up or right, from the low bit
+// when it goes down or left.
+void RunStraight(const PkRaster& r, Dash& dash, int x0, int y0, int x1, int y1) {
+  const bool backwards = x1 < x0 || y1 < y0;
+  const int sx = x1 > x0 ? 1 : x1 < x0 ? -1 : 0, sy = y1 > y0 ? 1 : y1 < y0 ? -1 : 0;
+  const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+  for (int i = 0, x = x0, y = y0; i <= n; ++i, x += sx, y += sy)
+    if (backwards ? dash.Backward() : dash.Forward()) PkPut(r, x, y);
 }
 
 // Cuts the segment to the guard band; false when nothing of it is inside.
@@ -154,6 +135,67 @@ bool CutToGuardBand(long long& x0, long long& y0, long long& x1, long long& y1) 
 
 }  // namespace
 
+// Calls visit(x, y) for each pixel of the line in drawing order: runs and
+// exact diagonals step both coordinates alike from end to end; other lines
+// step along the longer axis, the error term moving the other one before
+// the pixel is set.
+template <class Visit>
+void WalkLine(int x0, int y0, int x1, int y1, Visit visit) {
+  const int d = std::abs(x1 - x0), e = std::abs(y1 - y0);
+  const int sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
+  const int n = std::max(d, e), m = std::min(d, e);
+  int x = x0, y = y0;
+  if (m == 0 || d == e) {
+    const int step_x = d == 0 ? 0 : sx, step_y = e == 0 ? 0 : sy;
+    for (int i = 0; i <= n; ++i, x += step_x, y += step_y) visit(x, y);
+    return;
+  }
+  const bool x_major = d > e;
+  int& major = x_major ? x : y;
+  int& minor = x_major ? y : x;
+  const int step_major = x_major ? sx : sy, step_minor = x_major ? sy : sx;
+  int err = 0;
+  for (int i = 0; i <= n; ++i) {
+    err += m;
+    if (err >= n) {
+      err -= n;
+      minor += step_minor;
+    }
+    visit(x, y);
+    major += step_major;
+  }
+}
+
+// A solid line; `put` stores one pixel known to be visible.
+template <class Put>
+void SolidWalk(const PkRaster& r, int x0, int y0, int x1, int y1, Put put) {
+  WalkLine(x0, y0, x1, y1, [&r, &put](int x, int y) {
+    if (x >= r.xmin && x <= r.xmax && y >= r.ymin && y <= r.ymax) put(x, y);
+  });
+}
+
+void SolidLine(const PkRaster& r, int x0, int y0, int x1, int y1) {
+  const size_t width = size_t(r.width);
+  const int max_y = r.max_y;
+  switch (r.kind) {
+    case PkRaster::Fb8: {
+      uint8_t* fb = r.fb;
+      const uint8_t v = uint8_t(r.value);
+      SolidWalk(r, x0, y0, x1, y1, [=](int x, int y) { fb[size_t(max_y - y) * width + size_t(x)] = v; });
+      break;
+    }
+    case PkRaster::Arr8: {
+      unsigned char** rows = pk_array_8;
+      const uint8_t v = uint8_t(r.value);
+      SolidWalk(r, x0, y0, x1, y1, [=](int x, int y) { rows[max_y - y][x] = v; });
+      break;
+    }
+    default:
+      SolidWalk(r, x0, y0, x1, y1, [&r](int x, int y) { PkPut(r, x, y); });
+      break;
+  }
+}
+
 // The screen line from the last pixel point to (x1, y1).
 void PkScreenLine(int ax0, int ay0, int ax1, int ay1) {
   PkState& g = Pk();
@@ -162,36 +204,20 @@ void PkScreenLine(int ax0, int ay0, int ax1, int ay1) {
   const int x0 = int(lx0), y0 = int(ly0), x1 = int(lx1), y1 = int(ly1);
   if (x0 == x1 && y0 == y1) return;
   const PkRaster r = PkCurrentRaster(pk_clip == 1);
+  if (g.dash_mask == 0xFFFFFFFFu) {
+    // Solid: every pixel is set, and the walking bit does not matter, as
+    // linetype resets it before another mask is used.
+    SolidLine(r, x0, y0, x1, y1);
+    if (r.kind == PkRaster::Fb8 || r.kind == PkRaster::Fb16 || r.kind == PkRaster::Fb32) VDevTouch();
+    return;
+  }
   Dash dash{g.dash_mask, g.dash_bit};
-  if (y0 == y1) {
-    RunHorizontal(r, dash, x0, x1, y0);
-  } else if (x0 == x1) {
-    RunVertical(r, dash, x0, y0, y1);
+  if (y0 == y1 || x0 == x1) {
+    RunStraight(r, dash, x0, y0, x1, y1);
   } else {
-    const int d = std::abs(x1 - x0), e = std::abs(y1 - y0);
-    const int sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
-    int x = x0, y = y0;
-    if (d == e) {
-      for (int i = 0; i <= d; ++i, x += sx, y += sy)
-        if (dash.Forward()) PkPut(r, x, y);
-    } else {
-      // Steps along the longer axis; the error term moves the other one.
-      const bool x_major = d > e;
-      int& major = x_major ? x : y;
-      int& minor = x_major ? y : x;
-      const int n = std::max(d, e), m = std::min(d, e);
-      const int step_major = x_major ? sx : sy, step_minor = x_major ? sy : sx;
-      int err = 0;
-      for (int i = 0; i <= n; ++i) {
-        err += m;
-        if (err >= n) {
-          err -= n;
-          minor += step_minor;
-        }
-        if (dash.Forward()) PkPut(r, x, y);
-        major += step_major;
-      }
-    }
+    WalkLine(x0, y0, x1, y1, [&](int x, int y) {
+      if (dash.Forward()) PkPut(r, x, y);
+    });
   }
   g.dash_bit = dash.bit;
   if (r.kind == PkRaster::Fb8 || r.kind == PkRaster::Fb16 || r.kind == PkRaster::Fb32) VDevTouch();

@@ -57,7 +57,8 @@ struct PkState {
   std::array<uint8_t, 768> shadow{};
 };
 
-PkState& Pk();
+extern PkState g_pk_state;
+inline PkState& Pk() { return g_pk_state; }
 
 // Writes to the open HP-GL or EPS stream.
 void PkWrite(const char* text, size_t n);

@@ -47,10 +47,7 @@ const VideoAdapterProfile& CurrentVideoAdapterProfile() { return ProfileSlot(); 
 void SetVideoAdapterProfile(const VideoAdapterProfile& profile) { ProfileSlot() = profile; }
 void ResetVideoAdapterProfile() { ProfileSlot() = DefaultVideoAdapterProfile(); }
 
-VideoDevice& VDev() {
-  static VideoDevice device;
-  return device;
-}
+VideoDevice g_video_device;
 
 void VDevSetGraphicsMode(int mode, int width, int height, int colours, VideoPixelFormat format,
                          int dac_bits, bool keep) {

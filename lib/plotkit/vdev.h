@@ -98,7 +98,8 @@ struct VideoDevice {
 };
 
 // The one adapter of the process.
-VideoDevice& VDev();
+extern VideoDevice g_video_device;
+inline VideoDevice& VDev() { return g_video_device; }
 // Marks the screen as changed.
 inline void VDevTouch() { ++VDev().changes; }
 

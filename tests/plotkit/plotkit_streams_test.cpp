@@ -246,3 +246,29 @@ TEST_F(PlotkitStreams, PrinterIsTheFileGprPrinterNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Points are written exactly as printf's "%.3f" writes them, ties and
+// large values included.
+TEST_F(PlotkitStreams, EpsPointsAreWrittenAsPrintfWritesThem) {
+  SquarePage();
+  const double values[] = {0.0625,      1.0005,      -0.0004,   2.675,
+                           999999.9995, 1000000.5, -123456.7895, 1e7 + 0.0625, 1e15, -3.9999996,
+                           0.1,      12.3456789, 99.9995,     -99.9995,    1e300,     -1e-300};
+  std::string expected;
+  for (double v : values) {
+    char line[800];
+    std::snprintf(line, sizeof line, "%.3f %.3f moveto\n", v, -v);
+    expected += line;
+  }
+  const std::string eps = Run("points.eps", 18, true, [&] {
+    viewport(0, 100, 0, 100);
+    window(0, 100, 0, 100);  // one point per unit, no offset
+    for (double v : values) plot(v, -v, -2);
+  });
+  const std::string body = eps.substr(eps.find(kEpsDefaults) + kEpsDefaults.size());
+  EXPECT_EQ(body, expected + kEpsTrailer);
+}
+
+}  // namespace
