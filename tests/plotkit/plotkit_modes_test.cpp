@@ -55,7 +55,7 @@ const ModeCase kModeCases[] = {
     {"Tseng48", Board::Tseng, 48, 48, 800, 600, 256, I8},
     {"Tseng55", Board::Tseng, 55, 55, 1024, 768, 16, I8},
     {"Tseng56", Board::Tseng, 56, 56, 1024, 768, 256, I8},
-    {"Tseng56OnPlainVga", Board::Default, 56, 18, 640, 480, 16, I8},
+    {"Mode56OnPlainVga", Board::Default, 56, 18, 640, 480, 16, I8},
     {"Ati84", Board::Ati, 84, 84, 800, 600, 16, I8},
     {"Ati85", Board::Ati, 85, 85, 1024, 768, 16, I8},
     {"Ati98", Board::Ati, 98, 98, 640, 480, 256, I8},
@@ -92,10 +92,33 @@ const ModeCase kModeCases[] = {
     {"Station1000Is1024", Board::GraphicsStation, 1000, 1024, 1024, 768, 256, I8},
     {"Station1024", Board::GraphicsStation, 1024, 1024, 1024, 768, 256, I8},
     {"Station6402", Board::GraphicsStation, 6402, 6402, 640, 480, 32768, R15},
-    {"Station1024OnPlainVga", Board::Default, 1024, 18, 640, 480, 16, I8},
+    {"Mode1024OnPlainVga", Board::Default, 1024, 18, 640, 480, 16, I8},
     {"Ibm8514", Board::Ibm8514, 8514, 8514, 1024, 768, 256, I8},
     {"Ibm8514Absent", Board::Default, 8514, 18, 640, 480, 16, I8},
     {"HostPort102432", Board::Default, 102432, 102432, 1024, 768, 16777216, R32},
+    // Under the default profile (VGA with VESA) every board mode falls back.
+    {"Mode41OnPlainVga", Board::Default, 41, 18, 640, 480, 16, I8},
+    {"Mode46OnPlainVga", Board::Default, 46, 18, 640, 480, 16, I8},
+    {"Mode48OnPlainVga", Board::Default, 48, 18, 640, 480, 16, I8},
+    {"Mode55OnPlainVga", Board::Default, 55, 18, 640, 480, 16, I8},
+    {"Mode84OnPlainVga", Board::Default, 84, 18, 640, 480, 16, I8},
+    {"Mode85OnPlainVga", Board::Default, 85, 18, 640, 480, 16, I8},
+    {"Mode88OnPlainVga", Board::Default, 88, 18, 640, 480, 16, I8},
+    {"Mode92OnPlainVga", Board::Default, 92, 18, 640, 480, 16, I8},
+    {"Mode93OnPlainVga", Board::Default, 93, 18, 640, 480, 16, I8},
+    {"Mode95OnPlainVga", Board::Default, 95, 18, 640, 480, 16, I8},
+    {"Mode96OnPlainVga", Board::Default, 96, 18, 640, 480, 16, I8},
+    {"Mode98OnPlainVga", Board::Default, 98, 18, 640, 480, 16, I8},
+    {"Mode99OnPlainVga", Board::Default, 99, 18, 640, 480, 16, I8},
+    {"Mode101OnPlainVga", Board::Default, 101, 18, 640, 480, 16, I8},
+    {"Mode102OnPlainVga", Board::Default, 102, 18, 640, 480, 16, I8},
+    {"Mode103OnPlainVga", Board::Default, 103, 18, 640, 480, 16, I8},
+    {"Mode384OnPlainVga", Board::Default, 384, 18, 640, 480, 16, I8},
+    {"Mode512OnPlainVga", Board::Default, 512, 18, 640, 480, 16, I8},
+    {"Mode640OnPlainVga", Board::Default, 640, 18, 640, 480, 16, I8},
+    {"Mode800OnPlainVga", Board::Default, 800, 18, 640, 480, 16, I8},
+    {"Mode1000OnPlainVga", Board::Default, 1000, 18, 640, 480, 16, I8},
+    {"Mode6402OnPlainVga", Board::Default, 6402, 18, 640, 480, 16, I8},
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
@@ -165,10 +188,23 @@ TEST_F(PlotkitTest, DetectAdapterFindsSignaturesAnywhereInOrder) {
   EXPECT_EQ(detect_adapter(), -1);
 }
 
+// The display programs try their lists of modes in order and keep the
+// first result of 20 or more.
+int FirstHighResolutionMode(std::initializer_list<int> list) {
+  int got = 0;
+  for (int m : list) {
+    got = init_graphics(m, "CRT");
+    if (got >= 20) break;
+  }
+  return got;
+}
+
 TEST_F(PlotkitTest, ProbeListsOfTheDisplayProgramsLandOnVesa261) {
-  for (int m : {56, 1024, 8514}) EXPECT_EQ(init_graphics(m, "CRT"), 18) << m;
+  EXPECT_EQ(FirstHighResolutionMode({263, 261, 56, 1024, 8514, 259, 48, 800, 99, 46, 257, 640, 98, 95, 20}), 261);
+  EXPECT_EQ(FirstHighResolutionMode({56, 1024, 261, 8514, 48, 800, 99, 259, 46, 640, 98, 257, 18}), 261);
+  SetVideoAdapterProfile(ProfileFor(Board::Tseng));
+  EXPECT_EQ(FirstHighResolutionMode({56, 1024, 261, 8514, 48, 800, 99, 259, 46, 640, 98, 257, 18}), 56);
   EXPECT_EQ(init_graphics(263, "CRT"), 3);
-  EXPECT_EQ(init_graphics(261, "CRT"), 261);
 }
 
 TEST_F(PlotkitTest, NegativeModeShowsTheKeptFramebufferAgain) {
