@@ -24,6 +24,9 @@ int NonNegativeRemainder(long long n, long long m) {
   return int(r < 0 ? r + m : r);
 }
 
+// EPS coordinates stay finite numbers PostScript can read.
+double PointLimit(double v) { return std::clamp(v, -1e15, 1e15); }
+
 bool Finite4(double a, double b, double c, double d) {
   return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d);
 }
@@ -490,8 +493,8 @@ extern "C" void plot(double x, double y, int pen_code) {
     g.last_hy = hy;
   }
   if (g.stream == PkStream::Eps) {
-    const double ex = x * g.esx + g.eox;
-    const double ey = y * g.esy + g.eoy;
+    const double ex = PointLimit(x * g.esx + g.eox);
+    const double ey = PointLimit(y * g.esy + g.eoy);
     if (!g.pen_down) {
       EpsMove(ex, ey);
     } else if (pk_clip != 1) {

@@ -1,5 +1,6 @@
 // HP-GL and EPS streams, byte for byte: headers, trailers, pens, line
 // types, pen codes and clipped segments; opening and committing the files.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -253,9 +254,9 @@ namespace {
 // large values included.
 TEST_F(PlotkitStreams, EpsPointsAreWrittenAsPrintfWritesThem) {
   SquarePage();
-  const double values[] = {0.0625,      1.0005,      -0.0004,   2.675,
+  const double values[] = {0.0625, 1e15,      1.0005,      -0.0004,   2.675,
                            999999.9995, 1000000.5, -123456.7895, 1e7 + 0.0625, 1e15, -3.9999996,
-                           0.1,      12.3456789, 99.9995,     -99.9995,    1e300,     -1e-300};
+                           0.1,      12.3456789, 99.9995,     -99.9995,    -1e-300};
   std::string expected;
   for (double v : values) {
     char line[800];
@@ -269,6 +270,16 @@ TEST_F(PlotkitStreams, EpsPointsAreWrittenAsPrintfWritesThem) {
   });
   const std::string body = eps.substr(eps.find(kEpsDefaults) + kEpsDefaults.size());
   EXPECT_EQ(body, expected + kEpsTrailer);
+}
+
+TEST_F(PlotkitStreams, EpsCoordinatesStayFinite) {
+  SquarePage();
+  const std::string eps = Run("far.eps", 18, true, [] {
+    plot(1e300, -HUGE_VAL, -2);
+    plot(HUGE_VAL, 0, -1);
+  });
+  EXPECT_NE(eps.find("1000000000000000.000 -1000000000000000.000 moveto\n"), std::string::npos) << eps;
+  EXPECT_EQ(eps.find("inf"), std::string::npos);
 }
 
 }  // namespace
