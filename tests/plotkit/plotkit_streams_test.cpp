@@ -2,6 +2,7 @@
 // types, pen codes and clipped segments; opening and committing the files.
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "plotkit_fixture.h"
@@ -270,6 +271,34 @@ TEST_F(PlotkitStreams, EpsPointsAreWrittenAsPrintfWritesThem) {
   });
   const std::string body = eps.substr(eps.find(kEpsDefaults) + kEpsDefaults.size());
   EXPECT_EQ(body, expected + kEpsTrailer);
+}
+
+TEST_F(PlotkitStreams, PenBeyondSixteenColoursTakesTheShadowEntryInEps) {
+  init_graphics(261, "CRT");  // loads all 256 shadow entries; a 16-colour opening keeps 16-255
+  const std::string eps = Run("pen17.eps", 18, true, [] { pen(17); });
+  EXPECT_EQ(pk_color, 1);
+  EXPECT_NE(eps.find("[] 0 setdash\n0.031373 0.031373 0.031373 setrgbcolor\n"), std::string::npos) << eps;
+}
+
+TEST_F(PlotkitStreams, FailedWritesStayVisibleOnTheStream) {
+  setenv("GPR_PRINTER", "/dev/full", 1);
+  init_graphics(18, "PRINTER");
+  unsetenv("GPR_PRINTER");
+  ASSERT_NE(pk_fp, nullptr);
+  for (int i = 0; i < 1000; ++i) plot(i % 600, i % 400, -1);
+  std::fflush(pk_fp);
+  plot(1, 1, -1);  // drawing on does not clear the error
+  EXPECT_NE(std::ferror(pk_fp), 0);
+  close_graphics();
+}
+
+TEST_F(PlotkitStreams, FileThatCannotTakeItsNameLeavesNoTemporaryBehind) {
+  path = dir.File("taken.plt");
+  ASSERT_TRUE(std::filesystem::create_directory(path));  // the name is a folder: the rename fails
+  init_graphics(18, path.c_str());
+  ASSERT_NE(pk_fp, nullptr);
+  close_graphics();
+  EXPECT_FALSE(PathExists(path + ".pk~"));
 }
 
 TEST_F(PlotkitStreams, EpsCoordinatesStayFinite) {
