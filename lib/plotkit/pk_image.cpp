@@ -9,9 +9,17 @@
 
 namespace {
 
+// The stored value of each colour index in the current pixel format.
+struct IndexValues {
+  uint32_t value[256];
+  IndexValues() {
+    for (int i = 0; i < 256; ++i) value[i] = PkPixelValue(i);
+  }
+};
+
 // Copies `n` image bytes to the device pixels from column x on row y (y
 // up) that the raster shows; the bytes are colour indexes.
-void PutRow(const PkRaster& r, const unsigned char* src, int x, int y, int n) {
+void PutRow(const PkRaster& r, const IndexValues& values, const unsigned char* src, int x, int y, int n) {
   if (y < r.ymin || y > r.ymax || n <= 0) return;
   const int lo = std::max(x, r.xmin), hi = std::min(x + n - 1, r.xmax);
   if (lo > hi) return;
@@ -33,11 +41,9 @@ void PutRow(const PkRaster& r, const unsigned char* src, int x, int y, int n) {
       break;
     default: {
       // Direct colour: each index becomes its packed palette colour.
-      uint32_t packed[256];
-      for (int i = 0; i < 256; ++i) packed[i] = PkPixelValue(i);
       PkRaster one = r;
       for (int j = 0; j < count; ++j) {
-        one.value = packed[src[j]];
+        one.value = values.value[src[j]];
         PkPut(one, lo + j, y);
       }
       break;
@@ -69,13 +75,14 @@ extern "C" void put_image(unsigned char** rows, int c0, int c1, int r0, int r1) 
   // Image row rs + k lands on the viewport's top row and downwards; the
   // raster drops whatever falls outside the device.
   const long long top_y = vy1;
+  const IndexValues values;
   for (long long k = 0; k < height; ++k) {
     const long long y = top_y - k;
     if (y < r.ymin) break;
     if (y > r.ymax) continue;
     const unsigned char* src = rows[rs + k];
     if (src == nullptr) continue;
-    PutRow(r, src + cs, int(vx0), int(y), int(width));
+    PutRow(r, values, src + cs, int(vx0), int(y), int(width));
   }
   if (pk_mode != 0) VDevTouch();
 }
