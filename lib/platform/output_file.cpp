@@ -92,6 +92,13 @@ bool OutputFile::Open(std::string_view name, size_t buffer_bytes) {
     errno = ENOENT;
     return false;
   }
+  // Absolute, so that the signal handler removes the right file whatever
+  // the working folder is by then.
+  if (path[0] != '/') {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return false;
+    path = std::string(cwd) + "/" + path;
+  }
   if (!FollowLinks(path)) return false;
   target = path;
 
