@@ -302,13 +302,7 @@ std::string HistoryText(const FormswapInfo& rec) {
   std::string decoded;
   if (!g.proc_hist.empty())
     DecodeProcHist(1024, decoded, int(g.proc_hist.size()), reinterpret_cast<const uint8_t*>(g.proc_hist.data()));
-  std::string history = decoded.empty() ? g.text : decoded;
-  // The command file's history follows, as it does for other inputs.
-  if (!rec.cmd_proc_hist.empty()) {
-    if (!history.empty() && history.back() != '\n') history += "\n";
-    history += rec.cmd_proc_hist;
-  }
-  return history;
+  return decoded.empty() ? g.text : decoded;
 }
 
 int ConvertGprData(FormswapInfo* InfoPtr) {

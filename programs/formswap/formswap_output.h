@@ -31,6 +31,6 @@ struct DztOutputPlan {
 DztOutputPlan PlanDztOutput(const FormswapInfo& rec);
 
 // The history text written into HD files and SEG-Y cards: a DZT input's
-// coded history decoded (its text when that decodes to nothing) followed
-// by the command file's history, else the record's history.
+// coded history decoded (its text when that decodes to nothing), else the
+// record's history.
 std::string HistoryText(const FormswapInfo& rec);

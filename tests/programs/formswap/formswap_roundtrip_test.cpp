@@ -496,8 +496,12 @@ TEST_P(FormswapDztHistory, CommandHistoryGoesIntoTheText) {
   ASSERT_EQ(RunJob(dir, Job("IN.DZT", "OUT.DT1", history)).status, 0);
   Dt1Content t = ReadDt1Content(dir.File("OUT.DT1"));
   ASSERT_EQ(t.status, 0);
-  EXPECT_TRUE(Has(t.hd.proc_hist, "dewow applied\n")) << t.hd.proc_hist;
+  // The HD's history is the input's own: its coded history decoded, or its
+  // text when it has none; never the command file's text read as codes.
   EXPECT_FALSE(Has(t.hd.proc_hist, "stacking")) << t.hd.proc_hist;
+  if (GetParam().coded.empty()) {
+    EXPECT_TRUE(Has(t.hd.proc_hist, "north field")) << t.hd.proc_hist;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, FormswapDztHistory,
