@@ -154,10 +154,8 @@ struct FileHandle {
   // Closes the stream; false when the close failed (buffered bytes that did
   // not reach the file).  True when nothing was open.
   bool Close() {
-    if (fp == nullptr) return true;
-    bool ok = std::fclose(fp) == 0;
-    fp = nullptr;
-    return ok;
+    FILE* f = release();
+    return f == nullptr || std::fclose(f) == 0;
   }
 };
 
