@@ -35,16 +35,10 @@ bool ReadWhole(const std::string& name, std::string& text) {
   return ok;
 }
 
-// Writes under a temporary name and renames it into place.
+// Writes under a temporary name that takes the output's name when all went well.
 bool WriteWhole(const std::string& name, const void* data, size_t n) {
-  const std::string temp = name + ".mkfon~";
-  FILE* fp = OpenFile(temp, "wb");
-  if (fp == nullptr) return false;
-  const bool written = std::fwrite(data, 1, n, fp) == n;
-  const bool closed = std::fclose(fp) == 0;
-  if (written && closed && RenameFile(temp, name)) return true;
-  RemoveFile(temp);
-  return false;
+  OutputFile out;
+  return out.Open(name) && out.Write(data, n) && out.Commit();
 }
 
 std::string BaseName(const std::string& path) {
