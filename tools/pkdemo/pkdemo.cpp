@@ -127,7 +127,7 @@ void DrawTextPage() {
   const double aspect = (pk_max_x + 1.0) / (pk_max_y + 1.0);
   viewport(0, 100 * aspect, 0, 100);
   window(0, 100 * aspect, 0, 100);
-  pen(15);
+  pen(7);  // grey shows on the black screen and on white paper alike
   frame();
 
   // The three fonts, each with its name and every printable character.
@@ -151,7 +151,7 @@ void DrawTextPage() {
   pk_select_font("romtrplx");
   for (int n = 1; n <= 9; ++n) {
     const double mx = 14 + 22 * ((n - 1) / 3), my = 30 - 10 * ((n - 1) % 3);
-    pen(15);
+    pen(7);
     plot(mx - 2, my, -2);
     plot(mx + 2, my, -1);
     plot(mx, my - 2, -2);
