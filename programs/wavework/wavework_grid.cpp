@@ -37,13 +37,6 @@ constexpr const char* kSorry32 = "Sorry, only 8-bit and 16-bit GSSI data support
 // tick-mark samples.
 constexpr int kMinSamples = 3;
 
-bool Debug() { return wavework_frame.debug != 0; }
-
-// The text of `status` in a message table, or "" outside it.
-template <size_t N>
-const char* MsgText(const char* const (&table)[N], int status) {
-  return status >= 0 && size_t(status) < N ? table[status] : "";
-}
 
 bool ContainsWarning(const char* text) { return UpperCopy(text).find("WARNING") != std::string::npos; }
 
@@ -67,7 +60,7 @@ int ReadDztHeaderOrWarn(const char* name, int channel, int* num_hdrs, int* num_t
   int status = ReadOneDztHeader(name, num_hdrs, num_traces, channel, header_bytes, hdr);
   if (status > 0) {
     const char* msg = MsgText(ReadOneDztHeaderMsg, status);
-    FrameReport(wavework_frame, "%s\n", msg);
+    FrameReport(ProgramFrame(), "%s\n", msg);
     if (!ContainsWarning(msg)) return 4;
   }
   return 0;
@@ -78,8 +71,8 @@ int DztFacts(WaveworkInfo& in, const char* name) {
   DztHdr hdr;
   if (int s = ReadDztHeaderOrWarn(name, 0, &num_hdrs, &num_traces, &header_bytes, &hdr)) return s;
   if (in.channel < 0 || in.channel >= num_hdrs) return 5;
-  if (header_bytes < int(DZT_HDR_BYTES) && wavework_frame.log.IsOpen())
-    FrameLog(wavework_frame, "This DZT header is not consistent with version 5.x SIR-10A software.\n");
+  if (header_bytes < int(DZT_HDR_BYTES) && ProgramFrame().log.IsOpen())
+    FrameLog(ProgramFrame(), "This DZT header is not consistent with version 5.x SIR-10A software.\n");
   if (in.channel > 0) {
     if (int s = ReadDztHeaderOrWarn(name, in.channel, &num_hdrs, &num_traces, &header_bytes, &hdr)) return s;
   }
@@ -93,26 +86,26 @@ int DztFacts(WaveworkInfo& in, const char* name) {
   in.header_samps = 0;
   in.first_trace = 0;
   in.last_trace = num_traces - 1;
-  if (Debug()) PrintFacts(in, true, num_hdrs);
+  if (DebugMode()) PrintFacts(in, true, num_hdrs);
   return 0;
 }
 
 int Dt1Facts(WaveworkInfo& in) {
   if (in.hd_infilename.empty()) {
-    FrameLog(wavework_frame, "GetGprDataAsGrid(): no HD file name can be derived from %s.\n",
+    FrameLog(ProgramFrame(), "GetGprDataAsGrid(): no HD file name can be derived from %s.\n",
              in.dat_infilename[size_t(in.file_index)].c_str());
     return 6;
   }
   SsHdInfo hd;
   InitSsHdInfo(&hd);
-  int status = GetSsHdFile(Debug() ? 1 : 0, &hd, in.hd_infilename.c_str());
+  int status = GetSsHdFile(DebugMode() ? 1 : 0, &hd, in.hd_infilename.c_str());
   if (status > 0) {
     const char* msg = MsgText(GetSsHdFileMsg, status);
-    if (Debug()) std::printf("%s\n", msg);
-    FrameLog(wavework_frame, "%s\n", msg);
+    if (DebugMode()) std::printf("%s\n", msg);
+    FrameLog(ProgramFrame(), "%s\n", msg);
     return 6;
   }
-  if (Debug()) {
+  if (DebugMode()) {
     PrintSsHdInfo("stdout", in.hd_infilename.c_str(), &hd, SsHdPrintStyle::kLabelled);
     WaitKeyIsEsc();
   }
@@ -125,7 +118,7 @@ int Dt1Facts(WaveworkInfo& in) {
   in.header_samps = in.trace_header_bytes / 2;
   in.first_trace = 0;
   in.last_trace = hd.num_traces - 1;
-  if (Debug()) PrintFacts(in, false, 0);
+  if (DebugMode()) PrintFacts(in, false, 0);
   return 0;
 }
 
@@ -145,7 +138,7 @@ void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
   for (int k = 1; k <= kSegyCardCount; ++k) {
     std::string card(reel.Card(k), kSegyCardWidth - 1);
     card = card.substr(0, card.find('\0'));
-    if (Debug()) {
+    if (DebugMode()) {
       std::printf("string[%d]=%s\n", k - 1, card.c_str());
       DebugPause();
     }
@@ -154,7 +147,7 @@ void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
     std::string key = card.substr(0, eq), value = card.substr(eq + 1);
     key = UpperCopy(TrimStr(key));
     TrimStr(value);
-    if (Debug()) std::printf("cmdstr = %s\ncp=%s\n", key.c_str(), value.c_str());
+    if (DebugMode()) std::printf("cmdstr = %s\ncp=%s\n", key.c_str(), value.c_str());
     int which = -1;
     for (int i = 0; i < int(std::size(kSegyCardKeys)); ++i)
       if (key.find(kSegyCardKeys[i]) != std::string::npos) {
@@ -164,11 +157,11 @@ void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
     const long v = std::strtol(value.c_str(), nullptr, 10);
     if (v <= 0 || v > 0x7FFFFFFF) continue;
     if (which == kCardTraces && v != in.total_traces) {
-      FrameLog(wavework_frame,
+      FrameLog(ProgramFrame(),
                "GetGprDataAsGrid(): SEG-Y text card gives %ld traces, the file holds %d; %d are read.\n", v,
                in.total_traces, in.total_traces);
     } else if (which == kCardSamples && v != in.total_samps) {
-      FrameLog(wavework_frame,
+      FrameLog(ProgramFrame(),
                "GetGprDataAsGrid(): SEG-Y text card gives %ld samples per trace, the binary header %d; "
                "the binary header is used.\n",
                v, in.total_samps);
@@ -183,10 +176,10 @@ int SegyFacts(WaveworkInfo& in, const char* name, int* byte_order) {
   int64_t traces = -1;
   int status = ReadSegyReelHdr(name, byte_order, &traces, &reel);
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", MsgText(ReadSegyReelHdrMsg, status));
+    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadSegyReelHdrMsg, status));
     return 7;
   }
-  if (Debug()) PrintSegyReelHdr(*byte_order, traces, "stdout", name, &reel);
+  if (DebugMode()) PrintSegyReelHdr(*byte_order, traces, "stdout", name, &reel);
   const int format = reel.FormatCode();
   // Codes 1 and 5 are both IEEE floats (1 by the suite's own convention).
   static constexpr int kTypeByFormat[] = {ELEM_UNKNOWN, ELEM_F32, ELEM_S32, ELEM_S16, ELEM_S32, ELEM_F32};
@@ -201,7 +194,7 @@ int SegyFacts(WaveworkInfo& in, const char* name, int* byte_order) {
   in.header_samps = in.trace_header_bytes / SegyBytesPerSample(format);
   in.first_trace = 0;
   in.last_trace = in.total_traces - 1;
-  if (Debug()) PrintFacts(in, false, 0);
+  if (DebugMode()) PrintFacts(in, false, 0);
   return 0;
 }
 
@@ -214,13 +207,13 @@ bool RawFileHoldsTraces(const WaveworkInfo& in, const char* name) {
 }
 
 void ReportReader(const char* msg, int status) {
-  if (Debug()) std::printf("\n%s\n", msg);
-  if (status > 0) FrameLog(wavework_frame, "%s\n", msg);
+  if (DebugMode()) std::printf("\n%s\n", msg);
+  if (status > 0) FrameLog(ProgramFrame(), "%s\n", msg);
 }
 
 // Fills the allocated grid.  0 or a reader failure (positive).
 int FillGrid(WaveworkInfo& in, const char* name, int byte_order) {
-  if (Debug()) std::printf("At start of get data section\n");
+  if (DebugMode()) std::printf("At start of get data section\n");
   if (in.storage_format == DZT) {
     // The channel is read straight into the grid's block.
     const GprGridView view = in.GridView();
@@ -324,7 +317,7 @@ void FitQueueToFile(WaveworkInfo* InfoPtr) {
 
 int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   WaveworkInfo& in = *InfoPtr;
-  if (Debug()) std::printf("Start of GetGprDataAsGrid()\n");
+  if (DebugMode()) std::printf("Start of GetGprDataAsGrid()\n");
 
   if (command == 1) {
     if (!in.grid_allocated) return 1;
@@ -341,7 +334,7 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &traces,
                               &data_type, &time_window, &format, name);
   if (status > 0) {
-    FrameReport(wavework_frame, "%s\n", MsgText(GetGprFileTypeMsg, status));
+    FrameReport(ProgramFrame(), "%s\n", MsgText(GetGprFileTypeMsg, status));
     return 3;
   }
   in.storage_format = format == MOD_DZT ? DZT : format;
@@ -369,12 +362,12 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   FitQueueToFile(&in);
 
   if (in.storage_format == DZT && in.datatype == ELEM_U32) {
-    if (Debug()) std::printf("\n%s\n", kSorry32);
-    FrameLog(wavework_frame, "%s\n", kSorry32);
+    if (DebugMode()) std::printf("\n%s\n", kSorry32);
+    FrameLog(ProgramFrame(), "%s\n", kSorry32);
     return 15;
   }
   if (in.storage_format != DZT && !RawFileHoldsTraces(in, name)) {
-    FrameLog(wavework_frame, "GetGprDataAsGrid(): %s is shorter than its %d traces of %d samples.\n", name,
+    FrameLog(ProgramFrame(), "GetGprDataAsGrid(): %s is shorter than its %d traces of %d samples.\n", name,
              in.num_cols, in.total_samps);
     return 15;
   }

@@ -336,10 +336,10 @@ AttribScaling ScalingOf(const std::vector<ProcStep>& steps) {
 // Logs a step's outcome; false when the run must stop.
 bool StepSucceeded(const ProcStep& step, const StepOutcome& o) {
   if (o.status <= 0) return true;
-  FrameLog(wavework_frame, "%s: %s\n", ProcStepTag(step.type), OutcomeText(o));
+  FrameLog(ProgramFrame(), "%s: %s\n", ProcStepTag(step.type), OutcomeText(o));
   if (!o.examined) return true;
   std::printf("\n%s\n", ProcessGprDataMsg[1]);
-  FrameLog(wavework_frame, "%s\n", ProcessGprDataMsg[1]);
+  FrameLog(ProgramFrame(), "%s\n", ProcessGprDataMsg[1]);
   return false;
 }
 

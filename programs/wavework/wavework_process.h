@@ -23,6 +23,8 @@
 // Status 0..2 (ProcessGprDataMsg).
 int ProcessGprData(WaveworkInfo* InfoPtr);
 extern const char* const ProcessGprDataMsg[3];
+// The status of a copy in doubles that does not fit in memory.
+constexpr int kCopyNoMemory = 2;
 
 // True for a step type whose result for a trace depends on that trace only
 // (band-pass, range gains, smoothing and median along the trace, sample

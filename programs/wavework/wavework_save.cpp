@@ -54,10 +54,9 @@ constexpr size_t kWriterBufferBytes = 64512;
 // bytes on disk are the same).
 constexpr size_t kWriteBlockBytes = size_t(4) << 20;
 
-bool Debug() { return wavework_frame.debug != 0; }
 
 void DebugLine(const char* text) {
-  if (Debug()) std::printf("%s\n", text);
+  if (DebugMode()) std::printf("%s\n", text);
 }
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -216,21 +215,21 @@ int SaveGprData(WaveworkInfo* InfoPtr) {
   switch (InfoPtr->storage_format) {
     case DZT:
       status = SaveDztData(InfoPtr);
-      message = SaveDztDataMsg[std::clamp(status, 0, 3)];
+      message = MsgText(SaveDztDataMsg, status);
       break;
     case DT1:
       status = SaveDt1Data(InfoPtr);
-      message = SaveDt1DataMsg[std::clamp(status, 0, 5)];
+      message = MsgText(SaveDt1DataMsg, status);
       break;
     case SEGY:
       status = SaveSgyData(InfoPtr);
-      message = SaveSgyDataMsg[std::clamp(status, 0, 5)];
+      message = MsgText(SaveSgyDataMsg, status);
       break;
     default: return 1;
   }
   if (status > 0) {
     std::printf("\n%s\n", message);
-    FrameLog(wavework_frame, "%s\n", message);
+    FrameLog(ProgramFrame(), "%s\n", message);
     return 2;
   }
   return 0;
@@ -284,7 +283,7 @@ int SaveDztData(WaveworkInfo* InfoPtr) {
   DztHdr inhdr;
   int status = ReadOneDztHeader(InputName(in).c_str(), &num_hdrs, &num_traces, in.channel, &header_bytes, &inhdr);
   if (status > 0 && status < 9) {
-    FrameLog(wavework_frame, "%s\n", ReadOneDztHeaderMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadOneDztHeaderMsg, status));
     return 2;
   }
 
@@ -295,7 +294,7 @@ int SaveDztData(WaveworkInfo* InfoPtr) {
   if (text.size() + in.hist_text.size() < kHistStepLimit) {
     text += in.hist_text;
   } else {
-    FrameLog(wavework_frame,
+    FrameLog(ProgramFrame(),
              "SaveDztData(): processing history of %s left out: it does not fit in the DZT header text.\n",
              OutputName(in).c_str());
   }
@@ -318,12 +317,12 @@ int SaveDztData(WaveworkInfo* InfoPtr) {
   const DztHdr* hdrs[1] = {&outhdr};
   status = SaveDztFile(OutputName(in).c_str(), in.num_cols, in.total_samps, inhdr.rh_bits(), 1, hdrs,
                        in.GridView());
-  if (Debug()) {
+  if (DebugMode()) {
     std::printf("    SaveDztData(): after SaveDztFile(); itemp=%d\n", status);
     DebugPause();
   }
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", SaveDztFileMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(SaveDztFileMsg, status));
     return 3;
   }
   return 0;
@@ -337,19 +336,19 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
   if (in.datatype != ELEM_S16) return 1;
 
   if (in.hd_infilename.empty()) {
-    FrameLog(wavework_frame, "SaveDt1Data(): no HD file name can be derived from %s.\n", InputName(in).c_str());
+    FrameLog(ProgramFrame(), "SaveDt1Data(): no HD file name can be derived from %s.\n", InputName(in).c_str());
     return 2;
   }
   SsHdInfo hd;
   InitSsHdInfo(&hd);
-  int status = GetSsHdFile(Debug() ? 1 : 0, &hd, in.hd_infilename.c_str());
+  int status = GetSsHdFile(DebugMode() ? 1 : 0, &hd, in.hd_infilename.c_str());
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", GetSsHdFileMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(GetSsHdFileMsg, status));
     return 2;
   }
 
   if (in.hd_outfilename.empty()) {
-    FrameLog(wavework_frame, "SaveDt1Data(): no HD file name can be derived from %s.\n", OutputName(in).c_str());
+    FrameLog(ProgramFrame(), "SaveDt1Data(): no HD file name can be derived from %s.\n", OutputName(in).c_str());
     return 3;
   }
   std::string hist = hd.proc_hist + in.hist_text;
@@ -359,7 +358,7 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
                         hist.c_str(), in.hd_outfilename.c_str(), OutputName(in).c_str(), hd.job_number.c_str(),
                         hd.title1.c_str(), hd.title2.c_str(), 0.0, 0.0, 0, nullptr, SsHdLayout::kLabelled);
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", SaveSsHdFileMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(SaveSsHdFileMsg, status));
     return 3;
   }
 
@@ -389,7 +388,7 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
   SegyReelHdr inreel;
   int status = ReadSegyReelHdr(InputName(in).c_str(), &byte_order, &num_traces, &inreel);
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", ReadSegyReelHdrMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadSegyReelHdrMsg, status));
     return 2;
   }
   GprFileInfo facts;
@@ -411,7 +410,7 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
                             facts.job_number.c_str(), facts.title1.c_str(), facts.title2.c_str(),
                             OutputName(in).c_str(), 0.0, 0.0, num_gain, gain.data(), format, &outreel);
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", SetSgyFileHeaderMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(SetSgyFileHeaderMsg, status));
     return 4;
   }
   // The builder takes whole nanoseconds; the interval of the binary header
