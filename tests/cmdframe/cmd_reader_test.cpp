@@ -248,4 +248,61 @@ TEST(CmdFileFindTest, TriesTheExtensionFixUps) {
   }
 }
 
+// ---------------------------------------------------------------- warnings
+struct ReadableCase {
+  CmdValueKind kind;
+  const char* value;
+  bool readable;
+};
+
+TEST(CmdWarningTest, ValuesThatCannotBeReadAsTheirKind) {
+  using K = CmdValueKind;
+  const ReadableCase cases[] = {
+      {K::kInt, "12", true},          {K::kInt, " -3 ; note", true}, {K::kInt, "+7x", true},
+      {K::kInt, "TRUE", false},       {K::kInt, "", false},          {K::kInt, "-", false},
+      {K::kReal, ".5", true},         {K::kReal, "-2e3", true},      {K::kReal, "e3", false},
+      {K::kReal, ".", false},         {K::kBool, "\"TRUE\"", true},  {K::kBool, "1", true},
+      {K::kBool, "TRUE", false},      {K::kBool, "\"TRUE", false},   {K::kString, "\"a.dzt\"", true},
+      {K::kString, "a.dzt", false},   {K::kRealOrInvalid, "\"INVALID_VALUE\"", true},
+      {K::kRealOrInvalid, "3.5", true}, {K::kRealOrInvalid, "none", false}, {K::kAny, "anything", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CmdValueReadable(c.value, c.kind), c.readable) << c.value;
+}
+
+struct Counts {
+  int a = 0, b = 0;
+};
+constexpr CmdKeyword<Counts> kWarnTable[] = {
+    {"a", [](CmdReader&, Counts& c, std::string& v) { c.a += ParseCmdInt(v); }, CmdValueKind::kInt},
+    // Reads the following lines as a block up to the next known keyword.
+    {"b", [](CmdReader& rd, Counts& c, std::string&) {
+       std::string line;
+       while (rd.NextLine(line)) {
+         if (rd.IsKnownKeyword(line)) {
+           rd.UnreadLine(std::move(line));
+           break;
+         }
+         ++c.b;
+       }
+     }},
+};
+
+// Each unknown keyword or unreadable value gets one line naming the file and
+// the line (kept lines keep their numbers); the handler still runs.
+TEST(CmdWarningTest, WarningLinesNameFileLineAndKeyword) {
+  TempDir dir;
+  std::string path = dir.File("w.cmd");
+  WriteFileText(path, "a = 2\nb = block\nnot = known inside the block\nx\na = one\nzz = 1\na = 3\n");
+  CmdReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  Counts c;
+  testing::internal::CaptureStdout();
+  RunCmdSettings<Counts>(reader, kWarnTable, c);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(c.a, 5);
+  EXPECT_EQ(c.b, 2);  // the block ends at line 5, which is read again as a setting
+  EXPECT_EQ(out, "WARNING: " + path + " line 5: the value \"one\" of a cannot be read; it is read as 0.\n" +
+                     "WARNING: " + path + " line 6: unknown keyword \"zz\" is ignored.\n");
+}
+
 }  // namespace
