@@ -8,18 +8,6 @@
 
 namespace {
 
-std::string VFormat(const char* fmt, va_list ap) {
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  if (n <= 0) return {};
-  std::string s(size_t(n) + 1, '\0');
-  std::vsnprintf(s.data(), s.size(), fmt, ap);
-  s.resize(size_t(n));
-  return s;
-}
-
 constexpr double kMegabyte = 1048576.0;
 
 }  // namespace
@@ -73,7 +61,7 @@ void FrameLog(CmdFrame& f, const char* fmt, ...) {
 void FrameReport(CmdFrame& f, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string text = VFormat(fmt, ap);
+  std::string text = VFormatText(fmt, ap);
   va_end(ap);
   std::fputs(text.c_str(), stdout);
   if (f.log.IsOpen()) f.log.Write(text);
@@ -92,7 +80,7 @@ void FrameWarning(CmdFrame& f, const std::string& line) {
 void FrameProgress(CmdFrame& f, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string text = VFormat(fmt, ap);
+  std::string text = VFormatText(fmt, ap);
   va_end(ap);
   f.progress_width = ShowProgress(text);
 }

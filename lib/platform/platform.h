@@ -37,6 +37,11 @@ extern int gpr_debug;
 void SetDebugMode(bool on);
 bool DebugMode();
 
+// ---------------------------------------------------------------- text
+// printf into a string, of any length.
+std::string FormatText(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string VFormatText(const char* fmt, va_list ap);
+
 // ---------------------------------------------------------------- messages
 // The text of a status in a function's message table; statuses outside the
 // table (a status the table does not know, or a negative one) give "".

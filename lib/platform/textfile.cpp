@@ -130,3 +130,23 @@ std::string& TrimStr(std::string& text) {
   text = text.substr(lead, n - lead);
   return text;
 }
+
+std::string VFormatText(const char* fmt, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::string s(size_t(n) + 1, '\0');
+  std::vsnprintf(s.data(), s.size(), fmt, ap);
+  s.resize(size_t(n));
+  return s;
+}
+
+std::string FormatText(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s = VFormatText(fmt, ap);
+  va_end(ap);
+  return s;
+}

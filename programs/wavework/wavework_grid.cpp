@@ -10,6 +10,7 @@
 
 #include "guarded_alloc.h"
 #include "radarfile.h"
+#include "wavework_steps.h"
 
 const char* const GetGprDataAsGridMsg[16] = {
     "GetGprDataAsGrid(): No errors.",
@@ -246,55 +247,6 @@ void FreeGrid(WaveworkInfo& in) {
   in.grid_allocated = 0;
 }
 
-// Fits one step to a grid of `traces` traces.
-void FitStep(ProcStep& s, int64_t traces, int total_samps, double ns_per_samp) {
-  switch (s.type) {
-    case TRACE_EQUALIZE: {
-      const double last = double(traces - 1);
-      if (s.param == -2) s.param = double((traces - 1) / 2);
-      else if (s.param == -3 || s.param > last) s.param = last;
-      else if (s.param < -3) s.param = 0;
-      break;
-    }
-    case HSMOOTH:
-      s.param = std::min(s.param, double(traces / 2 - 1));
-      break;
-    case VSMOOTH:
-      s.param = std::min(s.param, double(total_samps / 2 - 1));
-      break;
-    case FFT_FILTER: {
-      s.array.resize(std::max<size_t>(s.array.size(), 2), 0.0);
-      const double nyquist = 1e9 / (2.0 * ns_per_samp);
-      const double lowest = 1e9 / ((total_samps - 1) * ns_per_samp);
-      double& lo = s.array[0];
-      double& hi = s.array[1];
-      if (lo <= 0 || lo < lowest) lo = lowest;
-      if (hi <= 0 || hi > nyquist) hi = nyquist;
-      if (lo > hi) {
-        lo = lowest;
-        hi = nyquist;
-      }
-      break;
-    }
-    case WIND_REM:
-    case WIND_DIFF:
-      if (s.param >= double(traces)) {
-        s.type = s.type == WIND_REM ? GLOB_REM : GLOB_DIFF;
-        s.param = 1.0;
-      }
-      break;
-    case SAMP_SLIDE:
-      s.param = std::clamp(s.param, double(1 - total_samps), double(total_samps - 1));
-      break;
-    case RG_OFF:
-    case RG_ON:
-      if (s.param == 1 || s.param < 0 || (s.param >= 2 && double(s.array.size()) < s.param)) s.param = 0;
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 int64_t TracesAfterStack(int64_t traces, int64_t stack) {
@@ -310,7 +262,8 @@ void FitQueueToFile(WaveworkInfo* InfoPtr) {
     s.type = k < in.proc_type.size() ? in.proc_type[k] : 0;
     s.param = k < in.proc_param.size() ? in.proc_param[k] : 0.0;
     if (k < in.proc_array.size()) s.array = in.proc_array[k];
-    FitStep(s, traces, in.total_samps, in.ns_per_samp);
+    const ProcStepRecord* step = FindProcStep(s.type);
+    if (step != nullptr && step->fit != nullptr) step->fit(s, traces, in.total_samps, in.ns_per_samp);
     if (s.type == STACK && s.param > 1) traces = TracesAfterStack(traces, int64_t(s.param));
   }
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "wavework_steps.h"
 #include "zr_util1.h"
 
 const CmdProgram kWaveworkProgram = [] {
@@ -31,27 +32,8 @@ const char* const GetParametersMsg[9] = {
 };
 
 const char* ProcStepTag(int code) {
-  switch (code) {
-    case FFT_FILTER: return "FFT_FILTER";
-    case AMP_ADJUST: return "AMP_ADJUST";
-    case GLOB_REM: return "GLOB_REM";
-    case WIND_REM: return "WIND_REM";
-    case HSMOOTH: return "HSMOOTH";
-    case VSMOOTH: return "VSMOOTH";
-    case RG_OFF: return "RG_OFF";
-    case AMP_SCALE: return "AMP_SCALE";
-    case STACK: return "STACK";
-    case TEMP_MED: return "TEMP_MED";
-    case SPAT_MED: return "SPAT_MED";
-    case RG_ON: return "RG_ON";
-    case SAMP_SLIDE: return "SAMP_SLIDE";
-    case TRACE_EQUALIZE: return "TRACE_EQUALIZE";
-    case INST_AMP: return "INST_AMP";
-    case INST_POW: return "INST_POW";
-    case GLOB_DIFF: return "GLOB_DIFF";
-    case WIND_DIFF: return "WIND_DIFF";
-    default: return "";
-  }
+  const ProcStepRecord* step = FindProcStep(code);
+  return step != nullptr ? step->tag : "";
 }
 
 namespace {
@@ -328,45 +310,10 @@ void DisplayParameters(WaveworkInfo* InfoPtr) {
     std::printf("No data processing was requested.\n");
     FramePageLine(f, lines);
   }
-  auto gains = [&](const char* label, int k) {
-    std::printf("%s = %d [", label, int(in.proc_param[size_t(k)]));
-    for (double g : in.proc_array[size_t(k)]) std::printf(" %g", g);
-    std::printf("] db\n");
-  };
   for (int k = 0; k < in.num_proc; ++k) {
-    double value = in.proc_param[size_t(k)];
-    int ivalue = int(value);
-    switch (in.proc_type[size_t(k)]) {
-      case FFT_FILTER: {
-        const auto& a = in.proc_array[size_t(k)];
-        std::printf("Low frequency cutoff = %9.3f MHz\n", a[0] / 1000000.0);
-        FramePageLine(f, lines);
-        std::printf("High frequency cutoff = %9.3f MHz\n", a[1] / 1000000.0);
-        FramePageLine(f, lines);
-        std::printf("preprocFFT = %s\n", in.preprocFFT ? "TRUE" : "FALSE");
-        break;
-      }
-      case AMP_ADJUST: std::printf("Trace amplitudes will be adjusted (shifted) by %g\n", value); break;
-      case GLOB_REM: std::printf("Global background removal = TRUE\n"); break;
-      case WIND_REM: std::printf("Windowed background removal = %d\n", ivalue); break;
-      case HSMOOTH: std::printf("Horizontal (spatial) smoothing value = %d\n", ivalue); break;
-      case VSMOOTH: std::printf("Vertical (temporal) smoothing value = %d\n", ivalue); break;
-      case RG_OFF: gains("Gain-off points", k); break;
-      case AMP_SCALE: std::printf("Amplitude scaling multiplier = %g\n", value); break;
-      case STACK: std::printf("Trace stacking = %d\n", ivalue); break;
-      case TEMP_MED: std::printf("Temperal (vertical) median filter value = %d\n", ivalue); break;
-      case SPAT_MED: std::printf("Spatial (horizontal) median filter value = %d\n", ivalue); break;
-      case RG_ON: gains("Gain-on points", k); break;
-      case SAMP_SLIDE:
-        std::printf("Sample slide = %d [positions move %s]\n", ivalue, ivalue < 0 ? "up" : "down");
-        break;
-      case TRACE_EQUALIZE: std::printf("Traces will be equalized to trace #%d\n", ivalue); break;
-      case INST_AMP: std::printf("Trace values will be converted to instantaneous amplitude\n"); break;
-      case INST_POW: std::printf("Trace values will be converted to instantaneous power\n"); break;
-      case GLOB_DIFF: std::printf("Global foreground removal = TRUE\n"); break;
-      case WIND_DIFF: std::printf("Windowed foreground removal = %d\n", ivalue); break;
-      default: break;
-    }
+    const ProcStepRecord* step = FindProcStep(in.proc_type[size_t(k)]);
+    if (step == nullptr || step->show == nullptr) continue;
+    step->show(in, in.proc_param[size_t(k)], in.proc_array[size_t(k)], lines);
     FramePageLine(f, lines);
   }
   if (DebugMode()) std::printf("In TESTing mode.\n");

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "radarfile.h"
+#include "wavework_steps.h"
 #include "zr_util1.h"
 
 const char* const SaveGprDataMsg[3] = {
@@ -73,40 +74,10 @@ std::string Format(const char* fmt, ...) {
   return s;
 }
 
-// The history line of one queued step, "" for a code without one.
+// The history line of one queued step, "" for a code that is not a step.
 std::string StepLine(int code, double value, const std::vector<double>& array) {
-  const int iv = int(value);
-  auto gain_line = [&](const char* head) {
-    std::string s = Format("%s:%d[", head, iv);
-    size_t n = std::min(array.size(), size_t(std::max(iv, 0)));
-    for (size_t k = 0; k < n; ++k) s += Format(" %g", array[k]);
-    return s + "]\n";
-  };
-  switch (code) {
-    case FFT_FILTER: {
-      double lo = array.size() > 0 ? array[0] : 0.0;
-      double hi = array.size() > 1 ? array[1] : 0.0;
-      return Format("FREQ FIL:lo=%g hi=%g MHz\n", lo / 1000000.0, hi / 1000000.0);
-    }
-    case AMP_ADJUST: return Format("AMPS ADJ=%g\n", value);
-    case GLOB_REM: return "GLOB BKGRND\n";
-    case WIND_REM: return Format("WIN BKGRND=%d\n", iv);
-    case HSMOOTH: return Format("H SMOOTH=%d\n", iv);
-    case VSMOOTH: return Format("V SMOOTH=%d\n", iv);
-    case RG_OFF: return gain_line("GAIN REM");
-    case AMP_SCALE: return Format("AMP MULT=%g\n", value);
-    case STACK: return Format("DATA STACK=%d\n", iv);
-    case TEMP_MED: return Format("TEMP MED=%d\n", iv);
-    case SPAT_MED: return Format("SPAT MED=%d\n", iv);
-    case RG_ON: return gain_line("GAIN ADD");
-    case SAMP_SLIDE: return Format("SAMP SLIDE=%d\n", iv);
-    case TRACE_EQUALIZE: return Format("TRACE EQUAL TO #%d\n", iv);
-    case INST_AMP: return "INST AMP\n";
-    case INST_POW: return "INST POW\n";
-    case GLOB_DIFF: return "GLOB FRGRND\n";
-    case WIND_DIFF: return Format("WIN FRGRND=%d\n", iv);
-    default: return "";
-  }
+  const ProcStepRecord* step = FindProcStep(code);
+  return step != nullptr && step->history != nullptr ? step->history(value, array) : "";
 }
 
 // Writes `bytes` bytes in large blocks; false on a short write.
