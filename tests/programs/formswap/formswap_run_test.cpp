@@ -41,6 +41,7 @@ TEST_P(FormswapRefuseTest, ParameterFailureExitsOneBeforeAnyFileIsTouched) {
   EXPECT_TRUE(Has(r.out, std::string("\n") + c.message + "\n")) << r.out;
   EXPECT_FALSE(Has(r.out, "Press <Esc>"));
   EXPECT_EQ(ReadFileText(dir.File("a.dzt")), "input bytes");
+  EXPECT_EQ(ReadFileText(dir.File("job.cmd")), c.cmd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -53,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "num_input_files = 1\ninput_filelist[] = a.dzt\noutput_filelist[] = X.DAT\n",
                    "GetParameters() ERROR: Output filename must select one of the formats DZT, DT1 or SGY."},
         RefuseCase{"NoOutputList", "num_input_files = 1\ninput_filelist[] = a.dzt\n",
-                   "GetCmdFileArgs() ERROR: Output file(s) not specified."}),
+                   "GetCmdFileArgs() ERROR: Output file(s) not specified."},
+        RefuseCase{"OutputIsTheCommandFile",
+                   "num_input_files = 1\ninput_filelist[] = a.dzt\noutput_filelist[] = JOB.CMD\n",
+                   "GetParameters() ERROR: Output filename is the command file or the log file."}),
     [](const testing::TestParamInfo<RefuseCase>& i) { return std::string(i.param.name); });
 
 TEST(FormswapRunTest, MissingCommandFileExitsOne) {
