@@ -305,4 +305,40 @@ TEST(CmdWarningTest, WarningLinesNameFileLineAndKeyword) {
                      "WARNING: " + path + " line 6: unknown keyword \"zz\" is ignored.\n");
 }
 
+// A handler may read another command file with the same table (chained
+// command files): the outer file then goes on where it was, and warnings
+// name the file and line they come from.
+struct Chain {
+  int a = 0;
+  std::string folder;
+};
+extern const CmdKeyword<Chain> kChainTable[2];
+const CmdKeyword<Chain> kChainTable[2] = {
+    {"a", [](CmdReader&, Chain& c, std::string& v) { c.a += ParseCmdInt(v); }, CmdValueKind::kInt},
+    {"next_file", [](CmdReader&, Chain& c, std::string& v) {
+       std::string name;
+       if (!ParseCmdString(v, name)) return;
+       name = c.folder + "/" + name;
+       CmdReader nested;
+       if (nested.Open(name)) RunCmdSettings<Chain>(nested, kChainTable, c);
+     }, CmdValueKind::kString},
+};
+
+TEST(CmdChainTest, AHandlerCanRunAnotherFileWithTheSameTable) {
+  TempDir dir;
+  WriteFileText(dir.File("outer.cmd"), "a = 1\nnext_file = \"inner.cmd\"\nbad = 1\na = 100\n");
+  WriteFileText(dir.File("inner.cmd"), "a = 10\noops = 2\n");
+  CmdReader reader;
+  std::string name = dir.File("outer.cmd");
+  ASSERT_TRUE(reader.Open(name));
+  Chain c;
+  c.folder = dir.path;
+  testing::internal::CaptureStdout();
+  RunCmdSettings<Chain>(reader, kChainTable, c);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(c.a, 111);
+  EXPECT_EQ(out, "WARNING: " + dir.File("inner.cmd") + " line 2: unknown keyword \"oops\" is ignored.\n" +
+                     "WARNING: " + dir.File("outer.cmd") + " line 3: unknown keyword \"bad\" is ignored.\n");
+}
+
 }  // namespace

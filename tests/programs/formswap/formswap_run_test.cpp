@@ -40,6 +40,7 @@ TEST_P(FormswapRefuseTest, ParameterFailureExitsOneBeforeAnyFileIsTouched) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Has(r.out, std::string("\n") + c.message + "\n")) << r.out;
   EXPECT_FALSE(Has(r.out, "Press <Esc>"));
+  EXPECT_FALSE(Has(r.out, "FORMSWAP finished"));  // a parameter failure ends with its message
   EXPECT_EQ(ReadFileText(dir.File("a.dzt")), "input bytes");
   EXPECT_EQ(ReadFileText(dir.File("job.cmd")), c.cmd);
 }
