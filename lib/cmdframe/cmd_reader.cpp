@@ -198,14 +198,13 @@ CmdReader::~CmdReader() { Close(); }
 
 bool CmdReader::Open(std::string& file_name) {
   Close();
-  fp = OpenCmdFile(file_name);
-  if (fp != nullptr) name = file_name;
-  return fp != nullptr;
+  file.reset(OpenCmdFile(file_name));
+  if (file) name = file_name;
+  return bool(file);
 }
 
 void CmdReader::Close() {
-  if (fp) std::fclose(fp);
-  fp = nullptr;
+  file.Close();
   keep_line = false;
   kept.clear();
 }
@@ -218,7 +217,7 @@ bool CmdReader::NextLine(std::string& line) {
     line_number = kept_number;
     return true;
   }
-  if (!fp || !ReadTextLine(fp, line)) return false;
+  if (!file || !ReadTextLine(file.get(), line)) return false;
   ++line_number;
   return true;
 }

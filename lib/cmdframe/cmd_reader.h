@@ -82,7 +82,7 @@ bool CmdValueReadable(std::string_view value, CmdValueKind kind);
 
 // One command file being read.
 struct CmdReader {
-  FILE* fp = nullptr;
+  FileHandle file;
   CmdFrame* frame = nullptr;            // the program's frame (its log); may be null
   const CmdProgram* program = nullptr;  // the program (trace style, counts); may be null
   std::string name;           // the command file's name as opened
