@@ -2,6 +2,7 @@
 // with the suite against the Hershey data they come from, the font-file
 // search and the checks that keep damaged files out.
 #include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -157,7 +158,8 @@ enum class Expect { A, B, Builtin };
 
 struct SearchCase {
   const char* name;
-  std::vector<std::pair<std::string, char>> files;  // path in the test folder; 'A', 'B', or 'd' for a folder
+  // Paths in the test folder: font 'A' or 'B', 'd' a folder, 'p' a named pipe.
+  std::vector<std::pair<std::string, char>> files;
   const char* select;
   Expect expect;
 };
@@ -171,10 +173,13 @@ const SearchCase kSearchCases[] = {
     {"FolderNameWithFon", {{"fonts/deep.fon", 'B'}}, "deep", Expect::B},
     {"DosNameInAnyCase", {{"fonts/sub/font.fon", 'B'}}, "SUB\\FONT", Expect::B},
     {"NameWithADotGetsNoFon", {{"x.y.fon", 'A'}}, "x.y", Expect::Builtin},
+    {"DotInAFolderNameDoesNotCount", {{"sub.d/font.fon", 'A'}}, "sub.d/font", Expect::A},
     {"PkAnywhereIsTheBuiltinFont", {{"mypkfont.fon", 'A'}, {"mypkfont", 'A'}}, "mypkfont", Expect::Builtin},
     {"Missing", {}, "nothing", Expect::Builtin},
     {"FolderIsPassedOver", {{"dirfont", 'd'}, {"dirfont.fon", 'A'}}, "dirfont", Expect::A},
     {"OnlyFolders", {{"fonts/onlydir", 'd'}, {"onlydir.fon", 'd'}}, "onlydir", Expect::Builtin},
+    // Opening a pipe nobody writes to would wait for ever.
+    {"PipeIsPassedOver", {{"piped", 'p'}, {"fonts/piped", 'B'}}, "piped", Expect::B},
 };
 
 // Runs in a fresh folder that holds the case's files, with pk_font_dir
@@ -198,6 +203,7 @@ class FontFolder : public PlotkitTest {
   void Make(const std::string& path, char kind) {
     std::filesystem::create_directories(std::filesystem::path(dir.File(path)).parent_path());
     if (kind == 'd') std::filesystem::create_directory(dir.File(path));
+    else if (kind == 'p') ASSERT_EQ(mkfifo(dir.File(path).c_str(), 0600), 0);
     else WriteFileBytes(dir.File(path), (kind == 'A' ? FontA() : FontB()).Bytes());
   }
   // The HP-GL moves of a test label in the font in force.
