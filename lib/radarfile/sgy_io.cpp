@@ -1,6 +1,7 @@
 #include "sgy_io.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -44,6 +45,44 @@ const char* const SetSgyFileHeaderMsg[4] = {
     "SetSgyFileHeader() ERROR: Sample format code must be 1 to 5.",
 };
 
+// ---------------------------------------------------------------- EBCDIC text
+bool SegyTextIsEbcdic(const uint8_t* text) { return text[0] == 0xC3; }
+
+void EbcdicToAscii(uint8_t* text, size_t n) {
+  // Code page 037: the printable characters; every other code becomes a blank.
+  static constexpr auto kTable = [] {
+    std::array<char, 256> t{};
+    t.fill(' ');
+    t[0x00] = '\0';
+    t[0x40] = ' ';
+    auto put = [&](int from, const char* chars) {
+      for (int i = 0; chars[i] != 0; ++i) t[size_t(from + i)] = chars[i];
+    };
+    put(0x4B, ".<(+|&");
+    t[0x5A] = '!';
+    put(0x5B, "$*);");
+    t[0x60] = '-';
+    t[0x61] = '/';
+    put(0x6B, ",%_>?");
+    put(0x79, "`:#@'=\"");
+    put(0x81, "abcdefghi");
+    put(0x91, "jklmnopqr");
+    t[0xA1] = '~';
+    put(0xA2, "stuvwxyz");
+    t[0xB0] = '^';
+    put(0xBA, "[]");
+    t[0xC0] = '{';
+    put(0xC1, "ABCDEFGHI");
+    t[0xD0] = '}';
+    put(0xD1, "JKLMNOPQR");
+    t[0xE0] = '\\';
+    put(0xE2, "STUVWXYZ");
+    put(0xF0, "0123456789");
+    return t;
+  }();
+  for (size_t i = 0; i < n; ++i) text[i] = uint8_t(kTable[text[i]]);
+}
+
 namespace {
 
 constexpr const char* kModule = "sgy_io";
@@ -65,6 +104,7 @@ ReelRead ReadReelFromStream(FILE* fp, int* byte_order, int64_t* num_traces, Segy
     return ReelRead::kShort;
   // A format code above 255 read little-endian is a small code stored
   // big-endian.
+  if (SegyTextIsEbcdic(hdr->b)) EbcdicToAscii(hdr->b, kSegyTextBytes);
   if (GetLeI16(hdr->b + kSgyFormatCode) > 255) {
     *byte_order = 1;
     SwapReelHdr(hdr);

@@ -238,14 +238,19 @@ const ClassifyCase kClassifyCases[] = {
        return d.File("g.sgy");
      },
      kUserDefined},
-    {"SegyNegativeSampleCountIsUserDefined",
+    // The sample count is unsigned, as the reel-header reader takes it.
+    {"SegySampleCountAbove32767IsSegy",
      [](const TempDir& d) {
-       auto bytes = MakeSegyFile(SegySpec{false, 3, 10, 100, 20});
-       PutLeI16(&bytes[3220], -120);  // 240 + 2 x -120 bytes per trace would be 0
-       WriteFileBytes(d.File("h.sgy"), bytes);
+       WriteFileBytes(d.File("h.sgy"), MakeSegyFile(SegySpec{false, 3, 40000, 100, 2}));
        return d.File("h.sgy");
      },
-     kUserDefined},
+     Layout(3600, 1, 240, 40000, 1, 2, ELEM_S16, 4000, SEGY)},
+    {"SegyBigEndianSampleCountAbove32767IsSegy",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("h2.sgy"), MakeSegyFile(SegySpec{true, 2, 40000, 100, 1}));
+       return d.File("h2.sgy");
+     },
+     Layout(3600, 1, 240, 40000, 1, 1, ELEM_S32, 4000, SEGY)},
     {"ShortNonDztFileFailsTheSegyRead",
      [](const TempDir& d) {
        WriteFileBytes(d.File("r.raw"), std::vector<uint8_t>(2000, 0x41));
