@@ -402,6 +402,15 @@ int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, 
   return status;
 }
 
+int GetDt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts* facts) {
+  if (filename == nullptr || facts == nullptr) return 1;
+  *facts = GprFileFacts{};
+  facts->storage_format = DT1;
+  const int status = Dt1FileFacts(filename, hd_filename, *facts);
+  if (status == 0) SetTraceBytes(*facts);
+  return status;
+}
+
 bool SetUserDefinedFacts(const char* filename, int data_type, int64_t file_header_bytes,
                          int64_t trace_header_bytes, int samples, double time_window_ns, GprFileFacts* facts) {
   if (filename == nullptr || facts == nullptr) return false;

@@ -273,6 +273,11 @@ struct GprFileFacts {
 int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, GprFileFacts* facts);
 extern const char* const GetGprFileFactsMsg[7];
 
+// The facts of a file taken to be DT1 without recognising it (recognition
+// needs 1024 bytes; a short DT1 file is still a DT1 file to a caller that
+// knows it): the HD file as for GetGprFileFacts.  Status 0 or 5.
+int GetDt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts* facts);
+
 // The layout of a user-defined raw file, with the trace count taken from the
 // file's size.  False (facts unchanged) when the layout cannot describe
 // traces or the file cannot be opened.

@@ -16,6 +16,10 @@ struct DztSpec {
   int bits = 16;             // rh_bits; samples take max(bits / 8, 1) bytes
   int samples = 64;          // rh_nsamp
   int header_bytes = 1024;   // 1024, or 512 for the older layout
+  // A recent unit's extended header: rh_data holds this many kilobytes and
+  // the scans start there (the bytes between the headers and the scans are
+  // 0xA5).  0: rh_data is the header bytes and the scans follow them.
+  int extended_header_kb = 0;
   int traces = 4;            // scans in the file
   float range_ns = 48.0f;    // rh_range
   int first_tag = 0x00FF;    // rh_tag of the first header; header n gets (n-1)*256+0xFF
