@@ -54,8 +54,10 @@ int DataElementBytes(int type);
 // bytes, samples, channels and traces to -1; element type, time window and
 // storage format to 0.  `filename` is not changed.  A header that names a
 // format but describes no readable layout (a DZT bit width below 8 or no
-// samples, a SEG-Y sample count of 0 or less) does not make the file that
-// format.
+// samples, a SEG-Y sample count of 0) does not make the file that format.
+// A DZT file's traces are counted from its first scan (DztDataOffset); a
+// DT1 file's HD file is found by CompanionHdName (a name without ".DT1" is
+// cut at its first '.'); the SEG-Y sample count is unsigned.
 int GetGprFileType(int* header_bytes, int* num_hdrs, int* trace_header_bytes, int* samples,
                    int* channels, int* num_traces, int* data_type, int* time_window_ns,
                    int* storage_format, const char* filename);
