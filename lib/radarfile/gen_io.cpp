@@ -365,6 +365,25 @@ int SegyFileFacts(const char* filename, GprFileFacts& f) {
   f.data_offset = kSegyReelHdrBytes;
   // The sample interval of radar SEG-Y files is in picoseconds.
   f.time_window_ns = (f.samples - 1) * double(GetLeU16(r.b + kSgySampleInterval)) / 1000.0;
+  // The survey values of the cards, read quietly: a program that lists the
+  // cards in its debug output reads them into its own record.
+  GprFileInfo cards;
+  InitGprFileInfo(&cards);
+  const int debug = gpr_debug;
+  gpr_debug = 0;
+  ExtractSsInfoFromSegy(&cards, &r);
+  gpr_debug = debug;
+  f.frequency_mhz = cards.nominal_frequency;
+  f.antenna_separation = cards.antenna_separation;
+  f.start_pos = cards.starting_position;
+  f.final_pos = cards.final_position;
+  f.step_size = cards.position_step_size;
+  f.traces_per_meter = f.step_size != 0.0 ? 1.0 / f.step_size : 0.0;
+  f.meters_per_mark = cards.meters_per_mark;
+  f.traces_per_sec = cards.traces_per_sec;
+  f.timezero_sample = cards.timezero_sample;
+  f.num_stacks = cards.number_of_stacks;
+  f.history = cards.proc_hist;
   return 0;
 }
 

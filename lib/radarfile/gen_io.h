@@ -245,8 +245,8 @@ struct GprFileFacts {
   int header_status = 0;
   int dzt_first_status = 0;
 
-  // Survey values (DZT header or HD file; SEG-Y cards are read with
-  // ExtractSsInfoFromSegy from `reel`).
+  // Survey values of the DZT header, the HD file or the SEG-Y cards (as
+  // ExtractSsInfoFromSegy reads them).
   std::string antenna_name;
   int frequency_mhz = 0;
   double antenna_separation = 0.0;
@@ -254,7 +254,7 @@ struct GprFileFacts {
   double traces_per_meter = 0.0, meters_per_mark = 0.0, traces_per_sec = 0.0;
   int timezero_sample = 0;
   int num_stacks = 0;
-  std::string history;  // HD history lines; a DZT header's coded history bytes
+  std::string history;  // HD or card history lines; a DZT header's coded history bytes
 
   // The headers as read: the DZT channel's header, the HD file and its
   // name, the SEG-Y reel header (binary fields in host order, text in ASCII).

@@ -311,7 +311,9 @@ int GprTraceReader::ReadGrid(const GprGridView& grid, int64_t first_col, int64_t
                  grid.num_rows * grid.elem_bytes >= s.trace_bytes,
              "gen_io");
   int64_t done = 0;
-  if (s.skip_bytes == 0 && s.in.record_bytes == s.trace_bytes && grid.num_rows * grid.elem_bytes == s.trace_bytes) {
+  const bool same_layout = s.in.record_bytes == s.trace_bytes && grid.num_rows * grid.elem_bytes == s.trace_bytes;
+  if (same_layout) {
+    // One channel stored exactly as the grid holds it: read straight in.
     done = s.in.ReadInto(grid.Col(first_col), count);
   } else {
     for (; done < count; ++done) {

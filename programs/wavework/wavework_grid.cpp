@@ -286,7 +286,8 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   const char* name = file.c_str();
 
   GprFileFacts facts;
-  const int facts_status = GetGprFileFacts(name, in.channel, in.hd_infilename.empty() ? nullptr : in.hd_infilename.c_str(), &facts);
+  const char* hd_name = in.hd_infilename.empty() ? nullptr : in.hd_infilename.c_str();
+  const int facts_status = GetGprFileFacts(name, in.channel, hd_name, &facts);
   if (facts_status == 2) {
     FrameReport(wavework_frame, "%s\n", MsgText(GetGprFileTypeMsg, facts.type_status));
     return 3;

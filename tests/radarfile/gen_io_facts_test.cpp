@@ -84,44 +84,58 @@ TEST_P(FileFactsTable, DescribesTheLayout) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, FileFactsTable,
     ::testing::Values(
-        FactsCase{"Dzt16", [](const TempDir& d) { return WriteDzt(d, DztSpec{}); }, 0,
+        FactsCase{"Dzt16",
+                  [](const TempDir& d) { return WriteDzt(d, DztSpec{}); },
+                  0,
                   {DZT, ELEM_U16, 64, 4, 1, 1024, 0, 48.0}},
-        FactsCase{"DztSecondOfThreeChannels8Bit",
-                  [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.channels = 3, s.bits = 8; })); },
-                  1, {DZT, ELEM_U8, 64, 4, 3, 3072, 0, 48.0}},
-        FactsCase{"DztOldHeaders512", [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) {
-                                                                                s.header_bytes = 512;
-                                                                              })); },
-                  0, {DZT, ELEM_U16, 64, 4, 1, 512, 0, 48.0}},
-        FactsCase{"DztExtendedHeader128Kb",
-                  [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.extended_header_kb = 128; })); },
-                  0, {DZT, ELEM_U16, 64, 4, 1, 131072, 0, 48.0}},
+        FactsCase{
+            "DztSecondOfThreeChannels8Bit",
+            [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.channels = 3, s.bits = 8; })); },
+            1,
+            {DZT, ELEM_U8, 64, 4, 3, 3072, 0, 48.0}},
+        FactsCase{"DztOldHeaders512",
+                  [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.header_bytes = 512; })); },
+                  0,
+                  {DZT, ELEM_U16, 64, 4, 1, 512, 0, 48.0}},
+        FactsCase{
+            "DztExtendedHeader128Kb",
+            [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.extended_header_kb = 128; })); },
+            0,
+            {DZT, ELEM_U16, 64, 4, 1, 131072, 0, 48.0}},
         FactsCase{"ModifiedDztSampleCount",
-                  [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.samples = 100; })); }, 0,
+                  [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.samples = 100; })); },
+                  0,
                   {MOD_DZT, ELEM_U16, 100, 4, 1, 1024, 0, 48.0}},
         FactsCase{"Dt1WithItsHd",
                   [](const TempDir& d) {
                     WriteDt1Files(d.File("A.DT1"), Dt1Spec{});
                     return d.File("A.DT1");
                   },
-                  0, {DT1, ELEM_S16, 200, 10, 1, 0, 0, 100.0}},
+                  0,
+                  {DT1, ELEM_S16, 200, 10, 1, 0, 0, 100.0}},
         FactsCase{"Dt1WithDotsInItsName",
                   [](const TempDir& d) {
                     WriteFileBytes(d.File("LINE.2023.DT1"), MakeDt1File(Dt1Spec{}));
                     WriteFileText(d.File("LINE.2023.HD"), MakeHdText(Dt1Spec{}));
                     return d.File("LINE.2023.DT1");
                   },
-                  0, {DT1, ELEM_S16, 200, 10, 1, 0, 0, 100.0}},
-        FactsCase{"SegyLittleEndian16Bit", [](const TempDir& d) { return WriteSegy(d, false, 3, 50, 6); }, 0,
+                  0,
+                  {DT1, ELEM_S16, 200, 10, 1, 0, 0, 100.0}},
+        FactsCase{"SegyLittleEndian16Bit",
+                  [](const TempDir& d) { return WriteSegy(d, false, 3, 50, 6); },
+                  0,
                   {SEGY, ELEM_S16, 50, 6, 1, 3600, 0, 4.9}},
-        FactsCase{"SegyBigEndian32Bit", [](const TempDir& d) { return WriteSegy(d, true, 2, 50, 6); }, 0,
+        FactsCase{"SegyBigEndian32Bit",
+                  [](const TempDir& d) { return WriteSegy(d, true, 2, 50, 6); },
+                  0,
                   {SEGY, ELEM_S32, 50, 6, 1, 3600, 1, 4.9}},
         FactsCase{"UnrecognisedFileIsUserDefined",
                   [](const TempDir& d) {
                     WriteFileBytes(d.File("RAW.DAT"), std::vector<uint8_t>(5000, 0x41));
                     return d.File("RAW.DAT");
                   },
-                  0, {USER_DEFINED, ELEM_UNKNOWN, 0, 0, 0, 0, 0, 0.0}}),
+                  0,
+                  {USER_DEFINED, ELEM_UNKNOWN, 0, 0, 0, 0, 0, 0.0}}),
     [](const ::testing::TestParamInfo<FactsCase>& i) { return i.param.name; });
 
 TEST(GetGprFileFacts, KeepsTheDztHeaderWarningAsAStatus) {
@@ -158,10 +172,21 @@ TEST(GetGprFileFacts, ReportsTheReaderThatFailed) {
 TEST(GetGprFileFacts, TakesTheSurveyValuesOfTheHdFile) {
   TempDir d;
   Dt1Spec s;
-  s.hd_lines = {"JOB7", "Title one", "12/12/2026", "NUMBER OF TRACES = 10", "NUMBER OF PTS/TRC = 200",
-                "TIMEZERO AT POINT = 12", "TOTAL TIME WINDOW = 100", "STARTING POSITION = 1.5",
-                "FINAL POSITION = 10.5", "STEP SIZE USED = 0.25", "NOMINAL FREQUENCY = 250",
-                "ANTENNA SEPARATION = 0.5", "NUMBER OF STACKS = 8", "SURVEY MODE = Reflection", "history line"};
+  s.hd_lines = {"JOB7",
+                "Title one",
+                "12/12/2026",
+                "NUMBER OF TRACES = 10",
+                "NUMBER OF PTS/TRC = 200",
+                "TIMEZERO AT POINT = 12",
+                "TOTAL TIME WINDOW = 100",
+                "STARTING POSITION = 1.5",
+                "FINAL POSITION = 10.5",
+                "STEP SIZE USED = 0.25",
+                "NOMINAL FREQUENCY = 250",
+                "ANTENNA SEPARATION = 0.5",
+                "NUMBER OF STACKS = 8",
+                "SURVEY MODE = Reflection",
+                "history line"};
   WriteDt1Files(d.File("S.DT1"), s);
   GprFileFacts f;
   ASSERT_EQ(GetGprFileFacts(d.File("S.DT1").c_str(), 0, nullptr, &f), 0);
@@ -177,6 +202,30 @@ TEST(GetGprFileFacts, TakesTheSurveyValuesOfTheHdFile) {
   EXPECT_EQ(f.hd.year_digits, 4);
 }
 
+TEST(GetGprFileFacts, TakesTheSurveyValuesOfTheSegyCards) {
+  TempDir d;
+  SegyReelHdr reel;
+  ASSERT_EQ(SetSgyFileHeader(1, 2, 2024, 3, 20, 4, 10, 2.0, 8.0, 0.5, "m", 400, 0.75, 100, 16, "Reflection",
+                             "band-pass\n", nullptr, "JOB", "T1", "T2", "SRC", 0, 2.5, 0, nullptr, kSgyFormatInt16,
+                             &reel),
+            0);
+  std::vector<SegyTestTrace> t(3);
+  for (int k = 0; k < 3; ++k) t[size_t(k)].samples = SegyTestSamples(kSgyFormatInt16, 20, k);
+  WriteSegyTestFile(d.File("C.SGY"), reel, t, kSgyFormatInt16, true);
+  GprFileFacts f;
+  ASSERT_EQ(GetGprFileFacts(d.File("C.SGY").c_str(), 0, nullptr, &f), 0);
+  EXPECT_EQ(f.frequency_mhz, 400);
+  EXPECT_DOUBLE_EQ(f.antenna_separation, 0.75);
+  EXPECT_DOUBLE_EQ(f.start_pos, 2.0);
+  EXPECT_DOUBLE_EQ(f.final_pos, 8.0);
+  EXPECT_DOUBLE_EQ(f.step_size, 0.5);
+  EXPECT_DOUBLE_EQ(f.meters_per_mark, 2.5);
+  EXPECT_EQ(f.timezero_sample, 4);
+  EXPECT_EQ(f.num_stacks, 16);
+  // The cards after SURVEY MODE, as the card reader takes them.
+  EXPECT_NE(f.history.find("band-pass\n"), std::string::npos) << f.history;
+}
+
 // ---------------------------------------------------------------- trace reader
 // The traces of channel `channel` as MakeDztFile wrote them.
 std::vector<std::vector<uint16_t>> DztTracesWritten(const DztSpec& s, int channel) {
@@ -185,7 +234,8 @@ std::vector<std::vector<uint16_t>> DztTracesWritten(const DztSpec& s, int channe
                                                 : size_t(s.channels) * size_t(s.header_bytes);
   std::vector<std::vector<uint16_t>> out;
   for (int t = 0; t < s.traces; ++t) {
-    const uint8_t* p = bytes.data() + start + (size_t(t) * size_t(s.channels) + size_t(channel)) * 2 * size_t(s.samples);
+    const uint8_t* p =
+        bytes.data() + start + (size_t(t) * size_t(s.channels) + size_t(channel)) * 2 * size_t(s.samples);
     std::vector<uint16_t> trace;
     for (int i = 0; i < s.samples; ++i) trace.push_back(GetLeU16(p + 2 * i));
     out.push_back(trace);
@@ -239,12 +289,12 @@ TEST_P(DztTraceReading, GridAndBlocksHoldTheChannelsTraces) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, DztTraceReading,
-    ::testing::Values(ReaderCase{"OneChannel", Dzt([](DztSpec& s) { s.traces = 7; }), 0},
-                      ReaderCase{"ThirdOfFourChannels", Dzt([](DztSpec& s) { s.channels = 4, s.traces = 5; }), 2},
-                      ReaderCase{"ExtendedHeader", Dzt([](DztSpec& s) { s.extended_header_kb = 128, s.traces = 6; }),
-                                 0},
-                      ReaderCase{"ExtendedHeaderTwoChannels",
-                                 Dzt([](DztSpec& s) { s.extended_header_kb = 3, s.channels = 2, s.traces = 5; }), 1}),
+    ::testing::Values(
+        ReaderCase{"OneChannel", Dzt([](DztSpec& s) { s.traces = 7; }), 0},
+        ReaderCase{"ThirdOfFourChannels", Dzt([](DztSpec& s) { s.channels = 4, s.traces = 5; }), 2},
+        ReaderCase{"ExtendedHeader", Dzt([](DztSpec& s) { s.extended_header_kb = 128, s.traces = 6; }), 0},
+        ReaderCase{"ExtendedHeaderTwoChannels",
+                   Dzt([](DztSpec& s) { s.extended_header_kb = 3, s.channels = 2, s.traces = 5; }), 1}),
     [](const ::testing::TestParamInfo<ReaderCase>& i) { return i.param.name; });
 
 TEST(GprTraceReader, PutsBigEndianSegyTracesInHostOrder) {
@@ -318,7 +368,8 @@ TEST(ReadOneDztHeader, CountsTheTracesAfterAnExtendedHeader) {
   EXPECT_EQ(num_traces, 9);
   EXPECT_EQ(header_bytes, 1024);
   int hb = 0, nh = 0, thb = 0, samples = 0, channels = 0, traces = 0, type = 0, window = 0, format = 0;
-  EXPECT_EQ(GetGprFileType(&hb, &nh, &thb, &samples, &channels, &traces, &type, &window, &format, name.c_str()), 0);
+  EXPECT_EQ(
+      GetGprFileType(&hb, &nh, &thb, &samples, &channels, &traces, &type, &window, &format, name.c_str()), 0);
   EXPECT_EQ(traces, 9);
   EXPECT_EQ(format, DZT);
 }
@@ -329,8 +380,10 @@ TEST(ReadSegyReelHdr, TurnsAnEbcdicTextIntoAscii) {
   const std::string name = WriteSegy(d, false, 3, 20, 2);
   std::vector<uint8_t> bytes = ReadFileBytes(name);
   // Card 1 and card 2 in EBCDIC (code page 037).
-  const uint8_t card1[] = {0xC3, 0xF0, 0xF1, 0x40, 0xD1, 0xD6, 0xC2, 0x40, 0x7E, 0x40, 0xF1, 0xF2, 0x4B, 0xF5};
-  const uint8_t card2[] = {0xC3, 0xF0, 0xF2, 0x40, 0x81, 0x82, 0x83, 0x6B, 0x40, 0xA7, 0xA8, 0xA9, 0x61, 0x6D};
+  const uint8_t card1[] = {0xC3, 0xF0, 0xF1, 0x40, 0xD1, 0xD6, 0xC2,
+                           0x40, 0x7E, 0x40, 0xF1, 0xF2, 0x4B, 0xF5};
+  const uint8_t card2[] = {0xC3, 0xF0, 0xF2, 0x40, 0x81, 0x82, 0x83,
+                           0x6B, 0x40, 0xA7, 0xA8, 0xA9, 0x61, 0x6D};
   std::fill(bytes.begin(), bytes.begin() + 3200, uint8_t(0x40));
   std::copy(std::begin(card1), std::end(card1), bytes.begin());
   std::copy(std::begin(card2), std::end(card2), bytes.begin() + 80);

@@ -66,8 +66,13 @@ TEST(WaveworkInputs, HdYearKeepsItsFourDigits) {
   TempDir dir;
   Dt1Spec s;
   s.traces = 4;
-  s.hd_lines = {"JOB7", "Title", "12/12/2026", "NUMBER OF TRACES = 4", "NUMBER OF PTS/TRC = 200",
-                "TOTAL TIME WINDOW = 100", "SURVEY MODE = Reflection"};
+  s.hd_lines = {"JOB7",
+                "Title",
+                "12/12/2026",
+                "NUMBER OF TRACES = 4",
+                "NUMBER OF PTS/TRC = 200",
+                "TOTAL TIME WINDOW = 100",
+                "SURVEY MODE = Reflection"};
   WriteDt1Files(dir.File("A.DT1"), s);
   RunResult r = RunOne(dir, "A.DT1", "B.DT1");
   ASSERT_EQ(r.status, 0) << r.out;
