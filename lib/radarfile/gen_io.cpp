@@ -277,6 +277,14 @@ void SetTraceBytes(GprFileFacts& f) {
   f.trace_bytes = int64_t(f.trace_header_bytes) + int64_t(f.samples) * DataElementBytes(f.data_type);
 }
 
+// Positions along the line; the traces per meter follow from the step.
+void SetPositions(GprFileFacts& f, double start, double final_pos, double step) {
+  f.start_pos = start;
+  f.final_pos = final_pos;
+  f.step_size = step;
+  f.traces_per_meter = step != 0.0 ? 1.0 / step : 0.0;
+}
+
 int DztFileFacts(const char* filename, int channel, GprFileFacts& f) {
   int num_hdrs = 0, num_traces = 0, header_bytes = 0;
   int64_t offset = 0;
@@ -335,10 +343,7 @@ int Dt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts& f)
   f.time_window_ns = hd.total_time_ns;
   f.frequency_mhz = int(hd.ant_freq);
   f.antenna_separation = hd.ant_sep;
-  f.start_pos = hd.start_pos;
-  f.final_pos = hd.final_pos;
-  f.step_size = hd.step_size;
-  f.traces_per_meter = hd.step_size != 0.0f ? 1.0 / hd.step_size : 0.0;
+  SetPositions(f, hd.start_pos, hd.final_pos, hd.step_size);
   f.timezero_sample = hd.time_zero_sample;
   f.num_stacks = hd.num_stacks;
   f.history = hd.proc_hist;
@@ -375,10 +380,7 @@ int SegyFileFacts(const char* filename, GprFileFacts& f) {
   gpr_debug = debug;
   f.frequency_mhz = cards.nominal_frequency;
   f.antenna_separation = cards.antenna_separation;
-  f.start_pos = cards.starting_position;
-  f.final_pos = cards.final_position;
-  f.step_size = cards.position_step_size;
-  f.traces_per_meter = f.step_size != 0.0 ? 1.0 / f.step_size : 0.0;
+  SetPositions(f, cards.starting_position, cards.final_position, cards.position_step_size);
   f.meters_per_mark = cards.meters_per_mark;
   f.traces_per_sec = cards.traces_per_sec;
   f.timezero_sample = cards.timezero_sample;

@@ -115,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {DT1, ELEM_S16, 200, 10, 1, 0, 0, 100.0}},
         FactsCase{"Dt1WithDotsInItsName",
                   [](const TempDir& d) {
-                    WriteFileBytes(d.File("LINE.2023.DT1"), MakeDt1File(Dt1Spec{}));
-                    WriteFileText(d.File("LINE.2023.HD"), MakeHdText(Dt1Spec{}));
+                    WriteDt1WithCompanionHd(d.File("LINE.2023.DT1"), Dt1Spec{});
                     return d.File("LINE.2023.DT1");
                   },
                   0,

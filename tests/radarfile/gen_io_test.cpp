@@ -171,8 +171,7 @@ const ClassifyCase kClassifyCases[] = {
     // The HD file goes by the last ".DT1" of the name, as the programs find it.
     {"Dt1WithDotsInItsNameFindsItsHd",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("LINE.2023.DT1"), MakeDt1File(Dt1Spec{}));
-       WriteFileText(d.File("LINE.2023.HD"), MakeHdText(Dt1Spec{}));
+       WriteDt1WithCompanionHd(d.File("LINE.2023.DT1"), Dt1Spec{});
        return d.File("LINE.2023.DT1");
      },
      Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 100, DT1)},

@@ -163,3 +163,8 @@ std::vector<uint8_t> MakeSegyFile(const SegySpec& s) {
   }
   return out;
 }
+
+void WriteDt1WithCompanionHd(const std::string& dt1_path, const Dt1Spec& desc) {
+  WriteFileBytes(dt1_path, MakeDt1File(desc));
+  WriteFileText(CompanionHdName(dt1_path), MakeHdText(desc));
+}

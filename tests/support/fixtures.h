@@ -55,6 +55,9 @@ std::string MakeHdText(const Dt1Spec& desc);
 // Writes `dt1_path` and its HD file (the name cut at the first '.' of its
 // last component, with `hd_ext` appended).
 void WriteDt1Files(const std::string& dt1_path, const Dt1Spec& desc, const std::string& hd_ext = ".HD");
+// Writes `dt1_path` and its HD file under the name the programs look for
+// (CompanionHdName: "LINE.2023.DT1" goes with "LINE.2023.HD").
+void WriteDt1WithCompanionHd(const std::string& dt1_path, const Dt1Spec& desc);
 
 // ---------------------------------------------------------------- SEG-Y
 struct SegySpec {

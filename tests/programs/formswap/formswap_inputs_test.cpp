@@ -21,6 +21,13 @@ RunResult Convert(const TempDir& dir, const std::string& in, const std::string& 
 
 bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
+SsHdInfo ReadHd(const std::string& path) {
+  SsHdInfo hd;
+  InitSsHdInfo(&hd);
+  EXPECT_EQ(GetSsHdFile(0, &hd, path.c_str()), 0) << path;
+  return hd;
+}
+
 TEST(FormswapInputs, ExtendedDztHeaderConvertsExactlyTheTracesAfterIt) {
   TempDir dir;
   DztSpec s;
@@ -48,8 +55,7 @@ TEST(FormswapInputs, DottedDt1NameFindsItsHdFile) {
   TempDir dir;
   Dt1Spec s;
   s.traces = 5;
-  WriteFileBytes(dir.File("LINE.2023.DT1"), MakeDt1File(s));
-  WriteFileText(dir.File("LINE.2023.HD"), MakeHdText(s));
+  WriteDt1WithCompanionHd(dir.File("LINE.2023.DT1"), s);
   RunResult r = Convert(dir, "LINE.2023.DT1", "OUT.SGY");
   ASSERT_EQ(r.status, 0) << r.out;
   SegyContent out = ReadSegyContent(dir.File("OUT.SGY"));
@@ -63,9 +69,7 @@ TEST(FormswapInputs, EbcdicSegyCardsReachTheOutputAsAscii) {
   WriteEbcdicSegyFile(dir.File("EB.SGY"), 5, 30);
   RunResult r = Convert(dir, "EB.SGY", "OUT.DT1");
   ASSERT_EQ(r.status, 0) << r.out;
-  SsHdInfo hd;
-  InitSsHdInfo(&hd);
-  ASSERT_EQ(GetSsHdFile(0, &hd, dir.File("OUT.HD").c_str()), 0);
+  const SsHdInfo hd = ReadHd(dir.File("OUT.HD"));
   EXPECT_EQ(hd.job_number, "J42");
   EXPECT_EQ(hd.title1, "NORTH LINE");
   EXPECT_EQ(hd.title2, "SECOND");
@@ -83,17 +87,13 @@ TEST(FormswapInputs, OwnHdFileReadsBackWithItsJobAndTitle) {
   WriteFileBytes(dir.File("A.DZT"), MakeDztFile(s));
   RunResult r = Convert(dir, "A.DZT", "B.DT1");
   ASSERT_EQ(r.status, 0) << r.out;
-  SsHdInfo hd;
-  InitSsHdInfo(&hd);
-  ASSERT_EQ(GetSsHdFile(0, &hd, dir.File("B.HD").c_str()), 0);
+  const SsHdInfo hd = ReadHd(dir.File("B.HD"));
   EXPECT_EQ(hd.job_number, "8000");
   EXPECT_EQ(hd.title1, "FIELD NORTH");
   // And a second conversion keeps them.
   r = Convert(dir, "B.DT1", "C.DT1");
   ASSERT_EQ(r.status, 0) << r.out;
-  SsHdInfo again;
-  InitSsHdInfo(&again);
-  ASSERT_EQ(GetSsHdFile(0, &again, dir.File("C.HD").c_str()), 0);
+  const SsHdInfo again = ReadHd(dir.File("C.HD"));
   EXPECT_EQ(again.job_number, "8000");
   EXPECT_EQ(again.title1, "FIELD NORTH");
 }

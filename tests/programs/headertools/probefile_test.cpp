@@ -120,8 +120,7 @@ const ProbeCase kProbeCases[] = {
      "TWO.DZT", 0, Report("TWO.DZT", "GSSI SIR-10 or SIR-2", 1024, 2, 0, 64, 2, 7, "2-byte unsigned short integers", 48)},
     {"Dt1WithDotsInItsName",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("a.b.dt1"), MakeDt1File(Dt1Spec{}));
-       WriteFileText(d.File("a.b.hd"), MakeHdText(Dt1Spec{}));
+       WriteDt1WithCompanionHd(d.File("a.b.dt1"), Dt1Spec{});
      },
      "a.b.dt1", 0,
      Report("A.B.DT1 (A.B.HD)", "S&S PulseEKKO", 0, 0, 128, 200, 1, 10, "2-byte signed short integers", 100)},

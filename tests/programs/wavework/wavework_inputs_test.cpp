@@ -51,8 +51,7 @@ TEST(WaveworkInputs, DottedDt1NameFindsItsHdFile) {
   TempDir dir;
   Dt1Spec s;
   s.traces = 6;
-  WriteFileBytes(dir.File("LINE.2023.DT1"), MakeDt1File(s));
-  WriteFileText(dir.File("LINE.2023.HD"), MakeHdText(s));
+  WriteDt1WithCompanionHd(dir.File("LINE.2023.DT1"), s);
   RunResult r = RunOne(dir, "LINE.2023.DT1", "OUT.2023.DT1");
   ASSERT_EQ(r.status, 0) << r.out;
   Dt1Content in = ReadDt1Content(dir.File("LINE.2023.DT1"));
