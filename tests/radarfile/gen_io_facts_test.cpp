@@ -373,6 +373,19 @@ TEST(ReadOneDztHeader, CountsTheTracesAfterAnExtendedHeader) {
   EXPECT_EQ(format, DZT);
 }
 
+TEST(GetDztChSubImage8, ImagesTheScansAfterAnExtendedHeader) {
+  TempDir d;
+  DztSpec s;
+  s.channels = 2, s.traces = 6;
+  const std::string ordinary = WriteDzt(d, s, "OLD.DZT");
+  s.extended_header_kb = 64;
+  const std::string extended = WriteDzt(d, s, "NEW.DZT");
+  GprImage8 a(60, 6), b(60, 6);
+  ASSERT_EQ(GetDztChSubImage8(ordinary.c_str(), 1, 2, 0, 5, 0, 6, 60, &a), 0);
+  ASSERT_EQ(GetDztChSubImage8(extended.c_str(), 1, 2, 0, 5, 0, 6, 60, &b), 0);
+  for (int r = 0; r < 60; ++r) EXPECT_EQ(std::vector<uint8_t>(b[r], b[r] + 6), std::vector<uint8_t>(a[r], a[r] + 6));
+}
+
 // ---------------------------------------------------------------- SEG-Y text
 TEST(ReadSegyReelHdr, TurnsAnEbcdicTextIntoAscii) {
   TempDir d;
