@@ -43,8 +43,8 @@ void LoadCmdValues(const FormswapParams& params, const FormswapFileNames& names,
   InitGprFileInfo(&g);
   r.allocated = 0;
   r.segy_byte_order = 0;
-  r.num_mrk_ticks = 0;
   r.data_offset = -1;
+  r.num_mrk_ticks = 0;
   g.cmd_filename = params.cmd_filename;
   g.dat_infilename = names.dat_infilename;
   g.inf_infilename = names.inf_infilename;

@@ -13,8 +13,8 @@ struct FormswapInfo {
   GprFileInfo info;
   int allocated = 0;        // 1 between a successful description and its release
   int segy_byte_order = 0;  // 1 when a SEG-Y input is stored big-endian
-  int num_mrk_ticks = 0;    // marks read from the MRK file (they place the DZT marks)
   int64_t data_offset = -1;  // first byte of a DZT input's scans; -1 right after its headers
+  int num_mrk_ticks = 0;    // marks read from the MRK file (they place the DZT marks)
 };
 
 // Puts the record back to the command file's values and sets the names of
