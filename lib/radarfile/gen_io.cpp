@@ -437,7 +437,8 @@ bool SetUserDefinedFacts(const char* filename, int data_type, int64_t file_heade
   if (filename == nullptr || facts == nullptr) return false;
   const int bytes = DataElementBytes(data_type);
   if (bytes == 0 || file_header_bytes < 0 || trace_header_bytes < 0 || samples < 1) return false;
-  const int64_t size = FileSize(filename);
+  FileCloser file{OpenFile(filename, "rb")};
+  const int64_t size = file.fp != nullptr ? StreamSize(file.fp) : -1;
   if (size < 0) return false;
   GprFileFacts& f = *facts;
   f.storage_format = USER_DEFINED;

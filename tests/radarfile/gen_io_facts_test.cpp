@@ -225,6 +225,35 @@ TEST(GetGprFileFacts, TakesTheSurveyValuesOfTheSegyCards) {
   EXPECT_NE(f.history.find("band-pass\n"), std::string::npos) << f.history;
 }
 
+TEST(SetUserDefinedFacts, CountsWholeTracesAfterTheFileHeader) {
+  TempDir d;
+  TraceValues v(5, std::vector<int64_t>(30, 7));
+  WriteRawValues(d.File("R.RAW"), ELEM_S32, 100, 16, v);
+  std::vector<uint8_t> bytes = ReadFileBytes(d.File("R.RAW"));
+  bytes.resize(bytes.size() + 50);  // a partial trace is not counted
+  WriteFileBytes(d.File("R.RAW"), bytes);
+  GprFileFacts f;
+  ASSERT_TRUE(SetUserDefinedFacts(d.File("R.RAW").c_str(), ELEM_S32, 100, 16, 30, 12.5, &f));
+  EXPECT_EQ(f.storage_format, USER_DEFINED);
+  EXPECT_EQ(f.traces, 5);
+  EXPECT_EQ(f.trace_bytes, 16 + 30 * 4);
+  EXPECT_EQ(f.data_offset, 100);
+  EXPECT_DOUBLE_EQ(f.time_window_ns, 12.5);
+  // The traces read back are the ones written, headers first.
+  GprTraceReader reader;
+  ASSERT_EQ(reader.Open(d.File("R.RAW").c_str(), f), 0);
+  const uint8_t* block = nullptr;
+  ASSERT_EQ(reader.NextBlock(0, &block), 5);
+  EXPECT_EQ(block[0], 0xA5);
+  EXPECT_EQ(DecodeSamples(ELEM_S32, block + 16, 30), v[0]);
+  // Layouts that describe no traces, and a file that cannot be read.
+  EXPECT_FALSE(SetUserDefinedFacts(d.File("R.RAW").c_str(), 7, 100, 16, 30, 12.5, &f));
+  EXPECT_FALSE(SetUserDefinedFacts(d.File("R.RAW").c_str(), ELEM_S32, -1, 16, 30, 12.5, &f));
+  EXPECT_FALSE(SetUserDefinedFacts(d.File("R.RAW").c_str(), ELEM_S32, 100, 16, 0, 12.5, &f));
+  EXPECT_FALSE(SetUserDefinedFacts(d.File("NONE.RAW").c_str(), ELEM_S32, 100, 16, 30, 12.5, &f));
+  EXPECT_EQ(f.traces, 5);  // unchanged by the refusals
+}
+
 // ---------------------------------------------------------------- trace reader
 // The traces of channel `channel` as MakeDztFile wrote them.
 std::vector<std::vector<uint16_t>> DztTracesWritten(const DztSpec& s, int channel) {
