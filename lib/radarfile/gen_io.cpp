@@ -256,6 +256,12 @@ int CardKeyIn(std::string_view key_text) {
   return -1;
 }
 
+std::string CardKeyPrefix(int key, int width) {
+  std::string text = key >= 0 && key < kGprCardKeyCount ? kGprCardKeys[key] : "";
+  if (int(text.size()) < width) text.append(size_t(width) - text.size(), ' ');
+  return text + "= ";
+}
+
 // ---------------------------------------------------------------- file facts
 const char* const GetGprFileFactsMsg[7] = {
     "GetGprFileFacts(): No errors.",

@@ -120,6 +120,10 @@ constexpr int kHdKeyCount = kKeyMode + 1;
 int HdKeyOf(std::string_view key);
 // The first card key that occurs in `key_text` (upper case), or -1.
 int CardKeyIn(std::string_view key_text);
+// The written form of key `key` before its value: the key padded with
+// blanks to `width` characters, then "= " (width 21 in the labelled HD
+// layout and the SEG-Y cards, 19 in the compact HD layout).
+std::string CardKeyPrefix(int key, int width);
 
 struct SegyReelHdr;
 

@@ -330,40 +330,44 @@ int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples
   const char* mode = Given(survey_mode) ? survey_mode : "unknown";
   if (compact) {
     line(FormatText("%02d/%02d/%02d", day, month, year));
-    line(FormatText("NUMBER OF TRACES   = %ld ", num_traces));
-    line(FormatText("NUMBER OF PTS/TRC  = %ld ", num_samples));
-    line(FormatText("TIMEZERO AT POINT  = %ld ", time_zero_sample));
-    line(FormatText("TOTAL TIME WINDOW  = %d ", total_time_ns));
-    line(FormatText("STARTING POSITION  = %f ", start_pos));
-    line(FormatText("FINAL POSITION     = %f ", final_pos));
-    line(FormatText("STEP SIZE USED     = %f ", step_size));
-    line(FormatText("POSITION UNITS     = %s ", units));
-    line(FormatText("NOMINAL FREQUENCY  = %f ", ant_freq));
-    line(FormatText("ANTENNA SEPARATION = %f ", ant_sep));
-    line(FormatText("PULSER VOLTAGE (V) = %f ", pulser_voltage));
-    line(FormatText("NUMBER OF STACKS   = %d ", num_stacks));
-    line(FormatText("SURVEY MODE        = %s ", mode));
+    line(CardKeyPrefix(kKeyTraces, 19) + FormatText("%ld ", num_traces));
+    line(CardKeyPrefix(kKeySamples, 19) + FormatText("%ld ", num_samples));
+    line(CardKeyPrefix(kKeyTimeZero, 19) + FormatText("%ld ", time_zero_sample));
+    line(CardKeyPrefix(kKeyWindow, 19) + FormatText("%d ", total_time_ns));
+    line(CardKeyPrefix(kKeyStart, 19) + FormatText("%f ", start_pos));
+    line(CardKeyPrefix(kKeyFinal, 19) + FormatText("%f ", final_pos));
+    line(CardKeyPrefix(kKeyStep, 19) + FormatText("%f ", step_size));
+    line(CardKeyPrefix(kKeyUnits, 19) + FormatText("%s ", units));
+    line(CardKeyPrefix(kKeyFrequency, 19) + FormatText("%f ", ant_freq));
+    line(CardKeyPrefix(kKeySeparation, 19) + FormatText("%f ", ant_sep));
+    line(CardKeyPrefix(kKeyVoltage, 19) + FormatText("%f ", pulser_voltage));
+    line(CardKeyPrefix(kKeyStacks, 19) + FormatText("%d ", num_stacks));
+    line(CardKeyPrefix(kKeyMode, 19) + FormatText("%s ", mode));
     if (Given(source_filename)) line(FormatText("SOURCE DATA FILE   = %s ", source_filename));
-    if (traces_per_sec > 0.0) line(FormatText("TRACES PER SECOND  = %f ", traces_per_sec));
-    if (meters_per_mark > 0.0) line(FormatText("METERS PER MARK    = %f ", meters_per_mark));
+    if (traces_per_sec > 0.0)
+      line(CardKeyPrefix(kKeyTracesPerSec, 19) + FormatText("%f ", traces_per_sec));
+    if (meters_per_mark > 0.0)
+      line(CardKeyPrefix(kKeyMetersPerMark, 19) + FormatText("%f ", meters_per_mark));
   } else {
     line(FormatText("%02d/%02d/%02d  (DD/MM/YY)", day, month, year));
-    line(FormatText("NUMBER OF TRACES     = %ld", num_traces));
-    line(FormatText("NUMBER OF PTS/TRC    = %ld", num_samples));
-    line(FormatText("TIMEZERO AT POINT    = %ld", time_zero_sample));
-    line(FormatText("TOTAL TIME WINDOW    = %d ns", total_time_ns));
-    line(FormatText("STARTING POSITION    = %f", start_pos));
-    line(FormatText("FINAL POSITION       = %f", final_pos));
-    line(FormatText("STEP SIZE USED       = %f", step_size));
-    line(FormatText("POSITION UNITS       = %s", units));
-    line(FormatText("NOMINAL FREQUENCY    = %f  MHz", ant_freq));
-    line(FormatText("ANTENNA SEPARATION   = %f", ant_sep));
-    line(FormatText("PULSER VOLTAGE (V)   = %f", pulser_voltage));
-    line(FormatText("NUMBER OF STACKS     = %d", num_stacks));
-    line(FormatText("SURVEY MODE          = %s", mode));
+    line(CardKeyPrefix(kKeyTraces, 21) + FormatText("%ld", num_traces));
+    line(CardKeyPrefix(kKeySamples, 21) + FormatText("%ld", num_samples));
+    line(CardKeyPrefix(kKeyTimeZero, 21) + FormatText("%ld", time_zero_sample));
+    line(CardKeyPrefix(kKeyWindow, 21) + FormatText("%d ns", total_time_ns));
+    line(CardKeyPrefix(kKeyStart, 21) + FormatText("%f", start_pos));
+    line(CardKeyPrefix(kKeyFinal, 21) + FormatText("%f", final_pos));
+    line(CardKeyPrefix(kKeyStep, 21) + FormatText("%f", step_size));
+    line(CardKeyPrefix(kKeyUnits, 21) + FormatText("%s", units));
+    line(CardKeyPrefix(kKeyFrequency, 21) + FormatText("%f  MHz", ant_freq));
+    line(CardKeyPrefix(kKeySeparation, 21) + FormatText("%f", ant_sep));
+    line(CardKeyPrefix(kKeyVoltage, 21) + FormatText("%f", pulser_voltage));
+    line(CardKeyPrefix(kKeyStacks, 21) + FormatText("%d", num_stacks));
+    line(CardKeyPrefix(kKeyMode, 21) + FormatText("%s", mode));
     if (Given(source_filename)) line(FormatText("SOURCE DATA FILE     = %s", source_filename));
-    if (traces_per_sec > 0.0) line(FormatText("TRACES PER SECOND    = %f", traces_per_sec));
-    if (meters_per_mark > 0.0) line(FormatText("METERS PER MARK      = %f", meters_per_mark));
+    if (traces_per_sec > 0.0)
+      line(CardKeyPrefix(kKeyTracesPerSec, 21) + FormatText("%f", traces_per_sec));
+    if (meters_per_mark > 0.0)
+      line(CardKeyPrefix(kKeyMetersPerMark, 21) + FormatText("%f", meters_per_mark));
   }
 
   if (gain_pts != nullptr && num_gain_pts > 0) {
