@@ -44,13 +44,6 @@ namespace {
 
 constexpr int kShortRead = 5;
 
-struct FileCloser {
-  FILE* fp;
-  ~FileCloser() {
-    if (fp != nullptr) std::fclose(fp);
-  }
-};
-
 // Status for a failed open, by the reason the system gives: not found,
 // access denied, anything else.
 int OpenFailureStatus(int err, int not_found, int denied, int other) {
@@ -111,7 +104,7 @@ int LeadingInt(const std::string& text) {
 // failure status.
 int ReadHdLayout(const std::string& hd_name, int& traces, int& samples, int& time_window) {
   errno = 0;
-  FileCloser hd{OpenFile(hd_name, "r")};
+  FileHandle hd{OpenFile(hd_name, "r")};
   if (hd.fp == nullptr) return OpenFailureStatus(errno, 6, 7, 8);
   std::string line;
   while (ReadTextLine(hd.fp, line)) {
@@ -206,7 +199,7 @@ Test TestSegy(FILE* fp, Layout& out) {
 // GetGprFileTypeMsg; `layout` as far as it was found.
 int ClassifyFile(const char* filename, Layout& layout) {
   errno = 0;
-  FileCloser file{OpenFile(filename, "rb")};
+  FileHandle file{OpenFile(filename, "rb")};
   if (file.fp == nullptr) return OpenFailureStatus(errno, 2, 3, 4);
   Test t = TestDzt(file.fp, layout);
   if (t == Test::kShortRead) return kShortRead;
@@ -443,7 +436,7 @@ bool SetUserDefinedFacts(const char* filename, int data_type, int64_t file_heade
   if (filename == nullptr || facts == nullptr) return false;
   const int bytes = DataElementBytes(data_type);
   if (bytes == 0 || file_header_bytes < 0 || trace_header_bytes < 0 || samples < 1) return false;
-  FileCloser file{OpenFile(filename, "rb")};
+  FileHandle file{OpenFile(filename, "rb")};
   const int64_t size = file.fp != nullptr ? StreamSize(file.fp) : -1;
   if (size < 0) return false;
   GprFileFacts& f = *facts;

@@ -289,7 +289,7 @@ int GprTraceReader::Open(const char* filename, const GprFileFacts& facts) {
 }
 
 void GprTraceReader::Seek(int64_t trace) {
-  if (s_->in.fp != nullptr) s_->in.SeekRecord(trace);
+  if (s_->in.file) s_->in.SeekRecord(trace);
 }
 
 namespace {
@@ -306,7 +306,7 @@ void TraceToHost(GprTraceReaderState& s, uint8_t* trace) {
 
 int GprTraceReader::ReadGrid(const GprGridView& grid, int64_t first_col, int64_t count) {
   GprTraceReaderState& s = *s_;
-  if (s.in.fp == nullptr) return s.status = s.status != 0 ? s.status : 3;
+  if (!s.in.file) return s.status = s.status != 0 ? s.status : 3;
   GPR_ASSERT(grid.data != nullptr && first_col >= 0 && count >= 0 && first_col + count <= grid.num_cols &&
                  grid.num_rows * grid.elem_bytes >= s.trace_bytes,
              "gen_io");
@@ -329,7 +329,7 @@ int GprTraceReader::ReadGrid(const GprGridView& grid, int64_t first_col, int64_t
 
 int64_t GprTraceReader::NextBlock(int64_t max_traces, const uint8_t** traces) {
   GprTraceReaderState& s = *s_;
-  if (s.in.fp == nullptr || traces == nullptr) return 0;
+  if (!s.in.file || traces == nullptr) return 0;
   const int64_t per_block = std::max<int64_t>(1, int64_t(kRecordBlockBytes) / s.trace_bytes);
   const int64_t want = max_traces > 0 ? std::min(max_traces, per_block) : per_block;
   if (s.out.size() < size_t(want * s.trace_bytes)) s.out.resize(size_t(want * s.trace_bytes));
