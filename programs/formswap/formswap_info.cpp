@@ -95,7 +95,6 @@ void LoadCmdValues(const FormswapParams& params, const FormswapFileNames& names,
 
 namespace {
 
-bool Debug() { return formswap_frame.debug != 0; }
 
 void Release(FormswapInfo& r) {
   GprFileInfo& g = r.info;
@@ -113,9 +112,9 @@ void Release(FormswapInfo& r) {
 }
 
 void PrintRed(const char* message) {
-  FrameColour(formswap_frame, kColourRed);
+  ConsoleColour(kColourRed);
   std::printf("\n%s\n", message);
-  FrameColour(formswap_frame, kColourWhite);
+  ConsoleResetColour();
 }
 
 // The DT1 trace template written into every DT1 trace header of an output.
@@ -140,12 +139,12 @@ int ReadSideFiles(FormswapInfo& r) {
   if (!g.mrk_filename.empty()) {
     int n = 0;
     int status = GetMrkData(g.mrk_filename.c_str(), &n, &g.tick_tracenum);
-    if (Debug()) {
+    if (DebugMode()) {
       std::printf("mrk_filename=%s  num_mrk_ticks=%d\n", g.mrk_filename.c_str(), n);
       DebugPause();
     }
     if (status != 0) {
-      std::printf("\n%s\n", GetMrkDataMsg[status]);
+      std::printf("\n%s\n", MsgText(GetMrkDataMsg, status));
       return 15;
     }
     r.num_mrk_ticks = n;
@@ -154,12 +153,12 @@ int ReadSideFiles(FormswapInfo& r) {
   if (!g.xyz_filename.empty()) {
     int n = 0;
     int status = GetXyzData(g.xyz_filename.c_str(), &n, &g.tick_xyz);
-    if (Debug()) {
+    if (DebugMode()) {
       std::printf("xyz_filename=%s  num_xyz_ticks=%d\n", g.xyz_filename.c_str(), n);
       DebugPause();
     }
     if (status != 0) {
-      std::printf("\n%s\n", GetXyzDataMsg[status]);
+      std::printf("\n%s\n", MsgText(GetXyzDataMsg, status));
       return 16;
     }
     if (r.num_mrk_ticks == 0) g.num_ticks = n;
@@ -175,10 +174,10 @@ int DescribeDzt(FormswapInfo& r, const GprFileFacts& f) {
   const int64_t num_traces = f.traces;
   const DztHdr& h = f.dzt_hdr;
   if (f.header_status > 0) {
-    PrintRed(ReadOneDztHeaderMsg[f.header_status]);
+    PrintRed(MsgText(ReadOneDztHeaderMsg, f.header_status));
     if (!DztHeaderUsable(f.header_status)) return 5;
   }
-  if (Debug()) {
+  if (DebugMode()) {
     PrintOneDztHeader(header_bytes, num_traces, "stdout", g.dat_infilename.c_str(), h);
     DebugPause();
   }
@@ -243,7 +242,7 @@ int DescribeDzt(FormswapInfo& r, const GprFileFacts& f) {
   g.title1 = FirstLine(g.text, 69, true);
   g.title2.clear();
   FillDt1Template(g);
-  if (Debug()) std::printf("GetInfo: end of DZT section\n");
+  if (DebugMode()) std::printf("GetInfo: end of DZT section\n");
   return 0;
 }
 
@@ -259,11 +258,11 @@ int HdYearField(int year) {
 int DescribeDt1(FormswapInfo& r, const GprFileFacts& f) {
   GprFileInfo& g = r.info;
   if (f.header_status != 0) {
-    std::printf("\n%s\n", GetSsHdFileMsg[f.header_status]);
+    std::printf("\n%s\n", MsgText(GetSsHdFileMsg, f.header_status));
     return 5;
   }
   const SsHdInfo& hd = f.hd;
-  if (Debug()) {
+  if (DebugMode()) {
     PrintSsHdInfo("stdout", g.inf_infilename.c_str(), &hd, SsHdPrintStyle::kLabelled);
     DebugPause();
   }
@@ -302,7 +301,7 @@ int DescribeDt1(FormswapInfo& r, const GprFileFacts& f) {
     g.proc_hist = hd.proc_hist;
     g.proc_hist_size = int(g.proc_hist.size()) + 1;
   }
-  if (Debug()) {
+  if (DebugMode()) {
     std::printf("\nInfoPtr->proc_hist=%s\n\nHdInfo.proc_hist=%s", g.proc_hist.c_str(), hd.proc_hist.c_str());
     std::printf("GetInfo: end of DT1 section\n");
   }
@@ -313,11 +312,11 @@ int DescribeDt1(FormswapInfo& r, const GprFileFacts& f) {
 int DescribeSegy(FormswapInfo& r, const GprFileFacts& f) {
   GprFileInfo& g = r.info;
   if (f.header_status != 0) {
-    std::printf("\n%s\n", ReadSegyReelHdrMsg[f.header_status]);
+    std::printf("\n%s\n", MsgText(ReadSegyReelHdrMsg, f.header_status));
     return 5;
   }
   const SegyReelHdr& reel = *f.reel;
-  if (Debug()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", g.dat_infilename.c_str(), &reel);
+  if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", g.dat_infilename.c_str(), &reel);
   switch (reel.FormatCode()) {
     // Codes 1 and 5 are both floats (1 by the suite's own convention), refused when converted.
     case kSgyFormatFloat: case kSgyFormatIeeeFloat:
@@ -347,7 +346,7 @@ int DescribeSegy(FormswapInfo& r, const GprFileFacts& f) {
   g.total_traces = traces;
   g.in_samps_per_trace = samples;
   g.proc_hist_size = g.proc_hist.empty() ? 0 : int(g.proc_hist.size()) + 1;
-  if (Debug()) std::printf("GetInfo: end of SGY section\n");
+  if (DebugMode()) std::printf("GetInfo: end of SGY section\n");
   return 0;
 }
 
@@ -408,7 +407,7 @@ int DescribeInput(FormswapInfo& r) {
   GprFileFacts f;
   const int facts_status = GetGprFileFacts(g.dat_infilename.c_str(), g.channel, g.inf_infilename.c_str(), &f);
   if (facts_status == 2) {
-    std::printf("\n%s\n", GetGprFileTypeMsg[f.type_status]);
+    std::printf("\n%s\n", MsgText(GetGprFileTypeMsg, f.type_status));
     return 20;
   }
   const int format = f.storage_format;
@@ -423,7 +422,7 @@ int DescribeInput(FormswapInfo& r) {
     default: return 3;
   }
   if (status != 0) return status;
-  if (Debug()) std::printf("Start of initialize and check section\n");
+  if (DebugMode()) std::printf("Start of initialize and check section\n");
   if (g.total_traces < 1) return 10;
   if (g.in_samps_per_trace < 2) return 11;
   if (g.in_bits_per_samp != 8 && g.in_bits_per_samp != 16 && g.in_bits_per_samp != 32 &&
@@ -438,7 +437,7 @@ int DescribeInput(FormswapInfo& r) {
   g.time_date_modified.hour = unsigned(now.hour);
   g.time_date_modified.min = unsigned(now.minute);
   g.time_date_modified.sec2 = unsigned(now.second / 2);
-  if (Debug()) std::printf("End of initialize and check section\n");
+  if (DebugMode()) std::printf("End of initialize and check section\n");
   return 0;
 }
 

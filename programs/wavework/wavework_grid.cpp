@@ -10,6 +10,7 @@
 
 #include "guarded_alloc.h"
 #include "radarfile.h"
+#include "wavework_steps.h"
 
 const char* const GetGprDataAsGridMsg[16] = {
     "GetGprDataAsGrid(): No errors.",
@@ -37,13 +38,6 @@ constexpr const char* kSorry32 = "Sorry, only 8-bit and 16-bit GSSI data support
 // tick-mark samples.
 constexpr int kMinSamples = 3;
 
-bool Debug() { return wavework_frame.debug != 0; }
-
-// The text of `status` in a message table, or "" outside it.
-template <size_t N>
-const char* MsgText(const char* const (&table)[N], int status) {
-  return status >= 0 && size_t(status) < N ? table[status] : "";
-}
 
 void PrintFacts(const WaveworkInfo& in, bool headers_line, int num_hdrs) {
   std::printf("total_traces = %u total_samps = %u total_time = %g\n", unsigned(in.total_traces),
@@ -62,15 +56,15 @@ void SetNsPerSamp(WaveworkInfo& in) {
 // is only shown, and the file is read on).
 bool DztHeaderFails(int status) {
   if (status <= 0) return false;
-  FrameReport(wavework_frame, "%s\n", MsgText(ReadOneDztHeaderMsg, status));
+  FrameReport(ProgramFrame(), "%s\n", MsgText(ReadOneDztHeaderMsg, status));
   return !DztHeaderUsable(status);
 }
 
 int DztFacts(WaveworkInfo& in, const GprFileFacts& f, int facts_status) {
   if (DztHeaderFails(f.dzt_first_status)) return 4;
   if (facts_status == 4) return 5;
-  if (f.header_bytes < int(DZT_HDR_BYTES) && wavework_frame.log.IsOpen())
-    FrameLog(wavework_frame, "This DZT header is not consistent with version 5.x SIR-10A software.\n");
+  if (f.header_bytes < int(DZT_HDR_BYTES) && ProgramFrame().log.IsOpen())
+    FrameLog(ProgramFrame(), "This DZT header is not consistent with version 5.x SIR-10A software.\n");
   if (in.channel > 0 && DztHeaderFails(f.header_status)) return 4;
   in.datatype = f.data_type;
   in.total_traces = int(f.traces);
@@ -81,23 +75,23 @@ int DztFacts(WaveworkInfo& in, const GprFileFacts& f, int facts_status) {
   in.header_samps = 0;
   in.first_trace = 0;
   in.last_trace = in.total_traces - 1;
-  if (Debug()) PrintFacts(in, true, f.num_hdrs);
+  if (DebugMode()) PrintFacts(in, true, f.num_hdrs);
   return 0;
 }
 
 int Dt1Facts(WaveworkInfo& in, const GprFileFacts& f, int facts_status) {
   if (in.hd_infilename.empty()) {
-    FrameLog(wavework_frame, "GetGprDataAsGrid(): no HD file name can be derived from %s.\n",
+    FrameLog(ProgramFrame(), "GetGprDataAsGrid(): no HD file name can be derived from %s.\n",
              in.dat_infilename[size_t(in.file_index)].c_str());
     return 6;
   }
   if (facts_status != 0) {
     const char* msg = MsgText(GetSsHdFileMsg, f.header_status);
-    if (Debug()) std::printf("%s\n", msg);
-    FrameLog(wavework_frame, "%s\n", msg);
+    if (DebugMode()) std::printf("%s\n", msg);
+    FrameLog(ProgramFrame(), "%s\n", msg);
     return 6;
   }
-  if (Debug()) {
+  if (DebugMode()) {
     PrintSsHdInfo("stdout", f.hd_filename.c_str(), &f.hd, SsHdPrintStyle::kLabelled);
     WaitKeyIsEsc();
   }
@@ -110,7 +104,7 @@ int Dt1Facts(WaveworkInfo& in, const GprFileFacts& f, int facts_status) {
   in.header_samps = in.trace_header_bytes / 2;
   in.first_trace = 0;
   in.last_trace = in.total_traces - 1;
-  if (Debug()) PrintFacts(in, false, 0);
+  if (DebugMode()) PrintFacts(in, false, 0);
   return 0;
 }
 
@@ -121,7 +115,7 @@ void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
   for (int k = 1; k <= kSegyCardCount; ++k) {
     std::string card(reel.Card(k), kSegyCardWidth - 1);
     card = card.substr(0, card.find('\0'));
-    if (Debug()) {
+    if (DebugMode()) {
       std::printf("string[%d]=%s\n", k - 1, card.c_str());
       DebugPause();
     }
@@ -130,16 +124,16 @@ void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
     std::string key = card.substr(0, eq), value = card.substr(eq + 1);
     key = UpperCopy(TrimStr(key));
     TrimStr(value);
-    if (Debug()) std::printf("cmdstr = %s\ncp=%s\n", key.c_str(), value.c_str());
+    if (DebugMode()) std::printf("cmdstr = %s\ncp=%s\n", key.c_str(), value.c_str());
     const int which = CardKeyIn(key);
     const long v = std::strtol(value.c_str(), nullptr, 10);
     if (v <= 0 || v > 0x7FFFFFFF) continue;
     if (which == kKeyTraces && v != in.total_traces) {
-      FrameLog(wavework_frame,
+      FrameLog(ProgramFrame(),
                "GetGprDataAsGrid(): SEG-Y text card gives %ld traces, the file holds %d; %d are read.\n", v,
                in.total_traces, in.total_traces);
     } else if (which == kKeySamples && v != in.total_samps) {
-      FrameLog(wavework_frame,
+      FrameLog(ProgramFrame(),
                "GetGprDataAsGrid(): SEG-Y text card gives %ld samples per trace, the binary header %d; "
                "the binary header is used.\n",
                v, in.total_samps);
@@ -151,10 +145,10 @@ void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
 
 int SegyFacts(WaveworkInfo& in, const char* name, const GprFileFacts& f, int facts_status) {
   if (facts_status != 0) {
-    FrameLog(wavework_frame, "%s\n", MsgText(ReadSegyReelHdrMsg, f.header_status));
+    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadSegyReelHdrMsg, f.header_status));
     return 7;
   }
-  if (Debug()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", name, f.reel.get());
+  if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", name, f.reel.get());
   in.datatype = f.data_type;
   in.total_traces = int(std::min<int64_t>(f.traces, 0x7FFFFFFF));
   in.total_samps = f.samples;
@@ -165,7 +159,7 @@ int SegyFacts(WaveworkInfo& in, const char* name, const GprFileFacts& f, int fac
   in.header_samps = in.trace_header_bytes / SegyBytesPerSample(f.reel->FormatCode());
   in.first_trace = 0;
   in.last_trace = in.total_traces - 1;
-  if (Debug()) PrintFacts(in, false, 0);
+  if (DebugMode()) PrintFacts(in, false, 0);
   return 0;
 }
 
@@ -178,14 +172,14 @@ bool RawFileHoldsTraces(const WaveworkInfo& in, const char* name) {
 }
 
 void ReportReader(const char* msg, int status) {
-  if (Debug()) std::printf("\n%s\n", msg);
-  if (status > 0) FrameLog(wavework_frame, "%s\n", msg);
+  if (DebugMode()) std::printf("\n%s\n", msg);
+  if (status > 0) FrameLog(ProgramFrame(), "%s\n", msg);
 }
 
 // Fills the allocated grid with the traces of the current file, in host
 // byte order.  0 or a reader failure (positive).
 int FillGrid(WaveworkInfo& in, const char* name, const GprFileFacts& f) {
-  if (Debug()) std::printf("At start of get data section\n");
+  if (DebugMode()) std::printf("At start of get data section\n");
   GprTraceReader reader;
   int status = reader.Open(name, f);
   if (status == 0) {
@@ -200,55 +194,6 @@ void FreeGrid(WaveworkInfo& in) {
   in.grid.clear();
   in.grid.shrink_to_fit();
   in.grid_allocated = 0;
-}
-
-// Fits one step to a grid of `traces` traces.
-void FitStep(ProcStep& s, int64_t traces, int total_samps, double ns_per_samp) {
-  switch (s.type) {
-    case TRACE_EQUALIZE: {
-      const double last = double(traces - 1);
-      if (s.param == -2) s.param = double((traces - 1) / 2);
-      else if (s.param == -3 || s.param > last) s.param = last;
-      else if (s.param < -3) s.param = 0;
-      break;
-    }
-    case HSMOOTH:
-      s.param = std::min(s.param, double(traces / 2 - 1));
-      break;
-    case VSMOOTH:
-      s.param = std::min(s.param, double(total_samps / 2 - 1));
-      break;
-    case FFT_FILTER: {
-      s.array.resize(std::max<size_t>(s.array.size(), 2), 0.0);
-      const double nyquist = 1e9 / (2.0 * ns_per_samp);
-      const double lowest = 1e9 / ((total_samps - 1) * ns_per_samp);
-      double& lo = s.array[0];
-      double& hi = s.array[1];
-      if (lo <= 0 || lo < lowest) lo = lowest;
-      if (hi <= 0 || hi > nyquist) hi = nyquist;
-      if (lo > hi) {
-        lo = lowest;
-        hi = nyquist;
-      }
-      break;
-    }
-    case WIND_REM:
-    case WIND_DIFF:
-      if (s.param >= double(traces)) {
-        s.type = s.type == WIND_REM ? GLOB_REM : GLOB_DIFF;
-        s.param = 1.0;
-      }
-      break;
-    case SAMP_SLIDE:
-      s.param = std::clamp(s.param, double(1 - total_samps), double(total_samps - 1));
-      break;
-    case RG_OFF:
-    case RG_ON:
-      if (s.param == 1 || s.param < 0 || (s.param >= 2 && double(s.array.size()) < s.param)) s.param = 0;
-      break;
-    default:
-      break;
-  }
 }
 
 }  // namespace
@@ -266,14 +211,15 @@ void FitQueueToFile(WaveworkInfo* InfoPtr) {
     s.type = k < in.proc_type.size() ? in.proc_type[k] : 0;
     s.param = k < in.proc_param.size() ? in.proc_param[k] : 0.0;
     if (k < in.proc_array.size()) s.array = in.proc_array[k];
-    FitStep(s, traces, in.total_samps, in.ns_per_samp);
+    const ProcStepRecord* step = FindProcStep(s.type);
+    if (step != nullptr && step->fit != nullptr) step->fit(s, traces, in.total_samps, in.ns_per_samp);
     if (s.type == STACK && s.param > 1) traces = TracesAfterStack(traces, int64_t(s.param));
   }
 }
 
 int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   WaveworkInfo& in = *InfoPtr;
-  if (Debug()) std::printf("Start of GetGprDataAsGrid()\n");
+  if (DebugMode()) std::printf("Start of GetGprDataAsGrid()\n");
 
   if (command == 1) {
     if (!in.grid_allocated) return 1;
@@ -289,7 +235,7 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   const char* hd_name = in.hd_infilename.empty() ? nullptr : in.hd_infilename.c_str();
   const int facts_status = GetGprFileFacts(name, in.channel, hd_name, &facts);
   if (facts_status == 2) {
-    FrameReport(wavework_frame, "%s\n", MsgText(GetGprFileTypeMsg, facts.type_status));
+    FrameReport(ProgramFrame(), "%s\n", MsgText(GetGprFileTypeMsg, facts.type_status));
     return 3;
   }
   in.storage_format = facts.storage_format == MOD_DZT ? DZT : facts.storage_format;
@@ -317,12 +263,12 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   FitQueueToFile(&in);
 
   if (in.storage_format == DZT && in.datatype == ELEM_U32) {
-    if (Debug()) std::printf("\n%s\n", kSorry32);
-    FrameLog(wavework_frame, "%s\n", kSorry32);
+    if (DebugMode()) std::printf("\n%s\n", kSorry32);
+    FrameLog(ProgramFrame(), "%s\n", kSorry32);
     return 15;
   }
   if (in.storage_format != DZT && !RawFileHoldsTraces(in, name)) {
-    FrameLog(wavework_frame, "GetGprDataAsGrid(): %s is shorter than its %d traces of %d samples.\n", name,
+    FrameLog(ProgramFrame(), "GetGprDataAsGrid(): %s is shorter than its %d traces of %d samples.\n", name,
              in.num_cols, in.total_samps);
     return 15;
   }
