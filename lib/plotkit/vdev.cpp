@@ -1,16 +1,80 @@
 // The virtual display adapter: profile, framebuffer and colour registers.
 #include "vdev.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && std::isspace((unsigned char)s.front())) s.remove_prefix(1);
+  while (!s.empty() && std::isspace((unsigned char)s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+  return true;
+}
+
+VideoAdapterProfile ProfileFromEnvironment() {
+  const char* list = std::getenv("GPR_ADAPTER");
+  std::vector<std::string> unknown;
+  VideoAdapterProfile p = VideoAdapterProfileFromList(list != nullptr ? list : "", &unknown);
+  for (const std::string& name : unknown)
+    std::fprintf(stderr, "GPR_ADAPTER: unknown adapter \"%s\" ignored\n", name.c_str());
+  return p;
+}
+
 VideoAdapterProfile& ProfileSlot() {
-  static VideoAdapterProfile profile = DefaultVideoAdapterProfile();
+  static VideoAdapterProfile profile = ProfileFromEnvironment();
   return profile;
 }
 
 }  // namespace
+
+VideoAdapterProfile VideoAdapterProfileFromList(std::string_view list, std::vector<std::string>* unknown) {
+  VideoAdapterProfile p = DefaultVideoAdapterProfile();
+  if (TrimBlanks(list).empty()) return p;
+  p.vesa = false;
+  bool ati = false, ati_query = false;
+  while (true) {
+    const size_t comma = list.find(',');
+    const std::string_view name = TrimBlanks(list.substr(0, comma));
+    auto is = [&](std::string_view known) { return SameNameIgnoringCase(name, known); };
+    if (name.empty() || is("vga")) {
+    } else if (is("vesa")) {
+      p.vesa = true;
+    } else if (is("tseng")) {
+      AddAdapterSignature(p, AdapterFamily::Tseng);
+    } else if (is("ati")) {
+      ati = ati_query = true;
+    } else if (is("ati-noquery")) {
+      ati = true;
+    } else if (is("paradise")) {
+      AddAdapterSignature(p, AdapterFamily::Paradise);
+    } else if (is("speedstar")) {
+      AddAdapterSignature(p, AdapterFamily::SpeedStar);
+    } else if (is("gstation")) {
+      AddAdapterSignature(p, AdapterFamily::GraphicsStation);
+    } else if (is("8514")) {
+      p.has_8514 = true;
+    } else if (unknown != nullptr) {
+      unknown->emplace_back(name);
+    }
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  if (ati) {
+    AddAdapterSignature(p, AdapterFamily::Ati);
+    p.ati_mode_query = ati_query;
+  }
+  return p;
+}
 
 VideoAdapterProfile DefaultVideoAdapterProfile() { return VideoAdapterProfile{}; }
 
@@ -95,9 +159,11 @@ void VDevPixelRgb(int x, int y, uint8_t rgb[3]) {
     case VideoPixelFormat::Rgb15: {
       uint16_t w = 0;
       std::memcpy(&w, &d.framebuffer[at * 2], 2);
-      rgb[0] = uint8_t(((w >> 10) & 31) << 3);
-      rgb[1] = uint8_t(((w >> 5) & 31) << 3);
-      rgb[2] = uint8_t((w & 31) << 3);
+      // 5-bit components spread over 0..255 (31 -> 255).
+      const int r = (w >> 10) & 31, g = (w >> 5) & 31, b = w & 31;
+      rgb[0] = uint8_t((r << 3) | (r >> 2));
+      rgb[1] = uint8_t((g << 3) | (g >> 2));
+      rgb[2] = uint8_t((b << 3) | (b >> 2));
       break;
     }
     case VideoPixelFormat::Rgb32: {

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,12 +55,24 @@ void AddAdapterSignature(VideoAdapterProfile& profile, AdapterFamily family);
 // Copies `text` into the BIOS image at `offset` (cut at the image's end).
 void PutVideoBiosText(VideoAdapterProfile& profile, size_t offset, std::string_view text);
 
-// The profile in use (the default until one is set).
+// The profile a comma list of adapter names describes (the setting
+// GPR_ADAPTER): "vga" (the BIOS modes only), "vesa" (a VESA BIOS),
+// "tseng", "ati" (its BIOS answers the mode query), "ati-noquery" (it does
+// not), "paradise", "speedstar", "gstation" (Hercules Graphics Station),
+// "8514".  VGA is always there; an empty list means "vesa".  Names are
+// compared ignoring case and blanks around them; each unknown name is added
+// to `unknown` (when given) and otherwise ignored.
+VideoAdapterProfile VideoAdapterProfileFromList(std::string_view list,
+                                                std::vector<std::string>* unknown = nullptr);
+
+// The profile in use: until one is set, the one GPR_ADAPTER describes
+// (read once; unknown names are said once on standard error).
 const VideoAdapterProfile& CurrentVideoAdapterProfile();
 // Sets the profile in use (the display fills it from its settings; tests
 // set their own).  Takes effect at the next opening of a mode.
 void SetVideoAdapterProfile(const VideoAdapterProfile& profile);
-// Back to the default profile.
+// Back to the default profile (a VGA board with a VESA BIOS, whatever
+// GPR_ADAPTER says).
 void ResetVideoAdapterProfile();
 
 // How the framebuffer holds one pixel.
