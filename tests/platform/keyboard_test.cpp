@@ -29,13 +29,15 @@ void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.label; }
 
 class PipedKeyDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(PipedKeyDecoding, GivesDosCodes) {
-  const auto& c = GetParam();
-  ChildResult r = RunChild(Probe(), {"keys"}, InputKind::kPipe, c.bytes);
+// Pipes the case's bytes into the probe in `mode` and checks the codes.
+void ExpectPipedCodes(const char* mode, const DecodeCase& c) {
+  ChildResult r = RunChild(Probe(), {mode}, InputKind::kPipe, c.bytes);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(KeysLine(r.out), c.codes);
 }
+
+TEST_P(PipedKeyDecoding, GivesDosCodes) { ExpectPipedCodes("keys", GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PipedKeyDecoding,
@@ -84,13 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Codes with the shift flag byte after each ("/04": Ctrl) when it is not 0.
 class PipedShiftState : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(PipedShiftState, GivesCodesAndFlagByte) {
-  const auto& c = GetParam();
-  ChildResult r = RunChild(Probe(), {"shift-keys"}, InputKind::kPipe, c.bytes);
-  ASSERT_FALSE(r.timed_out);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(KeysLine(r.out), c.codes);
-}
+TEST_P(PipedShiftState, GivesCodesAndFlagByte) { ExpectPipedCodes("shift-keys", GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PipedShiftState,

@@ -24,7 +24,8 @@ struct ChildResult {
 };
 
 // Environment changes for a child: "NAME=value" sets NAME; a bare "NAME"
-// removes it.
+// removes it.  Children run with GPR_HEADLESS=1 (no display window) unless
+// the changes remove or set it.
 using EnvChanges = std::vector<std::string>;
 
 // Runs `exe` (a path) with `args`, giving `input` on standard input as
