@@ -13,6 +13,7 @@
 //   close      close_graphics
 //   state      prints "window: W sdl: S shots: N"
 //   ready      prints "ready" (the window test waits for it)
+//   built      prints "sdl-built: 1" when the library has the window, else 0
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -92,6 +93,12 @@ int main(int argc, char** argv) {
     } else if (step == "state") {
       std::printf("window: %d sdl: %d shots: %d\n", DisplayWindowOpen() ? 1 : 0, DisplaySdlStarted() ? 1 : 0,
                   ScreenshotsWritten());
+    } else if (step == "built") {
+#ifdef PLOTKIT_HAVE_SDL
+      std::printf("sdl-built: 1\n");
+#else
+      std::printf("sdl-built: 0\n");
+#endif
     } else if (step == "ready") {
       std::printf("ready\n");
     } else {
