@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "le.h"
 
@@ -27,10 +28,70 @@
 #define GPR_ASSERT(expr, module) \
   ((expr) ? (void)0 : AssertionFailed(#expr, module, __LINE__))
 
+// ---------------------------------------------------------------- debug switch
+// The suite's one debug switch: programs set it from their `debug` keyword
+// or switch; libraries and program modules ask DebugMode() and then print
+// their internals.  `gpr_debug` is the same switch under the name the radar
+// library reads.
+extern int gpr_debug;
+void SetDebugMode(bool on);
+bool DebugMode();
+
+// ---------------------------------------------------------------- text
+// printf into a string, of any length.
+std::string FormatText(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string VFormatText(const char* fmt, va_list ap);
+
+// ---------------------------------------------------------------- messages
+// The text of a status in a function's message table; statuses outside the
+// table (a status the table does not know, or a negative one) give "".
+template <size_t N>
+const char* MsgText(const char* const (&table)[N], int status) {
+  return status >= 0 && size_t(status) < N && table[status] != nullptr ? table[status] : "";
+}
+
 // ---------------------------------------------------------------- console
 // True when standard output is a terminal, TERM is set and not "dumb", and
 // NO_COLOR is not set: only then may colour escapes be sent.
 bool ConsoleHasColour();
+// True when standard output is a terminal.
+bool ConsoleIsTerminal();
+// Reports the operating-system version the suite emulates (always at least
+// 4, so the colour test is made).  All three pointers must be given.
+void GetDosVersion(int* mode, int* major_ver, int* minor_ver);
+// 1 when colour escape sequences may be sent to the console, else 0.
+int AnsiDriverPresent();
+
+// Colour attributes for ConsoleColour.
+constexpr const char* kColourGreen = "32;40";
+constexpr const char* kColourYellow = "33;40";
+constexpr const char* kColourCyan = "36;40";
+constexpr const char* kColourRed = "31;40";
+// Sends ESC "[" attr "m" when colours may be sent.
+void ConsoleColour(const char* attr);
+// Back to the terminal's own colours (ESC "[0m") after coloured text, when
+// colours may be sent.
+void ConsoleResetColour();
+
+// The usage box: an empty line, then the lines in green (each followed by a
+// line end), then the terminal's own colours again.  Programs frame their
+// lines with UsageRule() and end them with a UsageVersionLine.
+void PrintUsageBox(const std::vector<std::string>& lines);
+// A line of 79 '#'.
+const std::string& UsageRule();
+// "  Version <version> - Last Revision Date: <date> at <time>".
+std::string UsageVersionLine(const char* version, const char* date, const char* time);
+// Error text on the console: an empty line start, the text and a line end.
+void PrintErrorText(const char* text);
+
+// Progress text.  On a terminal it stays on its line, to be erased by
+// EraseProgress (carriage return, blanks, carriage return); written
+// elsewhere (a pipe, a file) it is a plain line and erasing writes nothing.
+// Returns the text's length.
+size_t ShowProgress(std::string_view text);
+void EraseProgress(size_t blanks);
+// Erases a prompt of `blanks` characters the same way, wherever the output goes.
+void EraseConsoleLine(size_t blanks);
 
 // ---------------------------------------------------------------- keyboard
 // Keys use the DOS codes: an ordinary key is its byte (Esc 27, Enter 13,
@@ -111,8 +172,9 @@ struct KeyBridge {
 void SetKeyBridge(const KeyBridge* bridge);
 
 // ---------------------------------------------------------------- signals
-// Ctrl-C (and SIGTERM/SIGHUP): the terminal is restored and the program
-// ends at once with status 3, without flushing files.  Also makes sure file
+// Ctrl-C (and SIGTERM/SIGHUP): the terminal is restored, the temporaries of
+// uncommitted output files are removed and the program ends at once with
+// status 3, without flushing files.  Also makes sure file
 // descriptor 0 is open (on /dev/null when it was closed).  Call once from main.
 void InstallPlatformHandlers();
 
@@ -142,6 +204,22 @@ bool SameFile(std::string_view a, std::string_view b);
 // names denote the same file on disk, or would on a system that ignores
 // letter case in names (neither needs to exist).
 bool SameFileIgnoringCase(std::string_view a, std::string_view b);
+// What SameFileIgnoringCase compares, worked out once for a name: the
+// name's identity as given and upper-cased (device and inode of an existing
+// file, else its absolute resolved path; empty for a name on an unmapped
+// drive).  Two names pass SameFileIgnoringCase exactly when one of the two
+// identities is equal and not empty.  Checking many names against each other
+// therefore takes one resolution per name and a comparison of keys.
+struct SameFileKeys {
+  std::string exact;
+  std::string upper;
+};
+// Directory listings read while resolving many names, so that a directory
+// is scanned once for the whole batch rather than once per name.
+struct PathLookupCache;
+SameFileKeys SameFileKeysOf(std::string_view name, PathLookupCache* cache = nullptr);
+PathLookupCache* NewPathLookupCache();
+void DeletePathLookupCache(PathLookupCache* cache);
 // Removes a file; true on success.
 bool RemoveFile(std::string_view name);
 // Renames a file (replacing the target); true on success.
@@ -161,15 +239,105 @@ std::string CompanionHdName(std::string_view dt1_name);
 // Upper-cased copy (ASCII), for display and comparisons only.
 std::string UpperCopy(std::string_view s);
 
+// ---------------------------------------------------------------- open files
+// The owner of one stdio stream: the stream is closed when the owner goes
+// (or is given another).  Move-only.
+struct FileHandle {
+  FILE* fp = nullptr;
+
+  FileHandle() = default;
+  explicit FileHandle(FILE* f) : fp(f) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  FileHandle(FileHandle&& other) noexcept : fp(other.release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  ~FileHandle() { Close(); }
+
+  FILE* get() const { return fp; }
+  explicit operator bool() const { return fp != nullptr; }
+  // Closes the stream held (if any) and takes `f`.
+  void reset(FILE* f = nullptr) {
+    Close();
+    fp = f;
+  }
+  FILE* release() {
+    FILE* f = fp;
+    fp = nullptr;
+    return f;
+  }
+  // Closes the stream; false when the close failed (buffered bytes that did
+  // not reach the file).  True when nothing was open.
+  bool Close() {
+    FILE* f = release();
+    return f == nullptr || std::fclose(f) == 0;
+  }
+};
+
+// ---------------------------------------------------------------- output files
+// An output file under construction.  It is written under a temporary name
+// in the folder of its target and takes the target's name (replacing what
+// was there) only at Commit, when every write and the close succeeded; an
+// output that fails, is discarded or is dropped uncommitted is removed.  The
+// temporary is created exclusively under a name that does not exist yet, so
+// it can never be an existing file (an input).  A target that is a symbolic
+// link is written through it: the temporary goes beside the file the link
+// points at and replaces that file, and the link stays.  While a temporary
+// exists it is listed where the platform's signal handler (Ctrl-C, SIGTERM,
+// SIGHUP) and a failed assertion find it and remove it before the program
+// ends.  A target that is a device or a pipe is written directly.
+constexpr size_t kOutputBufferBytes = 65536;
+
+struct OutputFile {
+  std::string final_name;  // the name given to Open
+  std::string target;      // the path Commit renames onto (links followed)
+  std::string temp_name;   // the temporary while it exists, else empty
+  std::vector<char> buffer;  // the stream's buffer (outlives the stream)
+  FileHandle file;
+  bool write_failed = false;
+  bool direct = false;     // written straight to the target (a device or pipe)
+  int slot = -1;           // place in the list of uncommitted temporaries
+
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // an output never committed is removed
+
+  // Creates the temporary for target `name` with a stream buffer of
+  // `buffer_bytes` (none when 0).  False (errno set, nothing created) when
+  // the name cannot be resolved, its folder does not exist or cannot be
+  // written, the target is a folder or a file that may not be written.
+  bool Open(std::string_view name, size_t buffer_bytes = kOutputBufferBytes);
+  bool IsOpen() const { return file.get() != nullptr; }
+  // The open stream, for writers that take one; a failed write on it is
+  // seen by Commit through the stream's error flag.
+  FILE* Stream() const { return file.get(); }
+  // Writes `bytes` bytes; false when this or an earlier write failed.
+  bool Write(const void* data, size_t bytes);
+  // Closes the stream and renames the temporary onto the target; false when
+  // any write, the close or the rename failed (the temporary is then removed).
+  bool Commit();
+  // Closes and removes the temporary.
+  void Discard();
+};
+
+// Removes every uncommitted output's temporary with async-signal-safe calls
+// only.  The platform's signal handler and AssertionFailed call it before
+// ending the program.
+void RemoveUncommittedOutputs();
+
 // ---------------------------------------------------------------- text files
 // A DOS text file for writing: every "\n" written goes to disk as "\r\n"
 // (an "\r\n" already in the text is kept as it is).  Printf takes the
 // printf formats of the programs unchanged.  Write errors are remembered;
 // Close reports them together with a failing close.
 struct DosTextFile {
-  FILE* fp = nullptr;
+  FileHandle file;
   bool failed = false;
   bool last_was_cr = false;
+  std::string converted;  // the last text written, in DOS form
 
   DosTextFile() = default;
   DosTextFile(const DosTextFile&) = delete;
@@ -180,7 +348,7 @@ struct DosTextFile {
 
   // mode is "w" or "a" (text or binary letters are ignored).  False on failure.
   bool Open(std::string_view name, const char* mode);
-  bool IsOpen() const { return fp != nullptr; }
+  bool IsOpen() const { return file.get() != nullptr; }
   void Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void VPrintf(const char* fmt, va_list ap);
   void Write(std::string_view text);
@@ -188,6 +356,14 @@ struct DosTextFile {
   // Closes the file; false when any write or the close failed.
   bool Close();
 };
+
+// Removes trailing, then leading, characters outside 0x21..0x7E in place.
+char* TrimStr(char* text);
+std::string& TrimStr(std::string& text);
+
+// Appends `text` to `out` with every "\n" as "\r\n", as DosTextFile writes
+// it; `last_was_cr` carries a "\r" that ended the previous piece.
+void AppendDosText(std::string& out, std::string_view text, bool& last_was_cr);
 
 // Reads one text line without its line end ("\n", "\r\n" or a lone "\r"
 // before "\n").  A 0x1A byte ends the file.  False at end of file when
@@ -223,6 +399,10 @@ double MonotonicSeconds();
 void SleepSeconds(double seconds);
 
 // ---------------------------------------------------------------- speaker
+// A speaker tone: frequencies are clamped to 20..20000 Hz (0 only silences),
+// durations to at least one 1/18.2 s tick, and the time is rounded down to
+// whole ticks.  Returns when the tone has ended.
+void Sound(double frequency, double duration);
 // Sounds a tone of `hz` for `seconds` where the console can (a Linux
 // virtual terminal); otherwise waits the same time in silence.  hz <= 0 only
 // silences.  Never writes to standard output.

@@ -15,10 +15,10 @@ namespace {
 class WaveworkParamsTest : public testing::Test {
  protected:
   void SetUp() override {
-    FrameSetBatch(wavework_frame, 0);
-    FrameSetDebug(wavework_frame, 0);
+    FrameSetBatch(0);
+    FrameSetDebug(0);
   }
-  void TearDown() override { FrameSetBatch(wavework_frame, 0); }
+  void TearDown() override { FrameSetBatch(0); }
 
   // Writes a command file ("%D" stands for the temporary folder) and runs
   // GetParameters on it.
