@@ -384,10 +384,7 @@ bool WindowOpen() {
 
 // Ctrl-C typed in the window: the same end as Ctrl-C on the terminal.
 [[noreturn]] void InterruptFromWindow() {
-  InstallSignalHandlers();
-  raise(SIGINT);
-  // SIGINT is ignored (the parent asked for it): end all the same.
-  RestoreSavedState();
+  OnInterrupt(SIGINT);
   _exit(3);
 }
 
