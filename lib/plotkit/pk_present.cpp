@@ -342,17 +342,10 @@ bool WriteScreenPng(const std::string& path) {
   static std::vector<uint8_t> rgb;
   rgb.resize(size_t(d.width) * size_t(d.height) * 3);
   VDevFrameRgb24(rgb.data());
-  const std::string temp = path + ".tmp~";
-  FILE* fp = OpenFile(temp, "wb");
-  if (fp == nullptr) return false;
-  bool ok = WritePngFile(fp, d.width, d.height, rgb.data());
-  ok = !std::ferror(fp) && ok;
-  ok = std::fclose(fp) == 0 && ok;
-  if (!ok || !RenameFile(temp, path)) {
-    RemoveFile(temp);
-    return false;
-  }
-  return true;
+  OutputFile out;
+  if (!out.Open(path)) return false;
+  if (!WritePngFile(out.Stream(), d.width, d.height, rgb.data())) return false;  // removed uncommitted
+  return out.Commit();
 }
 
 void PresentModeOpened() {
