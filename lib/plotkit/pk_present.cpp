@@ -361,6 +361,11 @@ void PresentBeforeClose() {
 
 void PresentAfterClose() { Present(); }
 
+void PresentScreenNow() {
+  if (!VDev().text_mode && !WindowExists() && !g_window_tried && !g_closed_in_mode && WindowWanted()) OpenWindow();
+  PumpEvents(0);
+}
+
 bool DisplayWindowOpen() { return WindowExists(); }
 bool DisplaySdlStarted() { return g_sdl_started; }
 int ScreenshotsWritten() { return g_screenshots; }

@@ -25,6 +25,11 @@ void PresentAfterClose();
 // it cannot be written or in text mode.
 bool WriteScreenPng(const std::string& path);
 
+// Shows the screen now: in the window (opened first when one may be),
+// nothing headless.  For tools that show frames without waiting for keys
+// (the display benchmark).
+void PresentScreenNow();
+
 // What the presenter did in this run (for tests and tools).
 bool DisplayWindowOpen();   // a window shows the screen now
 bool DisplaySdlStarted();   // the video system was started for a window

@@ -272,6 +272,18 @@ INSTANTIATE_TEST_SUITE_P(
         ),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AdapterSetting, GprAdapterIsReadOnceAndUnknownNamesAreSaidOnce) {
+  ChildResult r = RunChild(ProbeExe(), {"open", "56", "open", "261", "open", "99"}, InputKind::kDevNull, "",
+                           {"GPR_ADAPTER=vga,cga,tseng"});
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "mode: 56\nmode: 18\nmode: 18\n");
+  EXPECT_EQ(r.err, "GPR_ADAPTER: unknown adapter \"cga\" ignored\n");
+  r = RunChild(ProbeExe(), {"open", "261"}, InputKind::kDevNull, "", {"GPR_ADAPTER"});
+  EXPECT_EQ(r.out, "mode: 261\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(WindowSize, FourToThreeAsAMonitorShowedTheMode) {
   struct Case {
     int w, h, ww, wh;
