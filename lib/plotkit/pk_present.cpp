@@ -86,7 +86,7 @@ bool WindowWanted() {
 }
 
 bool g_sdl_started = false;
-bool g_window_tried = false;   // SDL failed or was headless: never tried again
+bool g_window_refused = false; // SDL failed or was headless: never tried again
 bool g_closed_in_mode = false; // the user closed the window; Esc until the next mode
 
 struct QueuedKey {
@@ -203,15 +203,16 @@ void Present() {
 
 void CloseByUser() {
   DestroyWindow();
+  // What the closing left queued (SDL's own quit event among it) belongs
+  // to the window that is gone.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   g_closed_in_mode = true;
   g_keys.clear();
 }
 
 void HandleEvent(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      CloseByUser();
-      break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE)
         CloseByUser();
@@ -252,7 +253,7 @@ void OnScreenChanged() {
 }
 
 void OpenWindow() {
-  g_window_tried = true;
+  g_window_refused = true;  // until the window is there
   if (!g_sdl_started) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -273,13 +274,18 @@ void OpenWindow() {
   int ww = 640, wh = 480;
   WindowSizeForMode(VDev().width, VDev().height, ww, wh);
   g_window = SDL_CreateWindow(WindowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
-                              SDL_WINDOW_RESIZABLE);
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  // The renderer may make the window anew (for OpenGL), so it is shown
+  // only once the renderer is there.
   if (g_window != nullptr) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
   if (g_renderer == nullptr) {
     std::fprintf(stderr, "PLOTKIT: no window (%s); the run goes on without one\n", SDL_GetError());
     DestroyWindow();
     return;
   }
+  g_window_refused = false;
+  SDL_ShowWindow(g_window);
+  SDL_RaiseWindow(g_window);
   SDL_StartTextInput();
   g_vdev_changed_hook = OnScreenChanged;
   Present();
@@ -289,7 +295,7 @@ bool WindowExists() { return g_window != nullptr; }
 #else
 bool WindowExists() { return false; }
 void PumpEvents(double) {}
-void OpenWindow() { g_window_tried = true; }
+void OpenWindow() { g_window_refused = true; }
 void Present() {}
 #endif
 
@@ -297,7 +303,7 @@ void Present() {}
 void OnWaitBegins(KeyWaitKind kind) {
   if (kind != KeyWaitKind::Poll && !VDev().text_mode) {
     TakeScreenshot();
-    if (!WindowExists() && !g_window_tried && !g_closed_in_mode && WindowWanted()) OpenWindow();
+    if (!WindowExists() && !g_window_refused && !g_closed_in_mode && WindowWanted()) OpenWindow();
   }
   PumpEvents(0);
 }
@@ -362,7 +368,7 @@ void PresentBeforeClose() {
 void PresentAfterClose() { Present(); }
 
 void PresentScreenNow() {
-  if (!VDev().text_mode && !WindowExists() && !g_window_tried && !g_closed_in_mode && WindowWanted()) OpenWindow();
+  if (!VDev().text_mode && !WindowExists() && !g_window_refused && !g_closed_in_mode && WindowWanted()) OpenWindow();
   PumpEvents(0);
 }
 

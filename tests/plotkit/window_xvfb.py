@@ -79,7 +79,7 @@ def run(*args):
 
 
 def find_window(name):
-    r = run("xdotool", "search", "--sync", "--name", name)
+    r = run("xdotool", "search", "--sync", "--onlyvisible", "--name", name)
     ids = r.stdout.split()
     if not ids:
         fail("no window named %r" % name)
@@ -124,7 +124,7 @@ def send_wm_delete(wid):
 def inner(exe):
     # Keys, picture, text mode, closing.
     p = Probe(exe, ["open", "261", "picture", "ready", "keys", "close", "key", "open", "261", "fill", "1",
-                    "ready", "keys", "key", "state"])
+                    "ready", "keys", "key", "state", "open", "19", "fill", "2", "ready", "keys", "state"])
     p.expect("ready")
     wid = find_window("^PKPROBE")
     want = expected_picture()
@@ -160,6 +160,20 @@ def inner(exe):
     state = p.expect("window: ")
     if not state.startswith("window: 0 sdl: 1"):
         fail("after closing: %s" % state)
+    # A later mode shows a new window, doubled for mode 19.
+    p.expect("ready")
+    new_wid = find_window("^PKPROBE - 320 x 200")
+    deadline = time.time() + 10
+    while capture(new_wid)[:6] != bytes((0, 170, 0, 0, 170, 0)) or len(capture(new_wid)) != 640 * 480 * 3:
+        if time.time() > deadline:
+            fail("the new window never showed mode 19 doubled to 640 x 480")
+        time.sleep(0.2)
+    run("xdotool", "windowfocus", "--sync", new_wid)
+    run("xdotool", "key", "Escape")
+    if p.expect("key: ") != "key: 27/00":
+        fail("Esc in the new window")
+    if not p.expect("window: ").startswith("window: 1"):
+        fail("the new window is not there")
     if p.finish() != 0:
         fail("probe status %d" % p.p.returncode)
 
