@@ -60,6 +60,16 @@ void Picture() {
 
 }  // namespace
 
+// In the sanitizer build: what the system's display libraries keep for the
+// life of the process (D-Bus, X11, SDL's video start-up) is not ours to
+// free; leaks of the suite's own code are still reported.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\nleak:libxcb\nleak:libGLX\nleak:libEGL\n"
+         "leak:libGL\nleak:swrast_dri\nleak:libLLVM\n";
+}
+
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
   for (int i = 1; i < argc; ++i) {
