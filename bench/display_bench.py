@@ -44,7 +44,7 @@ def matplotlib_fps(frames):
     x = np.arange(W + 256)[None, :]
     y = np.arange(H)[:, None]
     wide = (((x * 7 + y * 3) ^ (x >> 3)) & 255).astype(np.uint8)
-    im = ax.imshow(wide[:, :W], cmap="viridis", vmin=0, vmax=255, interpolation="nearest")
+    im = ax.imshow(wide[:, :W], cmap="viridis", vmin=0, vmax=255)
     fig.canvas.draw()
     t0 = time.perf_counter()
     for f in range(frames):

@@ -187,12 +187,17 @@ void Present() {
     SDL_RenderSetLogicalSize(g_renderer, ww, wh);
   }
   SDL_SetWindowTitle(g_window, WindowTitle().c_str());
-  g_pixels.resize(size_t(w) * size_t(h));
-  if (d.text_mode)
+  void* texels = nullptr;
+  int pitch = 0;
+  if (d.text_mode) {
+    g_pixels.resize(size_t(w) * size_t(h));
     DrawNotice(g_pixels, w, h);
-  else
-    VDevFrameXrgb32(g_pixels.data(), size_t(w));
-  if (g_texture != nullptr) SDL_UpdateTexture(g_texture, nullptr, g_pixels.data(), w * 4);
+    if (g_texture != nullptr) SDL_UpdateTexture(g_texture, nullptr, g_pixels.data(), w * 4);
+  } else if (g_texture != nullptr && SDL_LockTexture(g_texture, nullptr, &texels, &pitch) == 0) {
+    // Converted straight into the texture.
+    VDevFrameXrgb32(static_cast<uint32_t*>(texels), size_t(pitch) / 4);
+    SDL_UnlockTexture(g_texture);
+  }
   SDL_SetRenderDrawColor(g_renderer, 0, 0, 0, 255);
   SDL_RenderClear(g_renderer);
   if (g_texture != nullptr) SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
