@@ -97,7 +97,7 @@ struct QueuedKey {
 std::deque<QueuedKey> g_keys;
 bool g_interrupt = false;
 
-void QueueKey(const DosKey& k) {
+[[maybe_unused]] void QueueKey(const DosKey& k) {
   if (k.count > 0) g_keys.push_back({k.count, {k.codes[0], k.codes[1]}, k.flags});
 }
 

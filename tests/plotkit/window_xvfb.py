@@ -6,7 +6,8 @@ Usage: window_xvfb.py PKPROBE
 Runs itself again under xvfb-run, then drives the probe program: its
 window must show the framebuffer exactly, give the keys typed in it as DOS
 codes with the BIOS shift flags, stay (blank) in text mode, give Esc when
-the window manager asks it to close, and end with status 3 on Ctrl-C.
+the window manager asks it to close, and end with status 3 on Ctrl-C and
+SIGTERM.
 Exit status 77 (skipped) without xvfb-run, xdotool, ImageMagick's import
 or a window in the library.
 """
@@ -190,6 +191,15 @@ def inner(exe):
     status = p.finish()
     if status != 3:
         fail("Ctrl-C in the window: status %d, not 3" % status)
+    # SDL leaves the signals to the program: SIGTERM ends it with status 3,
+    # not as a quit event of the window.
+    p = Probe(exe, ["open", "261", "fill", "3", "ready", "keys"])
+    p.expect("ready")
+    find_window("^PKPROBE")
+    p.p.terminate()
+    status = p.finish()
+    if status != 3:
+        fail("SIGTERM with a window: status %d, not 3" % status)
     print("window test passed")
     return 0
 
