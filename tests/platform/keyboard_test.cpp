@@ -233,6 +233,17 @@ TEST(TerminalKeys, ArrowIsNotEscAndEscIsEsc) {
   EXPECT_EQ(child.Text().find("^["), std::string::npos) << child.Text();
 }
 
+TEST(TerminalKeys, ModifiersAndShiftEnterAsOnAPipe) {
+  if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+  TerminalChild child;
+  ASSERT_TRUE(child.Start(Probe(), {"shift-keys", "5"}));
+  ASSERT_TRUE(child.WaitForKeyMode());
+  child.Type("\033[1;5D\033[13;2u\033[15~\r");
+  int status = -1;
+  ASSERT_TRUE(child.WaitExit(status));
+  EXPECT_EQ(KeysLine(child.Text()), "224/04 115/04 13/02 13/02 13");
+}
+
 TEST(TerminalKeys, EnterAndBackspaceAsDos) {
   if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   TerminalChild child;

@@ -5,7 +5,7 @@
 //   platformprobe [--install] MODE [ARG]
 //     --install       call InstallPlatformHandlers first, as a program's main does
 //     keys [N]        print the codes ReadKey returns: N codes, or up to the end of input
-//     shift-keys      as keys, each code followed by "/XX", KeyShiftState in hex, when not 0
+//     shift-keys [N]  as keys, each code followed by "/XX", KeyShiftState in hex, when not 0
 //     open-keys FILE  open FILE, then as keys (a file must never become the keyboard)
 //     discard         DiscardKeys, say so, then as keys
 //     prompt          WaitKeyIsEsc at a "press Esc to quit" prompt: "quit" or "continue"
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   if (mode == "keys") {
     PrintKeys(arg ? std::atoi(arg) : 0);
   } else if (mode == "shift-keys") {
-    PrintKeys(0, true);
+    PrintKeys(arg ? std::atoi(arg) : 0, true);
   } else if (mode == "open-keys") {
     FILE* fp = arg ? OpenFile(arg, "rb") : nullptr;
     if (fp == nullptr) return 2;
