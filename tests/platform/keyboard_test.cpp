@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "testsupport.h"
@@ -233,27 +235,35 @@ TEST(TerminalKeys, ArrowIsNotEscAndEscIsEsc) {
   EXPECT_EQ(child.Text().find("^["), std::string::npos) << child.Text();
 }
 
-TEST(TerminalKeys, ModifiersAndShiftEnterAsOnAPipe) {
+// Keys typed on a pseudo-terminal: decoded as from a pipe.
+struct TypedCase {
+  const char* label;
+  std::vector<std::string> args;
+  std::string typed;
+  std::string codes;
+};
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.label; }
+
+class TerminalTyping : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TerminalTyping, GivesDosCodes) {
   if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+  const TypedCase& c = GetParam();
   TerminalChild child;
-  ASSERT_TRUE(child.Start(Probe(), {"shift-keys", "5"}));
+  ASSERT_TRUE(child.Start(Probe(), c.args));
   ASSERT_TRUE(child.WaitForKeyMode());
-  child.Type("\033[1;5D\033[13;2u\033[15~\r");
+  child.Type(c.typed);
   int status = -1;
   ASSERT_TRUE(child.WaitExit(status));
-  EXPECT_EQ(KeysLine(child.Text()), "224/04 115/04 13/02 13/02 13");
+  EXPECT_EQ(KeysLine(child.Text()), c.codes);
 }
 
-TEST(TerminalKeys, EnterAndBackspaceAsDos) {
-  if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
-  TerminalChild child;
-  ASSERT_TRUE(child.Start(Probe(), {"keys", "2"}));
-  ASSERT_TRUE(child.WaitForKeyMode());
-  child.Type("\r\x7f");
-  int status = -1;
-  ASSERT_TRUE(child.WaitExit(status));
-  EXPECT_EQ(KeysLine(child.Text()), "13 8");
-}
+INSTANTIATE_TEST_SUITE_P(
+    TerminalKeys, TerminalTyping,
+    ::testing::Values(TypedCase{"EnterAndBackspaceAsDos", {"keys", "2"}, "\r\x7f", "13 8"},
+                      TypedCase{"ModifiersAndShiftEnterAsOnAPipe", {"shift-keys", "5"},
+                                "\033[1;5D\033[13;2u\033[15~\r", "224/04 115/04 13/02 13/02 13"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TerminalKeys, TypedAheadKeysAreDroppedBeforeThePrompt) {
   if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
