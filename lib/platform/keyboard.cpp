@@ -160,25 +160,10 @@ void PushShiftEnter(uint8_t flags) { Push1(KEY_ENTER, uint8_t(flags | KEY_FLAG_L
 // and given as a two-code key, so that it can never act as Esc.
 void PushUnknown() { Push2(0, 0); }
 
-// The scan code a grey cursor key has with Ctrl held (Left, Right, Up,
-// Down, Home, End, PgUp, PgDn); other scan codes stay as they are.
-int CtrlScanCode(int scan) {
-  switch (scan) {
-    case 75: return 115;
-    case 77: return 116;
-    case 72: return 141;
-    case 80: return 145;
-    case 71: return 119;
-    case 79: return 117;
-    case 73: return 132;
-    case 81: return 118;
-    default: return scan;
-  }
-}
 
 // A grey key (224 + scan code) with its shift flags.
 void PushGrey(int scan, uint8_t flags) {
-  Push2(224, flags & KEY_FLAG_CTRL ? CtrlScanCode(scan) : scan, flags);
+  Push2(224, flags & KEY_FLAG_CTRL ? CtrlCursorScanCode(scan) : scan, flags);
 }
 
 // A function key F1..F10 (0 + scan code); F5 is Shift-Enter.
@@ -456,6 +441,20 @@ bool ReadWindowLine(std::string& line) {
 }  // namespace
 
 uint8_t KeyShiftState() { return g_shift_state; }
+
+int CtrlCursorScanCode(int scan) {
+  switch (scan) {
+    case 75: return 115;
+    case 77: return 116;
+    case 72: return 141;
+    case 80: return 145;
+    case 71: return 119;
+    case 79: return 117;
+    case 73: return 132;
+    case 81: return 118;
+    default: return scan;
+  }
+}
 
 void SetKeyBridge(const KeyBridge* bridge) { g_bridge = bridge; }
 

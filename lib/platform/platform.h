@@ -139,6 +139,10 @@ void RestoreTerminal();
 // "ESC[27;2;13~", Shift-Enter.  F5 stands for Shift-Enter everywhere: it
 // gives 13 with 02h, since terminals rarely report Shift with Enter.
 uint8_t KeyShiftState();
+// The scan code a grey cursor key gives with Ctrl held: Left 115, Right
+// 116, Up 141, Down 145, Home 119, End 117, PgUp 132, PgDn 118; other scan
+// codes are returned as they are.
+int CtrlCursorScanCode(int scan);
 constexpr uint8_t KEY_FLAG_RIGHT_SHIFT = 0x01;
 constexpr uint8_t KEY_FLAG_LEFT_SHIFT = 0x02;
 constexpr uint8_t KEY_FLAG_CTRL = 0x04;

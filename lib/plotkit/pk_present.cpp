@@ -417,22 +417,18 @@ DosKey Codes(uint8_t flags, int first, int second = -1) {
   return k;
 }
 
-// The scan code of a grey cursor key, its Ctrl form, and of the keypad keys
-// without Num Lock (-1: not such a key).
+// The scan codes of the grey keys, and of the keypad keys without Num Lock.
 struct ScanRow {
   int sym;
   int scan;
-  int ctrl_scan;
 };
 constexpr ScanRow kGreyKeys[] = {
-    {SDLK_UP, 72, 141},   {SDLK_DOWN, 80, 145}, {SDLK_LEFT, 75, 115},   {SDLK_RIGHT, 77, 116},
-    {SDLK_HOME, 71, 119}, {SDLK_END, 79, 117},  {SDLK_PAGEUP, 73, 132}, {SDLK_PAGEDOWN, 81, 118},
-    {SDLK_INSERT, 82, 82}, {SDLK_DELETE, 83, 83},
+    {SDLK_UP, 72},   {SDLK_DOWN, 80}, {SDLK_LEFT, 75},   {SDLK_RIGHT, 77},    {SDLK_HOME, 71},
+    {SDLK_END, 79},  {SDLK_PAGEUP, 73}, {SDLK_PAGEDOWN, 81}, {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
 };
 constexpr ScanRow kKeypadKeys[] = {
-    {SDLK_KP_7, 71, 0}, {SDLK_KP_8, 72, 0}, {SDLK_KP_9, 73, 0}, {SDLK_KP_4, 75, 0},
-    {SDLK_KP_5, 76, 0}, {SDLK_KP_6, 77, 0}, {SDLK_KP_1, 79, 0}, {SDLK_KP_2, 80, 0},
-    {SDLK_KP_3, 81, 0}, {SDLK_KP_0, 82, 0}, {SDLK_KP_PERIOD, 83, 0},
+    {SDLK_KP_7, 71}, {SDLK_KP_8, 72}, {SDLK_KP_9, 73}, {SDLK_KP_4, 75}, {SDLK_KP_5, 76},      {SDLK_KP_6, 77},
+    {SDLK_KP_1, 79}, {SDLK_KP_2, 80}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
 };
 
 }  // namespace
@@ -456,7 +452,7 @@ DosKey DosKeyForSdlKey(int sym, int mod) {
       break;
   }
   for (const ScanRow& r : kGreyKeys)
-    if (r.sym == sym) return Codes(flags, 224, ctrl ? r.ctrl_scan : r.scan);
+    if (r.sym == sym) return Codes(flags, 224, ctrl ? CtrlCursorScanCode(r.scan) : r.scan);
   if (sym >= SDLK_F1 && sym <= SDLK_F10) return Codes(flags, 0, 59 + (sym - SDLK_F1));
   for (const ScanRow& r : kKeypadKeys)
     if (r.sym == sym) {
