@@ -5,7 +5,8 @@ Usage: window_xvfb.py PKPROBE
 
 Runs itself again under xvfb-run, then drives the probe program: its
 window must show the framebuffer exactly, give the keys typed in it as DOS
-codes with the BIOS shift flags, stay (blank) in text mode, give Esc when
+codes with the BIOS shift flags, stay (blank) in text mode giving keys and
+lines, give Esc when
 the window manager asks it to close, and end with status 3 on Ctrl-C and
 SIGTERM.
 Exit status 77 (skipped) without xvfb-run, xdotool, ImageMagick's import
@@ -128,7 +129,7 @@ def send_wm_delete(wid):
 
 def inner(exe):
     # Keys, picture, text mode, closing.
-    p = Probe(exe, ["open", "261", "picture", "ready", "keys", "close", "key", "open", "261", "fill", "1",
+    p = Probe(exe, ["open", "261", "picture", "ready", "keys", "close", "key", "line", "open", "261", "fill", "1",
                     "ready", "keys", "key", "state", "open", "19", "fill", "2", "ready", "keys", "state"])
     p.expect("ready")
     wid = find_window("^PKPROBE")
@@ -153,6 +154,10 @@ def inner(exe):
     line = p.expect("key: ")
     if line != "key: 98/00":
         fail("text-mode key from the window: %s" % line)
+    run("xdotool", "key", "--delay", "30", "x", "y", "BackSpace", "shift+z", "Return")
+    line = p.expect("line")
+    if line != "line: xZ":
+        fail("line typed in the window: %s" % line)
     # The next graphics mode reuses it; closing it gives Esc, also later.
     p.expect("ready")
     find_window("^PKPROBE - 1024 x 768")
