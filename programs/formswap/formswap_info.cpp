@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dzt_io.h"
+#include "numconv.h"
 #include "sgy_io.h"
 #include "ss_io.h"
 #include "zr_util1.h"
@@ -304,7 +305,8 @@ int DescribeDt1(FormswapInfo& r) {
   g.text_size = int(g.text.size()) + 1;
   g.timezero_sample = hd.time_zero_sample;
   g.number_of_stacks = hd.num_stacks;
-  g.nominal_frequency = int(hd.ant_freq);
+  // A frequency no int holds is no frequency the outputs can carry.
+  g.nominal_frequency = CheckedIntCast<int>(hd.ant_freq).value_or(0);
   g.pulser_voltage = hd.pulser_voltage;
   g.antenna_separation = hd.ant_sep;
   g.traces_per_meter = hd.step_size != 0.0f ? 1.0 / hd.step_size : 0.0;
@@ -461,6 +463,11 @@ int DescribeInput(FormswapInfo& r) {
       g.in_bits_per_samp != 64)
     return 12;
   if (!(g.in_time_window > 0.0)) return 13;
+  // The HD and SEG-Y headers carry the window as a whole number of ns in an int.
+  if (!CheckedIntCast<int>(g.in_time_window)) {
+    std::printf("\nThe time window of %g ns is larger than the output headers can hold.\n", g.in_time_window);
+    return 13;
+  }
   if (!KnownElementType(g.input_datatype)) return 14;
   LocalTime now = CurrentLocalTime();
   g.time_date_modified.month = unsigned(now.month);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "numconv.h"
 #include "zr_util1.h"
 
 const CmdProgram kWaveworkProgram = [] {
@@ -401,7 +402,9 @@ void DisplayParameters(WaveworkInfo* InfoPtr) {
   };
   for (int k = 0; k < in.num_proc; ++k) {
     double value = in.proc_param[size_t(k)];
-    int ivalue = int(value);
+    // Steps whose value is a count show it as an int; a multiplier or shift
+    // of any size is shown as a real and never needs it.
+    int ivalue = SaturateCast<int>(value);
     switch (in.proc_type[size_t(k)]) {
       case FFT_FILTER: {
         const auto& a = in.proc_array[size_t(k)];
