@@ -1,5 +1,6 @@
 #include "fuzz_seeds.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -74,6 +75,13 @@ std::vector<FuzzSeed> DztSeeds() {
   four.traces = 2;
   add("dzt_four_channels", four);
   seeds.push_back({"survey_dzt", SurveyBytes(&WriteDztSurvey, "seed_survey.dzt", 12, 64)});
+  // Ranges no int holds once reached the HD and SEG-Y headers unchecked.
+  DztSpec long_range;
+  long_range.range_ns = 3e9f;
+  add("dzt_range_3e9", long_range);
+  DztSpec endless;
+  endless.range_ns = float(INFINITY);
+  add("dzt_range_infinite", endless);
   return seeds;
 }
 
@@ -120,6 +128,14 @@ std::vector<FuzzSeed> SegySeeds() {
   plain_cards.SetI16(kSgySampleInterval, 100);
   seeds.push_back({"segy_plain_cards", std::string(reinterpret_cast<const char*>(plain_cards.b), kSegyReelHdrBytes) +
                                            std::string(240 + 16, '\0')});
+  // Card numbers beyond any integer.
+  SegyReelHdr big_numbers = CardsReelHeader({"NUMBER OF TRACES = 99999999999999999999",
+                                             "TOTAL TIME WINDOW = 1e10", "NOMINAL FREQUENCY = 1e23"});
+  big_numbers.SetI16(kSgySamplesPerTrace, 8);
+  big_numbers.SetI16(kSgyFormatCode, 3);
+  seeds.push_back({"segy_cards_beyond_int",
+                   std::string(reinterpret_cast<const char*>(big_numbers.b), kSegyReelHdrBytes) +
+                       std::string(240 + 16, '\0')});
   seeds.push_back({"survey_segy", SurveyBytes(&WriteSegySurvey, "seed_survey.sgy", 6, 32)});
   return seeds;
 }
@@ -138,6 +154,10 @@ std::vector<FuzzSeed> HdSeeds() {
                      "TOTAL TIME WINDOW  = 100 ", "NOMINAL FREQUENCY  = 100.000000 ",
                      "SURVEY MODE        = Reflection ", "history one", "history two"};
   seeds.push_back({"hd_double_spaced", MakeHdText(custom)});
+  Dt1Spec beyond;
+  beyond.hd_lines = {"NUMBER OF TRACES = 99999999999999999999", "NUMBER OF PTS/TRC = 2147483647",
+                     "TOTAL TIME WINDOW = 1e10", "NOMINAL FREQUENCY = 1e23", "SURVEY MODE = x"};
+  seeds.push_back({"hd_values_beyond_int", MakeHdText(beyond)});
   const SsHdLayout layouts[] = {SsHdLayout::kLabelled, SsHdLayout::kCompact, SsHdLayout::kDoubleSpaced};
   const double gains[] = {-3.0, 0.0, 6.0};
   int k = 0;
@@ -163,6 +183,19 @@ std::vector<FuzzSeed> Dt1Seeds() {
   recent.aux_trace_num = false;
   recent.crlf = true;
   seeds.push_back({"dt1_recent", Bytes(MakeDt1File(recent)) + std::string(kFuzzHdMarker) + MakeHdText(recent)});
+  // HD values no int holds: the points per trace with the header words
+  // added, and the frequency.
+  Dt1Spec huge = plain;
+  std::string hd = MakeHdText(huge);
+  auto with = [&](const std::string& key, const std::string& value) {
+    std::string t = hd;
+    const size_t at = t.find(key);
+    const size_t eq = t.find('=', at) + 1;
+    t.replace(eq, t.find('\n', eq) - eq, " " + value);
+    return Bytes(MakeDt1File(huge)) + std::string(kFuzzHdMarker) + t;
+  };
+  seeds.push_back({"dt1_points_int_max", with("NUMBER OF PTS/TRC", "2147483647")});
+  seeds.push_back({"dt1_frequency_2e32", with("NOMINAL FREQUENCY", "4294967296")});
   seeds.push_back({"survey_dt1", SurveyBytes(&WriteDt1Survey, "seed_survey.DT1", 8, 64, true)});
   return seeds;
 }
