@@ -1,5 +1,6 @@
 # Two commands: `make test` builds everything and runs every test;
-# `make demo` builds and runs the main job on generated sample data.
+# `make demo` builds the programs and tools only (no tests, no GoogleTest)
+# and runs the main jobs on generated sample data.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
@@ -7,15 +8,21 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build test demo bench clean test-sanitize fuzz
+.PHONY: all build programs test demo bench clean test-sanitize fuzz
 
 all: build
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-
-build: $(BUILD)/CMakeCache.txt
+# Everything, tests included: a build folder first configured by `make demo`
+# (without tests) is switched to build them too.
+build:
+	@grep -Eq '^GPR_BUILD_TESTS:[A-Z]*=ON$$' $(BUILD)/CMakeCache.txt 2>/dev/null || \
+	  cmake -S . -B $(BUILD) -DGPR_BUILD_TESTS=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The programs and tools alone, in the same build folder.
+programs:
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -DGPR_BUILD_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target gpr_programs
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -27,7 +34,7 @@ test-sanitize:
 fuzz:
 	sh tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
-demo: build
+demo: programs
 	sh tools/demo.sh $(BUILD)/bin demo_out
 
 bench:

@@ -3,6 +3,7 @@
 # Usage: demo.sh <bin folder> <output folder>
 set -eu
 bin=$(cd "$1" && pwd)
+examples=$(cd "$(dirname "$0")/../examples" && pwd)
 out=$2
 mkdir -p "$out"
 echo "Demo output folder: $out"
@@ -12,29 +13,19 @@ echo "Demo output folder: $out"
 "$bin/probefile" "$out/LINE01.DZT"
 
 # The main job: WAVEWORK runs one processing queue over the same survey
-# line stored as DZT, as DT1 with its HD file, and as SEG-Y.
+# line stored as DZT, as DT1 with its HD file, and as SEG-Y, with the example
+# command file that lists every keyword; FORMSWAP's example converts two of
+# them.
 echo
 echo "== WAVEWORK: processing one line in three storage formats"
 "$bin/surveygen" --format=dzt --traces=600 --samples=512 --seed=11 "$out/SURVEY.DZT" > /dev/null
 "$bin/surveygen" --format=dt1 --traces=600 --samples=512 --seed=11 "$out/SURVEY.DT1" > /dev/null
 "$bin/surveygen" --format=segy --traces=600 --samples=512 --seed=11 "$out/SURVEY.SGY" > /dev/null
-cat > "$out/demo.cmd" <<'CMD'
-; WAVEWORK demo: a typical queue, run in the order the keywords appear.
-batch = "TRUE"
-num_input_files = 3
-input_filelist[] = SURVEY.DZT SURVEY.DT1 SURVEY.SGY
-output_filelist[] = PROC.DZT PROC.DT1 PROC.SGY
-low_freq_cutoff = 100        ; band-pass 100 - 800 MHz
-high_freq_cutoff = 800
-glob_bckgrnd_rem = "TRUE"    ; remove the mean trace (ringing, direct wave)
-num_gain_on = 3              ; range gain rising with time, in dB
-gain_on[] = 0 12 24
-vsmooth = 2                  ; light smoothing along each trace
-CMD
-echo "Command file $out/demo.cmd:"
-sed 's/^/    /' "$out/demo.cmd"
+cp "$examples/WAVEWORK.CMD" "$examples/FORMSWAP.CMD" "$out/"
+echo "Command file $out/WAVEWORK.CMD (from examples/; its settings, without the notes):"
+grep -v '^;' "$out/WAVEWORK.CMD" | grep . | sed 's/^/    /'
 status=0
-(cd "$out" && "$bin/wavework" demo.cmd) || status=$?
+(cd "$out" && "$bin/wavework" WAVEWORK.CMD) || status=$?
 echo "wavework exit status: $status (0: every file processed and saved)"
 echo "Results: $out/PROC.DZT, $out/PROC.DT1 with $out/PROC.HD, $out/PROC.SGY"
 echo "Log of the run: $out/wavework_s.log"
@@ -43,8 +34,14 @@ sed -n '/WAVEWORK v\./,$p' "$out/PROC.HD" | sed 's/^/    /'
 "$bin/probefile" "$out/PROC.SGY"
 
 echo
+echo "== FORMSWAP: the example command file $out/FORMSWAP.CMD"
+(cd "$out" && "$bin/formswap" FORMSWAP.CMD) || status=$?
+"$bin/probefile" "$out/CONVERT.DT1"
+
+echo
 # FORMSWAP: the survey's second channel to SEG-Y, that SEG-Y to DT1+HD, and
 # the DT1 back to an 8-bit DZT with ticks taken from an MRK file.
+echo "== FORMSWAP: a DZT's second channel to SEG-Y, to DT1, and back to an 8-bit DZT with marks"
 formswap_job() {
   printf 'batch = "TRUE"\nnum_input_files = 1\ninput_filelist[] = %s\noutput_filelist[] = %s\n%s' \
     "$out/$1" "$out/$2" "$3" > "$out/formswap.cmd"

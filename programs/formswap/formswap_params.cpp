@@ -545,7 +545,7 @@ void PrintUsageMsg() {
                    "  This program converts radar data from one storage format to another.",
                    "  Required command line arguments:",
                    "     cmd_filename - name of a text keyword file that follows the \"CMD\" format.",
-                   "  Look at \"FORMSWAP.CMD\" and \"FORMSWAP.TXT\" for keyword file format, valid",
+                   "  Look at \"examples/FORMSWAP.CMD\" and README.md for keyword file format, valid",
                    "    keywords, and documentation.",
                    "  Example call: FORMSWAP cfile1.cmd"});
 }

@@ -458,7 +458,7 @@ void PrintUsageMsg() {
                    "  This program processes radar data and saves the result to disk.",
                    "  Required command line arguments:",
                    "     cmd_filename - name of a text keyword file that follows the \"CMD\" format.",
-                   "  Look at \"WAVEWORK.CMD\" and \"WAVEWORK.TXT\" for keyword file format, valid",
+                   "  Look at \"examples/WAVEWORK.CMD\" and README.md for keyword file format, valid",
                    "    keywords, and documentation.",
                    "  Example call: WAVEWORK pfile1.cmd"});
 }

@@ -241,7 +241,7 @@ TEST(ReadOneDztHeader, DebugModePrintsTheLayout) {
 
 TEST(FieldData, DztHeaderReadsWithItsRealLayout) {
   std::string dir = FieldDataDir();
-  if (dir.empty()) GTEST_SKIP() << "field data absent";
+  if (dir.empty()) GTEST_SKIP() << FieldDataAbsent();
   int nh, nt, hb;
   DztHdr h;
   int status = ReadOneDztHeader((dir + "/FILE____032.DZT").c_str(), &nh, &nt, 0, &hb, &h);

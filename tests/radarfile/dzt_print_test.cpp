@@ -238,7 +238,7 @@ TEST(PrintOneDztHeader, ConsoleOutputsAndFailure) {
 
 TEST(FieldData, DztHeaderListing) {
   std::string dir = FieldDataDir();
-  if (dir.empty()) GTEST_SKIP() << "field data absent";
+  if (dir.empty()) GTEST_SKIP() << FieldDataAbsent();
   int nh, nt, hb;
   DztHdr h;
   ReadOneDztHeader((dir + "/FILE____032.DZT").c_str(), &nh, &nt, 0, &hb, &h);

@@ -333,13 +333,13 @@ TEST(DataElementBytes, SizesOfEveryCode) {
 
 TEST(FieldData, DztIsRecognisedWithItsRealLayout) {
   std::string dir = FieldDataDir();
-  if (dir.empty()) GTEST_SKIP() << "field data absent";
+  if (dir.empty()) GTEST_SKIP() << FieldDataAbsent();
   EXPECT_EQ(Classify(dir + "/FILE____032.DZT"), Layout(1024, 1, 0, 512, 1, 1040, ELEM_U16, 48, DZT));
 }
 
 TEST(FieldData, RecentDt1IsUserDefined) {
   std::string dir = FieldDataDir();
-  if (dir.empty()) GTEST_SKIP() << "field data absent";
+  if (dir.empty()) GTEST_SKIP() << FieldDataAbsent();
   EXPECT_EQ(Classify(dir + "/XLINE00.DT1"), kUserDefined);
 }
 

@@ -365,7 +365,7 @@ TEST(InitSsHdInfo, BlanksTextsAndZeroesNumbers) {
 
 TEST(GetSsHdFile, ReadsTheFieldRecording) {
   std::string dir = FieldDataDir();
-  if (dir.empty()) GTEST_SKIP() << "field recordings absent";
+  if (dir.empty()) GTEST_SKIP() << FieldDataAbsent();
   SsHdInfo info;
   InitSsHdInfo(&info);
   ASSERT_EQ(GetSsHdFile(0, &info, (dir + "/XLINE00.HD").c_str()), 0);

@@ -65,3 +65,8 @@ std::string FieldDataDir() {
   if (std::filesystem::exists(d + "/FILE____032.DZT")) return d;
   return {};
 }
+
+std::string FieldDataAbsent() {
+  return std::string("field recordings absent: no FILE____032.DZT in ") + GPR_FIELD_DATA_DIR +
+         " (configure with -DGPR_FIELD_DATA_DIR=<folder> to run this test)";
+}

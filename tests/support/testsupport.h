@@ -35,3 +35,6 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
 
 // Folder of the real field recordings, or "" when it is absent.
 std::string FieldDataDir();
+// Why a field-recording test skips: where the recordings were looked for and
+// how to point the build at them.
+std::string FieldDataAbsent();

@@ -3,6 +3,7 @@
 // for tests, benchmarks and the demo.  Deterministic from its seed.
 //
 //   surveygen [--name=value ...] output-file
+//   surveygen --help
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -91,9 +92,12 @@ const Option kOptions[] = {
     {"wow", "baseline drift amplitude (0.15)", RealField(&SurveyParams::wow, 0, 10)},
 };
 
-void Usage() {
-  std::fprintf(stderr, "usage: surveygen [--name=value ...] output-file\n");
-  for (const Option& o : kOptions) std::fprintf(stderr, "  --%-10s %s\n", o.name, o.help);
+// The option list, each with its default in brackets; to standard error
+// after a mistake, to standard output when asked for with --help.
+void Usage(std::FILE* to = stderr) {
+  std::fprintf(to, "usage: surveygen [--name=value ...] output-file\n");
+  for (const Option& o : kOptions) std::fprintf(to, "  --%-10s %s\n", o.name, o.help);
+  std::fprintf(to, "  --%-10s %s\n", "help", "print this list and exit");
 }
 
 }  // namespace
@@ -104,6 +108,10 @@ int main(int argc, char** argv) {
   std::string output;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help") {
+      Usage(stdout);
+      return 0;
+    }
     if (arg.rfind("--", 0) != 0) {
       if (!output.empty()) {
         Usage();

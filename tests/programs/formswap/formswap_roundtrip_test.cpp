@@ -599,7 +599,7 @@ TEST(FormswapRefusalTest, DescriptionFailureExitsTwoAndStopsTheRun) {
 // ---------------------------------------------------------------- field recordings
 TEST(FormswapFieldTest, FieldDztGoesToDt1AndSegyAndBack) {
   const std::string field = FieldDataDir();
-  if (field.empty()) GTEST_SKIP() << "field recordings absent";
+  if (field.empty()) GTEST_SKIP() << FieldDataAbsent();
   TempDir dir;
   const std::string src = field + "/FILE____032.DZT";
   DztContent orig = ReadDztContent(src);
@@ -626,7 +626,7 @@ TEST(FormswapFieldTest, FieldDztGoesToDt1AndSegyAndBack) {
 
 TEST(FormswapFieldTest, FieldDt1ConvertsThroughTheUserDefinedLayout) {
   const std::string field = FieldDataDir();
-  if (field.empty()) GTEST_SKIP() << "field recordings absent";
+  if (field.empty()) GTEST_SKIP() << FieldDataAbsent();
   TempDir dir;
   const std::string src = field + "/XLINE00.DT1";
   std::vector<uint8_t> raw = ReadFileBytes(src);

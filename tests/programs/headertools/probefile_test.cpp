@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ProbefileTable, ::testing::ValuesIn(kProbeCases)
 
 TEST(Probefile, FieldFiles) {
   std::string dir = FieldDataDir();
-  if (dir.empty()) GTEST_SKIP() << "field data absent";
+  if (dir.empty()) GTEST_SKIP() << FieldDataAbsent();
   RunResult r = RunProgram("probefile", {"file____032.dzt"}, dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, Report("FILE____032.DZT", "GSSI SIR-10 or SIR-2", 1024, 1, 0, 512, 1, 1040,

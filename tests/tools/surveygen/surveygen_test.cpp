@@ -235,4 +235,19 @@ TEST(SurveygenProgram, WritesTheFileItsOptionsDescribe) {
   EXPECT_FALSE(PathExists(dir.File("x.dzt")));
 }
 
+TEST(SurveygenProgram, HelpListsEveryOptionAndWritesNothing) {
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--traces=5", "--help", "x.dzt"}}) {
+    RunResult r = RunProgram("surveygen", args, dir.path);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("usage: surveygen [--name=value ...] output-file\n", 0), 0u) << r.out;
+    for (const char* option : {"--format", "--bits", "--channels", "--traces", "--samples", "--seed", "--ticks",
+                               "--window", "--frequency", "--step", "--velocity", "--noise", "--wow", "--help"})
+      EXPECT_NE(r.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  }
+  EXPECT_FALSE(PathExists(dir.File("x.dzt")));
+}
+
 }  // namespace
