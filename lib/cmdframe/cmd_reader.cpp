@@ -154,13 +154,12 @@ CmdReader::~CmdReader() { Close(); }
 
 bool CmdReader::Open(std::string& name) {
   Close();
-  fp = OpenCmdFile(name);
-  return fp != nullptr;
+  file.reset(OpenCmdFile(name));
+  return bool(file);
 }
 
 void CmdReader::Close() {
-  if (fp) std::fclose(fp);
-  fp = nullptr;
+  file.Close();
   keep_line = false;
   kept.clear();
 }
@@ -174,7 +173,7 @@ bool CmdReader::NextLine(std::string& line) {
     kept.clear();
     return true;
   }
-  return fp && ReadTextLine(fp, line);
+  return file && ReadTextLine(file.get(), line);
 }
 
 bool CmdReader::NextSetting(std::string& keyword, std::string& value) {

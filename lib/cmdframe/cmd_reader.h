@@ -63,7 +63,7 @@ FILE* OpenCmdFile(std::string& name);
 
 // One command file being read.
 struct CmdReader {
-  FILE* fp = nullptr;
+  FileHandle file;
   CmdFrame* frame = nullptr;  // the program's frame (debug flag, log); may be null
   bool keep_line = false;     // `kept` is the next line to parse
   std::string kept;

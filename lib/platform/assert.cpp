@@ -7,6 +7,7 @@ void AssertionFailed(const char* expr, const char* module, int line) {
   std::fprintf(stderr, "Assertion failed: (%s), file %s, line %d\n", expr, module, line);
   std::fprintf(stderr, "abnormal program termination\n");
   std::fflush(stderr);
+  RemoveUncommittedOutputs();
   RestoreTerminal();
   _exit(3);
 }

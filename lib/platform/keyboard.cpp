@@ -49,12 +49,13 @@ void RestoreSavedState() {
 }
 
 void OnInterrupt(int) {
+  RemoveUncommittedOutputs();
   RestoreSavedState();
   _exit(3);
 }
 
-// Ctrl-C, Ctrl-\ and hang-ups end the program with status 3 after putting
-// the terminal back.  A signal the parent asked to ignore (a background job,
+// Ctrl-C, Ctrl-\ and hang-ups end the program with status 3 after removing
+// the temporaries of unfinished outputs and putting the terminal back.  A signal the parent asked to ignore (a background job,
 // nohup) stays ignored.
 void InstallSignalHandlers() {
   if (g_handlers_installed) return;

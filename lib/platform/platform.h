@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "le.h"
 
@@ -70,8 +71,9 @@ void DebugPause();
 void RestoreTerminal();
 
 // ---------------------------------------------------------------- signals
-// Ctrl-C (and SIGTERM/SIGHUP): the terminal is restored and the program
-// ends at once with status 3, without flushing files.  Also makes sure file
+// Ctrl-C (and SIGTERM/SIGHUP): the terminal is restored, the temporaries of
+// uncommitted output files are removed and the program ends at once with
+// status 3, without flushing files.  Also makes sure file
 // descriptor 0 is open (on /dev/null when it was closed).  Call once from main.
 void InstallPlatformHandlers();
 
@@ -120,15 +122,105 @@ std::string CompanionHdName(std::string_view dt1_name);
 // Upper-cased copy (ASCII), for display and comparisons only.
 std::string UpperCopy(std::string_view s);
 
+// ---------------------------------------------------------------- open files
+// The owner of one stdio stream: the stream is closed when the owner goes
+// (or is given another).  Move-only.
+struct FileHandle {
+  FILE* fp = nullptr;
+
+  FileHandle() = default;
+  explicit FileHandle(FILE* f) : fp(f) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  FileHandle(FileHandle&& other) noexcept : fp(other.release()) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+  ~FileHandle() { Close(); }
+
+  FILE* get() const { return fp; }
+  explicit operator bool() const { return fp != nullptr; }
+  // Closes the stream held (if any) and takes `f`.
+  void reset(FILE* f = nullptr) {
+    Close();
+    fp = f;
+  }
+  FILE* release() {
+    FILE* f = fp;
+    fp = nullptr;
+    return f;
+  }
+  // Closes the stream; false when the close failed (buffered bytes that did
+  // not reach the file).  True when nothing was open.
+  bool Close() {
+    FILE* f = release();
+    return f == nullptr || std::fclose(f) == 0;
+  }
+};
+
+// ---------------------------------------------------------------- output files
+// An output file under construction.  It is written under a temporary name
+// in the folder of its target and takes the target's name (replacing what
+// was there) only at Commit, when every write and the close succeeded; an
+// output that fails, is discarded or is dropped uncommitted is removed.  The
+// temporary is created exclusively under a name that does not exist yet, so
+// it can never be an existing file (an input).  A target that is a symbolic
+// link is written through it: the temporary goes beside the file the link
+// points at and replaces that file, and the link stays.  While a temporary
+// exists it is listed where the platform's signal handler (Ctrl-C, SIGTERM,
+// SIGHUP) and a failed assertion find it and remove it before the program
+// ends.  A target that is a device or a pipe is written directly.
+constexpr size_t kOutputBufferBytes = 65536;
+
+struct OutputFile {
+  std::string final_name;  // the name given to Open
+  std::string target;      // the path Commit renames onto (links followed)
+  std::string temp_name;   // the temporary while it exists, else empty
+  std::vector<char> buffer;  // the stream's buffer (outlives the stream)
+  FileHandle file;
+  bool write_failed = false;
+  bool direct = false;     // written straight to the target (a device or pipe)
+  int slot = -1;           // place in the list of uncommitted temporaries
+
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();  // an output never committed is removed
+
+  // Creates the temporary for target `name` with a stream buffer of
+  // `buffer_bytes` (none when 0).  False (errno set, nothing created) when
+  // the name cannot be resolved, its folder does not exist or cannot be
+  // written, the target is a folder or a file that may not be written.
+  bool Open(std::string_view name, size_t buffer_bytes = kOutputBufferBytes);
+  bool IsOpen() const { return file.get() != nullptr; }
+  // The open stream, for writers that take one; a failed write on it is
+  // seen by Commit through the stream's error flag.
+  FILE* Stream() const { return file.get(); }
+  // Writes `bytes` bytes; false when this or an earlier write failed.
+  bool Write(const void* data, size_t bytes);
+  // Closes the stream and renames the temporary onto the target; false when
+  // any write, the close or the rename failed (the temporary is then removed).
+  bool Commit();
+  // Closes and removes the temporary.
+  void Discard();
+};
+
+// Removes every uncommitted output's temporary with async-signal-safe calls
+// only.  The platform's signal handler and AssertionFailed call it before
+// ending the program.
+void RemoveUncommittedOutputs();
+
 // ---------------------------------------------------------------- text files
 // A DOS text file for writing: every "\n" written goes to disk as "\r\n"
 // (an "\r\n" already in the text is kept as it is).  Printf takes the
 // printf formats of the programs unchanged.  Write errors are remembered;
 // Close reports them together with a failing close.
 struct DosTextFile {
-  FILE* fp = nullptr;
+  FileHandle file;
   bool failed = false;
   bool last_was_cr = false;
+  std::string converted;  // the last text written, in DOS form
 
   DosTextFile() = default;
   DosTextFile(const DosTextFile&) = delete;
@@ -139,7 +231,7 @@ struct DosTextFile {
 
   // mode is "w" or "a" (text or binary letters are ignored).  False on failure.
   bool Open(std::string_view name, const char* mode);
-  bool IsOpen() const { return fp != nullptr; }
+  bool IsOpen() const { return file.get() != nullptr; }
   void Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void VPrintf(const char* fmt, va_list ap);
   void Write(std::string_view text);
@@ -147,6 +239,10 @@ struct DosTextFile {
   // Closes the file; false when any write or the close failed.
   bool Close();
 };
+
+// Appends `text` to `out` with every "\n" as "\r\n", as DosTextFile writes
+// it; `last_was_cr` carries a "\r" that ended the previous piece.
+void AppendDosText(std::string& out, std::string_view text, bool& last_was_cr);
 
 // Reads one text line without its line end ("\n", "\r\n" or a lone "\r"
 // before "\n").  A 0x1A byte ends the file.  False at end of file when

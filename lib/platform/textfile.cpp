@@ -4,12 +4,12 @@
 #include <vector>
 
 DosTextFile::DosTextFile(DosTextFile&& other) noexcept
-    : fp(std::exchange(other.fp, nullptr)), failed(other.failed), last_was_cr(other.last_was_cr) {}
+    : file(std::move(other.file)), failed(other.failed), last_was_cr(other.last_was_cr) {}
 
 DosTextFile& DosTextFile::operator=(DosTextFile&& other) noexcept {
   if (this != &other) {
     Close();
-    fp = std::exchange(other.fp, nullptr);
+    file = std::move(other.file);
     failed = other.failed;
     last_was_cr = other.last_was_cr;
   }
@@ -23,29 +23,30 @@ bool DosTextFile::Open(std::string_view name, const char* mode) {
   failed = false;
   last_was_cr = false;
   const char* m = (mode != nullptr && mode[0] == 'a') ? "ab" : "wb";
-  fp = OpenFile(name, m);
-  return fp != nullptr;
+  file.reset(OpenFile(name, m));
+  return IsOpen();
+}
+
+void AppendDosText(std::string& out, std::string_view text, bool& last_was_cr) {
+  for (char c : text) {
+    if (c == '\n' && !last_was_cr) out.push_back('\r');
+    out.push_back(c);
+    last_was_cr = (c == '\r');
+  }
 }
 
 void DosTextFile::Write(std::string_view text) {
-  if (fp == nullptr) return;
-  // Convert in chunks so that a long text costs one fwrite per chunk.
-  char buf[4096];
-  size_t n = 0;
-  for (char c : text) {
-    if (n + 2 > sizeof buf) {
-      if (std::fwrite(buf, 1, n, fp) != n) failed = true;
-      n = 0;
-    }
-    if (c == '\n' && !last_was_cr) buf[n++] = '\r';
-    buf[n++] = c;
-    last_was_cr = (c == '\r');
-  }
-  if (n > 0 && std::fwrite(buf, 1, n, fp) != n) failed = true;
+  if (!IsOpen()) return;
+  // The converted text goes out in one fwrite; the buffer is kept between
+  // calls.
+  converted.clear();
+  AppendDosText(converted, text, last_was_cr);
+  if (!converted.empty() && std::fwrite(converted.data(), 1, converted.size(), file.get()) != converted.size())
+    failed = true;
 }
 
 void DosTextFile::VPrintf(const char* fmt, va_list ap) {
-  if (fp == nullptr) return;
+  if (!IsOpen()) return;
   char small[1024];
   va_list copy;
   va_copy(copy, ap);
@@ -72,14 +73,13 @@ void DosTextFile::Printf(const char* fmt, ...) {
 }
 
 void DosTextFile::Flush() {
-  if (fp != nullptr && std::fflush(fp) != 0) failed = true;
+  if (IsOpen() && std::fflush(file.get()) != 0) failed = true;
 }
 
 bool DosTextFile::Close() {
-  if (fp == nullptr) return !failed;
-  if (std::fflush(fp) != 0) failed = true;
-  if (std::fclose(fp) != 0) failed = true;
-  fp = nullptr;
+  if (!IsOpen()) return !failed;
+  if (std::fflush(file.get()) != 0) failed = true;
+  if (!file.Close()) failed = true;
   return !failed;
 }
 

@@ -1,4 +1,5 @@
-// DZT header builders and the single-field setter.
+// DZT header builders, the single-field setter and the bounded copy of a
+// header's blocks into a new one.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -346,4 +347,41 @@ void SetDztHeaderField(int field, const void* value, DztHdr* hdr) {
     }
   }
   h.set_rh_chksum(DztHdrChecksum(h));
+}
+
+// ---------------------------------------------------------------- copying blocks
+DztHdrBlocks CopyDztHdrBlocks(const DztHdr& hdr, int header_bytes, size_t max_text, size_t max_gain_points,
+                              size_t max_coded) {
+  DztHdrBlocks b;
+  const size_t end = std::clamp(size_t(std::max(header_bytes, 0)), size_t(0), DZT_HDR_BYTES);
+  const uint8_t* p = hdr.data();
+  // Text: rh_ntext bytes at rh_text, up to the first zero byte.
+  size_t at = hdr.rh_text(), n = hdr.rh_ntext();
+  if (at < end && n > 0) {
+    n = std::min({n, end - at, max_text});
+    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(p + at, 0, n));
+    if (zero != nullptr) n = size_t(zero - (p + at));
+    b.text.assign(reinterpret_cast<const char*>(p + at), n);
+  }
+  // Range gain: a point count, then the points as floats.
+  at = hdr.rh_rgain();
+  if (at != 0 && hdr.rh_nrgain() >= 2 && at + 2 <= end) {
+    size_t points = GetLeU16(p + at);
+    points = std::min({points, size_t(hdr.rh_nrgain() - 2) / 4, (end - at - 2) / 4, max_gain_points});
+    for (size_t k = 0; k < points; ++k) b.gain.push_back(GetLeF32(p + at + 2 + 4 * k));
+  }
+  // Coded history, copied as bytes.
+  at = hdr.rh_proc();
+  n = hdr.rh_nproc();
+  if (at < end && n > 0) {
+    n = std::min({n, end - at, max_coded});
+    b.coded_hist.assign(p + at, p + at + n);
+  }
+  return b;
+}
+
+std::string DztNameOfFile(std::string_view filename) {
+  size_t start = filename.find_last_of("/\\:");
+  std::string_view last = start == std::string_view::npos ? filename : filename.substr(start + 1);
+  return std::string(last.substr(0, last.find('.')));
 }

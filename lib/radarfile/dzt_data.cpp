@@ -208,50 +208,59 @@ void PutSample(uint8_t* p, int bytes, uint32_t v) {
   for (int i = 0; i < bytes; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-}  // namespace
-
-DztTraceWriter::~DztTraceWriter() {
-  if (fp != nullptr) std::fclose(fp);
-}
-
-int DztTraceWriter::Open(const char* filename, int64_t num_samps, int bits, int num_hdrs,
-                         const DztHdr* const* hdrs) {
-  if (filename == nullptr || hdrs == nullptr) return 1;
+// Opens the writer on `output`: made here under `filename`, or already
+// open when `filename` is null.
+int OpenDztTraceWriter(DztTraceWriter& w, OutputFile& output, const char* filename, int64_t num_samps, int bits,
+                       int num_hdrs, const DztHdr* const* hdrs) {
+  if (hdrs == nullptr) return 1;
   if (num_hdrs < 1 || num_samps < 2 || (bits != 8 && bits != 16 && bits != 32)) return 2;
   for (int i = 0; i < num_hdrs; ++i)
     if (hdrs[i] == nullptr) return 1;
-  samples = num_samps;
-  padded = PaddedCount(num_samps);
-  if (padded > 32768) return 2;  // rh_nsamp could not hold it
-  bytes_per_sample = bits / 8;
-  const size_t trace_bytes = size_t(padded) * size_t(bytes_per_sample);
+  w.samples = num_samps;
+  w.padded = PaddedCount(num_samps);
+  if (w.padded > 32768) return 2;  // rh_nsamp could not hold it
+  w.bytes_per_sample = bits / 8;
+  const size_t trace_bytes = size_t(w.padded) * size_t(w.bytes_per_sample);
   const size_t block_bytes = std::max(trace_bytes, kRecordBlockBytes / trace_bytes * trace_bytes);
   if (!MemoryAvailableFor(block_bytes)) return 6;
   try {
-    block.assign(block_bytes, 0);
+    w.block.assign(block_bytes, 0);
   } catch (const std::bad_alloc&) {
     return 6;
   }
-  used = 0;
-  fp = OpenFile(filename, "wb");
-  if (fp == nullptr) return 3;
-  std::setvbuf(fp, nullptr, _IOFBF, kStreamBufferBytes);
+  w.used = 0;
+  if (filename != nullptr && !output.Open(filename, kStreamBufferBytes)) return 3;
+  if (!output.IsOpen()) return 3;
+  w.out = &output;
   for (int i = 0; i < num_hdrs; ++i) {
     DztHdr h = *hdrs[i];
-    if (padded != samples) {
+    if (w.padded != w.samples) {
       // The file holds the padded traces; the header says so and keeps the
       // sample interval.
-      h.set_rh_nsamp(uint16_t(padded));
-      h.set_rh_range(float(double(h.rh_range()) * double(padded - 1) / double(samples - 1)));
+      h.set_rh_nsamp(uint16_t(w.padded));
+      h.set_rh_range(float(double(h.rh_range()) * double(w.padded - 1) / double(w.samples - 1)));
       h.set_rh_chksum(DztHdrChecksum(h));
     }
-    if (std::fwrite(h.data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 4;
+    if (!output.Write(h.data(), DZT_HDR_BYTES)) return 4;
   }
   return 0;
 }
 
+}  // namespace
+
+int DztTraceWriter::Open(const char* filename, int64_t num_samps, int bits, int num_hdrs,
+                         const DztHdr* const* hdrs) {
+  if (filename == nullptr) return 1;
+  return OpenDztTraceWriter(*this, own, filename, num_samps, bits, num_hdrs, hdrs);
+}
+
+int DztTraceWriter::Open(OutputFile& output, int64_t num_samps, int bits, int num_hdrs,
+                         const DztHdr* const* hdrs) {
+  return OpenDztTraceWriter(*this, output, nullptr, num_samps, bits, num_hdrs, hdrs);
+}
+
 int DztTraceWriter::WriteTraces(const GprGridView& grid, int64_t first_col, int64_t count) {
-  if (fp == nullptr || grid.data == nullptr) return 1;
+  if (out == nullptr || grid.data == nullptr) return 1;
   if (grid.elem_bytes != bytes_per_sample || grid.num_rows < samples || first_col < 0 ||
       first_col + count > grid.num_cols)
     return 2;
@@ -262,28 +271,34 @@ int DztTraceWriter::WriteTraces(const GprGridView& grid, int64_t first_col, int6
   const size_t sample_bytes = size_t(samples) * size_t(b), trace_bytes = size_t(padded) * size_t(b);
   for (int64_t c = first_col; c < first_col + count; ++c) {
     if (used + trace_bytes > block.size()) {
-      if (std::fwrite(block.data(), 1, used, fp) != used) return 5;
+      if (!out->Write(block.data(), used)) return 5;
       used = 0;
     }
-    uint8_t* out = block.data() + used;
-    std::memcpy(out, grid.Col(c), sample_bytes);
-    PutSample(out, b, all_ones);
+    uint8_t* dst = block.data() + used;
+    std::memcpy(dst, grid.Col(c), sample_bytes);
+    PutSample(dst, b, all_ones);
     uint32_t s1 = 0;
-    for (int i = 0; i < b; ++i) s1 |= uint32_t(out[b + i]) << (8 * i);
-    if (s1 != mark) PutSample(out + b, b, unmarked);
-    for (int64_t i = samples; i < padded; ++i) PutSample(out + i * b, b, mid);
+    for (int i = 0; i < b; ++i) s1 |= uint32_t(dst[b + i]) << (8 * i);
+    if (s1 != mark) PutSample(dst + b, b, unmarked);
+    for (int64_t i = samples; i < padded; ++i) PutSample(dst + i * b, b, mid);
     used += trace_bytes;
   }
   return 0;
 }
 
 int DztTraceWriter::Close() {
-  if (fp == nullptr) return 1;
+  if (out == nullptr) return 1;
   int status = 0;
-  if (used > 0 && std::fwrite(block.data(), 1, used, fp) != used) status = 5;
+  if (used > 0 && !out->Write(block.data(), used)) status = 5;
   used = 0;
-  if (std::fclose(fp) != 0 && status == 0) status = 5;
-  fp = nullptr;
+  if (out == &own) {
+    // The writer's own file appears only when everything reached it.
+    if (status == 0 && !own.Commit()) status = 5;
+    own.Discard();
+  } else if (status == 0 && std::fflush(out->Stream()) != 0) {
+    status = 5;
+  }
+  out = nullptr;
   return status;
 }
 
@@ -296,6 +311,7 @@ int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int
   DztTraceWriter w;
   int status = w.Open(filename, num_samps, bits, num_hdrs, hdrs);
   if (status == 0) status = w.WriteTraces(grid, 0, num_traces);
-  int close_status = w.fp != nullptr ? w.Close() : 0;
-  return status != 0 ? status : close_status;
+  // A writer that is not closed removes its unfinished file.
+  if (status == 0) status = w.Close();
+  return status;
 }

@@ -99,13 +99,6 @@ const char* const ReadOneDztHeaderMsg[16] = {
 
 namespace {
 
-struct FileCloser {
-  FILE* fp;
-  ~FileCloser() {
-    if (fp != nullptr) std::fclose(fp);
-  }
-};
-
 bool IsDztBitWidth(unsigned bits) { return bits == 8 || bits == 16 || bits == 32; }
 
 }  // namespace
@@ -139,7 +132,7 @@ int ReadOneDztHeader(const char* filename, int* num_hdrs, int* num_traces, int c
   if (filename == nullptr || num_hdrs == nullptr || num_traces == nullptr || header_bytes == nullptr ||
       hdr == nullptr)
     return 1;
-  FileCloser file{OpenFile(filename, "rb")};
+  FileHandle file{OpenFile(filename, "rb")};
   if (file.fp == nullptr) return 2;
   *header_bytes = int(DZT_HDR_BYTES);
   if (std::fread(hdr->data(), 1, DZT_HDR_BYTES, file.fp) != DZT_HDR_BYTES) return 3;
@@ -177,8 +170,7 @@ int ReadOneDztHeader(const char* filename, int* num_hdrs, int* num_traces, int c
   }
   int64_t traces = DztTracesPerChannel(StreamSize(file.fp), size, nchan, hdr->rh_bits(), hdr->rh_nsamp());
   *num_traces = int(traces);
-  std::fclose(file.fp);
-  file.fp = nullptr;
+  file.Close();
 
   if (gpr_debug) {
     std::printf("\nReadOneDztHeader: num_hdrs=%ld num_traces=%ld header_bytes=%ld\n", long(*num_hdrs),

@@ -237,6 +237,24 @@ void SetDztHeaderNoType(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_
 // checksum is recomputed after every call.
 void SetDztHeaderField(int field, const void* value, DztHdr* hdr);
 
+// ---------------------------------------------------------------- copying blocks
+// The blocks of a DZT header as a writer copies them into the header of a
+// new file, each bounded by the header's `header_bytes` (at most 1024), by
+// its own count field and by a cap: the text (up to its first zero byte, at
+// most `max_text` characters), the range-gain points (at most
+// `max_gain_points`) and the coded history bytes (at most `max_coded`).
+struct DztHdrBlocks {
+  std::string text;
+  std::vector<float> gain;
+  std::vector<uint8_t> coded_hist;
+};
+DztHdrBlocks CopyDztHdrBlocks(const DztHdr& hdr, int header_bytes, size_t max_text, size_t max_gain_points,
+                              size_t max_coded);
+
+// The name a DZT header keeps for a file: the last path component (after
+// any drive, '/' or '\\') up to its first '.'.
+std::string DztNameOfFile(std::string_view filename);
+
 // ---------------------------------------------------------------- channel readers
 // Reads `num_cols` scans of one channel from trace `first_trace` (0-based)
 // into grid columns 0..num_cols-1: each column receives the channel's whole
@@ -275,7 +293,8 @@ extern const char* const GetDztChSubImage8Msg[11];
 // with mid values to the next one; the headers written then say the padded
 // count, with rh_range grown so the sample interval stays, and a fresh
 // checksum (the caller's headers are not changed).  Padded counts above
-// 32768 are refused.
+// 32768 are refused.  The file appears (or replaces an older one) only when
+// it was written whole.
 int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int bits, int num_hdrs,
                 const DztHdr* const* hdrs, const GprGridView& grid);
 extern const char* const SaveDztFileMsg[7];
@@ -284,8 +303,12 @@ extern const char* const SaveDztFileMsg[7];
 // time (surveys larger than memory).  Open writes the headers; each
 // WriteTraces call writes `count` columns of `grid` from column
 // `first_col`; Close flushes.  Each returns a status of SaveDztFileMsg.
+// Opened on a name, the writer makes its own OutputFile, which Close
+// commits (the file appears only when written whole); opened on an output
+// the caller made, Close only flushes and the caller commits.
 struct DztTraceWriter {
-  FILE* fp = nullptr;
+  OutputFile own;
+  OutputFile* out = nullptr;
   int64_t samples = 0, padded = 0;
   int bytes_per_sample = 0;
   std::vector<uint8_t> block;
@@ -294,9 +317,10 @@ struct DztTraceWriter {
   DztTraceWriter() = default;
   DztTraceWriter(const DztTraceWriter&) = delete;
   DztTraceWriter& operator=(const DztTraceWriter&) = delete;
-  ~DztTraceWriter();
 
   int Open(const char* filename, int64_t num_samps, int bits, int num_hdrs, const DztHdr* const* hdrs);
+  int Open(OutputFile& output, int64_t num_samps, int bits, int num_hdrs, const DztHdr* const* hdrs);
+  bool IsOpen() const { return out != nullptr; }
   int WriteTraces(const GprGridView& grid, int64_t first_col, int64_t count);
   int Close();
 };

@@ -43,13 +43,6 @@ namespace {
 
 constexpr int kShortRead = 5;
 
-struct FileCloser {
-  FILE* fp;
-  ~FileCloser() {
-    if (fp != nullptr) std::fclose(fp);
-  }
-};
-
 // Status for a failed open, by the reason the system gives: not found,
 // access denied, anything else.
 int OpenFailureStatus(int err, int not_found, int denied, int other) {
@@ -107,7 +100,7 @@ int LeadingInt(const std::string& text) {
 // failure status.
 int ReadHdLayout(const std::string& hd_name, int& traces, int& samples, int& time_window) {
   errno = 0;
-  FileCloser hd{OpenFile(hd_name, "r")};
+  FileHandle hd{OpenFile(hd_name, "r")};
   if (hd.fp == nullptr) return OpenFailureStatus(errno, 6, 7, 8);
   std::string line;
   while (ReadTextLine(hd.fp, line)) {
@@ -197,7 +190,7 @@ int GetGprFileType(int* header_bytes, int* num_hdrs, int* trace_header_bytes, in
       !data_type || !time_window_ns || !storage_format || !filename)
     return 1;
   errno = 0;
-  FileCloser file{OpenFile(filename, "rb")};
+  FileHandle file{OpenFile(filename, "rb")};
   if (file.fp == nullptr) return OpenFailureStatus(errno, 2, 3, 4);
 
   Layout layout;

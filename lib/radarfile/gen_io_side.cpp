@@ -35,7 +35,6 @@ enum SideStatus { kOk = 0, kNoOpen = 1, kBadData = 2, kNoMemory = 3, kShort = 4,
 // is passed over.
 constexpr size_t kSideLineChars = 162;
 
-using FilePtr = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 // One line of a side file, cut to the characters that are read.
 bool ReadSideLine(FILE* fp, std::string& line) {
@@ -50,7 +49,7 @@ bool ReadSideLine(FILE* fp, std::string& line) {
 // each, after asking whether that much memory is free).  A status other
 // than 0 leaves nothing allocated.
 template <typename Entry>
-int OpenSideFile(const char* filename, size_t min_entry_bytes, FilePtr& file, int* count,
+int OpenSideFile(const char* filename, size_t min_entry_bytes, FileHandle& file, int* count,
                  std::vector<Entry>* entries) {
   file.reset(OpenFile(filename, "rb"));
   if (!file) return kNoOpen;
@@ -90,7 +89,7 @@ int FinishSideRead(int status, int* count, std::vector<Entry>* entries) {
 int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_tracenum) {
   GPR_ASSERT(filename != NULL && num_ticks != NULL && tick_tracenum != NULL, "gen_io");
   tick_tracenum->clear();
-  FilePtr file(nullptr, &std::fclose);
+  FileHandle file;
   int n = 0;
   // A mark needs at least its line end.
   int status = OpenSideFile(filename, 1, file, &n, tick_tracenum);
@@ -110,7 +109,7 @@ int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_trac
 int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz) {
   GPR_ASSERT(filename != NULL && num_ticks != NULL && tick_xyz != NULL, "gen_io");
   tick_xyz->clear();
-  FilePtr file(nullptr, &std::fclose);
+  FileHandle file;
   int n = 0;
   // A point needs at least "x y z".
   int status = OpenSideFile(filename, 5, file, &n, tick_xyz);

@@ -22,7 +22,7 @@ constexpr size_t kStreamBufferBytes = 65536;
 constexpr size_t kRecordBlockBytes = size_t(1) << 20;
 
 struct RecordReader {
-  FILE* fp = nullptr;
+  FileHandle file;
   int64_t data_start = 0;    // file offset of record 0
   int64_t record_bytes = 0;
   int64_t file_records = 0;  // whole records in the file
@@ -41,12 +41,12 @@ struct RecordReader {
 
   // Opens the file and reserves the block; false when the open fails.
   bool Open(const char* name, int64_t start, int64_t bytes_per_record) {
-    fp = OpenFile(name, "rb");
-    if (fp == nullptr) return false;
-    std::setvbuf(fp, nullptr, _IOFBF, kStreamBufferBytes);
+    file.reset(OpenFile(name, "rb"));
+    if (!file) return false;
+    std::setvbuf(file.get(), nullptr, _IOFBF, kStreamBufferBytes);
     data_start = start;
     record_bytes = bytes_per_record;
-    int64_t size = StreamSize(fp);
+    int64_t size = StreamSize(file.get());
     file_records = size > start && record_bytes > 0 ? (size - start) / record_bytes : 0;
     return true;
   }
@@ -64,8 +64,7 @@ struct RecordReader {
     return true;
   }
   void Close() {
-    if (fp != nullptr) std::fclose(fp);
-    fp = nullptr;
+    file.Close();
   }
   // Positions the stream at record `index` (dropping what was buffered).
   // An index past the file's records positions at its end, so the next read
@@ -74,7 +73,7 @@ struct RecordReader {
     pos = len = 0;
     next_index = index;
     int64_t at = index < 0 ? 0 : index > file_records ? file_records : index;
-    return std::fseek(fp, long(data_start + at * record_bytes), SEEK_SET) == 0;
+    return std::fseek(file.get(), long(data_start + at * record_bytes), SEEK_SET) == 0;
   }
   // The next record, or null when it cannot be read whole (at_eof tells why).
   const uint8_t* Next() {
@@ -82,11 +81,11 @@ struct RecordReader {
       size_t keep = len - pos;  // a partial record left by a short read
       if (keep > 0) std::memmove(block.get(), block.get() + pos, keep);
       size_t want = block_bytes - keep;
-      size_t got = std::fread(block.get() + keep, 1, want, fp);
+      size_t got = std::fread(block.get() + keep, 1, want, file.get());
       len = keep + got;
       pos = 0;
       if (len < size_t(record_bytes)) {
-        at_eof = std::feof(fp) != 0;
+        at_eof = std::feof(file.get()) != 0;
         return nullptr;
       }
     }
@@ -120,9 +119,9 @@ struct RecordReader {
     if (keep > 0) std::memcpy(dst + done * record_bytes, block.get() + pos, keep);
     pos = len = 0;
     size_t want = size_t((count - done) * record_bytes) - keep;
-    size_t got = std::fread(dst + done * record_bytes + int64_t(keep), 1, want, fp);
+    size_t got = std::fread(dst + done * record_bytes + int64_t(keep), 1, want, file.get());
     int64_t more = int64_t(keep + got) / record_bytes;
-    if (done + more < count) at_eof = std::feof(fp) != 0;
+    if (done + more < count) at_eof = std::feof(file.get()) != 0;
     next_index += more;
     return done + more;
   }

@@ -310,8 +310,31 @@ int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples
                  double traces_per_sec, double meters_per_mark, int num_gain_pts,
                  const double* gain_pts, SsHdLayout layout) {
   if (hd_filename == nullptr) return 1;
-  DosTextFile f;
-  if (!f.Open(hd_filename, "w")) return 2;
+  OutputFile out;
+  if (!out.Open(hd_filename)) return 2;
+  int status = SaveSsHdFile(day, month, year, num_traces, num_samples, time_zero_sample, total_time_ns, start_pos,
+                            final_pos, step_size, pos_units, ant_freq, ant_sep, pulser_voltage, num_stacks,
+                            survey_mode, proc_hist, out, source_filename, job_number, title1, title2,
+                            traces_per_sec, meters_per_mark, num_gain_pts, gain_pts, layout);
+  if (status == 0 && !out.Commit()) status = 3;
+  return status;
+}
+
+int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples,
+                 long time_zero_sample, int total_time_ns, double start_pos, double final_pos,
+                 double step_size, const char* pos_units, double ant_freq, double ant_sep,
+                 double pulser_voltage, int num_stacks, const char* survey_mode,
+                 const char* proc_hist, OutputFile& hd, const char* source_filename,
+                 const char* job_number, const char* title1, const char* title2,
+                 double traces_per_sec, double meters_per_mark, int num_gain_pts,
+                 const double* gain_pts, SsHdLayout layout) {
+  if (!hd.IsOpen()) return 2;
+  // The text is put together in DOS form and written in one piece.
+  struct {
+    std::string text;
+    bool last_was_cr = false;
+    void Write(std::string_view piece) { AppendDosText(text, piece, last_was_cr); }
+  } f;
   const bool compact = layout == SsHdLayout::kCompact;
   const bool spaced = layout == SsHdLayout::kDoubleSpaced;
   // A line of its own; the double-spaced layout adds an empty line.
@@ -391,7 +414,7 @@ int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples
       if (spaced) f.Write("\n");
     }
   }
-  return f.Close() ? 0 : 3;
+  return hd.Write(f.text.data(), f.text.size()) ? 0 : 3;
 }
 
 void SetSsTraceHdr(float trace_num, float position, float num_samples, float elevation,

@@ -45,6 +45,7 @@ void LoadCmdValues(const FormswapParams& params, const FormswapFileNames& names,
   r.allocated = 0;
   r.segy_byte_order = 0;
   r.num_mrk_ticks = 0;
+  r.cmd_proc_hist = v.has_proc_hist ? v.proc_hist : std::string();
   g.cmd_filename = params.cmd_filename;
   g.dat_infilename = names.dat_infilename;
   g.inf_infilename = names.inf_infilename;
@@ -248,6 +249,10 @@ int DescribeDzt(FormswapInfo& r) {
       g.num_gain_pts = points;
     }
   }
+  // A DZT's history is only the header's own coded bytes, never the command
+  // file's text.
+  g.proc_hist.clear();
+  g.proc_hist_size = 0;
   if (proc != 0 && inside(proc, nproc)) {
     g.proc_hist.assign(reinterpret_cast<const char*>(h.data() + proc), size_t(nproc));
     g.proc_hist_size = nproc;  // coded bytes, kept as they are

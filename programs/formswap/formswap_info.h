@@ -12,6 +12,9 @@ struct FormswapInfo {
   int allocated = 0;        // 1 between a successful description and its release
   int segy_byte_order = 0;  // 1 when a SEG-Y input is stored big-endian
   int num_mrk_ticks = 0;    // marks read from the MRK file (they place the DZT marks)
+  // The command file's history text.  A DZT input's own history is its
+  // coded block, so for a DZT input this text is written as text.
+  std::string cmd_proc_hist;
 };
 
 // Puts the record back to the command file's values and sets the names of

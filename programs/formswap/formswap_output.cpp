@@ -68,7 +68,7 @@ struct Outputs {
 
   void ReportDiscarded() {
     for (OutputFile* f : {&dzt, &dt1, &hd, &sgy})
-      if (!f->temp_name.empty()) std::printf("\nConvertGprData(): incomplete %s removed.", f->final_name.c_str());
+      if (f->IsOpen()) std::printf("\nConvertGprData(): incomplete %s removed.", f->final_name.c_str());
   }
 };
 
@@ -79,8 +79,7 @@ int OpenOutputs(const GprFileInfo& g, Outputs& o) {
   }
   if (o.want_dt1) {
     if (!o.dt1.Open(g.out_filenames[1])) return OpenFailure(5);
-    o.hd.Claim(g.out_filenames[2]);
-    if (o.hd.temp_name.empty()) return 5;
+    if (!o.hd.Open(g.out_filenames[2])) return OpenFailure(5);
     if (Debug()) std::printf("dt1 output file opened\n");
   }
   if (o.want_sgy) {
@@ -131,7 +130,7 @@ int WriteHdFile(const FormswapInfo& rec, Outputs& o) {
                             g.timezero_sample, int(g.in_time_window), g.starting_position, g.final_position,
                             g.position_step_size, units.c_str(), g.nominal_frequency, g.antenna_separation,
                             g.pulser_voltage, g.number_of_stacks, mode.c_str(),
-                            history.empty() ? nullptr : history.c_str(), o.hd.temp_name.c_str(),
+                            history.empty() ? nullptr : history.c_str(), o.hd,
                             UpperCopy(g.dat_infilename).c_str(), job.c_str(), t1.c_str(), t2.c_str(), g.traces_per_sec,
                             g.meters_per_mark, g.num_gain_pts, g.gain_pts.empty() ? nullptr : g.gain_pts.data(),
                             SsHdLayout::kCompact);
@@ -221,14 +220,10 @@ int Convert(FormswapInfo& rec, Outputs& o) {
     std::printf("num_blocks = %ld\n", long(sizes.num_blocks));
     DebugPause();
   }
-  FILE* in = OpenFile(g.dat_infilename, "rb");
-  if (in == nullptr) return OpenFailure(2);
   std::vector<char> in_buffer(kStreamBufferBytes);
-  std::setvbuf(in, in_buffer.data(), _IOFBF, in_buffer.size());
-  struct Closer {
-    FILE* fp;
-    ~Closer() { std::fclose(fp); }
-  } closer{in};
+  FileHandle in{OpenFile(g.dat_infilename, "rb")};
+  if (!in) return OpenFailure(2);
+  std::setvbuf(in.get(), in_buffer.data(), _IOFBF, in_buffer.size());
 
   int status = OpenOutputs(g, o);
   if (status == 0 && o.want_dzt) status = WriteDztHeader(rec, plan, o);
@@ -249,11 +244,11 @@ int Convert(FormswapInfo& rec, Outputs& o) {
     outs.sgy = &o.sgy;
     outs.sgy_form = &o.sgy_form;
   }
-  status = StreamScans(layout, sizes, in, outs);
+  status = StreamScans(layout, sizes, in.get(), outs);
   if (Debug()) std::printf("Number of data blocks written = %ld\n", long(sizes.num_blocks));
   if (status != 0) return status;
   for (OutputFile* f : {&o.dzt, &o.dt1, &o.hd, &o.sgy})
-    if (!f->temp_name.empty() && !f->Commit()) return 10;
+    if (f->IsOpen() && !f->Commit()) return 10;
   return 0;
 }
 
@@ -291,10 +286,13 @@ DztOutputPlan PlanDztOutput(const FormswapInfo& rec) {
     std::printf("out_samps = %d  num_fillers = %ld mid_val = %ld\n", p.out_samples, long(p.out_samples - n),
                 long(p.zero));
   for (double v : g.gain_pts) p.gain.push_back(float(v));
-  if (IsDztInput(g) || g.proc_hist.empty()) {
+  // A history given as text goes into the text; a DZT input's coded
+  // history stays in its own block.
+  const std::string& hist = IsDztInput(g) ? rec.cmd_proc_hist : g.proc_hist;
+  if (hist.empty()) {
     p.text = g.text;
   } else {
-    p.text = g.text.empty() ? g.proc_hist : g.text + "\n" + g.proc_hist;
+    p.text = g.text.empty() ? hist : g.text + "\n" + hist;
   }
   return p;
 }

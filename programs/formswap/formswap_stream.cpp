@@ -1,8 +1,7 @@
-// Block sizing, temporary output files and the DZT trace former.
+// Block sizing and the DZT trace former.
 #include "formswap_stream.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "gen_io.h"
 #include "platform.h"
@@ -23,60 +22,6 @@ ConversionSizes SizeConversion(const ScanLayout& layout) {
   s.num_blocks = (s.file_bytes + s.block_bytes - 1) / s.block_bytes;
   s.progress_step = std::max<int64_t>(1, s.num_blocks / 10);
   return s;
-}
-
-// ---------------------------------------------------------------- output files
-OutputFile::~OutputFile() { Discard(); }
-
-void OutputFile::Claim(const std::string& name) {
-  Discard();
-  final_name = name;
-  std::string resolved = ResolvePath(name);
-  temp_name = resolved.empty() ? std::string() : resolved + ".part~";
-  write_failed = false;
-}
-
-bool OutputFile::Open(const std::string& name) {
-  Claim(name);
-  if (temp_name.empty()) {
-    errno = ENOENT;
-    return false;
-  }
-  fp = OpenFile(temp_name, "wb");
-  if (!fp) {
-    temp_name.clear();
-    return false;
-  }
-  buffer.resize(kStreamBufferBytes);
-  std::setvbuf(fp, buffer.data(), _IOFBF, buffer.size());
-  write_failed = false;
-  return true;
-}
-
-bool OutputFile::Write(const void* data, size_t bytes) {
-  if (!fp || write_failed) return false;
-  if (bytes && std::fwrite(data, 1, bytes, fp) != bytes) write_failed = true;
-  return !write_failed;
-}
-
-bool OutputFile::Commit() {
-  if (temp_name.empty()) return false;
-  bool ok = !write_failed;
-  if (fp && std::fclose(fp) != 0) ok = false;
-  fp = nullptr;
-  if (ok) ok = RenameFile(temp_name, ResolvePath(final_name));
-  if (!ok) RemoveFile(temp_name);
-  temp_name.clear();
-  buffer.clear();
-  return ok;
-}
-
-void OutputFile::Discard() {
-  if (fp) std::fclose(fp);
-  fp = nullptr;
-  if (!temp_name.empty()) RemoveFile(temp_name);
-  temp_name.clear();
-  buffer.clear();
 }
 
 // ---------------------------------------------------------------- DZT traces

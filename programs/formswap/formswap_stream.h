@@ -1,6 +1,6 @@
-// FORMSWAP's streaming core: the block sizing, the output files (written
-// under a temporary name and renamed when complete), and the forming of
-// every output trace from the scans of a block.
+// FORMSWAP's streaming core: the block sizing and the forming of every
+// output trace from the scans of a block.  The outputs are the platform's
+// OutputFile (written under a temporary name and renamed when complete).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formswap_samples.h"
+#include "platform.h"
 
 // Where the scans of an input lie and what their samples are.
 struct ScanLayout {
@@ -41,34 +42,6 @@ constexpr size_t kStreamBufferBytes = 65536;
 // Sizes for a layout.  A block holds as many whole scans as fit in 64 KB,
 // and at least one: a scan larger than 64 KB is read one at a time.
 ConversionSizes SizeConversion(const ScanLayout& layout);
-
-// An output file under construction: written as `temp_name` in the folder of
-// `final_name` and renamed to it only when complete, so that a failed
-// conversion never leaves a truncated file that looks valid.
-struct OutputFile {
-  std::string final_name;
-  std::string temp_name;
-  FILE* fp = nullptr;
-  std::vector<char> buffer;
-  bool write_failed = false;
-
-  OutputFile() = default;
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile();  // an output never committed is removed
-
-  // Creates the temporary file; false (errno set) when it cannot be made.
-  bool Open(const std::string& name);
-  // Chooses the temporary name for a file another writer makes (no stream
-  // is opened); Commit renames it and Discard removes it like any other.
-  void Claim(const std::string& name);
-  bool Write(const void* data, size_t bytes);
-  // Closes and renames the file to its final name; false when any write,
-  // the close or the rename failed (the temporary file is then removed).
-  bool Commit();
-  // Closes and removes the temporary file.
-  void Discard();
-};
 
 // The DZT output's trace former: unsigned 8- or 16-bit traces of a power-of-
 // two length with the two marker samples in front.

@@ -111,50 +111,15 @@ std::string StepLine(int code, double value, const std::vector<double>& array) {
 }
 
 // Writes `bytes` bytes in large blocks; false on a short write.
-bool WriteBlock(FILE* fp, const uint8_t* data, size_t bytes) {
+bool WriteBlocks(OutputFile& out, const uint8_t* data, size_t bytes) {
   while (bytes > 0) {
     size_t n = std::min(bytes, kWriteBlockBytes);
-    if (std::fwrite(data, 1, n, fp) != n) return false;
+    if (!out.Write(data, n)) return false;
     data += n;
     bytes -= n;
   }
   return true;
 }
-
-// An output stream with a writer-sized buffer; Finish flushes and closes it
-// and tells whether everything reached the file (a full disk shows at the
-// flush or the close).
-struct BinaryOutput {
-  FILE* fp = nullptr;
-  std::vector<char> buffer;
-  bool failed = false;
-
-  BinaryOutput() = default;
-  BinaryOutput(const BinaryOutput&) = delete;
-  BinaryOutput& operator=(const BinaryOutput&) = delete;
-  ~BinaryOutput() {
-    if (fp != nullptr) std::fclose(fp);
-  }
-  bool Open(const std::string& name) {
-    fp = OpenFile(name, "wb");
-    if (fp == nullptr) return false;
-    if (MemoryAvailableFor(kWriterBufferBytes)) {
-      buffer.resize(kWriterBufferBytes);
-      std::setvbuf(fp, buffer.data(), _IOFBF, buffer.size());
-    }
-    return true;
-  }
-  void Write(const uint8_t* data, size_t bytes) {
-    if (!failed && !WriteBlock(fp, data, bytes)) failed = true;
-  }
-  // False when a write, the flush or the close failed.
-  bool Finish() {
-    if (std::fflush(fp) != 0 || std::ferror(fp)) failed = true;
-    if (std::fclose(fp) != 0) failed = true;
-    fp = nullptr;
-    return !failed;
-  }
-};
 
 const std::string& OutputName(const Info& in) { return in.dat_outfilename[size_t(in.file_index)]; }
 const std::string& InputName(const Info& in) { return in.dat_infilename[size_t(in.file_index)]; }
@@ -237,42 +202,6 @@ int SaveGprData(WaveworkInfo* InfoPtr) {
 }
 
 // ---------------------------------------------------------------- DZT
-std::string DztNameOfFile(const std::string& filename) {
-  size_t start = filename.find_last_of("/\\:");
-  std::string last = start == std::string::npos ? filename : filename.substr(start + 1);
-  size_t dot = last.find('.');
-  return dot == std::string::npos ? last : last.substr(0, dot);
-}
-
-DztHdrBlocks CopyDztHdrBlocks(const DztHdr& hdr, int header_bytes) {
-  DztHdrBlocks b;
-  const size_t end = std::clamp(size_t(std::max(header_bytes, 0)), size_t(0), DZT_HDR_BYTES);
-  const uint8_t* p = hdr.data();
-  // Text: rh_ntext bytes at rh_text, up to the first zero byte.
-  size_t at = hdr.rh_text(), n = hdr.rh_ntext();
-  if (at < end && n > 0) {
-    n = std::min({n, end - at, kHistTextMax});
-    const uint8_t* zero = static_cast<const uint8_t*>(std::memchr(p + at, 0, n));
-    if (zero != nullptr) n = size_t(zero - (p + at));
-    b.text.assign(reinterpret_cast<const char*>(p + at), n);
-  }
-  // Range gain: a point count, then the points as floats.
-  at = hdr.rh_rgain();
-  if (at != 0 && hdr.rh_nrgain() >= 2 && at + 2 <= end) {
-    size_t points = GetLeU16(p + at);
-    points = std::min({points, size_t(hdr.rh_nrgain() - 2) / 4, (end - at - 2) / 4, size_t(8)});
-    for (size_t k = 0; k < points; ++k) b.gain.push_back(GetLeF32(p + at + 2 + 4 * k));
-  }
-  // Coded history, copied as bytes.
-  at = hdr.rh_proc();
-  n = hdr.rh_nproc();
-  if (at < end && n > 0) {
-    n = std::min({n, end - at, kHistTextMax});
-    b.coded_hist.assign(p + at, p + at + n);
-  }
-  return b;
-}
-
 int SaveDztData(WaveworkInfo* InfoPtr) {
   GPR_ASSERT(InfoPtr != nullptr, "wavework_save");
   Info& in = *InfoPtr;
@@ -289,7 +218,7 @@ int SaveDztData(WaveworkInfo* InfoPtr) {
   }
 
   DebugLine("    SaveDztData(): start of set/copy values");
-  DztHdrBlocks blocks = CopyDztHdrBlocks(inhdr, header_bytes);
+  DztHdrBlocks blocks = CopyDztHdrBlocks(inhdr, header_bytes, kHistTextMax, kSaveGainPointsMax, kHistTextMax);
   std::string text = blocks.text;
   TrimStr(text);
   if (text.size() + in.hist_text.size() < kHistStepLimit) {
@@ -352,23 +281,33 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
     FrameLog(wavework_frame, "SaveDt1Data(): no HD file name can be derived from %s.\n", OutputName(in).c_str());
     return 3;
   }
+  // The HD and the DT1 are written under temporary names and appear
+  // together only when both were written whole.
+  OutputFile hd_out, dt1_out;
+  if (!hd_out.Open(in.hd_outfilename, kWriterBufferBytes)) {
+    FrameLog(wavework_frame, "%s\n", SaveSsHdFileMsg[2]);
+    return 3;
+  }
   std::string hist = hd.proc_hist + in.hist_text;
   status = SaveSsHdFile(hd.day, hd.month, hd.year, in.num_cols, in.total_samps, hd.time_zero_sample,
                         hd.total_time_ns, hd.start_pos, hd.final_pos, hd.step_size, hd.pos_units.c_str(),
                         hd.ant_freq, hd.ant_sep, hd.pulser_voltage, hd.num_stacks, hd.survey_mode.c_str(),
-                        hist.c_str(), in.hd_outfilename.c_str(), OutputName(in).c_str(), hd.job_number.c_str(),
+                        hist.c_str(), hd_out, OutputName(in).c_str(), hd.job_number.c_str(),
                         hd.title1.c_str(), hd.title2.c_str(), 0.0, 0.0, 0, nullptr, SsHdLayout::kLabelled);
   if (status > 0) {
     FrameLog(wavework_frame, "%s\n", SaveSsHdFileMsg[status]);
     return 3;
   }
 
-  BinaryOutput out;
-  if (!out.Open(OutputName(in))) return 4;
+  if (!dt1_out.Open(OutputName(in), kWriterBufferBytes)) return 4;
   // Each trace is its 64 header words followed by its samples, as the grid
   // holds it; the grid is one block, so it goes out in large writes.
-  out.Write(in.grid.data(), GridBytes(in));
-  return out.Finish() ? 0 : 5;
+  if (!WriteBlocks(dt1_out, in.grid.data(), GridBytes(in)) || !dt1_out.Commit()) return 5;
+  if (!hd_out.Commit()) {
+    FrameLog(wavework_frame, "%s\n", SaveSsHdFileMsg[3]);
+    return 3;
+  }
+  return 0;
 }
 
 // ---------------------------------------------------------------- SEG-Y
@@ -424,15 +363,11 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
     }
   }
 
-  BinaryOutput out;
-  if (!out.Open(OutputName(in))) return 3;
-  out.Write(outreel.b, kSegyReelHdrBytes);
-  if (out.failed) {
-    out.Finish();
-    return 4;
-  }
+  OutputFile out;
+  if (!out.Open(OutputName(in), kWriterBufferBytes)) return 3;
+  if (!out.Write(outreel.b, kSegyReelHdrBytes)) return 4;
   // Each trace is its 240-byte header followed by its samples, as the grid
   // holds it.
-  out.Write(in.grid.data(), GridBytes(in));
-  return out.Finish() ? 0 : 5;
+  if (!WriteBlocks(out, in.grid.data(), GridBytes(in)) || !out.Commit()) return 5;
+  return 0;
 }

@@ -36,17 +36,6 @@ extern const char* const SaveDztDataMsg[4];
 extern const char* const SaveDt1DataMsg[6];
 extern const char* const SaveSgyDataMsg[6];
 
-// The name a DZT header keeps for a file: the last path component (after
-// any drive, '/' or '\\') up to its first '.'.
-std::string DztNameOfFile(const std::string& filename);
-
-// The input DZT header's blocks as a writer copies them, each bounded by
-// the header's `header_bytes` and by its own count field: the text (up to
-// its first zero byte, at most 511 characters), the range-gain points (at
-// most 8) and the coded history bytes (at most 511).
-struct DztHdrBlocks {
-  std::string text;
-  std::vector<float> gain;
-  std::vector<uint8_t> coded_hist;
-};
-DztHdrBlocks CopyDztHdrBlocks(const DztHdr& hdr, int header_bytes);
+// Caps of what a saved DZT header copies from its input's: the text and
+// the coded history at most kHistTextMax bytes each, at most 8 gain points.
+constexpr size_t kSaveGainPointsMax = 8;

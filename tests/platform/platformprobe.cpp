@@ -13,6 +13,11 @@
 //     colour          AnsiDriverPresent, and a green text when it allows colour
 //     assert          a failing GPR_ASSERT after printing its line number
 //     dosversion-null GetDosVersion with a null pointer
+//     output T N ACT  open OutputFile T and write N bytes, then ACT: "commit" (prints
+//                     "committed" or "commit failed"), "wait" (commits KEPT first,
+//                     prints "written", then waits for a key) or "assert" (a failing
+//                     GPR_ASSERT)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +77,27 @@ int main(int argc, char** argv) {
     int ansi = AnsiDriverPresent();
     std::printf("ansi: %d\n", ansi);
     if (ansi) std::printf("%c%c32;40mgreen%c%c37;40m\n", 27, '[', 27, '[');
+  } else if (mode == "output") {
+    const char* bytes = a + 2 < argc ? argv[a + 2] : "0";
+    std::string action = a + 3 < argc ? argv[a + 3] : "commit";
+    if (action == "wait") {
+      OutputFile kept;
+      if (!kept.Open("KEPT") || !kept.Write("kept\n", 5) || !kept.Commit()) return 2;
+    }
+    OutputFile out;
+    if (arg == nullptr || !out.Open(arg)) return 2;
+    std::string piece(65536, 'x');
+    for (long left = std::atol(bytes); left > 0; left -= long(piece.size()))
+      out.Write(piece.data(), size_t(std::min<long>(left, long(piece.size()))));
+    if (action == "commit") {
+      std::printf("%s\n", out.Commit() ? "committed" : "commit failed");
+    } else if (action == "wait") {
+      std::printf("written\n");
+      std::fflush(stdout);
+      ReadKey();
+    } else {
+      GPR_ASSERT(action.empty(), "probe_mod");
+    }
   } else if (mode == "assert") {
     std::printf("line %d\n", __LINE__ + 2);
     std::fflush(stdout);

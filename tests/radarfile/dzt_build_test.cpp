@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -330,5 +331,71 @@ TEST(SetDztHeaderField, SimpleFieldsAndChecksum) {
     EXPECT_EQ(h.rh_chksum(), DztHdrChecksum(h)) << "field " << c.field;
   }
 }
+
+TEST(DztHdrBlocksTest, CountsBeyondTheHeaderAreBounded) {
+  DztHdr h;
+  h.set_rh_rgain(1022);
+  h.set_rh_nrgain(4 * 30 + 2);
+  h.SetU16At(1022, 30);  // 30 points announced, room for none after the count
+  h.set_rh_text(1000);
+  h.set_rh_ntext(600);
+  std::memset(h.data() + 1000, 'a', 20);
+  h.set_rh_proc(900);
+  h.set_rh_nproc(5000);
+  DztHdrBlocks b = CopyDztHdrBlocks(h, 1024, 511, 8, 511);
+  EXPECT_TRUE(b.gain.empty());
+  EXPECT_EQ(b.text, std::string(20, 'a'));
+  EXPECT_EQ(b.coded_hist.size(), 124u);
+  // A 512-byte header bounds everything by its own end.
+  b = CopyDztHdrBlocks(h, 512, 511, 8, 511);
+  EXPECT_TRUE(b.text.empty());
+  EXPECT_TRUE(b.coded_hist.empty());
+}
+
+TEST(DztNameTest, DriveFolderAndExtensionAreDropped) {
+  EXPECT_EQ(DztNameOfFile("C:\\DATA\\LINE07.DZT"), "LINE07");
+  EXPECT_EQ(DztNameOfFile("out/a.b.dzt"), "a");
+  EXPECT_EQ(DztNameOfFile("D:NOEXT"), "NOEXT");
+}
+
+// A header whose blocks all lie inside it: 10 gain points, a 300-character
+// text and 200 coded bytes.
+DztHdr HeaderWithBlocks() {
+  DztHdr h;
+  h.set_rh_rgain(128);
+  h.set_rh_nrgain(4 * 10 + 2);
+  h.SetU16At(128, 10);
+  for (int k = 0; k < 10; ++k) PutLeF32(h.data() + 130 + 4 * k, float(k + 1));
+  h.set_rh_text(170);
+  h.set_rh_ntext(301);
+  std::memset(h.data() + 170, 'x', 300);
+  h.set_rh_proc(471);
+  h.set_rh_nproc(200);
+  std::memset(h.data() + 471, 7, 200);
+  return h;
+}
+
+struct CapCase {
+  size_t max_text, max_gain, max_coded;
+  size_t text, gain, coded;  // what is copied
+};
+
+class CopyCapsTest : public testing::TestWithParam<CapCase> {};
+
+TEST_P(CopyCapsTest, EachBlockIsCutToItsCap) {
+  const CapCase& c = GetParam();
+  DztHdrBlocks b = CopyDztHdrBlocks(HeaderWithBlocks(), 1024, c.max_text, c.max_gain, c.max_coded);
+  EXPECT_EQ(b.text, std::string(c.text, 'x'));
+  ASSERT_EQ(b.gain.size(), c.gain);
+  for (size_t k = 0; k < c.gain; ++k) EXPECT_EQ(b.gain[k], float(k + 1));
+  EXPECT_EQ(b.coded_hist, std::vector<uint8_t>(c.coded, 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(Caps, CopyCapsTest,
+                         testing::Values(CapCase{511, 8, 511, 300, 8, 200},     // the saver's caps
+                                         CapCase{399, 8, 399, 300, 8, 200},
+                                         CapCase{100, 3, 50, 100, 3, 50},
+                                         CapCase{1024, 100, 1024, 300, 10, 200},  // the blocks' own counts
+                                         CapCase{0, 0, 0, 0, 0, 0}));
 
 }  // namespace

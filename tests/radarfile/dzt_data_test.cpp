@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "fixtures.h"
+#include "output_safety.h"
 #include "radarfile.h"
 #include "testsupport.h"
 
@@ -328,6 +331,67 @@ TEST(SaveDztFile, RefusesWhatItCannotWrite) {
   EXPECT_EQ(SaveDztFile(p, 2, 64, 16, 1, hdrs, ViewOf(bytes8)), 2);  // 8-bit grid for 16-bit data
   EXPECT_FALSE(PathExists(p));
   EXPECT_EQ(SaveDztFile(dir.File("no/such/dir/x.dzt").c_str(), 2, 64, 16, 1, hdrs, ViewOf(grid)), 3);
+}
+
+// Limits the size of the files this process writes (soft limit; SIGXFSZ
+// ignored so that a write past it fails as on a full disk) while it lives.
+struct FileSizeLimit {
+  rlimit old{};
+  void (*old_handler)(int) = SIG_DFL;
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old);
+    old_handler = signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = old;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, old_handler);
+  }
+};
+
+TEST(SaveDztFile, FailedWriteLeavesAnOlderFileAsItWas) {
+  TempDir dir;
+  const std::string path = dir.File("old.dzt");
+  WriteFileText(path, "an earlier result");
+  DztHdr h = WriterHeader(32768, 16);
+  const DztHdr* hdrs[] = {&h};
+  GprGrid<uint16_t> grid(4, 32768);  // 256 KB of traces
+  int status = 0;
+  {
+    FileSizeLimit limit(64 * 1024);
+    status = SaveDztFile(path.c_str(), 4, 32768, 16, 1, hdrs, ViewOf(grid));
+  }
+  EXPECT_EQ(status, 5);
+  EXPECT_EQ(ReadFileText(path), "an earlier result");
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 1u);  // no temporary left
+}
+
+// Opened on the caller's output, the writer writes the same bytes and
+// leaves the commit to the caller.
+TEST(DztTraceWriter, WritesIntoTheCallersOutput) {
+  TempDir dir;
+  DztHdr h = WriterHeader(500, 16);
+  const DztHdr* hdrs[] = {&h};
+  GprGrid<uint16_t> grid(3, 500);
+  for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 500; ++i) grid[c][i] = uint16_t(7 * c + i);
+  ASSERT_EQ(SaveDztFile(dir.File("named.dzt").c_str(), 3, 500, 16, 1, hdrs, ViewOf(grid)), 0);
+
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir.File("given.dzt")));
+  DztTraceWriter w;
+  ASSERT_EQ(w.Open(out, 500, 16, 1, hdrs), 0);
+  ASSERT_EQ(w.WriteTraces(ViewOf(grid), 0, 2), 0);
+  ASSERT_EQ(w.WriteTraces(ViewOf(grid), 2, 1), 0);
+  ASSERT_EQ(w.Close(), 0);
+  EXPECT_FALSE(PathExists(dir.File("given.dzt")));
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFileBytes(dir.File("given.dzt")), ReadFileBytes(dir.File("named.dzt")));
+
+  OutputFile closed;
+  EXPECT_EQ(w.Open(closed, 500, 16, 1, hdrs), 3);  // an output that is not open
 }
 
 }  // namespace

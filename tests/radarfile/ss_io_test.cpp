@@ -233,6 +233,30 @@ TEST(SaveSsHdFile, HistoryGetsOneLineEndOnlyWhenItLacksOne) {
   }
 }
 
+// Written into the caller's output, the HD is the same text and appears
+// only when the caller commits it.
+TEST(SaveSsHdFile, WritesIntoTheCallersOutput) {
+  TempDir t;
+  HdArgs a;
+  ASSERT_EQ(a.Save(t.File("named.hd"), SsHdLayout::kCompact), 0);
+  OutputFile out;
+  ASSERT_TRUE(out.Open(t.File("given.hd")));
+  ASSERT_EQ(SaveSsHdFile(a.day, a.month, a.year, a.traces, a.samples, a.time_zero, a.window_ns, a.start,
+                         a.final_pos, a.step, a.units, a.freq, a.sep, a.volts, a.stacks, a.mode, a.hist, out,
+                         a.source, a.job, a.title1, a.title2, a.tps, a.mpm, a.num_gain, a.gain,
+                         SsHdLayout::kCompact),
+            0);
+  EXPECT_FALSE(PathExists(t.File("given.hd")));
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFileText(t.File("given.hd")), ReadFileText(t.File("named.hd")));
+  OutputFile closed;
+  EXPECT_EQ(SaveSsHdFile(a.day, a.month, a.year, a.traces, a.samples, a.time_zero, a.window_ns, a.start,
+                         a.final_pos, a.step, a.units, a.freq, a.sep, a.volts, a.stacks, a.mode, a.hist, closed,
+                         a.source, a.job, a.title1, a.title2, a.tps, a.mpm, a.num_gain, a.gain,
+                         SsHdLayout::kCompact),
+            2);
+}
+
 TEST(SaveSsHdFile, FailuresAreReported) {
   HdArgs a;
   EXPECT_EQ(SaveSsHdFile(1, 2, 3, 1, 1, 0, 1, 0, 0, 0, "m", 1, 1, 1, 1, "x", nullptr, nullptr,

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -56,7 +57,7 @@ bool ReadSome(int fd, std::string& to) {
 
 ChildResult RunChild(const std::string& exe, const std::vector<std::string>& args, InputKind kind,
                      const std::string& input, const EnvChanges& env, double timeout_seconds,
-                     const std::string& cwd) {
+                     const std::string& cwd, const ChildControl& control) {
   ChildResult r;
   int in_pipe[2] = {-1, -1}, out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return r;
@@ -80,6 +81,13 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
     dup2(err_pipe[1], STDERR_FILENO);
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
     ApplyEnv(env);
+    if (control.file_size_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      rlimit lim{rlim_t(control.file_size_limit), rlim_t(control.file_size_limit)};
+      if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
+    }
+    if (control.while_running)
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
     Exec(exe, args);
   }
   close(out_pipe[1]);
@@ -104,8 +112,9 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
       kill(pid, SIGKILL);
       break;
     }
+    if (control.while_running) control.while_running(pid);
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    int n = poll(fds, 2, int(left * 1000) + 1);
+    int n = poll(fds, 2, control.while_running ? 1 : int(left * 1000) + 1);
     if (n < 0 && errno != EINTR) break;
     if (out_open && (fds[0].revents & (POLLIN | POLLHUP))) out_open = ReadSome(out_pipe[0], r.out);
     if (err_open && (fds[1].revents & (POLLIN | POLLHUP))) err_open = ReadSome(err_pipe[0], r.err);

@@ -4,6 +4,8 @@
 // instead of stopping the test run.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -27,12 +29,24 @@ struct ChildResult {
 // removes it.
 using EnvChanges = std::vector<std::string>;
 
+// More control over a child: a limit on the size of the files it writes
+// (SIGXFSZ ignored, so that a write past it fails as on a full disk), and a
+// watcher the test calls every millisecond or so while the child runs, with
+// the child's process id (to send it a signal when something happened).
+// With a watcher the child starts with Ctrl-C, SIGTERM and SIGHUP at their
+// default actions, as from a shell, even when the test run ignores them.
+struct ChildControl {
+  int64_t file_size_limit = -1;  // bytes; negative: no limit
+  std::function<void(pid_t)> while_running;
+};
+
 // Runs `exe` (a path) with `args`, giving `input` on standard input as
 // `kind` says, in folder `cwd` (empty: the test's own).  Standard output
 // and error are pipes (never a terminal).
 ChildResult RunChild(const std::string& exe, const std::vector<std::string>& args, InputKind kind,
                      const std::string& input = "", const EnvChanges& env = {},
-                     double timeout_seconds = 20, const std::string& cwd = "");
+                     double timeout_seconds = 20, const std::string& cwd = "",
+                     const ChildControl& control = {});
 
 // A child whose standard input, output and error are a pseudo-terminal of
 // which it is the session leader, so that a typed Ctrl-C interrupts it.

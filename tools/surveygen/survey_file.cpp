@@ -94,8 +94,9 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
       }
     status = opt.bits == 8 ? w.WriteTraces(ViewOf(g8), 0, cols) : w.WriteTraces(ViewOf(g16), 0, cols);
   }
-  int close_status = w.Close();
-  return status != 0 ? status : close_status;
+  // An unfinished file is removed by the writer when it is not closed.
+  if (status == 0) status = w.Close();
+  return status;
 }
 
 void SurveyTraceSigned16(const SurveyModel& m, int64_t trace, int16_t* out) {

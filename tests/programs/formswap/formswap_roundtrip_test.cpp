@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -464,6 +465,49 @@ TEST(FormswapHeaderTest, DztInputKeepsItsGainTextAndCodedHistory) {
   ASSERT_EQ(t.status, 0);
   EXPECT_EQ(t.hd.ant_freq, 900.0f);  // from the antenna model
 }
+
+// A history given in the command file is text: for a DZT input it joins
+// the text, and the coded block holds only the input's own coded history.
+struct DztHistoryCase {
+  const char* name;
+  std::vector<uint8_t> coded;  // the input's coded history
+};
+void PrintTo(const DztHistoryCase& c, std::ostream* os) { *os << c.name; }
+
+class FormswapDztHistory : public testing::TestWithParam<DztHistoryCase> {};
+
+TEST_P(FormswapDztHistory, CommandHistoryGoesIntoTheText) {
+  TempDir dir;
+  DztSpec desc;
+  desc.samples = 64;
+  desc.traces = 3;
+  desc.text = "north field";
+  desc.proc_hist = GetParam().coded;
+  WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(desc));
+  const std::string history = "proc_hist = \"dewow applied\"\n";
+  ASSERT_EQ(RunJob(dir, Job("IN.DZT", "OUT.DZT", history)).status, 0);
+  DztContent d = ReadDztContent(dir.File("OUT.DZT"));
+  ASSERT_EQ(d.status, 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(d.hdr.data() + d.hdr.rh_text()), "north field\ndewow applied\n");
+  ASSERT_EQ(d.hdr.rh_nproc(), GetParam().coded.size());
+  EXPECT_EQ(std::vector<uint8_t>(d.hdr.data() + d.hdr.rh_proc(), d.hdr.data() + d.hdr.rh_proc() + d.hdr.rh_nproc()),
+            GetParam().coded);
+
+  ASSERT_EQ(RunJob(dir, Job("IN.DZT", "OUT.DT1", history)).status, 0);
+  Dt1Content t = ReadDt1Content(dir.File("OUT.DT1"));
+  ASSERT_EQ(t.status, 0);
+  // The HD's history is the input's own: its coded history decoded, or its
+  // text when it has none; never the command file's text read as codes.
+  EXPECT_FALSE(Has(t.hd.proc_hist, "stacking")) << t.hd.proc_hist;
+  if (GetParam().coded.empty()) {
+    EXPECT_TRUE(Has(t.hd.proc_hist, "north field")) << t.hd.proc_hist;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FormswapDztHistory,
+                         testing::Values(DztHistoryCase{"WithoutCodedHistory", {}},
+                                         DztHistoryCase{"WithCodedHistory", {0x01, 0x02, 0x03, 0x04, 0x05, 0x06}}),
+                         [](const testing::TestParamInfo<DztHistoryCase>& i) { return std::string(i.param.name); });
 
 TEST(FormswapHeaderTest, ValuesOfOneInputNeverReachTheNextOutput) {
   TempDir dir;

@@ -199,7 +199,7 @@ TEST_F(SaveTest, DztOutputKeepsInputHeaderFactsAndAddsHistory) {
   EXPECT_EQ(h.rh_antname(), "400MHz-ANTENN");  // 13 characters kept
   EXPECT_EQ(h.rh_name(), "OUTLINE");
   EXPECT_EQ(h.rh_create(), (DztDateStruct{15, 30, 10, 24, 6, 21}));
-  DztHdrBlocks b = CopyDztHdrBlocks(h, hbytes);
+  DztHdrBlocks b = CopyDztHdrBlocks(h, hbytes, kHistTextMax, kSaveGainPointsMax, kHistTextMax);
   EXPECT_EQ(b.text, "survey north" + History(dir.File("IN.DZT")));
   EXPECT_EQ(b.gain, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(b.coded_hist, desc.proc_hist);
@@ -247,34 +247,8 @@ TEST_F(SaveTest, DztTextTooLongForHistoryKeepsInputTextAndLogsANote) {
   int nhdr = 0, ntr = 0, hbytes = 0;
   DztHdr h;
   ASSERT_EQ(ReadOneDztHeader(dir.File("out.dzt").c_str(), &nhdr, &ntr, 0, &hbytes, &h), 0);
-  EXPECT_EQ(CopyDztHdrBlocks(h, hbytes).text, desc.text);
+  EXPECT_EQ(CopyDztHdrBlocks(h, hbytes, kHistTextMax, kSaveGainPointsMax, kHistTextMax).text, desc.text);
   EXPECT_NE(Log().find("does not fit in the DZT header text"), std::string::npos);
-}
-
-TEST(DztHdrBlocksTest, CountsBeyondTheHeaderAreBounded) {
-  DztHdr h;
-  h.set_rh_rgain(1022);
-  h.set_rh_nrgain(4 * 30 + 2);
-  h.SetU16At(1022, 30);  // 30 points announced, room for none after the count
-  h.set_rh_text(1000);
-  h.set_rh_ntext(600);
-  std::memset(h.data() + 1000, 'a', 20);
-  h.set_rh_proc(900);
-  h.set_rh_nproc(5000);
-  DztHdrBlocks b = CopyDztHdrBlocks(h, 1024);
-  EXPECT_TRUE(b.gain.empty());
-  EXPECT_EQ(b.text, std::string(20, 'a'));
-  EXPECT_EQ(b.coded_hist.size(), 124u);
-  // A 512-byte header bounds everything by its own end.
-  b = CopyDztHdrBlocks(h, 512);
-  EXPECT_TRUE(b.text.empty());
-  EXPECT_TRUE(b.coded_hist.empty());
-}
-
-TEST(DztNameTest, DriveFolderAndExtensionAreDropped) {
-  EXPECT_EQ(DztNameOfFile("C:\\DATA\\LINE07.DZT"), "LINE07");
-  EXPECT_EQ(DztNameOfFile("out/a.b.dzt"), "a");
-  EXPECT_EQ(DztNameOfFile("D:NOEXT"), "NOEXT");
 }
 
 // A DT1 record as the reading step leaves it: each grid trace is the 64

@@ -1,0 +1,125 @@
+// PLOTKIT's own state and the helpers its modules share (not for callers).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "plotkit.h"
+#include "vdev.h"
+
+enum class PkStream { None, Hpgl, Eps };
+
+struct PkState {
+  // Device.
+  bool drawable = false;        // a screen mode or the array device is open
+  bool graphics_station = false;
+  int pixel_class = 0;
+  int granularity_shift = 16;
+
+  // Output stream.
+  PkStream stream = PkStream::None;
+  int hpgl_state = 0;           // 0 none, 1 open, -1 open failed
+  bool stream_is_temporary = false;
+  std::string stream_name;      // final name of a file written under a temporary one
+  std::string stream_temp_name;
+  bool eps_path_open = false;   // a lineto written and no stroke since
+  bool eps_has_point = false;   // the PostScript current point exists
+  double eps_at_x = 0, eps_at_y = 0;  // ... and where it is
+  int hp_at_x = 0, hp_at_y = 0;       // where the plotter pen is
+
+  // Pen.
+  int pen_down = 0;
+  int last_px = 0, last_py = 0;
+  int last_hx = 0, last_hy = 0;
+  double last_ex = 0, last_ey = 0;
+
+  // Scale factors (device units per viewport unit).
+  double hpu = 0, ppu = 0, epu = 0;
+  int hp_vp[4] = {0, 0, 0, 0};         // left, right, bottom, top
+  double eps_vp[4] = {0, 0, 0, 0};     // left, right, bottom, top
+  double vp_aspect = 1;
+
+  // Window and the three mappings device = o + s × user.
+  double win[4] = {0, 1, 0, 1};        // x0, x1, y0, y1
+  double psx = 1, pox = 0, psy = 1, poy = 0;
+  double hsx = 1, hox = 0, hsy = 1, hoy = 0;
+  double esx = 1, eox = 0, esy = 1, eoy = 0;
+
+  // Line type and colours.
+  int line_type = 0;
+  uint32_t dash_mask = 0xFFFFFFFFu;
+  uint32_t dash_bit = 0x80000000u;
+  uint16_t color15 = 0;
+  uint32_t color32 = 0;
+  std::array<uint8_t, 768> shadow{};
+};
+
+extern PkState g_pk_state;
+inline PkState& Pk() { return g_pk_state; }
+
+// Writes to the open HP-GL or EPS stream.
+void PkWrite(const char* text, size_t n);
+void PkPrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// "%.3f %.3f <op>\n", as printf would write it.
+void PkWriteEpsPoint(double x, double y, const char* op);
+// Closes an EPS path that is open ("stroke\n").
+void PkEpsStroke();
+
+// Where the screen line and the pixel routines store pixels: the visible
+// rectangle (pixels, y up) and one pixel format.
+struct PkRaster {
+  enum Kind { None, Fb8, Fb16, Fb32, Arr8, Arr16, Arr32 } kind = None;
+  int xmin = 0, xmax = -1, ymin = 0, ymax = -1;
+  int max_y = 0;
+  uint8_t* fb = nullptr;
+  int width = 0;
+  uint32_t value = 0;
+};
+// The raster for the current device and pk_color; with `clip_to_viewport`
+// also limited to pk_vp_pixels.
+PkRaster PkCurrentRaster(bool clip_to_viewport);
+// Stores one pixel when it is visible.
+inline void PkPut(const PkRaster& r, int x, int y) {
+  if (x < r.xmin || x > r.xmax || y < r.ymin || y > r.ymax) return;
+  const int row = r.max_y - y;
+  switch (r.kind) {
+    case PkRaster::Fb8:
+      r.fb[size_t(row) * size_t(r.width) + size_t(x)] = uint8_t(r.value);
+      break;
+    case PkRaster::Fb16: {
+      const uint16_t v = uint16_t(r.value);
+      std::memcpy(r.fb + (size_t(row) * size_t(r.width) + size_t(x)) * 2, &v, 2);
+      break;
+    }
+    case PkRaster::Fb32:
+      std::memcpy(r.fb + (size_t(row) * size_t(r.width) + size_t(x)) * 4, &r.value, 4);
+      break;
+    case PkRaster::Arr8:
+      pk_array_8[row][x] = uint8_t(r.value);
+      break;
+    case PkRaster::Arr16:
+      pk_array_16[row][x] = uint16_t(r.value);
+      break;
+    case PkRaster::Arr32:
+      pk_array_32[row][x] = r.value;
+      break;
+    case PkRaster::None:
+      break;
+  }
+}
+
+// The colour a byte of an image or a colour index stands for in the
+// current device's pixel format.
+uint32_t PkPixelValue(int index);
+// Packs 8-bit red, green, blue and alpha into the 15-bit and 32-bit forms.
+uint16_t PkPack15(int r, int g, int b, int a);
+uint32_t PkPack32(int r, int g, int b, int a);
+
+// Palette tables.
+void PkDefaultPaletteTable(unsigned char rgb[768]);
+
+// Selects the default stroke font; the stroke-font module provides it.
+void PkSelectDefaultFont();

@@ -1,0 +1,123 @@
+// PLOTKIT: the plotting and video library of the display programs.
+//
+// One device at a time: a screen mode of the virtual display adapter
+// (vdev.h), the in-memory page ("array device", mode 0), and, beside the
+// screen, an HP-GL or EPS stream.  The caller sets the public `pk_`
+// settings, opens with `init_graphics`, draws, and closes with
+// `close_graphics`.  Nothing here reports errors by status: `init_graphics`
+// returns the mode actually set and falls back silently.
+//
+// Coordinates: the viewport is in hundredths of the device's shorter side,
+// the window maps user units onto it, y grows upwards on every device.
+//
+// Files: an output file is written under a temporary name beside it and
+// renamed to its own name by `close_graphics` (or by the next opening);
+// when a write failed the temporary file is removed instead.  The printer
+// ("PRINTER", "PLOTTER") is the file or device that GPR_PRINTER names; with
+// GPR_PRINTER unset the printer cannot be opened.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+extern "C" {
+
+// ---------------------------------------------------------------- settings
+// Written by the caller before `init_graphics`.
+extern int pk_p1p2[4];     // HP-GL plotting area P1x, P1y, P2x, P2y (plotter units)
+extern int pk_rotate;      // 1: wrap HP-GL for a PCL printer, rotated by 90 degrees
+extern int pk_copies;      // EPS copies
+extern int pk_bbox[4];     // EPS bounding box x1, y1, x2, y2 (points)
+extern int pk_postscript;  // 1: the output file (or printer) gets EPS, 0: HP-GL; -1 after a failed open
+extern char pk_font_dir[260];  // folder of the stroke fonts
+
+// The array device (mode 0): size and colour count are the caller's (or
+// those of the previous opening); rows are the caller's, one pointer per
+// row, top row first: bytes when pk_max_color is 255, 15-bit packed colours
+// when 32767, 32-bit packed colours when 16777215.
+extern unsigned char** pk_array_8;
+extern uint16_t** pk_array_16;
+extern uint32_t** pk_array_32;
+// Columns and rows the array rows really have (0: the device size).  The
+// scale still comes from pk_max_x and pk_max_y; drawing beyond these is dropped.
+extern int pk_array_cols;
+extern int pk_array_rows;
+
+// Results of `init_graphics`.
+extern int pk_mode;       // mode actually set; 0 = array device
+extern int pk_max_x;      // device width - 1
+extern int pk_max_y;      // device height - 1
+extern int pk_max_color;  // colours - 1 (0 in text mode)
+extern FILE* pk_fp;       // the HP-GL or EPS stream, or null
+extern int pk_vp_pixels[4];  // viewport in pixels: x0, x1, y0, y1 (y up)
+extern int pk_color;      // current colour index (callers may store into it before plot_pixel)
+
+// Drawing and label settings.
+extern int pk_clip;       // 1: screen drawing limited to the viewport
+extern int pk_fill;       // 1: rectangle and wedge are filled
+extern int pk_lorg;
+extern double pk_ldir_sin;
+extern double pk_ldir_cos;
+extern double pk_csize;
+
+// ---------------------------------------------------------------- devices
+// Opens `device` ("CRT", "PRINTER", "PLOTTER", a file name; any name with
+// mode 0) in screen mode |mode|; a negative mode keeps the framebuffer when
+// it has the new mode's size and format.  Returns the mode set.
+int init_graphics(int mode, const char* device);
+// Finishes and closes the HP-GL or EPS stream and returns to text mode.
+void close_graphics(void);
+// 1 Graphics Station, 2 ATI, 3 Paradise, 4 Tseng, 5 SpeedStar, -1 none.
+int detect_adapter(void);
+
+// ---------------------------------------------------------------- drawing
+void viewport(double x0, double x1, double y0, double y1);
+void window(double x0, double x1, double y0, double y1);
+void pen(int n);
+void linetype(int n);
+// pen < 0: the pen goes down (odd) or up (even) before the move; pen > 0:
+// likewise after it; 0 keeps the pen state.
+void plot(double x, double y, int pen);
+void plot_pixel(int x, int y);
+void clip(void);
+void unclip(void);
+void fill(void);
+void unfill(void);
+// Loads the 8514/A scissor with a pixel rectangle (y up); no effect in
+// other modes.
+void pk_scissor(int x0, int x1, int y0, int y1);
+
+// ---------------------------------------------------------------- shapes
+// Angles in radians clockwise from +y; steps below or equal to 0 draw nothing.
+void frame(void);
+void circle(double x, double y, double r, double step);
+void arc(double x, double y, double r, double a0, double a1, double step);
+void wedge(double x, double y, double r, double a0, double a1, double step);
+void ellipse(double x, double y, double a, double b, double rot, double step);
+void rectangle(double x, double y, double h, double w);
+
+// ---------------------------------------------------------------- raster
+// Copies image rows r0.. and columns c0.. into the viewport, from its top
+// left pixel, one byte per pixel; c1 and r1 end the ranges (not included).
+void put_image(unsigned char** rows, int c0, int c1, int r0, int r1);
+void clear_viewport(void);
+// Whole-screen copies, 1024 bytes per row, top row first (modes 1024, 261, 56).
+void save_screen(unsigned char** rows);
+void restore_screen(unsigned char** rows);
+// A table of n rows of `bytes` bytes each; null when it cannot be allocated.
+unsigned char** alloc_rows(int n, int bytes);
+void free_rows(unsigned char** rows, int n);
+
+// ---------------------------------------------------------------- palettes
+void set_palette(const unsigned char rgb[768]);
+void default_palette(void);
+void grey(void);
+void spectrum(void);
+void spectrum_rev(void);
+void custom_palette1(unsigned char rgb[768]);
+void custom_palette2(unsigned char rgb[768]);
+void custom_palette3(unsigned char rgb[768]);
+// Loads the 16 attribute registers of the 16-colour modes.
+void set_ega_palette(const signed char regs[16]);
+
+}  // extern "C"

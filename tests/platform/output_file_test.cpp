@@ -1,0 +1,223 @@
+// The platform's output file: written under a temporary name beside its
+// target, committed by rename, removed on failure, on a dropped output and
+// when the program is interrupted.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "child_process.h"
+#include "output_safety.h"
+#include "platform.h"
+#include "testsupport.h"
+
+namespace {
+
+std::string Probe() { return GPR_PLATFORMPROBE; }
+
+bool WriteAndCommit(const std::string& name, const std::string& text) {
+  OutputFile out;
+  return out.Open(name) && out.Write(text.data(), text.size()) && out.Commit();
+}
+
+TEST(OutputFile, AppearsWholeAtCommitAndLeavesNoTemporary) {
+  TempDir dir;
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir.File("OUT.DAT")));
+  EXPECT_EQ(out.temp_name, dir.File("OUT.DAT.part~"));
+  ASSERT_TRUE(out.Write("abc", 3));
+  ASSERT_TRUE(out.Write("def", 3));
+  EXPECT_FALSE(PathExists(dir.File("OUT.DAT")));
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFileText(dir.File("OUT.DAT")), "abcdef");
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 1u);
+  EXPECT_FALSE(out.Commit());  // nothing open any more
+}
+
+TEST(OutputFile, DroppedOrDiscardedOutputIsRemoved) {
+  TempDir dir;
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.Open(dir.File("A.DAT")));
+    out.Write("abc", 3);
+  }
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir.File("B.DAT")));
+  out.Write("abc", 3);
+  out.Discard();
+  EXPECT_TRUE(ReadFolderFiles(dir.path).empty());
+}
+
+TEST(OutputFile, ExistingFileIsReplacedOnlyAtCommit) {
+  TempDir dir;
+  const std::string name = dir.File("OUT.DAT");
+  WriteFileText(name, "old");
+  ASSERT_EQ(chmod(name.c_str(), 0640), 0);
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.Open(name));
+    ASSERT_TRUE(out.Write("new", 3));
+    EXPECT_EQ(ReadFileText(name), "old");
+    out.Discard();
+    EXPECT_EQ(ReadFileText(name), "old");
+  }
+  OutputFile out;
+  ASSERT_TRUE(out.Open(name));
+  ASSERT_TRUE(out.Write("new", 3));
+  EXPECT_EQ(ReadFileText(name), "old");
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFileText(name), "new");
+  struct stat st{};
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file's permissions stay
+}
+
+// A file already bearing the temporary's name (an input, say) is never
+// opened: the temporary takes a name that does not exist yet.
+TEST(OutputFile, TemporaryNeverTakesAnExistingName) {
+  TempDir dir;
+  const std::string name = dir.File("q.SGY");
+  WriteFileText(name + ".part~", "an input");
+  WriteFileText(name + ".part1~", "another input");
+  OutputFile out;
+  ASSERT_TRUE(out.Open(name));
+  EXPECT_EQ(out.temp_name, name + ".part2~");
+  ASSERT_TRUE(out.Write("result", 6));
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFileText(name), "result");
+  EXPECT_EQ(ReadFileText(name + ".part~"), "an input");
+  EXPECT_EQ(ReadFileText(name + ".part1~"), "another input");
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 3u);
+}
+
+TEST(OutputFile, LinkIsWrittenThroughAndStays) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+  WriteFileText(dir.File("sub/REAL.DAT"), "old");
+  ASSERT_EQ(symlink("sub/REAL.DAT", dir.File("LINK.DAT").c_str()), 0);
+  ASSERT_EQ(symlink("sub/NEW.DAT", dir.File("DANGLING.DAT").c_str()), 0);  // points at nothing yet
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir.File("LINK.DAT")));
+  EXPECT_EQ(out.temp_name, dir.File("sub/REAL.DAT.part~"));  // beside the link's target
+  ASSERT_TRUE(out.Write("new", 3));
+  ASSERT_TRUE(out.Commit());
+  ASSERT_TRUE(WriteAndCommit(dir.File("DANGLING.DAT"), "made"));
+  for (const char* link : {"LINK.DAT", "DANGLING.DAT"}) {
+    struct stat st{};
+    ASSERT_EQ(lstat(dir.File(link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link << " was replaced";
+  }
+  EXPECT_EQ(ReadFileText(dir.File("sub/REAL.DAT")), "new");
+  EXPECT_EQ(ReadFileText(dir.File("sub/NEW.DAT")), "made");
+  EXPECT_EQ(ReadFolderFiles(dir.File("sub")).size(), 2u);
+}
+
+TEST(OutputFile, LinkLoopIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(symlink("B", dir.File("A").c_str()), 0);
+  ASSERT_EQ(symlink("A", dir.File("B").c_str()), 0);
+  OutputFile out;
+  EXPECT_FALSE(out.Open(dir.File("A")));
+  EXPECT_EQ(errno, ELOOP);
+}
+
+TEST(OutputFile, WhatCannotBeWrittenFailsToOpenAndCreatesNothing) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
+  OutputFile out;
+  EXPECT_FALSE(out.Open(dir.File("folder")));
+  EXPECT_EQ(errno, EISDIR);
+  EXPECT_FALSE(out.Open(dir.File("nowhere/OUT.DAT")));
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(out.Open("Q:\\UNMAPPED.DAT"));
+  EXPECT_TRUE(ReadFolderFiles(dir.path).empty());
+  EXPECT_FALSE(out.IsOpen());
+  EXPECT_FALSE(out.Write("x", 1));
+}
+
+// A device cannot be replaced by a file: it is written as it is.
+TEST(OutputFile, DeviceIsWrittenDirectly) {
+  OutputFile out;
+  ASSERT_TRUE(out.Open("/dev/null"));
+  EXPECT_TRUE(out.temp_name.empty());
+  ASSERT_TRUE(out.Write("abc", 3));
+  ASSERT_TRUE(out.Commit());
+  struct stat st{};
+  ASSERT_EQ(stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(OutputFile, WriteFailureRemovesTheOutput) {
+  TempDir dir;
+  WriteFileText(dir.File("OUT.DAT"), "old");
+  ChildControl limit;
+  limit.file_size_limit = 100000;
+  ChildResult r = RunChild(Probe(), {"output", "OUT.DAT", "300000", "commit"}, InputKind::kDevNull, "", {}, 20,
+                           dir.path, limit);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, "commit failed\n");
+  EXPECT_EQ(ReadFileText(dir.File("OUT.DAT")), "old");
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 1u);
+}
+
+TEST(FileHandle, ClosesWhatItHoldsAndPassesItOn) {
+  TempDir dir;
+  FileHandle a{OpenFile(dir.File("x"), "wb")};
+  ASSERT_TRUE(a);
+  ASSERT_EQ(std::fputs("text", a.get()), 1);
+  FileHandle b = std::move(a);
+  EXPECT_FALSE(a);
+  EXPECT_TRUE(b.Close());
+  EXPECT_FALSE(b);
+  EXPECT_TRUE(b.Close());  // nothing open
+  EXPECT_EQ(ReadFileText(dir.File("x")), "text");
+}
+
+// ------------------------------------------------ interrupted programs
+struct SignalCase {
+  const char* name;
+  int sig;
+};
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputFileOnSignal : public testing::TestWithParam<SignalCase> {};
+
+// The handler removes the uncommitted temporary; an output committed
+// before stays.
+TEST_P(OutputFileOnSignal, TemporaryIsRemovedAndTheProgramEndsWithStatus3) {
+  TempDir dir;
+  bool sent = false;
+  ChildControl control;
+  control.while_running = [&](pid_t pid) {
+    if (!sent && PathExists(dir.File("OUT.DAT.part~"))) {
+      kill(pid, GetParam().sig);
+      sent = true;
+    }
+  };
+  ChildResult r = RunChild(Probe(), {"output", "OUT.DAT", "1000", "wait"}, InputKind::kPipeHeldOpen, "", {}, 20,
+                           dir.path, control);
+  ASSERT_TRUE(sent);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 3);
+  FolderFiles left = ReadFolderFiles(dir.path);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left.begin()->first, "KEPT");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, OutputFileOnSignal,
+                         testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
+                                         SignalCase{"HangUp", SIGHUP}),
+                         [](const testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
+
+TEST(OutputFile, FailedAssertionRemovesTheTemporary) {
+  TempDir dir;
+  ChildResult r = RunChild(Probe(), {"output", "OUT.DAT", "1000", "assert"}, InputKind::kDevNull, "", {}, 20,
+                           dir.path);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("Assertion failed"), std::string::npos);
+  EXPECT_TRUE(ReadFolderFiles(dir.path).empty());
+}
+
+}  // namespace

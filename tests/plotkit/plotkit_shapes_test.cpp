@@ -1,0 +1,311 @@
+// Shapes (through their HP-GL instructions and on the page), images into
+// the viewport, clearing it, screen save and restore, row tables.
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plotkit_fixture.h"
+#include "testsupport.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// One HP-GL instruction: "PU" or "PD" with its point.
+struct Step {
+  std::string op;
+  int x = 0, y = 0;
+};
+
+// The PU/PD instructions of the shape drawn by `draw` on a square plotting
+// area (user unit 100 plotter units, origin at 0).
+template <class F>
+std::vector<Step> HpglSteps(F draw) {
+  TempDir dir;
+  const std::string path = dir.File("shape.plt");
+  pk_p1p2[0] = 0, pk_p1p2[1] = 0, pk_p1p2[2] = 10000, pk_p1p2[3] = 10000;
+  init_graphics(18, path.c_str());
+  viewport(0, 100, 0, 100);
+  window(0, 100, 0, 100);
+  draw();
+  close_graphics();
+  std::vector<Step> steps;
+  std::stringstream in(ReadFileText(path));
+  std::string item;
+  while (std::getline(in, item, ';')) {
+    if (item.size() < 3 || (item.compare(0, 2, "PU") != 0 && item.compare(0, 2, "PD") != 0)) continue;
+    Step s;
+    s.op = item.substr(0, 2);
+    std::sscanf(item.c_str() + 2, "%d,%d", &s.x, &s.y);
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+size_t Count(const std::vector<Step>& steps, const char* op) {
+  size_t n = 0;
+  for (const Step& s : steps) n += s.op == op;
+  return n;
+}
+
+TEST_F(PlotkitTest, CircleIsAPolygonFromTheTopPointBackToIt) {
+  const auto steps = HpglSteps([] { circle(50, 50, 40, 2 * kPi / 36); });
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_EQ(steps.front().op, "PU");
+  EXPECT_EQ(steps.front().x, 5000);
+  EXPECT_EQ(steps.front().y, 9000);
+  EXPECT_EQ(Count(steps, "PD"), 36u);
+  EXPECT_EQ(steps.back().x, 5000);
+  EXPECT_EQ(steps.back().y, 9000);
+  // The quarter point lies at (x + r, y): clockwise from the top.
+  EXPECT_EQ(steps[9].x, 9000);
+  EXPECT_NEAR(steps[9].y, 5000, 1);
+}
+
+TEST_F(PlotkitTest, ArcVisitsItsStepsAndLeavesThePenDown) {
+  const auto steps = HpglSteps([] {
+    arc(50, 50, 40, 0, kPi / 2, kPi / 4);
+    plot(10, 10, 0);  // the pen is still down
+  });
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0].op, "PU");
+  EXPECT_EQ(steps[0].y, 9000);
+  EXPECT_EQ(steps[1].op, "PD");
+  EXPECT_EQ(steps[1].x, 5000 + int(4000 * std::sin(kPi / 4)));
+  EXPECT_EQ(steps[2].op, "PD");
+  EXPECT_EQ(steps[2].x, 9000);
+  EXPECT_EQ(steps[3].op, "PD");
+  EXPECT_EQ(steps[3].x, 1000);
+}
+
+TEST_F(PlotkitTest, WedgeFillAddsSpokes) {
+  const auto outline = HpglSteps([] { wedge(50, 50, 40, 0, kPi / 2, kPi / 8); });
+  EXPECT_EQ(Count(outline, "PU"), 1u);
+  EXPECT_EQ(Count(outline, "PD"), 6u);  // 3 steps after the first, the end, back to the centre
+  EXPECT_EQ(outline.back().x, 5000);
+  const auto filled = HpglSteps([] {
+    fill();
+    wedge(50, 50, 40, 0, kPi / 2, kPi / 8);
+  });
+  EXPECT_EQ(Count(filled, "PU"), 1u + 4u);
+  EXPECT_EQ(Count(filled, "PD"), 6u + 4u);
+}
+
+TEST_F(PlotkitTest, EllipseStartsAtItsRotatedTopAndCloses) {
+  const auto steps = HpglSteps([] { ellipse(50, 50, 30, 10, kPi / 2, 2 * kPi / 8); });
+  ASSERT_FALSE(steps.empty());
+  // t = 0: u = 0, v = b; rotated a quarter turn: (x - b, y).
+  EXPECT_EQ(steps.front().op, "PU");
+  EXPECT_EQ(steps.front().x, 4000);
+  EXPECT_EQ(steps.front().y, 5000);
+  EXPECT_NEAR(steps.back().x, 4000, 1);
+  EXPECT_EQ(Count(steps, "PD"), 9u);
+}
+
+TEST_F(PlotkitTest, FrameOutlinesTheWindowAndLiftsThePen) {
+  const auto steps = HpglSteps([] {
+    window(10, 20, 30, 40);
+    frame();
+    plot(15, 35, 0);
+  });
+  ASSERT_EQ(steps.size(), 6u);
+  EXPECT_EQ(steps[0].op, "PU");
+  EXPECT_EQ(steps[2].x, 10000);
+  EXPECT_EQ(steps[2].y, 10000);
+  EXPECT_EQ(steps[4].op, "PD");
+  EXPECT_EQ(steps[4].x, 0);
+  EXPECT_EQ(steps[5].op, "PU");
+}
+
+TEST_F(PlotkitTest, FilledRectangleHatchesAlongItsLongerSide) {
+  ArrayPage page(100, 100, 8);
+  viewport(0, 100, 0, 100);
+  window(0, 99, 0, 99);  // one unit per pixel
+  fill();
+  rectangle(10, 10, 2, 10);  // h 2, w 10: horizontal lines
+  for (int y = 10; y <= 12; ++y)
+    for (int x = 10; x <= 20; ++x) EXPECT_EQ(page.AtXY(x, y), 1u) << x << "," << y;
+  rectangle(50, 50, 10, 2);  // vertical lines
+  for (int y = 50; y <= 60; ++y)
+    for (int x = 50; x <= 52; ++x) EXPECT_EQ(page.AtXY(x, y), 1u) << x << "," << y;
+  const size_t lit = page.Lit();
+  unfill();
+  rectangle(70, 70, 10, 10);
+  EXPECT_EQ(page.Lit(), lit + 40);  // the outline only
+}
+
+TEST_F(PlotkitTest, UnusableStepsDrawNothingAndTinyStepsAreBounded) {
+  for (double step : {0.0, -1.0, std::nan("")}) {
+    const auto steps = HpglSteps([step] {
+      circle(50, 50, 10, step);
+      arc(50, 50, 10, 0, 1, step);
+      wedge(50, 50, 10, 0, 1, step);
+      ellipse(50, 50, 10, 5, 0, step);
+    });
+    EXPECT_TRUE(steps.empty()) << step;
+  }
+  const auto tiny = HpglSteps([] { circle(50, 50, 10, 1e-12); });
+  EXPECT_LE(Count(tiny, "PD"), 100001u);
+  EXPECT_GE(Count(tiny, "PD"), 100000u);
+}
+
+TEST_F(PlotkitTest, HatchingEndsInAnInvertedWindowAndNeedsAPixelExtent) {
+  ArrayPage page(100, 100, 8);
+  viewport(0, 100, 0, 100);
+  window(99, 0, 99, 0);  // inverted: the hatching still steps one pixel at a time
+  fill();
+  rectangle(10, 10, 5, 60);
+  for (int x = 30; x <= 60; x += 10)
+    for (int y = 10; y <= 15; ++y) EXPECT_EQ(page.AtXY(99 - x, 99 - y), 1u) << x << "," << y;
+  const size_t lit = page.Lit();
+  viewport(10, 10.001, 10, 10.001);  // no pixel extent: the outline only
+  window(0, 1, 0, 1);
+  rectangle(0, 0, 1, 2);
+  EXPECT_LE(page.Lit(), lit + 1);
+}
+
+// ---------------------------------------------------------------- images
+// An image whose bytes tell their row and column.
+struct TestImage {
+  int w, h;
+  std::vector<unsigned char> bytes;
+  std::vector<unsigned char*> rows;
+  TestImage(int width, int height) : w(width), h(height), bytes(size_t(width) * size_t(height)) {
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) bytes[size_t(r) * size_t(w) + size_t(c)] = Value(r, c);
+    for (int r = 0; r < h; ++r) rows.push_back(&bytes[size_t(r) * size_t(w)]);
+  }
+  static unsigned char Value(int r, int c) { return uint8_t(1 + (r * 7 + c * 3) % 250); }
+};
+
+// Checks the screen against put_image's placement: image row rs + k on
+// the viewport's top row minus k, image column cs + j on column vx0 + j.
+void ExpectPlaced(int cs, int rs, int width, int height) {
+  const VideoDevice& d = VDev();
+  const int vx0 = pk_vp_pixels[0], vy1 = pk_vp_pixels[3];
+  for (int y = 0; y < d.height; ++y)
+    for (int x = 0; x < d.width; ++x) {
+      const int j = x - vx0, k = vy1 - y;
+      const bool inside = j >= 0 && j < width && k >= 0 && k < height;
+      ASSERT_EQ(ScreenAt(x, y), inside ? TestImage::Value(rs + k, cs + j) : 0) << x << "," << y;
+    }
+}
+
+TEST_F(PlotkitTest, PutImageDropsImageColumnsAndRowsBelowTheViewportStart) {
+  init_graphics(19, "CRT");
+  viewport(10, 60, 5, 45);
+  const int vx0 = pk_vp_pixels[0], vx1 = pk_vp_pixels[1], vy0 = pk_vp_pixels[2], vy1 = pk_vp_pixels[3];
+  TestImage image(300, 190);
+  put_image(image.rows.data(), 0, 300, 0, 190);
+  ExpectPlaced(vx0, vy0, vx1 - vx0, vy1 - vy0);
+}
+
+TEST_F(PlotkitTest, PutImageColumnEndIsNotIncludedAndEmptyRangesDrawNothing) {
+  init_graphics(19, "CRT");
+  viewport(10, 60, 5, 45);
+  const int vy0 = pk_vp_pixels[2];
+  TestImage image(300, 190);
+  put_image(image.rows.data(), 40, 50, 0, 190);
+  ExpectPlaced(40, vy0, 10, pk_vp_pixels[3] - vy0);
+  init_graphics(19, "CRT");
+  viewport(10, 60, 5, 45);
+  put_image(image.rows.data(), 50, 40, 0, 190);
+  put_image(image.rows.data(), 40, 50, 100, 90);
+  ExpectPlaced(0, 0, 0, 0);
+}
+
+TEST_F(PlotkitTest, PutImageOnAZeroBandImageStartsAtTheViewportRow) {
+  // SCANLOOK's image: zero rows above the data so that row vy0 is the first shown.
+  init_graphics(257, "CRT");
+  viewport(20, 120, 0, 80);
+  const int vy0 = pk_vp_pixels[2], vy1 = pk_vp_pixels[3];
+  TestImage image(700, vy0 + vy1 + 10);
+  put_image(image.rows.data(), 0, 700, 0, pk_max_y);
+  ExpectPlaced(pk_vp_pixels[0], vy0, pk_vp_pixels[1] - pk_vp_pixels[0], vy1 - vy0);
+}
+
+TEST_F(PlotkitTest, PutImageClampsAnOversizedViewportToTheDevice) {
+  TestImage image(1000, 1000);
+  init_graphics(19, "CRT");
+  viewport(0, 500, 0, 50);  // far wider than the 320 × 200 screen
+  put_image(image.rows.data(), 0, 1000, 0, 1000);
+  ExpectPlaced(0, 0, 319, pk_vp_pixels[3]);  // the width is cut to pk_max_x
+  init_graphics(19, "CRT");
+  viewport(0, 50, 0, 500);  // its top far above the screen: the rows placed there are dropped
+  put_image(image.rows.data(), 0, 1000, 0, 1000);
+  ExpectPlaced(0, 0, 0, 0);
+}
+
+TEST_F(PlotkitTest, PutImageKeepsFourBitsInSixteenColoursAndPacksDirectColour) {
+  TestImage image(64, 64);
+  init_graphics(18, "CRT");
+  put_image(image.rows.data(), 0, 64, 0, 64);
+  EXPECT_EQ(ScreenAt(5, 479), TestImage::Value(0, 5) & 15);
+  init_graphics(274, "CRT");
+  put_image(image.rows.data(), 0, 64, 0, 64);
+  uint8_t rgb[3];
+  VDevPixelRgb(1, 0, rgb);  // value 4: red (170 → 168)
+  EXPECT_EQ(TestImage::Value(0, 1), 4);
+  EXPECT_EQ(rgb[0], 168);
+  EXPECT_EQ(rgb[1], 0);
+}
+
+TEST_F(PlotkitTest, ClearViewportClearsItsColumnsUpToTheRightEdge) {
+  init_graphics(19, "CRT");
+  TestImage image(320, 200);
+  put_image(image.rows.data(), 0, 320, 0, 200);
+  viewport(10, 60, 5, 45);
+  clear_viewport();
+  const int* vp = pk_vp_pixels;
+  EXPECT_EQ(ScreenAt(vp[0], vp[2]), 0);
+  EXPECT_EQ(ScreenAt(vp[1] - 1, vp[3]), 0);
+  EXPECT_NE(ScreenAt(vp[1], vp[3]), 0);
+  EXPECT_NE(ScreenAt(vp[0] - 1, vp[2]), 0);
+  EXPECT_NE(ScreenAt(vp[0], vp[3] + 1), 0);
+}
+
+TEST_F(PlotkitTest, ClearViewportDoesNothingWhileAStreamIsOpen) {
+  TempDir dir;
+  init_graphics(19, dir.File("x.plt").c_str());
+  plot(0, 0, -2);
+  plot(100, 0, -1);
+  clear_viewport();
+  EXPECT_EQ(ScreenAt(50, 0), 1);
+}
+
+TEST_F(PlotkitTest, SaveAndRestoreScreenRoundTrip) {
+  init_graphics(261, "CRT");
+  TestImage image(1024, 768);
+  put_image(image.rows.data(), 0, 1024, 0, 768);
+  const std::vector<uint8_t> drawn = VDev().framebuffer;
+  unsigned char** rows = alloc_rows(768, 1024);
+  ASSERT_NE(rows, nullptr);
+  save_screen(rows);
+  clear_viewport();
+  EXPECT_NE(VDev().framebuffer, drawn);
+  restore_screen(rows);
+  EXPECT_EQ(VDev().framebuffer, drawn);
+  // Modes without a screen copy leave both sides alone.
+  init_graphics(18, "CRT");
+  rows[0][0] = 77;
+  save_screen(rows);
+  EXPECT_EQ(rows[0][0], 77);
+  restore_screen(rows);
+  EXPECT_EQ(ScreenAt(0, 479), 0);
+  free_rows(rows, 768);
+}
+
+TEST_F(PlotkitTest, AllocRowsRefusesWhatCannotBeHad) {
+  EXPECT_EQ(alloc_rows(0, 10), nullptr);
+  EXPECT_EQ(alloc_rows(10, 0), nullptr);
+  EXPECT_EQ(alloc_rows(1 << 30, 1 << 30), nullptr);
+  unsigned char** rows = alloc_rows(3, 5);
+  ASSERT_NE(rows, nullptr);
+  rows[2][4] = 1;
+  free_rows(rows, 3);
+  free_rows(nullptr, 3);
+}
+
+}  // namespace

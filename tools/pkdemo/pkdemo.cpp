@@ -1,0 +1,198 @@
+// pkdemo: draws PLOTKIT's test page on a screen mode of the virtual
+// adapter (saved as a PPM picture of the screen), as EPS and as HP-GL.
+//
+// Usage: pkdemo [--mode=N] OUTDIR
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "plotkit.h"
+#include "vdev.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// A synthetic radargram: dipping layers and a diffraction hyperbola, as
+// 8-bit grey indexes (128 = zero amplitude).
+std::vector<unsigned char> Radargram(int traces, int samples) {
+  std::vector<unsigned char> img(size_t(traces) * size_t(samples));
+  for (int s = 0; s < samples; ++s)
+    for (int t = 0; t < traces; ++t) {
+      double a = 0;
+      const double layers[3] = {0.15 * samples + 0.05 * t, 0.45 * samples - 0.03 * t, 0.7 * samples};
+      for (double depth : layers) a += std::exp(-std::pow((s - depth) / 2.5, 2)) * std::cos((s - depth) * 0.9);
+      const double dx = t - traces * 0.6, apex = samples * 0.35;
+      const double hyper = std::sqrt(apex * apex + 4 * dx * dx);
+      a += 0.8 * std::exp(-std::pow((s - hyper) / 2.0, 2)) * std::cos((s - hyper) * 0.9);
+      a += 0.7 * std::exp(-s / (samples * 0.05)) * std::cos(s * 0.8);  // direct wave
+      img[size_t(s) * size_t(traces) + size_t(t)] = (unsigned char)std::lround(std::clamp(128 + 100 * a, 16.0, 255.0));
+    }
+  return img;
+}
+
+void DrawTestPage() {
+  const double aspect = (pk_max_x + 1.0) / (pk_max_y + 1.0);
+  const double right = 100 * aspect;
+  viewport(0, right, 0, 100);
+  window(0, 100, 0, 100);
+  pen(15);
+  frame();
+
+  // Line types 0-7.
+  viewport(3 * aspect, 45 * aspect, 55, 97);
+  window(0, 1, -0.5, 7.5);
+  for (int n = 0; n < 8; ++n) {
+    pen(9 + n % 6);
+    linetype(n);
+    plot(0.05, 7 - n, -2);
+    plot(0.95, 7 - n, -1);
+  }
+  linetype(0);
+
+  // Crossing lines clipped to a framed viewport.
+  viewport(50 * aspect, 70 * aspect, 70, 95);
+  window(0, 1, 0, 1);
+  pen(7);
+  frame();
+  clip();
+  pen(12);
+  for (int k = 0; k < 7; ++k) {
+    plot(-0.5, -0.3 + 0.25 * k, -2);
+    plot(1.5, 1.3 - 0.25 * k, -1);
+  }
+  unclip();
+
+  // Shapes.
+  viewport(72 * aspect, 97 * aspect, 55, 97);
+  window(-1.2, 1.2, -1.2, 1.2);
+  pen(10);
+  circle(0, 0, 1, 2 * kPi / 48);
+  pen(11);
+  ellipse(0, 0, 0.9, 0.4, kPi / 6, 2 * kPi / 48);
+  pen(13);
+  fill();
+  wedge(0, 0, 0.7, kPi / 4, kPi / 2, kPi / 24);
+  pen(14);
+  arc(0, 0, 0.5, kPi, 1.75 * kPi, kPi / 24);
+  pen(9);
+  rectangle(-0.4, -0.9, 0.25, 0.8);
+  unfill();
+
+  // Palette bars: the 16 drawing colours above a grey ramp, as filled rectangles.
+  viewport(50 * aspect, 97 * aspect, 40, 52);
+  window(0, 24, 0, 2);
+  fill();
+  for (int i = 0; i < 24; ++i) {
+    pen(i < 16 ? i : 0);
+    if (i < 16) rectangle(i, 1, 1, 1);
+    pen(16 + i * 10);
+    rectangle(i, 0, 1, 1);
+  }
+  unfill();
+
+  // The radargram into its own viewport, framed.
+  viewport(3 * aspect, 45 * aspect, 3, 50);
+  const int traces = pk_vp_pixels[1] - pk_vp_pixels[0], samples = pk_vp_pixels[3] - pk_vp_pixels[2];
+  if (traces > 0 && samples > 0) {
+    // put_image takes image rows and columns from the viewport's pixel
+    // corner on, so the picture sits behind a zero band of that size.
+    const int c0 = pk_vp_pixels[0], r0 = pk_vp_pixels[2];
+    const std::vector<unsigned char> img = Radargram(traces, samples);
+    const size_t width = size_t(c0 + traces);
+    std::vector<unsigned char> table(width * size_t(r0 + samples), 0);
+    std::vector<unsigned char*> rows;
+    for (int r = 0; r < r0 + samples; ++r) {
+      unsigned char* row = &table[size_t(r) * width];
+      if (r >= r0) std::copy_n(&img[size_t(r - r0) * size_t(traces)], traces, row + c0);
+      rows.push_back(row);
+    }
+    put_image(rows.data(), 0, c0 + traces, 0, r0 + samples);
+  }
+  window(0, 1, 0, 1);
+  pen(15);
+  frame();
+}
+
+// The screen as a binary PPM, written under a temporary name.
+bool SaveScreen(const std::string& path) {
+  const VideoDevice& d = VDev();
+  const std::string temp = path + ".tmp~";
+  FILE* fp = OpenFile(temp, "wb");
+  if (fp == nullptr) return false;
+  std::fprintf(fp, "P6\n%d %d\n255\n", d.width, d.height);
+  std::vector<uint8_t> row(size_t(d.width) * 3);
+  for (int y = 0; y < d.height; ++y) {
+    for (int x = 0; x < d.width; ++x) VDevPixelRgb(x, y, &row[size_t(x) * 3]);
+    std::fwrite(row.data(), 1, row.size(), fp);
+  }
+  const bool ok = !std::ferror(fp) && std::fclose(fp) == 0;
+  if (!ok || !RenameFile(temp, path)) {
+    RemoveFile(temp);
+    return false;
+  }
+  return true;
+}
+
+// Grey radargram colours: the ramp 16..255 of a grey palette keeps the
+// default colours 0-15 for the drawing.
+void LoadDemoPalette() {
+  unsigned char rgb[768];
+  for (int i = 0; i < 256; ++i) rgb[i * 3] = rgb[i * 3 + 1] = rgb[i * 3 + 2] = (unsigned char)i;
+  const unsigned char ega[16][3] = {{0, 0, 0},     {0, 0, 170},     {0, 170, 0},    {0, 170, 170},
+                                    {170, 0, 0},   {170, 0, 170},   {170, 85, 0},   {170, 170, 170},
+                                    {85, 85, 85},  {85, 85, 255},   {85, 255, 85},  {85, 255, 255},
+                                    {255, 85, 85}, {255, 85, 255},  {255, 255, 85}, {255, 255, 255}};
+  for (int i = 0; i < 16; ++i)
+    for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = ega[i][c];
+  set_palette(rgb);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallPlatformHandlers();
+  int mode = 261;
+  std::string out;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--mode=", 0) == 0) mode = std::atoi(a.c_str() + 7);
+    else out = a;
+  }
+  if (out.empty()) {
+    std::fprintf(stderr, "Usage: pkdemo [--mode=N] OUTDIR\n");
+    return 1;
+  }
+  const std::string screen = out + "/pkdemo_screen.ppm", eps = out + "/pkdemo.eps", plt = out + "/pkdemo.plt";
+
+  const int set = init_graphics(mode, "CRT");
+  LoadDemoPalette();
+  DrawTestPage();
+  const bool saved = SaveScreen(screen);
+  close_graphics();
+
+  pk_postscript = 1;
+  init_graphics(set, eps.c_str());
+  const bool eps_ok = pk_postscript == 1;
+  LoadDemoPalette();
+  DrawTestPage();
+  close_graphics();
+
+  init_graphics(set, plt.c_str());
+  const bool plt_ok = pk_fp != nullptr;
+  LoadDemoPalette();
+  DrawTestPage();
+  close_graphics();
+
+  std::printf("PLOTKIT test page, screen mode %d (%d x %d, %d colours)\n", set, pk_max_x + 1, pk_max_y + 1,
+              pk_max_color + 1);
+  std::printf("  screen: %s%s\n", screen.c_str(), saved ? "" : " (NOT WRITTEN)");
+  std::printf("  EPS:    %s%s\n", eps.c_str(), eps_ok ? "" : " (NOT WRITTEN)");
+  std::printf("  HP-GL:  %s%s\n", plt.c_str(), plt_ok ? "" : " (NOT WRITTEN)");
+  return saved && eps_ok && plt_ok ? 0 : 2;
+}
