@@ -6,30 +6,16 @@
 #include <cstdio>
 #include <string>
 
-#include "zr_util1.h"
-
 namespace {
-
-std::string VFormat(const char* fmt, va_list ap) {
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  if (n <= 0) return {};
-  std::string s(size_t(n) + 1, '\0');
-  std::vsnprintf(s.data(), s.size(), fmt, ap);
-  s.resize(size_t(n));
-  return s;
-}
-
-void PrintRule() {
-  std::fputs(std::string(79, '#').c_str(), stdout);
-  std::fputc('\n', stdout);
-}
 
 constexpr double kMegabyte = 1048576.0;
 
 }  // namespace
+
+CmdFrame& ProgramFrame() {
+  static CmdFrame frame;
+  return frame;
+}
 
 void FrameStart(CmdFrame& f, const CmdProgram& program) {
   f.program = &program;
@@ -48,26 +34,21 @@ void FrameStart(CmdFrame& f, const CmdProgram& program) {
                  program.version, MonthName(t.month), t.day, t.year, t.hour, t.minute, t.second);
     f.log.Printf("%s\n", program.credit);
   }
-  f.ansi = AnsiDriverPresent();
+}
+
+std::vector<std::string> FrameJobFiles(const CmdFrame& f, const std::string& cmd_filename) {
+  std::vector<std::string> files{cmd_filename};
+  if (f.log.IsOpen()) files.push_back(f.log_name);
+  return files;
 }
 
 void FrameLogCommandFile(CmdFrame& f, int argc, char** argv) {
   if (argc > 1 && argv[1]) FrameLog(f, "Processing command file: %s\n", argv[1]);
 }
 
-void FrameSetDebug(CmdFrame& f, int on) {
-  f.debug = on ? 1 : 0;
-  gpr_debug = f.debug;
-}
+void FrameSetDebug(int on) { SetDebugMode(on != 0); }
 
-void FrameSetBatch(CmdFrame& f, int on) {
-  f.batch = on ? 1 : 0;
-  SetBatchMode(f.batch != 0);
-}
-
-void FrameColour(const CmdFrame& f, const char* attr) {
-  if (f.ansi) std::printf("%c%c%sm", 27, '[', attr);
-}
+void FrameSetBatch(int on) { SetBatchMode(on != 0); }
 
 void FrameLog(CmdFrame& f, const char* fmt, ...) {
   if (!f.log.IsOpen()) return;
@@ -80,86 +61,87 @@ void FrameLog(CmdFrame& f, const char* fmt, ...) {
 void FrameReport(CmdFrame& f, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string text = VFormat(fmt, ap);
+  std::string text = VFormatText(fmt, ap);
   va_end(ap);
   std::fputs(text.c_str(), stdout);
   if (f.log.IsOpen()) f.log.Write(text);
 }
 
+void FrameWarning(CmdFrame& f, const std::string& line) {
+  if (f.progress_width > 0) {
+    EraseProgress(f.progress_width);
+    f.progress_width = 0;
+  }
+  std::fputs(line.c_str(), stdout);
+  std::fflush(stdout);
+  if (f.log.IsOpen()) f.log.Write(line);
+}
+
 void FrameProgress(CmdFrame& f, const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  std::string text = VFormat(fmt, ap);
+  std::string text = VFormatText(fmt, ap);
   va_end(ap);
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
-  f.progress_width = text.size();
+  f.progress_width = ShowProgress(text);
 }
 
-void FrameEraseProgress(CmdFrame& f) {
-  FrameEraseLine(int(f.progress_width));
+void FrameEraseProgress(CmdFrame& f, int blanks) {
+  EraseProgress(blanks > 0 ? size_t(blanks) : f.progress_width);
   f.progress_width = 0;
 }
 
-void FrameEraseLine(int width) {
-  std::printf("\r%s\r", std::string(size_t(width > 0 ? width : 0), ' ').c_str());
-  std::fflush(stdout);
-}
-
 int FrameParameterFailure(CmdFrame& f, const char* message) {
-  std::printf("\n%s\n", message);
+  PrintErrorText(message);
   if (f.log.IsOpen()) {
     FrameLog(f, "%s\n", message);
     if (f.program->error_log_line) FrameLog(f, "%s", f.program->error_log_line);
     f.log.Close();
-    FrameColour(f, kColourGreen);
-    std::printf("\n%s finished.\nFile %s on disk contains messages.\n", f.program->name,
-                f.log_name.c_str());
-  } else {
-    FrameColour(f, kColourGreen);
+    if (f.program->closing_after_parameter_failure) {
+      ConsoleColour(kColourGreen);
+      std::printf("\n%s finished.\nFile %s on disk contains messages.\n", f.program->name,
+                  f.log_name.c_str());
+    }
+  } else if (f.program->closing_after_parameter_failure) {
+    ConsoleColour(kColourGreen);
     std::printf("\n%s finished.\n", f.program->name);
   }
-  FrameColour(f, kColourWhite);
+  if (f.program->closing_after_parameter_failure) ConsoleResetColour();
   std::fflush(stdout);
   return kFrameExitParameters;
 }
 
 void FrameLogModes(CmdFrame& f) {
-  if (f.batch && f.program->batch_log_line) FrameLog(f, "%s", f.program->batch_log_line);
-  if (f.debug && f.program->debug_log_line) FrameLog(f, "%s", f.program->debug_log_line);
+  if (BatchMode() && f.program->batch_log_line) FrameLog(f, "%s", f.program->batch_log_line);
+  if (DebugMode() && f.program->debug_log_line) FrameLog(f, "%s", f.program->debug_log_line);
 }
 
-void FramePrintTitle(const CmdFrame& f) {
+void FramePrintTitle(const CmdProgram& program) {
   LocalTime t = CurrentLocalTime();
-  FrameColour(f, kColourYellow);
-  std::printf("\n%s v. %s (run time: %02d:%02d:%02d on %s %d, %d)\n", f.program->name,
-              f.program->version, t.hour, t.minute, t.second, MonthName(t.month), t.day, t.year);
-  std::printf("%s\n", f.program->credit);
-  FrameColour(f, kColourWhite);
+  ConsoleColour(kColourYellow);
+  std::printf("\n%s v. %s (run time: %02d:%02d:%02d on %s %d, %d)\n", program.name,
+              program.version, t.hour, t.minute, t.second, MonthName(t.month), t.day, t.year);
+  std::printf("%s\n", program.credit);
+  ConsoleResetColour();
 }
 
-void FramePrintUsage(const CmdFrame& f, const std::vector<const char*>& body) {
-  std::printf("\n");
-  FrameColour(f, kColourGreen);
-  PrintRule();
-  for (const char* line : body) std::printf("%s\n", line);
-  std::printf("  Version %s - Last Revision Date: %s at %s\n", f.program->version,
-              f.program->revision_date, f.program->revision_time);
-  PrintRule();
-  FrameColour(f, kColourWhite);
-  std::fflush(stdout);
+void FramePrintUsage(const CmdProgram& program, const std::vector<const char*>& body) {
+  std::vector<std::string> lines{UsageRule()};
+  for (const char* line : body) lines.emplace_back(line);
+  lines.push_back(UsageVersionLine(program.version, program.revision_date, program.revision_time));
+  lines.push_back(UsageRule());
+  PrintUsageBox(lines);
 }
 
 void FramePageLine(const CmdFrame& f, int& lines) {
   ++lines;
   if (lines < 21) return;
-  if (!f.batch) {
+  if (!BatchMode()) {
     static const char prompt[] = "Press a key to continue ...";
     std::fputs(prompt, stdout);
     std::fflush(stdout);
     WaitKeyIsEsc();
     int blanks = f.program != nullptr ? f.program->page_erase_blanks : 0;
-    FrameEraseLine(blanks > 0 ? blanks : int(sizeof prompt - 1));
+    EraseConsoleLine(blanks > 0 ? size_t(blanks) : sizeof prompt - 1);
   }
   lines = 0;
 }
@@ -181,24 +163,25 @@ void FramePrintNameColumns(const CmdFrame& f, const std::vector<std::string>& na
 }
 
 bool FrameEscPrompt(CmdFrame& f) {
-  if (f.batch) return false;
+  if (BatchMode()) return false;
   static const char prompt[] = "Press <Esc> to quit or other key to continue ... ";
-  std::printf("\n%s", prompt);
+  std::printf("%s%s", f.program->esc_prompt_on_new_line ? "\n" : "", prompt);
   std::fflush(stdout);
   if (WaitKeyIsEsc()) {
     std::printf("\nProgram terminated by user.\n");
-    FrameColour(f, kColourGreen);
+    ConsoleColour(kColourGreen);
     if (f.log.IsOpen()) {
       if (f.program->user_quit_log_line) FrameLog(f, "%s", f.program->user_quit_log_line);
       f.log.Close();
       std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
     }
     std::printf("%s finished.\n", f.program->name);
-    FrameColour(f, kColourWhite);
+    ConsoleResetColour();
     std::fflush(stdout);
     return true;
   }
-  FrameEraseLine(int(sizeof prompt - 1));
+  int blanks = f.program->esc_erase_blanks;
+  EraseConsoleLine(blanks > 0 ? size_t(blanks) : sizeof prompt - 1);
   return false;
 }
 
@@ -235,20 +218,23 @@ void FrameCopyMemoryAdvice(CmdFrame& f, uint64_t need, uint64_t avail) {
 }
 
 void FrameErrorTones(const CmdFrame& f) {
-  if (!f.program->error_tones || f.batch) return;
+  if (!f.program->error_tones || BatchMode()) return;
   for (int i = 0; i < 10; ++i) Sound(2000.0 - 100.0 * i, 0.055);
 }
 
 int FrameFinish(CmdFrame& f, const char* log_extra, int status) {
-  FrameColour(f, kColourGreen);
+  ConsoleColour(kColourGreen);
   if (f.log.IsOpen()) {
     if (f.program->end_log_line) FrameLog(f, "%s", f.program->end_log_line);
     if (log_extra) FrameLog(f, "%s", log_extra);
     f.log.Close();
     std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
   }
-  std::printf("%s finished.\n", f.program->name);
-  FrameColour(f, kColourWhite);
+  if (f.program->finished_text)
+    std::printf("%s\n", f.program->finished_text);
+  else
+    std::printf("%s finished.\n", f.program->name);
+  ConsoleResetColour();
   std::fflush(stdout);
   return status;
 }

@@ -2,14 +2,16 @@
 //
 // How a program plugs in:
 //   1. Describe it once in a constant CmdProgram: name, version, log file
-//      (or none), credit line, closing log texts, whether fatal errors sound
-//      the falling tones.
-//   2. Keep one CmdFrame for the run (programs hold it in a global so their
-//      modules can read `debug` and `batch`), and call FrameStart first.
+//      (or none), credit line, closing texts, erase widths, trace style,
+//      whether fatal errors sound the falling tones.
+//   2. The run has one frame, ProgramFrame(); main calls FrameStart first.
+//      Modules log through it; whether the run is in debug or batch mode is
+//      asked of the platform (DebugMode(), BatchMode()), which the `debug`
+//      and `batch` keywords set through FrameSetDebug/FrameSetBatch.
 //   3. Read the command file with cmd_reader.h: a table of CmdKeyword entries
-//      (lower-case names and handlers on the program's own record), a
-//      CmdReader whose `frame` points at the CmdFrame, and RunCmdSettings.
-//      The `debug` and `batch` handlers call FrameSetDebug/FrameSetBatch.
+//      (lower-case names, handlers on the program's own record, value kinds),
+//      the file-list keywords of cmd_files.h, a CmdReader whose `frame` is the
+//      program's frame, and RunCmdSettings.
 //   4. main: FrameStart, FrameLogCommandFile, FrameProgress/FrameEraseProgress
 //      around GetParameters, `return FrameParameterFailure(...)` on a failure,
 //      FrameLogModes, the program's summary (FramePageLine and
@@ -25,19 +27,11 @@
 #include <string_view>
 #include <vector>
 
-#include "gen_io.h"
 #include "platform.h"
 
 constexpr int kFrameExitOk = 0;
 constexpr int kFrameExitParameters = 1;
 constexpr int kFrameExitUser = 3;
-
-// Colour attributes sent as ESC "[" attr "m" when the console takes them.
-constexpr const char* kColourGreen = "32;40";
-constexpr const char* kColourYellow = "33;40";
-constexpr const char* kColourCyan = "36;40";
-constexpr const char* kColourRed = "31;40";
-constexpr const char* kColourWhite = "37;40";
 
 // What a program tells the frame about itself.
 struct CmdProgram {
@@ -55,56 +49,78 @@ struct CmdProgram {
   const char* batch_log_line = "Program in Batch mode.\n";
   const char* debug_log_line = "Program in Debug mode.\n";
   bool error_tones = false;            // fatal errors sound the falling tones
-  // Blanks that erase the summary's "Press a key to continue ..." pause;
-  // 0: as many as the prompt has characters.
+  // Blanks that erase the summary's "Press a key to continue ..." pause and
+  // the progress texts of the parameter step, of reading a file's facts and
+  // of working on a file; 0: as many as the text has characters.
   int page_erase_blanks = 0;
+  int params_erase_blanks = 0;
+  int file_erase_blanks = 0;
+  int work_erase_blanks = 0;
+  // The Esc prompt: on a line of its own (after an empty line) or not, and
+  // the blanks that erase it (0: its length).
+  bool esc_prompt_on_new_line = true;
+  int esc_erase_blanks = 0;
+  // After a parameter failure's message: the closing texts, or nothing more.
+  bool closing_after_parameter_failure = true;
+  // The screen's last line at a normal end; nullptr: "<NAME> finished.".
+  const char* finished_text = nullptr;
+  // Printed when the `debug` keyword turns debug mode on; nullptr: the
+  // setting's usual trace.
+  const char* debug_on_trace = nullptr;
+  // Between keyword and value in the debug traces of settings.
+  const char* trace_equals = "=";
+  // The least count num_input_files takes (0 or 1).
+  int least_input_files = 0;
 };
 
 // Program-wide state of one run.
 struct CmdFrame {
   const CmdProgram* program = nullptr;
-  int debug = 0;
-  int batch = 0;
-  int ansi = 0;             // colour escapes may be sent
   DosTextFile log;          // open for appending from start to exit, or closed
   std::string log_name;     // the log name tried last
   size_t progress_width = 0;  // length of the progress text on screen
 };
 
+// The frame of this run.
+CmdFrame& ProgramFrame();
+
 // Start-up: opens the log (current folder, then the fallback name) and
-// writes its banner, and sets the ANSI flag.  A run without a log goes on.
+// writes its banner.  A run without a log goes on.
 void FrameStart(CmdFrame& f, const CmdProgram& program);
+// The files of the job itself, which no output may overwrite: the command
+// file and, when one is open, the log.
+std::vector<std::string> FrameJobFiles(const CmdFrame& f, const std::string& cmd_filename);
 // Logs "Processing command file: %s\n" when a log is open and a name is given.
 void FrameLogCommandFile(CmdFrame& f, int argc, char** argv);
-// The debug and batch switches.  Batch mode reaches the platform's keyboard:
-// no key is read anywhere once it is on, debug waits included.
-void FrameSetDebug(CmdFrame& f, int on);
-void FrameSetBatch(CmdFrame& f, int on);
-
-// Sends a colour escape when the console takes colours.
-void FrameColour(const CmdFrame& f, const char* attr);
+// The debug and batch switches: the platform's (DebugMode(), BatchMode()).
+// No key is read anywhere once batch mode is on, debug waits included.
+void FrameSetDebug(int on);
+void FrameSetBatch(int on);
 // Writes to the log when it is open.
 void FrameLog(CmdFrame& f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Prints on screen and writes the same text to the log.
 void FrameReport(CmdFrame& f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
-// A progress text, later erased by a carriage return, blanks over the text
-// and a carriage return.
+// A warning line (ending in a line end), on screen and in the log; a
+// progress text on the terminal's line is erased first.
+void FrameWarning(CmdFrame& f, const std::string& line);
+
+// A progress text (ShowProgress: kept on its line on a terminal, a plain
+// line elsewhere), later erased with `blanks` blanks (0: the text's length).
 void FrameProgress(CmdFrame& f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-void FrameEraseProgress(CmdFrame& f);
-// Erases a line of `width` characters the same way.
-void FrameEraseLine(int width);
+void FrameEraseProgress(CmdFrame& f, int blanks = 0);
 
 // The parameter step failed: prints and logs the message, logs the error
-// line, closes the log, prints the closing text and returns the exit status 1.
+// line, closes the log, prints the closing text (unless the program ends
+// without one) and returns the exit status 1.
 int FrameParameterFailure(CmdFrame& f, const char* message);
 // Logs the batch and debug mode lines.
 void FrameLogModes(CmdFrame& f);
 // The summary title in yellow: "<NAME> v. <version> (run time: ...)" and the credit.
-void FramePrintTitle(const CmdFrame& f);
-// The usage text: an empty line, then in green a line of 79 '#', the body
-// lines, the version line and the '#' line again; white after it.
-void FramePrintUsage(const CmdFrame& f, const std::vector<const char*>& body);
+void FramePrintTitle(const CmdProgram& program);
+// The usage text (PrintUsageBox): a line of 79 '#', the body lines, the
+// version line and the '#' line again.
+void FramePrintUsage(const CmdProgram& program, const std::vector<const char*>& body);
 
 // Paging of a summary: counts one printed line and, unless in batch mode,
 // pauses with "Press a key to continue ..." when 21 lines have been shown.
@@ -116,6 +132,7 @@ void FramePrintNameColumns(const CmdFrame& f, const std::vector<std::string>& na
 // The Esc prompt (skipped in batch mode).  True when the user pressed Esc:
 // the closing texts have then been printed and logged and the log closed;
 // the caller returns kFrameExitUser.  Two-code keys are consumed whole.
+// Another key erases the prompt (CmdProgram::esc_erase_blanks).
 bool FrameEscPrompt(CmdFrame& f);
 
 // Per-file failure: prints and logs "\n%s\n" with the message and
@@ -123,8 +140,6 @@ bool FrameEscPrompt(CmdFrame& f);
 void FrameFileFailed(CmdFrame& f, const char* message, int index, const std::string& name,
                      const char* what);
 
-// DataElementBytes (bytes of one element of a DataElementType code) comes
-// from the radar-file library's gen_io.h, included above.
 // The skip value the memory advice proposes: need / avail + 2 (a free figure
 // of 0 counts as 1 byte, so nothing divides by zero).
 uint64_t FrameSkipAdvice(uint64_t need, uint64_t avail);
@@ -140,5 +155,6 @@ void FrameErrorTones(const CmdFrame& f);
 
 // End of a run: in green, logs the closing lines (the program's end line and
 // `log_extra`, when given), closes the log and names it, prints
-// "<NAME> finished.", resets the colour and returns `status`.
+// "<NAME> finished." (or the program's finished_text), goes back to the
+// terminal's colours and returns `status`.
 int FrameFinish(CmdFrame& f, const char* log_extra, int status = kFrameExitOk);

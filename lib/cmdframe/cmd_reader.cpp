@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "cmd_frame.h"
-#include "zr_util1.h"
 
 namespace {
 
@@ -150,11 +149,57 @@ FILE* OpenCmdFile(std::string& name) {
   return OpenFile(name, "r");
 }
 
+bool SplitCmdSetting(std::string_view line, std::string& keyword, std::string& value) {
+  size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  keyword = std::string(line.substr(0, eq));
+  TrimStr(keyword);
+  for (char& c : keyword) c = char(std::tolower((unsigned char)c));
+  value = std::string(line.substr(eq + 1));
+  CutCmdComment(value);
+  TrimStr(value);
+  return true;
+}
+
+namespace {
+
+// A number starts here: blanks, an optional sign, then a digit (or, for a
+// real, a point and a digit).
+bool StartsWithNumber(std::string_view v, bool real) {
+  bool negative = false;
+  size_t i = SkipSpaceAndSign(v, negative);
+  if (i < v.size() && IsDigit(v[i])) return true;
+  return real && i + 1 < v.size() && v[i] == '.' && IsDigit(v[i + 1]);
+}
+
+bool HasClosedQuotes(std::string_view v) {
+  bool closed = false;
+  QuotedText(v, closed);
+  return closed;
+}
+
+}  // namespace
+
+bool CmdValueReadable(std::string_view value, CmdValueKind kind) {
+  switch (kind) {
+    case CmdValueKind::kAny: return true;
+    case CmdValueKind::kInt: return StartsWithNumber(value, false);
+    case CmdValueKind::kReal: return StartsWithNumber(value, true);
+    case CmdValueKind::kBool:
+      return value.find('"') != std::string_view::npos ? HasClosedQuotes(value) : StartsWithNumber(value, false);
+    case CmdValueKind::kString: return HasClosedQuotes(value);
+    case CmdValueKind::kRealOrInvalid:
+      return value.find('"') != std::string_view::npos ? HasClosedQuotes(value) : StartsWithNumber(value, true);
+  }
+  return true;
+}
+
 CmdReader::~CmdReader() { Close(); }
 
-bool CmdReader::Open(std::string& name) {
+bool CmdReader::Open(std::string& file_name) {
   Close();
-  file.reset(OpenCmdFile(name));
+  file.reset(OpenCmdFile(file_name));
+  if (file) name = file_name;
   return bool(file);
 }
 
@@ -164,32 +209,84 @@ void CmdReader::Close() {
   kept.clear();
 }
 
-bool CmdReader::Debug() const { return frame && frame->debug; }
-
 bool CmdReader::NextLine(std::string& line) {
   if (keep_line) {
     keep_line = false;
     line = std::move(kept);
     kept.clear();
+    line_number = kept_number;
     return true;
   }
-  return file && ReadTextLine(file.get(), line);
+  if (!file || !ReadTextLine(file.get(), line)) return false;
+  ++line_number;
+  return true;
+}
+
+void CmdReader::UnreadLine(std::string line) {
+  kept = std::move(line);
+  kept_number = line_number;
+  keep_line = true;
 }
 
 bool CmdReader::NextSetting(std::string& keyword, std::string& value) {
   std::string line;
   while (NextLine(line)) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    keyword = line.substr(0, eq);
-    TrimStr(keyword);
-    for (char& c : keyword) c = char(std::tolower((unsigned char)c));
-    value = line.substr(eq + 1);
-    CutCmdComment(value);
-    TrimStr(value);
-    return true;
+    if (SplitCmdSetting(line, keyword, value)) return true;
   }
   return false;
+}
+
+bool CmdReader::IsKnownKeyword(std::string_view line) const {
+  std::string keyword, value;
+  return SplitCmdSetting(line, keyword, value) && FindCmdKeyword(keyword, names) >= 0;
+}
+
+void CmdReader::Warn(const std::string& text) const {
+  std::string line = "WARNING: " + name + " line " + std::to_string(line_number) + ": " + text + "\n";
+  if (frame != nullptr) {
+    FrameWarning(*frame, line);
+  } else {
+    std::fputs(line.c_str(), stdout);
+    std::fflush(stdout);
+  }
+}
+
+bool CheckCmdSetting(CmdReader& reader, int found, const std::string& keyword,
+                     const std::string& value, CmdValueKind kind, CmdTraceFn trace) {
+  if (found < 0) {
+    reader.Warn("unknown keyword \"" + keyword + "\" is ignored.");
+    return false;
+  }
+  if (!CmdValueReadable(value, kind)) {
+    const char* taken = kind == CmdValueKind::kBool     ? "it is read as FALSE."
+                        : kind == CmdValueKind::kString ? "it is ignored."
+                                                        : "it is read as 0.";
+    reader.Warn("the value \"" + value + "\" of " + keyword + " cannot be read; " + taken);
+  }
+  if (DebugMode() && trace) {
+    trace(found, keyword, value);
+    DebugPause();
+  }
+  return true;
+}
+
+namespace {
+const char* TraceEquals(const CmdProgram* program) {
+  if (program != nullptr && program->trace_equals) return program->trace_equals;
+  return "=";
+}
+}  // namespace
+
+void CmdTraceInt(const CmdProgram* program, const char* keyword, int value) {
+  if (DebugMode()) std::printf("%s%s%d\n", keyword, TraceEquals(program), value);
+}
+
+void CmdTraceReal(const CmdProgram* program, const char* keyword, double value) {
+  if (DebugMode()) std::printf("%s%s%g\n", keyword, TraceEquals(program), value);
+}
+
+void CmdTraceText(const CmdProgram* program, const char* keyword, const std::string& value) {
+  if (DebugMode()) std::printf("%s%s%s\n", keyword, TraceEquals(program), value.c_str());
 }
 
 bool ReadCmdList(CmdReader& reader, std::string_view first, int count,
@@ -207,8 +304,7 @@ bool ReadCmdList(CmdReader& reader, std::string_view first, int count,
   std::string line;
   while (int(items.size()) < count && reader.NextLine(line)) {
     if (line.find('=') != std::string::npos) {
-      reader.kept = std::move(line);
-      reader.keep_line = true;
+      reader.UnreadLine(std::move(line));
       break;
     }
     take(TrimStr(line));
@@ -227,4 +323,38 @@ int FindCmdKeyword(std::string_view keyword, std::span<const char* const> names)
     if (equal) return int(i);
   }
   return -1;
+}
+
+void SetCmdIntAbove(const CmdReader& reader, std::string_view value, int& setting, int above,
+                    const char* keyword) {
+  int n = ParseCmdInt(value);
+  if (n > above) setting = n;
+  CmdTraceInt(reader.program, keyword, setting);
+}
+
+void SetCmdIntInRange(const CmdReader& reader, std::string_view value, int& setting, int lo, int hi,
+                      const char* keyword) {
+  int n = ParseCmdInt(value);
+  if (n >= lo && n <= hi) setting = n;
+  CmdTraceInt(reader.program, keyword, setting);
+}
+
+void SetCmdRealAbove(const CmdReader& reader, std::string_view value, double& setting, const char* keyword) {
+  double x = ParseCmdReal(value);
+  if (x > 0.0) setting = x;
+  CmdTraceReal(reader.program, keyword, setting);
+}
+
+void SetCmdRealAtLeast(const CmdReader& reader, std::string_view value, double& setting,
+                       const char* keyword) {
+  double x = ParseCmdReal(value);
+  if (x >= 0.0) setting = x;
+  CmdTraceReal(reader.program, keyword, setting);
+}
+
+void SetCmdString(const CmdReader& reader, std::string_view value, std::string& setting, size_t max_len,
+                  bool upper, const char* keyword) {
+  std::string s;
+  if (ParseCmdString(value, s, upper)) setting = s.substr(0, max_len);
+  CmdTraceText(reader.program, keyword, setting);
 }

@@ -18,6 +18,7 @@
 #include "platform.h"
 
 struct CmdFrame;
+struct CmdProgram;
 
 // A real-valued setting that was not given.
 constexpr double INVALID_VALUE = 1e19;
@@ -61,12 +62,35 @@ std::vector<std::string> SplitCmdItems(std::string_view line);
 // Null when no form opens.
 FILE* OpenCmdFile(std::string& name);
 
+// Splits a setting line at its first "=": `keyword` trimmed and lower-cased,
+// `value` with its comment cut and trimmed.  False for a line without "=".
+bool SplitCmdSetting(std::string_view line, std::string& keyword, std::string& value);
+
+// What a keyword's value is read as; the engine warns about a value that
+// cannot be read so (its handler then runs as always, and takes 0, FALSE
+// or leaves the setting, as the Parse* helpers do).
+enum class CmdValueKind {
+  kAny,            // not checked (lists, text blocks)
+  kInt,            // ParseCmdInt: needs a digit after blanks and a sign
+  kReal,           // ParseCmdReal: the same
+  kBool,           // ParseCmdBool: a quoted word, or a number
+  kString,         // ParseCmdString: a text in double quotes
+  kRealOrInvalid,  // ParseCmdRealOrInvalid: a number or a quoted word
+};
+// True when `value` can be read as `kind`.
+bool CmdValueReadable(std::string_view value, CmdValueKind kind);
+
 // One command file being read.
 struct CmdReader {
   FileHandle file;
-  CmdFrame* frame = nullptr;  // the program's frame (debug flag, log); may be null
+  CmdFrame* frame = nullptr;            // the program's frame (its log); may be null
+  const CmdProgram* program = nullptr;  // the program (trace style, counts); may be null
+  std::string name;           // the command file's name as opened
+  int line_number = 0;        // of the line handed out last
   bool keep_line = false;     // `kept` is the next line to parse
   std::string kept;
+  int kept_number = 0;
+  std::span<const char* const> names;  // the keywords of the table being run
 
   CmdReader() = default;
   CmdReader(const CmdReader&) = delete;
@@ -77,10 +101,17 @@ struct CmdReader {
   void Close();
   // The next raw line (the kept one first).  False at the end of the file.
   bool NextLine(std::string& line);
-  // The next setting line: `keyword` trimmed and lower-cased, `value` with its
-  // comment cut and trimmed.  Lines without "=" are skipped.  False at the end.
+  // Hands `line` (the last one read) back: it is the next line read again.
+  void UnreadLine(std::string line);
+  // The next setting line (SplitCmdSetting).  Lines without "=" are
+  // skipped.  False at the end.
   bool NextSetting(std::string& keyword, std::string& value);
-  bool Debug() const;
+  // True when `line` is a setting whose keyword is in the table being run:
+  // a text block that reads on over the following lines stops there.
+  bool IsKnownKeyword(std::string_view line) const;
+  // A warning about the current line: "WARNING: <file> line <n>: <text>",
+  // on the console and in the program's log.
+  void Warn(const std::string& text) const;
 };
 
 // Reads up to `count` items: first from `first` (the list keyword's value),
@@ -92,11 +123,12 @@ struct CmdReader {
 bool ReadCmdList(CmdReader& reader, std::string_view first, int count,
                  std::vector<std::string>& items);
 
-// A keyword of a program's table and its handler.
+// A keyword of a program's table, its handler and the kind of value it reads.
 template <class Record>
 struct CmdKeyword {
   const char* name;  // lower case
   void (*handle)(CmdReader& reader, Record& record, std::string& value);
+  CmdValueKind kind = CmdValueKind::kAny;
 };
 
 // Position of `keyword` (already lower-cased) in a list of lower-case
@@ -108,21 +140,54 @@ int FindCmdKeyword(std::string_view keyword, std::span<const char* const> names)
 // (unless in batch mode).
 using CmdTraceFn = void (*)(int found, const std::string& keyword, const std::string& value);
 
-// Reads every setting of an open command file and runs the handlers.
+// The engine's part of one setting, before the handler runs: warns about an
+// unknown keyword (returns false: the setting is skipped) or a value that
+// cannot be read (returns true: the handler runs as it always did), and
+// shows the debug trace.
+bool CheckCmdSetting(CmdReader& reader, int found, const std::string& keyword,
+                     const std::string& value, CmdValueKind kind, CmdTraceFn trace);
+
+// Reads every setting of an open command file and runs the handlers.  A
+// handler may open and run another command file with its own reader.
 template <class Record>
 void RunCmdSettings(CmdReader& reader, std::span<const CmdKeyword<Record>> table, Record& record,
                     CmdTraceFn trace = nullptr) {
   std::vector<const char*> names;
   names.reserve(table.size());
   for (const auto& k : table) names.push_back(k.name);
+  reader.names = names;
   std::string keyword, value;
   while (reader.NextSetting(keyword, value)) {
     int found = FindCmdKeyword(keyword, names);
-    if (found < 0) continue;
-    if (reader.Debug() && trace) {
-      trace(found, keyword, value);
-      DebugPause();
-    }
+    CmdValueKind kind = found >= 0 ? table[size_t(found)].kind : CmdValueKind::kAny;
+    if (!CheckCmdSetting(reader, found, keyword, value, kind, trace)) continue;
     table[size_t(found)].handle(reader, record, value);
   }
+  reader.names = {};
 }
+
+// Debug traces of a setting as the program prints them: the keyword, the
+// program's separator (CmdProgram::trace_equals) and the value.  Nothing
+// unless in debug mode.
+// `program` may be null (then "=").
+void CmdTraceInt(const CmdProgram* program, const char* keyword, int value);
+void CmdTraceReal(const CmdProgram* program, const char* keyword, double value);
+void CmdTraceText(const CmdProgram* program, const char* keyword, const std::string& value);
+
+// Typed setters for handlers: each reads the value, stores it in `setting`
+// when it passes the setter's check (else the setting keeps its value) and
+// traces the setting in debug mode under `keyword`.
+// An integer greater than `above`.
+void SetCmdIntAbove(const CmdReader& reader, std::string_view value, int& setting, int above,
+                    const char* keyword);
+// An integer from `lo` to `hi`.
+void SetCmdIntInRange(const CmdReader& reader, std::string_view value, int& setting, int lo, int hi,
+                      const char* keyword);
+// A real greater than 0.
+void SetCmdRealAbove(const CmdReader& reader, std::string_view value, double& setting, const char* keyword);
+// A real of 0 or more.
+void SetCmdRealAtLeast(const CmdReader& reader, std::string_view value, double& setting,
+                       const char* keyword);
+// A quoted text, cut to `max_len` characters, upper-cased when `upper`.
+void SetCmdString(const CmdReader& reader, std::string_view value, std::string& setting, size_t max_len,
+                  bool upper, const char* keyword);

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -26,12 +27,51 @@ bool EqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+std::string LowerCopy(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = char(std::tolower((unsigned char)c));
+  return out;
+}
+
+}  // namespace
+
+// A directory's entries by their lower-cased names: the entry (when only
+// one has that name ignoring case) or a mark that several have.
+struct PathLookupCache {
+  struct Match {
+    std::string name;
+    int count = 0;
+  };
+  std::unordered_map<std::string, std::unordered_map<std::string, Match>> dirs;
+};
+
+PathLookupCache* NewPathLookupCache() { return new PathLookupCache; }
+void DeletePathLookupCache(PathLookupCache* cache) { delete cache; }
+
+namespace {
+
 // Finds `component` inside directory `dir`: exact name first, then the one
 // entry that matches ignoring letter case.  Empty when there is none or
-// more than one.
-std::string MatchInDirectory(const std::string& dir, const std::string& component) {
+// more than one.  With a cache, the directory is listed once.
+std::string MatchInDirectory(const std::string& dir, const std::string& component,
+                             PathLookupCache* cache) {
   std::string exact = dir.empty() ? component : (dir == "/" ? "/" + component : dir + "/" + component);
   if (Exists(exact)) return component;
+  if (cache != nullptr) {
+    auto [it, added] = cache->dirs.try_emplace(dir);
+    if (added) {
+      if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+          auto& m = it->second[LowerCopy(e->d_name)];
+          m.name = e->d_name;
+          ++m.count;
+        }
+        closedir(d);
+      }
+    }
+    auto found = it->second.find(LowerCopy(component));
+    return found != it->second.end() && found->second.count == 1 ? found->second.name : std::string{};
+  }
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return {};
   std::string found;
@@ -67,7 +107,8 @@ std::string MapDosName(std::string_view name) {
   return out;
 }
 
-std::string ResolvePath(std::string_view name) {
+namespace {
+std::string ResolveWith(std::string_view name, PathLookupCache* cache) {
   std::string mapped = MapDosName(name);
   if (mapped.empty()) return {};
   if (Exists(mapped)) return mapped;
@@ -89,7 +130,7 @@ std::string ResolvePath(std::string_view name) {
       if (still_on_disk && comp != "." && comp != "..") {
         std::string dir = result;
         if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-        std::string m = MatchInDirectory(dir, comp);
+        std::string m = MatchInDirectory(dir, comp, cache);
         if (m.empty())
           still_on_disk = false;
         else
@@ -104,6 +145,9 @@ std::string ResolvePath(std::string_view name) {
   if (!mapped.empty() && mapped.back() == '/' && (result.empty() || result.back() != '/')) result.push_back('/');
   return result;
 }
+}  // namespace
+
+std::string ResolvePath(std::string_view name) { return ResolveWith(name, nullptr); }
 
 FILE* OpenFile(std::string_view name, const char* mode) {
   std::string path = ResolvePath(name);
@@ -166,6 +210,23 @@ bool SameFile(std::string_view a, std::string_view b) {
   if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (ea != eb) return false;
   return Normalise(pa) == Normalise(pb);
+}
+
+namespace {
+// The identity SameFile compares: device and inode of an existing file,
+// otherwise the absolute path; empty when the name cannot be resolved.
+std::string FileIdentity(std::string_view name, PathLookupCache* cache) {
+  std::string p = ResolveWith(name, cache);
+  if (p.empty()) return {};
+  struct stat st{};
+  if (stat(p.c_str(), &st) == 0)
+    return "i" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+  return "p" + Normalise(p);
+}
+}  // namespace
+
+SameFileKeys SameFileKeysOf(std::string_view name, PathLookupCache* cache) {
+  return {FileIdentity(name, cache), FileIdentity(UpperCopy(name), cache)};
 }
 
 bool SameFileIgnoringCase(std::string_view a, std::string_view b) {

@@ -28,10 +28,70 @@
 #define GPR_ASSERT(expr, module) \
   ((expr) ? (void)0 : AssertionFailed(#expr, module, __LINE__))
 
+// ---------------------------------------------------------------- debug switch
+// The suite's one debug switch: programs set it from their `debug` keyword
+// or switch; libraries and program modules ask DebugMode() and then print
+// their internals.  `gpr_debug` is the same switch under the name the radar
+// library reads.
+extern int gpr_debug;
+void SetDebugMode(bool on);
+bool DebugMode();
+
+// ---------------------------------------------------------------- text
+// printf into a string, of any length.
+std::string FormatText(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string VFormatText(const char* fmt, va_list ap);
+
+// ---------------------------------------------------------------- messages
+// The text of a status in a function's message table; statuses outside the
+// table (a status the table does not know, or a negative one) give "".
+template <size_t N>
+const char* MsgText(const char* const (&table)[N], int status) {
+  return status >= 0 && size_t(status) < N && table[status] != nullptr ? table[status] : "";
+}
+
 // ---------------------------------------------------------------- console
 // True when standard output is a terminal, TERM is set and not "dumb", and
 // NO_COLOR is not set: only then may colour escapes be sent.
 bool ConsoleHasColour();
+// True when standard output is a terminal.
+bool ConsoleIsTerminal();
+// Reports the operating-system version the suite emulates (always at least
+// 4, so the colour test is made).  All three pointers must be given.
+void GetDosVersion(int* mode, int* major_ver, int* minor_ver);
+// 1 when colour escape sequences may be sent to the console, else 0.
+int AnsiDriverPresent();
+
+// Colour attributes for ConsoleColour.
+constexpr const char* kColourGreen = "32;40";
+constexpr const char* kColourYellow = "33;40";
+constexpr const char* kColourCyan = "36;40";
+constexpr const char* kColourRed = "31;40";
+// Sends ESC "[" attr "m" when colours may be sent.
+void ConsoleColour(const char* attr);
+// Back to the terminal's own colours (ESC "[0m") after coloured text, when
+// colours may be sent.
+void ConsoleResetColour();
+
+// The usage box: an empty line, then the lines in green (each followed by a
+// line end), then the terminal's own colours again.  Programs frame their
+// lines with UsageRule() and end them with a UsageVersionLine.
+void PrintUsageBox(const std::vector<std::string>& lines);
+// A line of 79 '#'.
+const std::string& UsageRule();
+// "  Version <version> - Last Revision Date: <date> at <time>".
+std::string UsageVersionLine(const char* version, const char* date, const char* time);
+// Error text on the console: an empty line start, the text and a line end.
+void PrintErrorText(const char* text);
+
+// Progress text.  On a terminal it stays on its line, to be erased by
+// EraseProgress (carriage return, blanks, carriage return); written
+// elsewhere (a pipe, a file) it is a plain line and erasing writes nothing.
+// Returns the text's length.
+size_t ShowProgress(std::string_view text);
+void EraseProgress(size_t blanks);
+// Erases a prompt of `blanks` characters the same way, wherever the output goes.
+void EraseConsoleLine(size_t blanks);
 
 // ---------------------------------------------------------------- keyboard
 // Keys use the DOS codes: an ordinary key is its byte (Esc 27, Enter 13,
@@ -103,6 +163,22 @@ bool SameFile(std::string_view a, std::string_view b);
 // names denote the same file on disk, or would on a system that ignores
 // letter case in names (neither needs to exist).
 bool SameFileIgnoringCase(std::string_view a, std::string_view b);
+// What SameFileIgnoringCase compares, worked out once for a name: the
+// name's identity as given and upper-cased (device and inode of an existing
+// file, else its absolute resolved path; empty for a name on an unmapped
+// drive).  Two names pass SameFileIgnoringCase exactly when one of the two
+// identities is equal and not empty.  Checking many names against each other
+// therefore takes one resolution per name and a comparison of keys.
+struct SameFileKeys {
+  std::string exact;
+  std::string upper;
+};
+// Directory listings read while resolving many names, so that a directory
+// is scanned once for the whole batch rather than once per name.
+struct PathLookupCache;
+SameFileKeys SameFileKeysOf(std::string_view name, PathLookupCache* cache = nullptr);
+PathLookupCache* NewPathLookupCache();
+void DeletePathLookupCache(PathLookupCache* cache);
 // Removes a file; true on success.
 bool RemoveFile(std::string_view name);
 // Renames a file (replacing the target); true on success.
@@ -240,6 +316,10 @@ struct DosTextFile {
   bool Close();
 };
 
+// Removes trailing, then leading, characters outside 0x21..0x7E in place.
+char* TrimStr(char* text);
+std::string& TrimStr(std::string& text);
+
 // Appends `text` to `out` with every "\n" as "\r\n", as DosTextFile writes
 // it; `last_was_cr` carries a "\r" that ended the previous piece.
 void AppendDosText(std::string& out, std::string_view text, bool& last_was_cr);
@@ -278,6 +358,10 @@ double MonotonicSeconds();
 void SleepSeconds(double seconds);
 
 // ---------------------------------------------------------------- speaker
+// A speaker tone: frequencies are clamped to 20..20000 Hz (0 only silences),
+// durations to at least one 1/18.2 s tick, and the time is rounded down to
+// whole ticks.  Returns when the tone has ended.
+void Sound(double frequency, double duration);
 // Sounds a tone of `hz` for `seconds` where the console can (a Linux
 // virtual terminal); otherwise waits the same time in silence.  hz <= 0 only
 // silences.  Never writes to standard output.

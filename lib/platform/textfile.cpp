@@ -107,3 +107,46 @@ bool ReadTextLine(FILE* fp, std::string& line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return any;
 }
+
+char* TrimStr(char* text) {
+  if (text == nullptr) return text;
+  auto outside = [](unsigned char c) { return c < 0x21 || c > 0x7E; };
+  size_t n = std::strlen(text);
+  while (n > 0 && outside((unsigned char)text[n - 1])) text[--n] = '\0';
+  if (n > 0) {
+    size_t lead = 0;
+    while (lead < n && outside((unsigned char)text[lead])) ++lead;
+    if (lead > 0) std::memmove(text, text + lead, n - lead + 1);
+  }
+  return text;
+}
+
+std::string& TrimStr(std::string& text) {
+  auto outside = [](unsigned char c) { return c < 0x21 || c > 0x7E; };
+  size_t n = text.size();
+  while (n > 0 && outside((unsigned char)text[n - 1])) --n;
+  size_t lead = 0;
+  while (lead < n && outside((unsigned char)text[lead])) ++lead;
+  text = text.substr(lead, n - lead);
+  return text;
+}
+
+std::string VFormatText(const char* fmt, va_list ap) {
+  va_list copy;
+  va_copy(copy, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, copy);
+  va_end(copy);
+  if (n <= 0) return {};
+  std::string s(size_t(n) + 1, '\0');
+  std::vsnprintf(s.data(), s.size(), fmt, ap);
+  s.resize(size_t(n));
+  return s;
+}
+
+std::string FormatText(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  std::string s = VFormatText(fmt, ap);
+  va_end(ap);
+  return s;
+}

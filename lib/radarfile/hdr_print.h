@@ -24,7 +24,6 @@ struct HdrPrintDest {
   bool ToConsole() const { return !file.IsOpen(); }
 };
 
-// printf into a string, of any length.
-std::string FormatText(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// FormatText (printf into a string) is the platform layer's.
 // True for a string that is given and not empty.
 inline bool Given(const char* s) { return s != nullptr && s[0] != '\0'; }

@@ -5,36 +5,6 @@
 
 #include "numconv.h"
 
-int gpr_debug = 0;
-
-void GetDosVersion(int* mode, int* major_ver, int* minor_ver) {
-  GPR_ASSERT(mode && major_ver && minor_ver, "zr_util1");
-  *mode = 0;
-  *major_ver = 6;
-  *minor_ver = 22;
-}
-
-int AnsiDriverPresent() {
-  int mode, major_ver, minor_ver;
-  GetDosVersion(&mode, &major_ver, &minor_ver);
-  if (major_ver < 4) return 0;
-  return ConsoleHasColour() ? 1 : 0;
-}
-
-void Sound(double frequency, double duration) {
-  // NaN takes the clamped value, like any other input the clamps refuse.
-  if (frequency != 0 && !(frequency >= 20)) frequency = 20;
-  if (frequency > 20000) frequency = 20000;
-  if (!(duration >= 0.055)) duration = 0.055;
-  if (frequency == 0) {
-    PlayTone(0, 0);
-    return;
-  }
-  // The tone lasts a whole number of 18.2 Hz clock ticks, counted on a
-  // 32-bit tick counter.
-  uint32_t ticks = SaturateCast<uint32_t>(duration * 18.206508);
-  PlayTone(frequency, double(ticks) / 18.206508);
-}
 
 const char* const CreateDirMsg[8] = {
     "CreateDir(): No errors.",
@@ -84,25 +54,3 @@ int CreateDir(std::string& path) {
   return created ? 0 : -1;
 }
 
-char* TrimStr(char* text) {
-  if (text == nullptr) return text;
-  auto outside = [](unsigned char c) { return c < 0x21 || c > 0x7E; };
-  size_t n = std::strlen(text);
-  while (n > 0 && outside((unsigned char)text[n - 1])) text[--n] = '\0';
-  if (n > 0) {
-    size_t lead = 0;
-    while (lead < n && outside((unsigned char)text[lead])) ++lead;
-    if (lead > 0) std::memmove(text, text + lead, n - lead + 1);
-  }
-  return text;
-}
-
-std::string& TrimStr(std::string& text) {
-  auto outside = [](unsigned char c) { return c < 0x21 || c > 0x7E; };
-  size_t n = text.size();
-  while (n > 0 && outside((unsigned char)text[n - 1])) --n;
-  size_t lead = 0;
-  while (lead < n && outside((unsigned char)text[lead])) ++lead;
-  text = text.substr(lead, n - lead);
-  return text;
-}

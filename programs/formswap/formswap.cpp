@@ -8,42 +8,28 @@
 
 namespace {
 
-// The prompt after the summary (skipped in batch mode).  True when the user
-// pressed Esc; the closing text has then been printed.
-bool EscPrompt(const CmdFrame& f) {
-  if (f.batch) return false;
-  std::printf("Press <Esc> to quit or other key to continue ... ");
-  std::fflush(stdout);
-  if (WaitKeyIsEsc()) {
-    std::printf("\nProgram terminated by user.\n");
-    FrameColour(f, kColourGreen);
-    std::printf("FORMSWAP finished.\n");
-    FrameColour(f, kColourWhite);
-    std::fflush(stdout);
-    return true;
-  }
-  FrameEraseLine(57);
-  return false;
-}
+// Exit statuses beyond the frame's: a file's facts could not be read before
+// or after its conversion, or the conversion failed.
+constexpr int kExitInfoBefore = 2;
+constexpr int kExitConvert = 6;
+constexpr int kExitInfoAfter = 7;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  CmdFrame& f = formswap_frame;
+  CmdFrame& f = ProgramFrame();
   FrameStart(f, kFormswapProgram);
+  const CmdProgram& program = kFormswapProgram;
 
   FormswapParams params;
   FrameProgress(f, "Getting user parameters ...");
   int status = GetParameters(argc, argv, &params);
-  FrameEraseLine(42);
-  if (status > 0) {
-    std::printf("\n%s\n", GetParametersMsg[status]);
-    return kFrameExitParameters;
-  }
+  FrameEraseProgress(f, program.params_erase_blanks);
+  if (status > 0) return FrameParameterFailure(f, MsgText(GetParametersMsg, status));
 
   DisplayParameters(&params);
-  if (EscPrompt(f)) return kFrameExitUser;
+  if (FrameEscPrompt(f)) return kFrameExitUser;
 
   // The description is put back to the command file's values before every
   // input, so nothing one file supplies reaches the next file's outputs.
@@ -54,27 +40,24 @@ int main(int argc, char** argv) {
     FrameProgress(f, "Getting Information ...");
     status = GetInfo(0, &record);
     if (status > 0) {
-      std::printf("\n%s\n", GetInfoMsg[status]);
-      return 2;
+      PrintErrorText(MsgText(GetInfoMsg, status));
+      return kExitInfoBefore;
     }
-    FrameEraseLine(28);
+    FrameEraseProgress(f, program.file_erase_blanks);
 
     FrameProgress(f, "Converting %s and saving data", record.info.dat_infilename.c_str());
     status = ConvertGprData(&record);
     if (status > 0) {
-      std::printf("\n%s\n", ConvertGprDataMsg[status]);
-      return 6;
+      PrintErrorText(MsgText(ConvertGprDataMsg, status));
+      return kExitConvert;
     }
-    FrameEraseLine(64);
+    FrameEraseProgress(f, program.work_erase_blanks);
 
     status = GetInfo(1, &record);
     if (status > 0) {
-      std::printf("\n%s\n", GetInfoMsg[status]);
-      return 7;
+      PrintErrorText(MsgText(GetInfoMsg, status));
+      return kExitInfoAfter;
     }
   }
-  FrameColour(f, kColourGreen);
-  std::printf("FORMSWAP finished.  GPR data saved to disk.\n");
-  FrameColour(f, kColourWhite);
-  return kFrameExitOk;
+  return FrameFinish(f, nullptr);
 }

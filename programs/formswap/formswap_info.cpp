@@ -116,7 +116,6 @@ int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp) {
 
 namespace {
 
-bool Debug() { return formswap_frame.debug != 0; }
 
 void Release(FormswapInfo& r) {
   GprFileInfo& g = r.info;
@@ -134,9 +133,9 @@ void Release(FormswapInfo& r) {
 }
 
 void PrintRed(const char* message) {
-  FrameColour(formswap_frame, kColourRed);
+  ConsoleColour(kColourRed);
   std::printf("\n%s\n", message);
-  FrameColour(formswap_frame, kColourWhite);
+  ConsoleResetColour();
 }
 
 // The DT1 trace template written into every DT1 trace header of an output.
@@ -161,12 +160,12 @@ int ReadSideFiles(FormswapInfo& r) {
   if (!g.mrk_filename.empty()) {
     int n = 0;
     int status = GetMrkData(g.mrk_filename.c_str(), &n, &g.tick_tracenum);
-    if (Debug()) {
+    if (DebugMode()) {
       std::printf("mrk_filename=%s  num_mrk_ticks=%d\n", g.mrk_filename.c_str(), n);
       DebugPause();
     }
     if (status != 0) {
-      std::printf("\n%s\n", GetMrkDataMsg[status]);
+      std::printf("\n%s\n", MsgText(GetMrkDataMsg, status));
       return 15;
     }
     r.num_mrk_ticks = n;
@@ -175,12 +174,12 @@ int ReadSideFiles(FormswapInfo& r) {
   if (!g.xyz_filename.empty()) {
     int n = 0;
     int status = GetXyzData(g.xyz_filename.c_str(), &n, &g.tick_xyz);
-    if (Debug()) {
+    if (DebugMode()) {
       std::printf("xyz_filename=%s  num_xyz_ticks=%d\n", g.xyz_filename.c_str(), n);
       DebugPause();
     }
     if (status != 0) {
-      std::printf("\n%s\n", GetXyzDataMsg[status]);
+      std::printf("\n%s\n", MsgText(GetXyzDataMsg, status));
       return 16;
     }
     if (r.num_mrk_ticks == 0) g.num_ticks = n;
@@ -196,10 +195,10 @@ int DescribeDzt(FormswapInfo& r) {
   DztHdr h;
   int status = ReadOneDztHeader(g.dat_infilename.c_str(), &num_hdrs, &num_traces, g.channel, &header_bytes, &h);
   if (status > 0) {
-    PrintRed(ReadOneDztHeaderMsg[status]);
-    if (UpperCopy(ReadOneDztHeaderMsg[status]).find("WARNING") == std::string::npos) return 5;
+    PrintRed(MsgText(ReadOneDztHeaderMsg, status));
+    if (UpperCopy(MsgText(ReadOneDztHeaderMsg, status)).find("WARNING") == std::string::npos) return 5;
   }
-  if (Debug()) {
+  if (DebugMode()) {
     PrintOneDztHeader(header_bytes, num_traces, "stdout", g.dat_infilename.c_str(), h);
     DebugPause();
   }
@@ -268,7 +267,7 @@ int DescribeDzt(FormswapInfo& r) {
   g.title1 = FirstLine(g.text, 69, true);
   g.title2.clear();
   FillDt1Template(g);
-  if (Debug()) std::printf("GetInfo: end of DZT section\n");
+  if (DebugMode()) std::printf("GetInfo: end of DZT section\n");
   return 0;
 }
 
@@ -285,12 +284,12 @@ int DescribeDt1(FormswapInfo& r) {
   GprFileInfo& g = r.info;
   SsHdInfo hd;
   InitSsHdInfo(&hd);
-  int status = GetSsHdFile(Debug() ? 1 : 0, &hd, g.inf_infilename.c_str());
+  int status = GetSsHdFile(DebugMode() ? 1 : 0, &hd, g.inf_infilename.c_str());
   if (status != 0) {
-    std::printf("\n%s\n", GetSsHdFileMsg[status]);
+    std::printf("\n%s\n", MsgText(GetSsHdFileMsg, status));
     return 5;
   }
-  if (Debug()) {
+  if (DebugMode()) {
     PrintSsHdInfo("stdout", g.inf_infilename.c_str(), &hd, SsHdPrintStyle::kLabelled);
     DebugPause();
   }
@@ -330,7 +329,7 @@ int DescribeDt1(FormswapInfo& r) {
     g.proc_hist = hd.proc_hist;
     g.proc_hist_size = int(g.proc_hist.size()) + 1;
   }
-  if (Debug()) {
+  if (DebugMode()) {
     std::printf("\nInfoPtr->proc_hist=%s\n\nHdInfo.proc_hist=%s", g.proc_hist.c_str(), hd.proc_hist.c_str());
     std::printf("GetInfo: end of DT1 section\n");
   }
@@ -345,10 +344,10 @@ int DescribeSegy(FormswapInfo& r) {
   SegyReelHdr reel;
   int status = ReadSegyReelHdr(g.dat_infilename.c_str(), &byte_order, &num_traces, &reel);
   if (status != 0) {
-    std::printf("\n%s\n", ReadSegyReelHdrMsg[status]);
+    std::printf("\n%s\n", MsgText(ReadSegyReelHdrMsg, status));
     return 5;
   }
-  if (Debug()) PrintSegyReelHdr(byte_order, num_traces, "stdout", g.dat_infilename.c_str(), &reel);
+  if (DebugMode()) PrintSegyReelHdr(byte_order, num_traces, "stdout", g.dat_infilename.c_str(), &reel);
   switch (reel.FormatCode()) {
     // Codes 1 and 5 are both floats (1 by the suite's own convention), refused when converted.
     case kSgyFormatFloat: case kSgyFormatIeeeFloat: g.input_datatype = 4; g.in_bits_per_samp = 32; break;
@@ -376,7 +375,7 @@ int DescribeSegy(FormswapInfo& r) {
   g.total_traces = traces;
   g.in_samps_per_trace = samples;
   g.proc_hist_size = g.proc_hist.empty() ? 0 : int(g.proc_hist.size()) + 1;
-  if (Debug()) std::printf("GetInfo: end of SGY section\n");
+  if (DebugMode()) std::printf("GetInfo: end of SGY section\n");
   return 0;
 }
 
@@ -447,7 +446,7 @@ int DescribeInput(FormswapInfo& r) {
   int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &num_traces,
                               &data_type, &window, &format, g.dat_infilename.c_str());
   if (status != 0) {
-    std::printf("\n%s\n", GetGprFileTypeMsg[status]);
+    std::printf("\n%s\n", MsgText(GetGprFileTypeMsg, status));
     return 20;
   }
   g.input_format = format;
@@ -461,7 +460,7 @@ int DescribeInput(FormswapInfo& r) {
     default: return 3;
   }
   if (status != 0) return status;
-  if (Debug()) std::printf("Start of initialize and check section\n");
+  if (DebugMode()) std::printf("Start of initialize and check section\n");
   if (g.total_traces < 1) return 10;
   if (g.in_samps_per_trace < 2) return 11;
   if (g.in_bits_per_samp != 8 && g.in_bits_per_samp != 16 && g.in_bits_per_samp != 32 &&
@@ -481,7 +480,7 @@ int DescribeInput(FormswapInfo& r) {
   g.time_date_modified.hour = unsigned(now.hour);
   g.time_date_modified.min = unsigned(now.minute);
   g.time_date_modified.sec2 = unsigned(now.second / 2);
-  if (Debug()) std::printf("End of initialize and check section\n");
+  if (DebugMode()) std::printf("End of initialize and check section\n");
   return 0;
 }
 

@@ -34,7 +34,6 @@ const char* const ConvertGprDataMsg[15] = {
 
 namespace {
 
-bool Debug() { return formswap_frame.debug != 0; }
 
 bool IsDztInput(const GprFileInfo& g) { return g.input_format == DZT || g.input_format == MOD_DZT; }
 
@@ -75,23 +74,23 @@ struct Outputs {
 int OpenOutputs(const GprFileInfo& g, Outputs& o) {
   if (o.want_dzt) {
     if (!o.dzt.Open(g.out_filenames[0])) return OpenFailure(5);
-    if (Debug()) std::printf("dzt output file opened\n");
+    if (DebugMode()) std::printf("dzt output file opened\n");
   }
   if (o.want_dt1) {
     if (!o.dt1.Open(g.out_filenames[1])) return OpenFailure(5);
     if (!o.hd.Open(g.out_filenames[2])) return OpenFailure(5);
-    if (Debug()) std::printf("dt1 output file opened\n");
+    if (DebugMode()) std::printf("dt1 output file opened\n");
   }
   if (o.want_sgy) {
     if (!o.sgy.Open(g.out_filenames[3])) return OpenFailure(5);
-    if (Debug()) std::printf("sgy output file opened\n");
+    if (DebugMode()) std::printf("sgy output file opened\n");
   }
   return 0;
 }
 
 int WriteDztHeader(FormswapInfo& rec, const DztOutputPlan& plan, Outputs& o) {
   GprFileInfo& g = rec.info;
-  if (Debug()) std::printf("start of section to save DZT header\n");
+  if (DebugMode()) std::printf("start of section to save DZT header\n");
   g.output_datatype = plan.datatype;
   g.out_samps_per_trace = plan.out_samples;
   g.out_time_window = plan.range;
@@ -102,7 +101,7 @@ int WriteDztHeader(FormswapInfo& rec, const DztOutputPlan& plan, Outputs& o) {
   Trimmed antname(g.antenna_name);
   // File names enter header texts in capitals.
   std::string name = UpperCopy(BaseName(g.out_filenames[0]));
-  if (Debug()) std::printf("before setting DZT header\n");
+  if (DebugMode()) std::printf("before setting DZT header\n");
   DztHdr hdr;
   // The builder fits the gain block, the text and the coded history inside
   // the header, cutting what does not fit.
@@ -112,9 +111,9 @@ int WriteDztHeader(FormswapInfo& rec, const DztOutputPlan& plan, Outputs& o) {
                      antname.c_str(), name.c_str(), plan.text.empty() ? nullptr : plan.text.c_str(),
                      uint16_t(std::min<size_t>(plan.gain.size(), 0xFFFF)),
                      plan.gain.empty() ? nullptr : plan.gain.data(), nproc, coded, &g.time_date_created, &hdr);
-  if (Debug()) std::printf("after setting header, before saving to disk\n");
+  if (DebugMode()) std::printf("after setting header, before saving to disk\n");
   if (!o.dzt.Write(hdr.data(), DZT_HDR_BYTES)) return 10;
-  if (Debug()) std::printf("dzt output file header saved\n");
+  if (DebugMode()) std::printf("dzt output file header saved\n");
   InitDztTraceForm(o.dzt_form, plan.datatype, g.in_samps_per_trace,
                    rec.num_mrk_ticks > 0 ? &g.tick_tracenum : nullptr);
   return 0;
@@ -122,7 +121,7 @@ int WriteDztHeader(FormswapInfo& rec, const DztOutputPlan& plan, Outputs& o) {
 
 int WriteHdFile(const FormswapInfo& rec, Outputs& o) {
   const GprFileInfo& g = rec.info;
-  if (Debug()) std::printf("start of section to save DT1 header\n");
+  if (DebugMode()) std::printf("start of section to save DT1 header\n");
   std::string history = HistoryText(rec);
   Trimmed units(g.position_units), mode(g.survey_mode), job(g.job_number), t1(g.title1), t2(g.title2);
   const DztDateStruct& d = g.time_date_created;
@@ -135,10 +134,10 @@ int WriteHdFile(const FormswapInfo& rec, Outputs& o) {
                             g.meters_per_mark, g.num_gain_pts, g.gain_pts.empty() ? nullptr : g.gain_pts.data(),
                             SsHdLayout::kCompact);
   if (status > 0) {
-    std::printf("\n%s\n", SaveSsHdFileMsg[status]);
+    std::printf("\n%s\n", MsgText(SaveSsHdFileMsg, status));
     return 11;
   }
-  if (Debug()) std::printf("dt1 output header saved\n");
+  if (DebugMode()) std::printf("dt1 output header saved\n");
   Dt1TraceForm& f = o.dt1_form;
   f.trace_num = g.input_format == USER_DEFINED ? 0.0f : 1.0f;
   f.position = g.dt1_trace_vals[0];
@@ -150,7 +149,7 @@ int WriteHdFile(const FormswapInfo& rec, Outputs& o) {
 
 int WriteSegyReelHeader(const FormswapInfo& rec, Outputs& o) {
   const GprFileInfo& g = rec.info;
-  if (Debug()) std::printf("start of section to save SGY header\n");
+  if (DebugMode()) std::printf("start of section to save SGY header\n");
   std::string history = HistoryText(rec);
   Trimmed units(g.position_units), mode(g.survey_mode), job(g.job_number), t1(g.title1), t2(g.title2);
   const DztDateStruct& d = g.time_date_created;
@@ -164,11 +163,11 @@ int WriteSegyReelHeader(const FormswapInfo& rec, Outputs& o) {
       g.traces_per_sec, g.meters_per_mark, g.num_gain_pts, g.gain_pts.empty() ? &no_gain : g.gain_pts.data(),
       kSgyFormatInt16, &reel);
   if (status > 0) {
-    std::printf("\n%s\n", SetSgyFileHeaderMsg[status]);
+    std::printf("\n%s\n", MsgText(SetSgyFileHeaderMsg, status));
     return 12;
   }
   if (!o.sgy.Write(reel.b, kSegyReelHdrBytes)) return 12;
-  if (Debug()) std::printf("sgy output header saved\n");
+  if (DebugMode()) std::printf("sgy output header saved\n");
   SgyTraceForm& f = o.sgy_form;
   const int n = g.in_samps_per_trace;
   const double interval_ns = g.in_time_window / (n - 1);
@@ -211,7 +210,7 @@ int Convert(FormswapInfo& rec, Outputs& o) {
 
   const ConversionSizes sizes = SizeConversion(layout);
   if (sizes.disk_chunk_bytes <= 0 || sizes.block_bytes < sizes.disk_chunk_bytes) return 1;
-  if (Debug()) {
+  if (DebugMode()) {
     std::printf(
         "disk_trace_bytes = %ld\ndisk_chunk_bytes = %ld\n                       file_bytes = %ld\n"
         "total_file_bytes = %ld\n                       block_bytes = %ld\n",
@@ -245,7 +244,7 @@ int Convert(FormswapInfo& rec, Outputs& o) {
     outs.sgy_form = &o.sgy_form;
   }
   status = StreamScans(layout, sizes, in.get(), outs);
-  if (Debug()) std::printf("Number of data blocks written = %ld\n", long(sizes.num_blocks));
+  if (DebugMode()) std::printf("Number of data blocks written = %ld\n", long(sizes.num_blocks));
   if (status != 0) return status;
   for (OutputFile* f : {&o.dzt, &o.dt1, &o.hd, &o.sgy})
     if (f->IsOpen() && !f->Commit()) return 10;
@@ -282,7 +281,7 @@ DztOutputPlan PlanDztOutput(const FormswapInfo& rec) {
   if (p.out_samples == 0 || n < 2) return p;
   p.range = g.in_time_window / (n - 1) * (p.out_samples - 1);
   p.position = -g.timezero_sample * p.range / (p.out_samples - 1);
-  if (Debug())
+  if (DebugMode())
     std::printf("out_samps = %d  num_fillers = %ld mid_val = %ld\n", p.out_samples, long(p.out_samples - n),
                 long(p.zero));
   for (double v : g.gain_pts) p.gain.push_back(float(v));

@@ -15,16 +15,20 @@ const CmdProgram kFormswapProgram = [] {
   p.revision_time = "13:10:31";
   p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
   p.page_erase_blanks = 34;
+  p.params_erase_blanks = 42;
+  p.file_erase_blanks = 28;
+  p.work_erase_blanks = 64;
+  p.esc_prompt_on_new_line = false;
+  p.esc_erase_blanks = 57;
+  p.closing_after_parameter_failure = false;
+  p.finished_text = "FORMSWAP finished.  GPR data saved to disk.";
+  p.debug_on_trace = "Debug mode active";
+  p.trace_equals = " = ";
+  p.least_input_files = 1;
   return p;
 }();
 
-CmdFrame formswap_frame = [] {
-  CmdFrame f;
-  f.program = &kFormswapProgram;
-  return f;
-}();
-
-const char* const GetParametersMsg[9] = {
+const char* const GetParametersMsg[10] = {
     "GetParameters(): No errors.",
     "GetCmdFileArgs() ERROR: Unable to open input command file.",
     "GetCmdFileArgs() ERROR: Output file(s) not specified.",
@@ -34,44 +38,17 @@ const char* const GetParametersMsg[9] = {
     "GetParameters() ERROR: Input filename repeated in input list.",
     "GetParameters() ERROR: Output filename repeated in output list.",
     "GetParameters() ERROR: Output filename must select one of the formats DZT, DT1 or SGY.",
+    "GetParameters() ERROR: Output filename is the command file or the log file.",
 };
 
 namespace {
 
 using Params = FormswapParams;
 
-bool Debug() { return formswap_frame.debug != 0; }
-
-void TraceInt(const char* keyword, int value) {
-  if (Debug()) std::printf("%s = %d\n", keyword, value);
-}
-void TraceReal(const char* keyword, double value) {
-  if (Debug()) std::printf("%s = %g\n", keyword, value);
-}
+void TraceInt(const char* keyword, int value) { CmdTraceInt(&kFormswapProgram, keyword, value); }
+void TraceReal(const char* keyword, double value) { CmdTraceReal(&kFormswapProgram, keyword, value); }
 void TraceText(const char* keyword, const std::string& value) {
-  if (Debug()) std::printf("%s = %s\n", keyword, value.c_str());
-}
-
-void StoreIntAbove(const std::string& v, int& setting, int above, const char* name) {
-  int n = ParseCmdInt(v);
-  if (n > above) setting = n;
-  TraceInt(name, setting);
-}
-void StoreRealAtLeast(const std::string& v, double& setting, const char* name) {
-  double x = ParseCmdReal(v);
-  if (x >= 0.0) setting = x;
-  TraceReal(name, setting);
-}
-void StoreRealAbove(const std::string& v, double& setting, const char* name) {
-  double x = ParseCmdReal(v);
-  if (x > 0.0) setting = x;
-  TraceReal(name, setting);
-}
-void StoreString(const std::string& v, std::string& setting, size_t max_len, bool upper,
-                 const char* name) {
-  std::string s;
-  if (ParseCmdString(v, s, upper)) setting = s.substr(0, max_len);
-  TraceText(name, setting);
+  CmdTraceText(&kFormswapProgram, keyword, value);
 }
 
 int ElementTypeOrZero(int n) {
@@ -90,25 +67,6 @@ void StoreDateField(const std::string& v, unsigned& field, int lo, int hi, int o
 }
 
 // ---------------------------------------------------------------- lists
-void ReadNameList(CmdReader& rd, Params& p, std::string& value, bool input) {
-  if (p.num_input_files <= 0) return;
-  auto& list = input ? p.dat_infilename : p.dat_outfilename;
-  bool& complete = input ? p.input_list_complete : p.output_list_complete;
-  std::vector<std::string> items;
-  bool full = ReadCmdList(rd, value, p.num_input_files, items);
-  if (Debug())
-    for (size_t i = 0; i < items.size(); ++i) std::printf("file_found=%d =%s\n", int(i + 1), items[i].c_str());
-  if (!full) {
-    list.clear();
-    complete = false;
-    p.num_input_files = 0;
-    if (Debug()) std::printf("\nfile_found < num_input_files\n");
-    return;
-  }
-  list = std::move(items);
-  complete = true;
-}
-
 void ReadGainList(CmdReader& rd, Params& p, std::string& value) {
   FormswapCmdValues& v = p.values;
   if (v.num_gain_pts <= 1) return;
@@ -116,17 +74,15 @@ void ReadGainList(CmdReader& rd, Params& p, std::string& value) {
   if (!ReadCmdList(rd, value, v.num_gain_pts, items)) {
     v.gain_pts.clear();
     v.num_gain_pts = 0;
-    if (Debug()) std::printf("\ngain points found < num_gain_pts\n");
+    if (DebugMode()) std::printf("\ngain points found < num_gain_pts\n");
     return;
   }
   v.gain_pts.clear();
   for (const auto& item : items) v.gain_pts.push_back(ParseCmdReal(item));
-  if (Debug()) std::printf("gain_pts = %d values\n", int(v.gain_pts.size()));
+  if (DebugMode()) std::printf("gain_pts = %d values\n", int(v.gain_pts.size()));
 }
 
 // ---------------------------------------------------------------- text blocks
-std::span<const char* const> KeywordNames();
-
 // The text between the first two double quotes of `s`; false when `s` lacks
 // either quote.
 bool QuotedPart(std::string_view s, std::string_view& part) {
@@ -161,16 +117,9 @@ void ReadTextBlock(CmdReader& rd, const std::string& value, bool is_text, bool& 
   if (closed) add(std::string_view(value).substr(q1 + 1, q2 - q1 - 1));
   std::string line;
   while (block.size() < size_t(kMaxTextBytes) && rd.NextLine(line)) {
-    size_t eq = line.find('=');
-    if (eq != std::string::npos) {
-      std::string kw = line.substr(0, eq);
-      TrimStr(kw);
-      for (char& c : kw) c = char(std::tolower((unsigned char)c));
-      if (FindCmdKeyword(kw, KeywordNames()) >= 0) {
-        rd.kept = std::move(line);
-        rd.keep_line = true;
-        break;
-      }
+    if (rd.IsKnownKeyword(line)) {
+      rd.UnreadLine(std::move(line));
+      break;
     }
     std::string_view part;
     if (QuotedPart(line, part)) add(part);
@@ -179,178 +128,140 @@ void ReadTextBlock(CmdReader& rd, const std::string& value, bool is_text, bool& 
     setting = std::move(block);
     has = true;
     TraceText(name, setting);
-  } else if (Debug()) {
+  } else if (DebugMode()) {
     std::printf("no %s\n", name);
   }
 }
 
 #define VAL(field) p.values.field
 
+using K = CmdValueKind;
+
 constexpr CmdKeyword<Params> kKeywords[] = {
-    {"debug", [](CmdReader&, Params&, std::string& v) {
-       FrameSetDebug(formswap_frame, ParseCmdBool(v));
-       if (Debug()) std::printf("Debug mode active\n");
-     }},
-    {"batch", [](CmdReader&, Params&, std::string& v) {
-       FrameSetBatch(formswap_frame, ParseCmdBool(v));
-       TraceInt("batch", formswap_frame.batch);
-     }},
-    {"num_input_files", [](CmdReader&, Params& p, std::string& v) {
-       StoreIntAbove(v, p.num_input_files, 0, "num_input_files");
-     }},
-    {"input_filelist[]", [](CmdReader& rd, Params& p, std::string& v) { ReadNameList(rd, p, v, true); }},
-    {"output_filelist[]", [](CmdReader& rd, Params& p, std::string& v) { ReadNameList(rd, p, v, false); }},
+    CmdDebugKeyword<Params>(),
+    CmdBatchKeyword<Params>(),
+    CmdInputCountKeyword<Params>(),
+    CmdInputListKeyword<Params>(),
+    CmdOutputListKeyword<Params>(),
     {"channel", [](CmdReader&, Params& p, std::string& v) {
        int n = ParseCmdInt(v);
        if (n > 0) VAL(channel) = n - 1;
-       if (Debug()) std::printf("channel=%d\n", VAL(channel));
-     }},
+       if (DebugMode()) std::printf("channel=%d\n", VAL(channel));
+     }, K::kInt},
     {"other_format", [](CmdReader&, Params& p, std::string& v) {
        if (ParseCmdBool(v)) VAL(input_format) = 4;
-       if (Debug()) std::printf("input_format = %d\n", VAL(input_format));
-     }},
+       if (DebugMode()) std::printf("input_format = %d\n", VAL(input_format));
+     }, K::kBool},
     {"input_datatype", [](CmdReader&, Params& p, std::string& v) {
        VAL(input_datatype) = ElementTypeOrZero(ParseCmdInt(v));
        TraceInt("input_datatype", VAL(input_datatype));
-     }},
-    {"file_header_bytes", [](CmdReader&, Params& p, std::string& v) {
-       StoreIntAbove(v, VAL(file_header_bytes), 0, "file_header_bytes");
-     }},
-    {"trace_header_bytes", [](CmdReader&, Params& p, std::string& v) {
-       StoreIntAbove(v, VAL(trace_header_bytes), 0, "trace_header_bytes");
-     }},
-    {"in_samps_per_trace", [](CmdReader&, Params& p, std::string& v) {
-       int n = ParseCmdInt(v);
-       if (n > 0 && n <= kMaxSamplesPerTrace) VAL(in_samps_per_trace) = n;
-       TraceInt("in_samps_per_trace", VAL(in_samps_per_trace));
-     }},
-    {"in_time_window", [](CmdReader&, Params& p, std::string& v) {
-       StoreRealAbove(v, VAL(in_time_window), "in_time_window");
-     }},
+     }, K::kInt},
+    {"file_header_bytes", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdIntAbove(rd, v, VAL(file_header_bytes), 0, "file_header_bytes");
+     }, K::kInt},
+    {"trace_header_bytes", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdIntAbove(rd, v, VAL(trace_header_bytes), 0, "trace_header_bytes");
+     }, K::kInt},
+    {"in_samps_per_trace", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdIntInRange(rd, v, VAL(in_samps_per_trace), 1, kMaxSamplesPerTrace, "in_samps_per_trace");
+     }, K::kInt},
+    {"in_time_window", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdRealAbove(rd, v, VAL(in_time_window), "in_time_window");
+     }, K::kReal},
     {"output_datatype", [](CmdReader&, Params& p, std::string& v) {
        VAL(output_datatype) = ElementTypeOrZero(ParseCmdInt(v));
        TraceInt("output_datatype", VAL(output_datatype));
-     }},
-    {"timezero_sample", [](CmdReader&, Params& p, std::string& v) {
-       StoreIntAbove(v, VAL(timezero_sample), 0, "timezero_sample");
-     }},
-    {"traces_per_sec", [](CmdReader&, Params& p, std::string& v) {
-       StoreRealAbove(v, VAL(traces_per_sec), "traces_per_sec");
-     }},
-    {"number_of_stacks", [](CmdReader&, Params& p, std::string& v) {
-       StoreIntAbove(v, VAL(number_of_stacks), 0, "number_of_stacks");
-     }},
-    {"nominal_frequency", [](CmdReader&, Params& p, std::string& v) {
-       StoreIntAbove(v, VAL(nominal_frequency), 0, "nominal_frequency");
-     }},
-    {"pulser_voltage", [](CmdReader&, Params& p, std::string& v) {
-       StoreRealAbove(v, VAL(pulser_voltage), "pulser_voltage");
-     }},
-    {"antenna_separation", [](CmdReader&, Params& p, std::string& v) {
-       StoreRealAtLeast(v, VAL(antenna_separation), "antenna_separation");
-     }},
-    {"antenna_name", [](CmdReader&, Params& p, std::string& v) {
-       StoreString(v, VAL(antenna_name), 15, true, "antenna_name");
-     }},
-    {"traces_per_meter", [](CmdReader&, Params& p, std::string& v) {
-       StoreRealAtLeast(v, VAL(traces_per_meter), "traces_per_meter");
-     }},
-    {"meters_per_mark", [](CmdReader&, Params& p, std::string& v) {
-       StoreRealAtLeast(v, VAL(meters_per_mark), "meters_per_mark");
-     }},
+     }, K::kInt},
+    {"timezero_sample", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdIntAbove(rd, v, VAL(timezero_sample), 0, "timezero_sample");
+     }, K::kInt},
+    {"traces_per_sec", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdRealAbove(rd, v, VAL(traces_per_sec), "traces_per_sec");
+     }, K::kReal},
+    {"number_of_stacks", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdIntAbove(rd, v, VAL(number_of_stacks), 0, "number_of_stacks");
+     }, K::kInt},
+    {"nominal_frequency", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdIntAbove(rd, v, VAL(nominal_frequency), 0, "nominal_frequency");
+     }, K::kInt},
+    {"pulser_voltage", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdRealAbove(rd, v, VAL(pulser_voltage), "pulser_voltage");
+     }, K::kReal},
+    {"antenna_separation", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdRealAtLeast(rd, v, VAL(antenna_separation), "antenna_separation");
+     }, K::kReal},
+    {"antenna_name", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdString(rd, v, VAL(antenna_name), 15, true, "antenna_name");
+     }, K::kString},
+    {"traces_per_meter", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdRealAtLeast(rd, v, VAL(traces_per_meter), "traces_per_meter");
+     }, K::kReal},
+    {"meters_per_mark", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdRealAtLeast(rd, v, VAL(meters_per_mark), "meters_per_mark");
+     }, K::kReal},
     {"starting_position", [](CmdReader&, Params& p, std::string& v) {
        VAL(starting_position) = ParseCmdReal(v);
        TraceReal("starting_position", VAL(starting_position));
-     }},
+     }, K::kReal},
     {"final_position", [](CmdReader&, Params& p, std::string& v) {
        VAL(final_position) = ParseCmdReal(v);
        TraceReal("final_position", VAL(final_position));
-     }},
-    {"position_step_size", [](CmdReader&, Params& p, std::string& v) {
-       StoreRealAtLeast(v, VAL(position_step_size), "position_step_size");
-     }},
-    {"position_units", [](CmdReader&, Params& p, std::string& v) {
-       StoreString(v, VAL(position_units), 15, false, "position_units");
-     }},
+     }, K::kReal},
+    {"position_step_size", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdRealAtLeast(rd, v, VAL(position_step_size), "position_step_size");
+     }, K::kReal},
+    {"position_units", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdString(rd, v, VAL(position_units), 15, false, "position_units");
+     }, K::kString},
     // The packed date holds years 1980-2107; a value outside a field's
     // range is ignored like any other failed check.
     {"year_created", [](CmdReader&, Params& p, std::string& v) {
        StoreDateField(v, VAL(time_date_created).year, 1980, 2107, 1980, "year_created");
-     }},
+     }, K::kInt},
     {"month_created", [](CmdReader&, Params& p, std::string& v) {
        StoreDateField(v, VAL(time_date_created).month, 0, 12, 0, "month_created");
-     }},
+     }, K::kInt},
     {"day_created", [](CmdReader&, Params& p, std::string& v) {
        StoreDateField(v, VAL(time_date_created).day, 0, 31, 0, "day_created");
-     }},
+     }, K::kInt},
     {"hour_created", [](CmdReader&, Params& p, std::string& v) {
        StoreDateField(v, VAL(time_date_created).hour, 0, 23, 0, "hour_created");
-     }},
+     }, K::kInt},
     {"minute_created", [](CmdReader&, Params& p, std::string& v) {
        StoreDateField(v, VAL(time_date_created).min, 0, 59, 0, "minute_created");
-     }},
-    {"num_gain_pts", [](CmdReader&, Params& p, std::string& v) {
-       StoreIntAbove(v, VAL(num_gain_pts), 1, "num_gain_pts");
-     }},
+     }, K::kInt},
+    {"num_gain_pts", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdIntAbove(rd, v, VAL(num_gain_pts), 1, "num_gain_pts");
+     }, K::kInt},
     {"gain_pts[]", [](CmdReader& rd, Params& p, std::string& v) { ReadGainList(rd, p, v); }},
     {"text", [](CmdReader& rd, Params& p, std::string& v) {
        ReadTextBlock(rd, v, true, VAL(has_text), VAL(text), "text");
      }},
-    {"survey_mode", [](CmdReader&, Params& p, std::string& v) {
-       StoreString(v, VAL(survey_mode), 31, false, "survey_mode");
-     }},
+    {"survey_mode", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdString(rd, v, VAL(survey_mode), 31, false, "survey_mode");
+     }, K::kString},
     {"nominal_rdp", [](CmdReader&, Params& p, std::string& v) {
        double x = ParseCmdReal(v);
        if (x >= 0.0) VAL(nominal_rdp) = x;
-       if (Debug()) std::printf("nominal_RDP = %g\n", VAL(nominal_rdp));
-     }},
+       if (DebugMode()) std::printf("nominal_RDP = %g\n", VAL(nominal_rdp));
+     }, K::kReal},
     {"proc_hist", [](CmdReader& rd, Params& p, std::string& v) {
        ReadTextBlock(rd, v, false, VAL(has_proc_hist), VAL(proc_hist), "proc_hist");
      }},
     {"use_mark_file", [](CmdReader&, Params& p, std::string& v) {
        p.use_mark_file = ParseCmdBool(v);
        TraceInt("use_mark_file", p.use_mark_file);
-     }},
+     }, K::kBool},
     {"use_xyz_file", [](CmdReader&, Params& p, std::string& v) {
        p.use_xyz_file = ParseCmdBool(v);
        TraceInt("use_xyz_file", p.use_xyz_file);
-     }},
+     }, K::kBool},
 };
 
 #undef VAL
 
-std::span<const char* const> KeywordNames() {
-  static const std::vector<const char*> names = [] {
-    std::vector<const char*> n;
-    for (const auto& k : kKeywords) n.push_back(k.name);
-    return n;
-  }();
-  return names;
-}
-
 void TraceSetting(int, const std::string& keyword, const std::string& value) {
   std::printf("cmdstr=%s ; cp = %s\n", keyword.c_str(), value.c_str());
-}
-
-bool ListComplete(const Params& p, bool input) {
-  const auto& list = input ? p.dat_infilename : p.dat_outfilename;
-  bool complete = input ? p.input_list_complete : p.output_list_complete;
-  return complete && p.num_input_files > 0 && int(list.size()) == p.num_input_files;
-}
-
-// The files an input name stands for: itself and its HD companion.
-std::vector<std::string> InputFiles(const std::string& name) {
-  std::vector<std::string> files{name};
-  std::string hd = CompanionHdName(name);
-  if (!hd.empty()) files.push_back(hd);
-  return files;
-}
-
-bool NamesShareFile(const std::string& a, const std::string& b) {
-  for (const auto& fa : InputFiles(a))
-    for (const auto& fb : InputFiles(b))
-      if (SameFileIgnoringCase(fa, fb)) return true;
-  return false;
 }
 
 const char* TypeDescription(int type) {
@@ -413,7 +324,8 @@ FormswapFileNames DeriveFileNames(const FormswapParams& params, int index) {
 int GetCmdFileArgs(FormswapParams* params) {
   Params& p = *params;
   CmdReader reader;
-  reader.frame = &formswap_frame;
+  reader.frame = &ProgramFrame();
+  reader.program = &kFormswapProgram;
   if (!reader.Open(p.cmd_filename)) return 1;
   RunCmdSettings<Params>(reader, std::span<const CmdKeyword<Params>>(kKeywords), p, TraceSetting);
   reader.Close();
@@ -421,8 +333,8 @@ int GetCmdFileArgs(FormswapParams* params) {
     p.values.num_gain_pts = 0;  // a count whose list never came
     p.values.gain_pts.clear();
   }
-  if (!ListComplete(p, false)) return 2;
-  if (!ListComplete(p, true)) return 3;
+  if (!CmdFileListComplete(p, false)) return 2;
+  if (!CmdFileListComplete(p, true)) return 3;
   return 0;
 }
 
@@ -435,19 +347,16 @@ int GetParameters(int argc, char** argv, FormswapParams* params) {
   params->cmd_filename = argv[1];
   int status = GetCmdFileArgs(params);
   if (status > 0) return status;
-  const auto& ins = params->dat_infilename;
   const auto& outs = params->dat_outfilename;
   // An output, or the HD file written beside it, must never be an input or
   // an input's HD file, however the names are spelt.
-  for (const auto& in : ins)
-    for (const auto& out : outs)
-      if (NamesShareFile(out, in)) return 5;
-  for (size_t i = 0; i < ins.size(); ++i)
-    for (size_t j = i + 1; j < ins.size(); ++j)
-      if (SameFileIgnoringCase(ins[i], ins[j])) return 6;
-  for (size_t i = 0; i < outs.size(); ++i)
-    for (size_t j = i + 1; j < outs.size(); ++j)
-      if (NamesShareFile(outs[i], outs[j])) return 7;
+  switch (CheckCmdFileNames(*params, true, FrameJobFiles(ProgramFrame(), params->cmd_filename))) {
+    case CmdNameClash::kNone: break;
+    case CmdNameClash::kInputInOutputs: return 5;
+    case CmdNameClash::kInputRepeated: return 6;
+    case CmdNameClash::kOutputRepeated: return 7;
+    case CmdNameClash::kOutputIsJobFile: return 9;
+  }
   // Each output is one file in one format: a name that selects none of the
   // convertible formats, several of them, or SG2/RD3 is refused here rather
   // than producing empty or interleaved files.
@@ -461,8 +370,8 @@ int GetParameters(int argc, char** argv, FormswapParams* params) {
 void DisplayParameters(FormswapParams* params) {
   const Params& p = *params;
   const FormswapCmdValues& v = p.values;
-  const CmdFrame& f = formswap_frame;
-  FramePrintTitle(f);
+  const CmdFrame& f = ProgramFrame();
+  FramePrintTitle(kFormswapProgram);
   int lines = 4;
   std::printf("cmd_filename = %s\n", UpperCopy(p.cmd_filename).c_str());
   FramePageLine(f, lines);
@@ -484,9 +393,9 @@ void DisplayParameters(FormswapParams* params) {
   line("Marker files %s be used\n", p.use_mark_file ? "will" : "will not");
   line("XYZ files %s be used\n", p.use_xyz_file ? "will" : "will not");
   line("\n");
-  FrameColour(f, kColourCyan);
+  ConsoleColour(kColourCyan);
   std::printf("USER INPUT FOR CONVERSIONS:");
-  FrameColour(f, kColourWhite);
+  ConsoleResetColour();
   line("\n");
   if (v.input_format == 4) {
     line("file header bytes = %d       trace header bytes = %d\n", v.file_header_bytes,
@@ -534,13 +443,13 @@ void DisplayParameters(FormswapParams* params) {
   }
   if (!v.survey_mode.empty()) line("survey_mode = %s\n", v.survey_mode.c_str());
   if (v.nominal_rdp > 0) line("nominal RDP = %g\n", v.nominal_rdp);
-  if (f.debug) std::printf("In TESTing mode.\n");
-  else if (f.batch) std::printf("In Batch processing mode.\n");
+  if (DebugMode()) std::printf("In TESTing mode.\n");
+  else if (BatchMode()) std::printf("In Batch processing mode.\n");
   std::fflush(stdout);
 }
 
 void PrintUsageMsg() {
-  FramePrintUsage(formswap_frame,
+  FramePrintUsage(kFormswapProgram,
                   {"  Usage: FORMSWAP cmd_filename", kFormswapProgram.credit,
                    "  This program converts radar data from one storage format to another.",
                    "  Required command line arguments:",

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "cmd_files.h"
 #include "cmd_frame.h"
 #include "cmd_reader.h"
 #include "dzt_io.h"
 
-// The program's frame: debug and batch flags and colours (no log).
-extern CmdFrame formswap_frame;
+// The program as the frame shows it (no log).
 extern const CmdProgram kFormswapProgram;
 
 // Limits of the layout keywords, so that every size computed from them
@@ -54,21 +54,17 @@ struct FormswapCmdValues {
   std::string proc_hist;
 };
 
-struct FormswapParams {
+// The file lists (num_input_files, dat_infilename, dat_outfilename) are the
+// frame's CmdFileLists.
+struct FormswapParams : CmdFileLists {
   std::string cmd_filename;
-  int num_input_files = 0;
-  std::vector<std::string> dat_infilename;
-  std::vector<std::string> dat_outfilename;
   int use_mark_file = 0;
   int use_xyz_file = 0;
   FormswapCmdValues values;
-  // Reading state of the command file.
-  bool input_list_complete = false;
-  bool output_list_complete = false;
 };
 
 // Status texts of GetParameters (and of GetCmdFileArgs, statuses 1-3).
-extern const char* const GetParametersMsg[9];
+extern const char* const GetParametersMsg[10];
 
 int GetParameters(int argc, char** argv, FormswapParams* params);
 int GetCmdFileArgs(FormswapParams* params);

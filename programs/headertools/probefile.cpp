@@ -10,27 +10,19 @@ namespace {
 const char* const kVersion = "1.08.08.01";
 const char* const kRevisionDate = "August 8, 2001";
 const char* const kRevisionTime = "15:44:05";
-const char kEsc = 0x1B;
+// A usage line padded with blanks to 79 characters.
+std::string Padded(const std::string& text) {
+  return text.size() >= 79 ? text : text + std::string(79 - text.size(), ' ');
+}
 
-void PrintPadded(const char* text) { std::printf("%-79s\n", text); }
-
-void PrintUsage(bool ansi) {
-  std::printf("\n");
-  if (ansi) std::printf("%c%c32;40m", kEsc, '[');
-  const std::string hashes(79, '#');
-  PrintPadded("");
-  PrintPadded(hashes.c_str());
-  PrintPadded("   Usage: PROBEFILE gpr_filename");
-  std::printf("   Written by the GPR survey suite developers (contact: gpr-suite@example.org)\n");
-  PrintPadded("   This program inspects a ground penetrating radar (GPR) file to determine");
-  PrintPadded("   the storage format type and essential information for reading the file.");
-  PrintPadded("");
-  PrintPadded("   Required command line arguments:");
-  PrintPadded("     gpr_filename - name of the GPR file.");
-  PrintPadded("");
-  std::printf("  Version %s - Last Revision Date: %s at %s\n", kVersion, kRevisionDate, kRevisionTime);
-  PrintPadded(hashes.c_str());
-  if (ansi) std::printf("%c%c37;40m", kEsc, '[');
+void PrintUsage() {
+  PrintUsageBox({Padded(""), Padded(UsageRule()), Padded("   Usage: PROBEFILE gpr_filename"),
+                 "   Written by the GPR survey suite developers (contact: gpr-suite@example.org)",
+                 Padded("   This program inspects a ground penetrating radar (GPR) file to determine"),
+                 Padded("   the storage format type and essential information for reading the file."),
+                 Padded(""), Padded("   Required command line arguments:"),
+                 Padded("     gpr_filename - name of the GPR file."), Padded(""),
+                 UsageVersionLine(kVersion, kRevisionDate, kRevisionTime), Padded(UsageRule())});
 }
 
 const char* StorageFormatText(int format) {
@@ -63,11 +55,11 @@ const char* ElementTypeText(int type) {
 
 // One report line: the label padded to 30 characters, then the value;
 // label yellow and value cyan on a colour console.
-void PrintField(bool ansi, const char* label, const std::string& value) {
-  if (ansi)
-    std::printf("%c%c33;40m%-30s%c%c36;40m%s\n", kEsc, '[', label, kEsc, '[', value.c_str());
-  else
-    std::printf("%-30s%s\n", label, value.c_str());
+void PrintField(const char* label, const std::string& value) {
+  ConsoleColour(kColourYellow);
+  std::printf("%-30s", label);
+  ConsoleColour(kColourCyan);
+  std::printf("%s\n", value.c_str());
 }
 
 }  // namespace
@@ -76,7 +68,7 @@ int main(int argc, char** argv) {
   InstallPlatformHandlers();
   bool ansi = AnsiDriverPresent() != 0;
   if (argc < 2) {
-    PrintUsage(ansi);
+    PrintUsage();
     return 1;
   }
   const char* name = argv[1];
@@ -85,27 +77,27 @@ int main(int argc, char** argv) {
   int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels,
                               &num_traces, &data_type, &time_window, &format, name);
   if (status != 0) {
-    std::printf("\n%s\n", GetGprFileTypeMsg[status]);
+    PrintErrorText(MsgText(GetGprFileTypeMsg, status));
     return 2;
   }
 
-  if (ansi)
-    std::printf("%c%c32;40m\nPROBEFILE (Lastest Program Compile Date = %s at %s):\n\n", kEsc, '[',
-                kRevisionDate, kRevisionTime);
-  else
-    std::printf("\nPROBEFILE (Lastest Program Compile Date = %s at %s):\n\n", "Aug  9 19:1", kRevisionTime);
+  // The title names the revision date on a colour console and, as it always
+  // has, the compile date's fixed text elsewhere.
+  ConsoleColour(kColourGreen);
+  std::printf("\nPROBEFILE (Lastest Program Compile Date = %s at %s):\n\n", ansi ? kRevisionDate : "Aug  9 19:1",
+              kRevisionTime);
   std::string shown = UpperCopy(name);
   if (format == DT1) shown += " (" + UpperCopy(ReplaceExtension(name, ".HD")) + ")";
-  PrintField(ansi, "Filename:", shown);
-  PrintField(ansi, "Storage format:", StorageFormatText(format));
-  PrintField(ansi, "File header bytes:", std::to_string(header_bytes));
-  PrintField(ansi, "Number of file headers:", std::to_string(num_hdrs));
-  PrintField(ansi, "Trace header bytes:", std::to_string(trace_header_bytes));
-  PrintField(ansi, "Samples per trace:", std::to_string(samples));
-  PrintField(ansi, "Number of channels:", std::to_string(channels));
-  PrintField(ansi, "Number of traces per channel:", std::to_string(long(num_traces)));
-  PrintField(ansi, "Data element type:", ElementTypeText(data_type));
-  PrintField(ansi, "Total time (nanoseconds):", std::to_string(time_window));
-  if (ansi) std::printf("%c%c37;40m", kEsc, '[');
+  PrintField("Filename:", shown);
+  PrintField("Storage format:", StorageFormatText(format));
+  PrintField("File header bytes:", std::to_string(header_bytes));
+  PrintField("Number of file headers:", std::to_string(num_hdrs));
+  PrintField("Trace header bytes:", std::to_string(trace_header_bytes));
+  PrintField("Samples per trace:", std::to_string(samples));
+  PrintField("Number of channels:", std::to_string(channels));
+  PrintField("Number of traces per channel:", std::to_string(long(num_traces)));
+  PrintField("Data element type:", ElementTypeText(data_type));
+  PrintField("Total time (nanoseconds):", std::to_string(time_window));
+  ConsoleResetColour();
   return 0;
 }

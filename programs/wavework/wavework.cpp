@@ -11,10 +11,6 @@ namespace {
 
 // Exit status when any file was not processed or not saved.
 constexpr int kExitFilesFailed = 2;
-// Statuses that call for the memory advice.
-constexpr int kGridNoMemory = 14;  // GetGprDataAsGrid: no storage for the grid
-constexpr int kCopyNoMemory = 2;   // ProcessGprData: no storage for the copy in doubles
-
 // Samples of the traces the reading step asked for.
 uint64_t GridSamples(const WaveworkInfo& in) {
   int64_t traces = int64_t(in.last_trace) - in.first_trace + 1;
@@ -33,7 +29,7 @@ uint64_t CopyBytesNeeded(const WaveworkInfo& in) {
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  CmdFrame& f = wavework_frame;
+  CmdFrame& f = ProgramFrame();
   FrameStart(f, kWaveworkProgram);
 
   WaveworkInfo info{};
@@ -42,7 +38,7 @@ int main(int argc, char** argv) {
   FrameProgress(f, "Getting user parameters ...");
   int status = GetParameters(argc, argv, &info);
   FrameEraseProgress(f);
-  if (status > 0) return FrameParameterFailure(f, GetParametersMsg[status]);
+  if (status > 0) return FrameParameterFailure(f, MsgText(GetParametersMsg, status));
 
   FrameLogModes(f);
   DisplayParameters(&info);
@@ -58,7 +54,7 @@ int main(int argc, char** argv) {
     FrameEraseProgress(f);
     if (status > 0) {
       // The reader frees what it allocated before failing.
-      FrameFileFailed(f, GetGprDataAsGridMsg[status], i, name, "NOT PROCESSED");
+      FrameFileFailed(f, MsgText(GetGprDataAsGridMsg, status), i, name, "NOT PROCESSED");
       if (status == kGridNoMemory) FrameGridMemoryAdvice(f, GridBytesNeeded(info), FreeMemoryBytes());
       ++failed_files;
       continue;
@@ -68,7 +64,7 @@ int main(int argc, char** argv) {
     status = ProcessGprData(&info);
     FrameEraseProgress(f);
     if (status > 0) {
-      FrameFileFailed(f, ProcessGprDataMsg[status], i, name, "NOT PROCESSED");
+      FrameFileFailed(f, MsgText(ProcessGprDataMsg, status), i, name, "NOT PROCESSED");
       if (status == kCopyNoMemory) FrameCopyMemoryAdvice(f, CopyBytesNeeded(info), FreeMemoryBytes());
       ++failed_files;
     } else {
@@ -76,7 +72,7 @@ int main(int argc, char** argv) {
       status = SaveGprData(&info);
       FrameEraseProgress(f);
       if (status > 0) {
-        FrameFileFailed(f, SaveGprDataMsg[status], i, name, "NOT SAVED");
+        FrameFileFailed(f, MsgText(SaveGprDataMsg, status), i, name, "NOT SAVED");
         ++failed_files;
       }
     }

@@ -12,6 +12,7 @@
 #include "guarded_alloc.h"
 #include "numconv.h"
 #include "radarfile.h"
+#include "wavework_steps.h"
 
 const char* const GetGprDataAsGridMsg[16] = {
     "GetGprDataAsGrid(): No errors.",
@@ -39,13 +40,6 @@ constexpr const char* kSorry32 = "Sorry, only 8-bit and 16-bit GSSI data support
 // tick-mark samples.
 constexpr int kMinSamples = 3;
 
-bool Debug() { return wavework_frame.debug != 0; }
-
-// The text of `status` in a message table, or "" outside it.
-template <size_t N>
-const char* MsgText(const char* const (&table)[N], int status) {
-  return status >= 0 && size_t(status) < N ? table[status] : "";
-}
 
 bool ContainsWarning(const char* text) { return UpperCopy(text).find("WARNING") != std::string::npos; }
 
@@ -69,7 +63,7 @@ int ReadDztHeaderOrWarn(const char* name, int channel, int* num_hdrs, int* num_t
   int status = ReadOneDztHeader(name, num_hdrs, num_traces, channel, header_bytes, hdr);
   if (status > 0) {
     const char* msg = MsgText(ReadOneDztHeaderMsg, status);
-    FrameReport(wavework_frame, "%s\n", msg);
+    FrameReport(ProgramFrame(), "%s\n", msg);
     if (!ContainsWarning(msg)) return 4;
   }
   return 0;
@@ -80,8 +74,8 @@ int DztFacts(WaveworkInfo& in, const char* name) {
   DztHdr hdr;
   if (int s = ReadDztHeaderOrWarn(name, 0, &num_hdrs, &num_traces, &header_bytes, &hdr)) return s;
   if (in.channel < 0 || in.channel >= num_hdrs) return 5;
-  if (header_bytes < int(DZT_HDR_BYTES) && wavework_frame.log.IsOpen())
-    FrameLog(wavework_frame, "This DZT header is not consistent with version 5.x SIR-10A software.\n");
+  if (header_bytes < int(DZT_HDR_BYTES) && ProgramFrame().log.IsOpen())
+    FrameLog(ProgramFrame(), "This DZT header is not consistent with version 5.x SIR-10A software.\n");
   if (in.channel > 0) {
     if (int s = ReadDztHeaderOrWarn(name, in.channel, &num_hdrs, &num_traces, &header_bytes, &hdr)) return s;
   }
@@ -95,26 +89,26 @@ int DztFacts(WaveworkInfo& in, const char* name) {
   in.header_samps = 0;
   in.first_trace = 0;
   in.last_trace = num_traces - 1;
-  if (Debug()) PrintFacts(in, true, num_hdrs);
+  if (DebugMode()) PrintFacts(in, true, num_hdrs);
   return 0;
 }
 
 int Dt1Facts(WaveworkInfo& in) {
   if (in.hd_infilename.empty()) {
-    FrameLog(wavework_frame, "GetGprDataAsGrid(): no HD file name can be derived from %s.\n",
+    FrameLog(ProgramFrame(), "GetGprDataAsGrid(): no HD file name can be derived from %s.\n",
              in.dat_infilename[size_t(in.file_index)].c_str());
     return 6;
   }
   SsHdInfo hd;
   InitSsHdInfo(&hd);
-  int status = GetSsHdFile(Debug() ? 1 : 0, &hd, in.hd_infilename.c_str());
+  int status = GetSsHdFile(DebugMode() ? 1 : 0, &hd, in.hd_infilename.c_str());
   if (status > 0) {
     const char* msg = MsgText(GetSsHdFileMsg, status);
-    if (Debug()) std::printf("%s\n", msg);
-    FrameLog(wavework_frame, "%s\n", msg);
+    if (DebugMode()) std::printf("%s\n", msg);
+    FrameLog(ProgramFrame(), "%s\n", msg);
     return 6;
   }
-  if (Debug()) {
+  if (DebugMode()) {
     PrintSsHdInfo("stdout", in.hd_infilename.c_str(), &hd, SsHdPrintStyle::kLabelled);
     WaitKeyIsEsc();
   }
@@ -127,7 +121,7 @@ int Dt1Facts(WaveworkInfo& in) {
   in.header_samps = in.trace_header_bytes / 2;
   in.first_trace = 0;
   in.last_trace = hd.num_traces - 1;
-  if (Debug()) PrintFacts(in, false, 0);
+  if (DebugMode()) PrintFacts(in, false, 0);
   return 0;
 }
 
@@ -147,7 +141,7 @@ void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
   for (int k = 1; k <= kSegyCardCount; ++k) {
     std::string card(reel.Card(k), kSegyCardWidth - 1);
     card = card.substr(0, card.find('\0'));
-    if (Debug()) {
+    if (DebugMode()) {
       std::printf("string[%d]=%s\n", k - 1, card.c_str());
       DebugPause();
     }
@@ -156,7 +150,7 @@ void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
     std::string key = card.substr(0, eq), value = card.substr(eq + 1);
     key = UpperCopy(TrimStr(key));
     TrimStr(value);
-    if (Debug()) std::printf("cmdstr = %s\ncp=%s\n", key.c_str(), value.c_str());
+    if (DebugMode()) std::printf("cmdstr = %s\ncp=%s\n", key.c_str(), value.c_str());
     int which = -1;
     for (int i = 0; i < int(std::size(kSegyCardKeys)); ++i)
       if (key.find(kSegyCardKeys[i]) != std::string::npos) {
@@ -166,11 +160,11 @@ void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
     const long v = std::strtol(value.c_str(), nullptr, 10);
     if (v <= 0 || v > 0x7FFFFFFF) continue;
     if (which == kCardTraces && v != in.total_traces) {
-      FrameLog(wavework_frame,
+      FrameLog(ProgramFrame(),
                "GetGprDataAsGrid(): SEG-Y text card gives %ld traces, the file holds %d; %d are read.\n", v,
                in.total_traces, in.total_traces);
     } else if (which == kCardSamples && v != in.total_samps) {
-      FrameLog(wavework_frame,
+      FrameLog(ProgramFrame(),
                "GetGprDataAsGrid(): SEG-Y text card gives %ld samples per trace, the binary header %d; "
                "the binary header is used.\n",
                v, in.total_samps);
@@ -185,10 +179,10 @@ int SegyFacts(WaveworkInfo& in, const char* name, int* byte_order) {
   int64_t traces = -1;
   int status = ReadSegyReelHdr(name, byte_order, &traces, &reel);
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", MsgText(ReadSegyReelHdrMsg, status));
+    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadSegyReelHdrMsg, status));
     return 7;
   }
-  if (Debug()) PrintSegyReelHdr(*byte_order, traces, "stdout", name, &reel);
+  if (DebugMode()) PrintSegyReelHdr(*byte_order, traces, "stdout", name, &reel);
   const int format = reel.FormatCode();
   // Codes 1 and 5 are both IEEE floats (1 by the suite's own convention).
   static constexpr int kTypeByFormat[] = {ELEM_UNKNOWN, ELEM_F32, ELEM_S32, ELEM_S16, ELEM_S32, ELEM_F32};
@@ -203,7 +197,7 @@ int SegyFacts(WaveworkInfo& in, const char* name, int* byte_order) {
   in.header_samps = in.trace_header_bytes / SegyBytesPerSample(format);
   in.first_trace = 0;
   in.last_trace = in.total_traces - 1;
-  if (Debug()) PrintFacts(in, false, 0);
+  if (DebugMode()) PrintFacts(in, false, 0);
   return 0;
 }
 
@@ -216,13 +210,13 @@ bool RawFileHoldsTraces(const WaveworkInfo& in, const char* name) {
 }
 
 void ReportReader(const char* msg, int status) {
-  if (Debug()) std::printf("\n%s\n", msg);
-  if (status > 0) FrameLog(wavework_frame, "%s\n", msg);
+  if (DebugMode()) std::printf("\n%s\n", msg);
+  if (status > 0) FrameLog(ProgramFrame(), "%s\n", msg);
 }
 
 // Fills the allocated grid.  0 or a reader failure (positive).
 int FillGrid(WaveworkInfo& in, const char* name, int byte_order) {
-  if (Debug()) std::printf("At start of get data section\n");
+  if (DebugMode()) std::printf("At start of get data section\n");
   if (in.storage_format == DZT) {
     // The channel is read straight into the grid's block.
     const GprGridView view = in.GridView();
@@ -255,55 +249,6 @@ void FreeGrid(WaveworkInfo& in) {
   in.grid_allocated = 0;
 }
 
-// Fits one step to a grid of `traces` traces.
-void FitStep(ProcStep& s, int64_t traces, int total_samps, double ns_per_samp) {
-  switch (s.type) {
-    case TRACE_EQUALIZE: {
-      const double last = double(traces - 1);
-      if (s.param == -2) s.param = double((traces - 1) / 2);
-      else if (s.param == -3 || s.param > last) s.param = last;
-      else if (s.param < -3) s.param = 0;
-      break;
-    }
-    case HSMOOTH:
-      s.param = std::min(s.param, double(traces / 2 - 1));
-      break;
-    case VSMOOTH:
-      s.param = std::min(s.param, double(total_samps / 2 - 1));
-      break;
-    case FFT_FILTER: {
-      s.array.resize(std::max<size_t>(s.array.size(), 2), 0.0);
-      const double nyquist = 1e9 / (2.0 * ns_per_samp);
-      const double lowest = 1e9 / ((total_samps - 1) * ns_per_samp);
-      double& lo = s.array[0];
-      double& hi = s.array[1];
-      if (lo <= 0 || lo < lowest) lo = lowest;
-      if (hi <= 0 || hi > nyquist) hi = nyquist;
-      if (lo > hi) {
-        lo = lowest;
-        hi = nyquist;
-      }
-      break;
-    }
-    case WIND_REM:
-    case WIND_DIFF:
-      if (s.param >= double(traces)) {
-        s.type = s.type == WIND_REM ? GLOB_REM : GLOB_DIFF;
-        s.param = 1.0;
-      }
-      break;
-    case SAMP_SLIDE:
-      s.param = std::clamp(s.param, double(1 - total_samps), double(total_samps - 1));
-      break;
-    case RG_OFF:
-    case RG_ON:
-      if (s.param == 1 || s.param < 0 || (s.param >= 2 && double(s.array.size()) < s.param)) s.param = 0;
-      break;
-    default:
-      break;
-  }
-}
-
 }  // namespace
 
 int64_t TracesAfterStack(int64_t traces, int64_t stack) {
@@ -319,14 +264,15 @@ void FitQueueToFile(WaveworkInfo* InfoPtr) {
     s.type = k < in.proc_type.size() ? in.proc_type[k] : 0;
     s.param = k < in.proc_param.size() ? in.proc_param[k] : 0.0;
     if (k < in.proc_array.size()) s.array = in.proc_array[k];
-    FitStep(s, traces, in.total_samps, in.ns_per_samp);
+    const ProcStepRecord* step = FindProcStep(s.type);
+    if (step != nullptr && step->fit != nullptr) step->fit(s, traces, in.total_samps, in.ns_per_samp);
     if (s.type == STACK && s.param > 1) traces = TracesAfterStack(traces, int64_t(s.param));
   }
 }
 
 int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   WaveworkInfo& in = *InfoPtr;
-  if (Debug()) std::printf("Start of GetGprDataAsGrid()\n");
+  if (DebugMode()) std::printf("Start of GetGprDataAsGrid()\n");
 
   if (command == 1) {
     if (!in.grid_allocated) return 1;
@@ -343,7 +289,7 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &traces,
                               &data_type, &time_window, &format, name);
   if (status > 0) {
-    FrameReport(wavework_frame, "%s\n", MsgText(GetGprFileTypeMsg, status));
+    FrameReport(ProgramFrame(), "%s\n", MsgText(GetGprFileTypeMsg, status));
     return 3;
   }
   in.storage_format = format == MOD_DZT ? DZT : format;
@@ -366,14 +312,14 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   if (!(in.ns_per_samp > 0.0)) return 12;
   // The saved headers carry the window as a whole number of ns in an int.
   if (!CheckedIntCast<int>(in.total_time)) {
-    FrameLog(wavework_frame, "GetGprDataAsGrid(): the time window of %g ns is too large.\n", in.total_time);
+    FrameLog(ProgramFrame(), "GetGprDataAsGrid(): the time window of %g ns is too large.\n", in.total_time);
     return 12;
   }
   if (in.trace_header_bytes > 0 && in.trace_header_bytes % elem != 0) return 13;
 
   // Header words and samples together must still count as an int.
   if (int64_t(in.header_samps) + in.total_samps > INT_MAX) {
-    FrameLog(wavework_frame, "GetGprDataAsGrid(): %s claims %d samples per trace, too many to read.\n", name,
+    FrameLog(ProgramFrame(), "GetGprDataAsGrid(): %s claims %d samples per trace, too many to read.\n", name,
              in.total_samps);
     return 15;
   }
@@ -382,12 +328,12 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   FitQueueToFile(&in);
 
   if (in.storage_format == DZT && in.datatype == ELEM_U32) {
-    if (Debug()) std::printf("\n%s\n", kSorry32);
-    FrameLog(wavework_frame, "%s\n", kSorry32);
+    if (DebugMode()) std::printf("\n%s\n", kSorry32);
+    FrameLog(ProgramFrame(), "%s\n", kSorry32);
     return 15;
   }
   if (in.storage_format != DZT && !RawFileHoldsTraces(in, name)) {
-    FrameLog(wavework_frame, "GetGprDataAsGrid(): %s is shorter than its %d traces of %d samples.\n", name,
+    FrameLog(ProgramFrame(), "GetGprDataAsGrid(): %s is shorter than its %d traces of %d samples.\n", name,
              in.num_cols, in.total_samps);
     return 15;
   }

@@ -15,6 +15,8 @@
 // Status 0..15 (GetGprDataAsGridMsg); after a failure no grid is held.
 int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr);
 extern const char* const GetGprDataAsGridMsg[16];
+// The status of a grid that does not fit in memory (the caller gives advice).
+constexpr int kGridNoMemory = 14;
 
 // Builds InfoPtr->file_proc from the queue for the current file's facts
 // (num_cols, total_samps, ns_per_samp), each step fitted to the grid as it

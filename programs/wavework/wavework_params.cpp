@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <span>
 
-#include "numconv.h"
+#include "wavework_steps.h"
 #include "zr_util1.h"
 
 const CmdProgram kWaveworkProgram = [] {
@@ -19,13 +19,7 @@ const CmdProgram kWaveworkProgram = [] {
   return p;
 }();
 
-CmdFrame wavework_frame = [] {
-  CmdFrame f;
-  f.program = &kWaveworkProgram;
-  return f;
-}();
-
-const char* const GetParametersMsg[8] = {
+const char* const GetParametersMsg[9] = {
     "GetParameters(): No errors.",
     "GetParameters() ERROR:  Insufficient command line arguments.",
     "GetCmdFileArgs() ERROR: Unable to open input command file.",
@@ -34,37 +28,20 @@ const char* const GetParametersMsg[8] = {
     "GetParameters() ERROR: Input filename is incorrectly duplicated in output list.",
     "GetParameters() ERROR: Filename is duplicated in output list.",
     "GetCmdFileArgs() ERROR: More than 100 processing steps requested.",
+    "GetParameters() ERROR: Output filename is the command file or the log file.",
 };
 
 const char* ProcStepTag(int code) {
-  switch (code) {
-    case FFT_FILTER: return "FFT_FILTER";
-    case AMP_ADJUST: return "AMP_ADJUST";
-    case GLOB_REM: return "GLOB_REM";
-    case WIND_REM: return "WIND_REM";
-    case HSMOOTH: return "HSMOOTH";
-    case VSMOOTH: return "VSMOOTH";
-    case RG_OFF: return "RG_OFF";
-    case AMP_SCALE: return "AMP_SCALE";
-    case STACK: return "STACK";
-    case TEMP_MED: return "TEMP_MED";
-    case SPAT_MED: return "SPAT_MED";
-    case RG_ON: return "RG_ON";
-    case SAMP_SLIDE: return "SAMP_SLIDE";
-    case TRACE_EQUALIZE: return "TRACE_EQUALIZE";
-    case INST_AMP: return "INST_AMP";
-    case INST_POW: return "INST_POW";
-    case GLOB_DIFF: return "GLOB_DIFF";
-    case WIND_DIFF: return "WIND_DIFF";
-    default: return "";
-  }
+  const ProcStepRecord* step = FindProcStep(code);
+  return step != nullptr ? step->tag : "";
 }
 
 namespace {
 
 using Info = WaveworkInfo;
 
-bool Debug() { return wavework_frame.debug != 0; }
+void TraceInt(const char* keyword, int value) { CmdTraceInt(&kWaveworkProgram, keyword, value); }
+void TraceReal(const char* keyword, double value) { CmdTraceReal(&kWaveworkProgram, keyword, value); }
 
 void QueueStep(Info& in, int code, double value, std::vector<double> array = {}) {
   in.proc_type.push_back(code);
@@ -84,36 +61,6 @@ void WithdrawStep(Info& in, int k) {
     if (*pending == k) *pending = -1;
     else if (*pending > k) --*pending;
   }
-}
-
-void TraceInt(const char* keyword, int value) {
-  if (Debug()) std::printf("%s=%d\n", keyword, value);
-}
-void TraceReal(const char* keyword, double value) {
-  if (Debug()) std::printf("%s=%g\n", keyword, value);
-}
-
-// ---------------------------------------------------------------- file lists
-void ReadNameList(CmdReader& rd, Info& in, std::string& value, bool input) {
-  if (in.num_input_files <= 0) return;
-  std::vector<std::string>& list = input ? in.dat_infilename : in.dat_outfilename;
-  bool& complete = input ? in.input_list_complete : in.output_list_complete;
-  std::vector<std::string> items;
-  bool full = ReadCmdList(rd, value, in.num_input_files, items);
-  if (Debug())
-    for (size_t i = 0; i < items.size(); ++i) std::printf("file_found=%d =%s\n", int(i + 1), items[i].c_str());
-  if (!full) {
-    list.clear();
-    complete = false;
-    in.num_input_files = 0;
-    if (Debug()) std::printf("\nfile_found < num_input_files");
-    FrameLog(wavework_frame, "GetCmdFileArgs(): files found < num_input_files\n");
-    return;
-  }
-  list = std::move(items);
-  complete = true;
-  if (Debug())
-    for (size_t i = 0; i < list.size(); ++i) std::printf("File %3d: %s\n", int(i), list[i].c_str());
 }
 
 // ---------------------------------------------------------------- FFT pair
@@ -154,13 +101,13 @@ void ReadGainList(CmdReader& rd, Info& in, std::string& value, bool on) {
   if (count < 2 || !ReadCmdList(rd, value, count, items)) {
     WithdrawStep(in, k);
     count = 0;
-    if (Debug()) std::printf(on ? "\noff_found < num_gain_on" : "\noff_found < num_gain_off");
+    if (DebugMode()) std::printf(on ? "\noff_found < num_gain_on" : "\noff_found < num_gain_off");
     return;
   }
   std::vector<double> gains;
   gains.reserve(items.size());
   for (const auto& item : items) gains.push_back(ParseCmdReal(item));
-  if (Debug())
+  if (DebugMode())
     for (double g : gains) std::printf("%s=%g\n", on ? "gain_on" : "gain_off", g);
   in.proc_param[size_t(k)] = count;
   in.proc_array[size_t(k)] = std::move(gains);
@@ -216,106 +163,76 @@ void ReadInstant(Info& in, const std::string& value, bool power) {
   TraceInt(power ? "inst_pow" : "inst_amp", mine);
 }
 
+using K = CmdValueKind;
+
 constexpr CmdKeyword<Info> kKeywords[] = {
-    {"debug", [](CmdReader&, Info&, std::string& v) {
-       FrameSetDebug(wavework_frame, ParseCmdBool(v));
-       TraceInt("debug", wavework_frame.debug);
-     }},
-    {"batch", [](CmdReader&, Info&, std::string& v) {
-       FrameSetBatch(wavework_frame, ParseCmdBool(v));
-       TraceInt("batch", wavework_frame.batch);
-     }},
-    {"num_input_files", [](CmdReader&, Info& in, std::string& v) {
-       int n = ParseCmdInt(v);
-       if (n >= 0) in.num_input_files = n;
-       TraceInt("num_input_files", in.num_input_files);
-     }},
-    {"input_filelist[]", [](CmdReader& rd, Info& in, std::string& v) { ReadNameList(rd, in, v, true); }},
-    {"output_filelist[]", [](CmdReader& rd, Info& in, std::string& v) { ReadNameList(rd, in, v, false); }},
+    CmdDebugKeyword<Info>(),
+    CmdBatchKeyword<Info>(),
+    CmdInputCountKeyword<Info>(),
+    CmdInputListKeyword<Info>(),
+    CmdOutputListKeyword<Info>(),
     {"channel", [](CmdReader&, Info& in, std::string& v) {
        int n = ParseCmdInt(v);
        if (n >= 1) in.channel = n - 1;
        TraceInt("channel", in.channel);
-     }},
-    {"vsmooth", [](CmdReader&, Info& in, std::string& v) { ReadSmooth(in, v, in.vsmooth, VSMOOTH, "vsmooth"); }},
-    {"hsmooth", [](CmdReader&, Info& in, std::string& v) { ReadSmooth(in, v, in.hsmooth, HSMOOTH, "hsmooth"); }},
-    {"high_freq_cutoff", [](CmdReader&, Info& in, std::string& v) { ReadCutoff(in, v, true); }},
-    {"low_freq_cutoff", [](CmdReader&, Info& in, std::string& v) { ReadCutoff(in, v, false); }},
+     }, K::kInt},
+    {"vsmooth", [](CmdReader&, Info& in, std::string& v) { ReadSmooth(in, v, in.vsmooth, VSMOOTH, "vsmooth"); }, K::kInt},
+    {"hsmooth", [](CmdReader&, Info& in, std::string& v) { ReadSmooth(in, v, in.hsmooth, HSMOOTH, "hsmooth"); }, K::kInt},
+    {"high_freq_cutoff", [](CmdReader&, Info& in, std::string& v) { ReadCutoff(in, v, true); }, K::kReal},
+    {"low_freq_cutoff", [](CmdReader&, Info& in, std::string& v) { ReadCutoff(in, v, false); }, K::kReal},
     {"preprocFFT", [](CmdReader&, Info& in, std::string& v) {
        in.preprocFFT = ParseCmdBool(v);
        TraceInt("preprocFFT", in.preprocFFT);
-     }},
+     }, K::kBool},
     {"amp_adjust", [](CmdReader&, Info& in, std::string& v) {
        ParseCmdRealOrInvalid(v, in.amp_adjust);
        TraceReal("amp_adjust", in.amp_adjust);
        if (in.amp_adjust != INVALID_VALUE) QueueStep(in, AMP_ADJUST, in.amp_adjust);
-     }},
+     }, K::kRealOrInvalid},
     {"glob_bckgrnd_rem", [](CmdReader&, Info& in, std::string& v) {
        ReadFlagStep(in, v, in.glob_bckgrnd_rem, GLOB_REM, "glob_bckgrnd_rem");
-     }},
+     }, K::kBool},
     {"wind_bckgrnd_rem", [](CmdReader&, Info& in, std::string& v) {
        ReadWindow(in, v, in.wind_bckgrnd_rem, WIND_REM, "wind_bckgrnd_rem");
-     }},
+     }, K::kInt},
     {"amp_scale", [](CmdReader&, Info& in, std::string& v) {
        in.amp_scale = ParseCmdReal(v);
        TraceReal("amp_scale", in.amp_scale);
        if (in.amp_scale != 0.0 && in.amp_scale != 1.0) QueueStep(in, AMP_SCALE, in.amp_scale);
-     }},
-    {"stack", [](CmdReader&, Info& in, std::string& v) { ReadSmooth(in, v, in.stack, STACK, "stack"); }},
+     }, K::kReal},
+    {"stack", [](CmdReader&, Info& in, std::string& v) { ReadSmooth(in, v, in.stack, STACK, "stack"); }, K::kInt},
     {"spatial_median", [](CmdReader&, Info& in, std::string& v) {
        ReadMedian(in, v, in.spatial_median, SPAT_MED, "spatial_median");
-     }},
+     }, K::kInt},
     {"temporal_median", [](CmdReader&, Info& in, std::string& v) {
        ReadMedian(in, v, in.temporal_median, TEMP_MED, "temporal_median");
-     }},
-    {"num_gain_off", [](CmdReader&, Info& in, std::string& v) { ReadGainCount(in, v, false); }},
+     }, K::kInt},
+    {"num_gain_off", [](CmdReader&, Info& in, std::string& v) { ReadGainCount(in, v, false); }, K::kInt},
     {"gain_off[]", [](CmdReader& rd, Info& in, std::string& v) { ReadGainList(rd, in, v, false); }},
-    {"num_gain_on", [](CmdReader&, Info& in, std::string& v) { ReadGainCount(in, v, true); }},
+    {"num_gain_on", [](CmdReader&, Info& in, std::string& v) { ReadGainCount(in, v, true); }, K::kInt},
     {"gain_on[]", [](CmdReader& rd, Info& in, std::string& v) { ReadGainList(rd, in, v, true); }},
     {"samp_slide", [](CmdReader&, Info& in, std::string& v) {
        in.samp_slide = ParseCmdInt(v);
        TraceInt("samp_slide", in.samp_slide);
        if (in.samp_slide != 0) QueueStep(in, SAMP_SLIDE, in.samp_slide);
-     }},
+     }, K::kInt},
     {"trace_equalize", [](CmdReader&, Info& in, std::string& v) {
        in.trace_equalize = ParseCmdInt(v);
        TraceInt("trace_equalize", in.trace_equalize);
        if (in.trace_equalize != -1) QueueStep(in, TRACE_EQUALIZE, in.trace_equalize);
-     }},
-    {"inst_amp", [](CmdReader&, Info& in, std::string& v) { ReadInstant(in, v, false); }},
-    {"inst_pow", [](CmdReader&, Info& in, std::string& v) { ReadInstant(in, v, true); }},
+     }, K::kInt},
+    {"inst_amp", [](CmdReader&, Info& in, std::string& v) { ReadInstant(in, v, false); }, K::kBool},
+    {"inst_pow", [](CmdReader&, Info& in, std::string& v) { ReadInstant(in, v, true); }, K::kBool},
     {"wind_forgrnd_rem", [](CmdReader&, Info& in, std::string& v) {
        ReadWindow(in, v, in.wind_forgrnd_rem, WIND_DIFF, "wind_forgrnd_rem");
-     }},
+     }, K::kInt},
     {"glob_forgrnd_rem", [](CmdReader&, Info& in, std::string& v) {
        ReadFlagStep(in, v, in.glob_forgrnd_rem, GLOB_DIFF, "glob_forgrnd_rem");
-     }},
+     }, K::kBool},
 };
 
 void TraceSetting(int found, const std::string&, const std::string& value) {
   std::printf("found=%d cp=%s\n", found, value.c_str());
-}
-
-// A list is whole when it was read in full with the count in force at the end.
-bool ListComplete(const Info& in, bool input) {
-  const auto& list = input ? in.dat_infilename : in.dat_outfilename;
-  bool complete = input ? in.input_list_complete : in.output_list_complete;
-  return complete && in.num_input_files > 0 && int(list.size()) == in.num_input_files;
-}
-
-// The name and, for a DT1 name, its HD companion: the files a name stands for.
-std::vector<std::string> FilesOfName(const std::string& name) {
-  std::vector<std::string> files{name};
-  std::string hd = CompanionHdName(name);
-  if (!hd.empty()) files.push_back(hd);
-  return files;
-}
-
-bool NamesShareFile(const std::string& a, const std::string& b) {
-  for (const auto& fa : FilesOfName(a))
-    for (const auto& fb : FilesOfName(b))
-      if (SameFileIgnoringCase(fa, fb)) return true;
-  return false;
 }
 
 }  // namespace
@@ -334,7 +251,8 @@ void InitParameters(WaveworkInfo* InfoPtr) {
 int GetCmdFileArgs(WaveworkInfo* InfoPtr) {
   WaveworkInfo& in = *InfoPtr;
   CmdReader reader;
-  reader.frame = &wavework_frame;
+  reader.frame = &ProgramFrame();
+  reader.program = &kWaveworkProgram;
   if (!reader.Open(in.cmd_filename)) return 2;
   RunCmdSettings<Info>(reader, std::span<const CmdKeyword<Info>>(kKeywords), in, TraceSetting);
   reader.Close();
@@ -345,14 +263,14 @@ int GetCmdFileArgs(WaveworkInfo* InfoPtr) {
     WithdrawStep(in, *pending);
     (on ? in.num_gain_on : in.num_gain_off) = 0;
   }
-  if (!ListComplete(in, false)) return 3;
-  if (!ListComplete(in, true)) return 4;
+  if (!CmdFileListComplete(in, false)) return 3;
+  if (!CmdFileListComplete(in, true)) return 4;
   if (in.num_proc > MAX_PROC_FUNCS) return 7;
   return 0;
 }
 
 int GetParameters(int argc, char** argv, WaveworkInfo* InfoPtr) {
-  if (Debug()) std::printf("Start of GetParameters()\n");
+  if (DebugMode()) std::printf("Start of GetParameters()\n");
   if (argc < 2) {
     PrintUsageMsg();
     return 1;
@@ -361,22 +279,19 @@ int GetParameters(int argc, char** argv, WaveworkInfo* InfoPtr) {
   InfoPtr->cmd_filename = argv[1];
   int status = GetCmdFileArgs(InfoPtr);
   if (status > 0) return status;
-  const auto& ins = InfoPtr->dat_infilename;
-  const auto& outs = InfoPtr->dat_outfilename;
-  for (const auto& in : ins)
-    for (const auto& out : outs)
-      if (NamesShareFile(out, in)) return 5;
-  for (size_t i = 0; i < outs.size(); ++i)
-    for (size_t j = i + 1; j < outs.size(); ++j)
-      if (NamesShareFile(outs[i], outs[j])) return 6;
-  return 0;
+  switch (CheckCmdFileNames(*InfoPtr, false, FrameJobFiles(ProgramFrame(), InfoPtr->cmd_filename))) {
+    case CmdNameClash::kNone: return 0;
+    case CmdNameClash::kInputInOutputs: return 5;
+    case CmdNameClash::kOutputIsJobFile: return 8;
+    default: return 6;
+  }
 }
 
 void DisplayParameters(WaveworkInfo* InfoPtr) {
   WaveworkInfo& in = *InfoPtr;
-  const CmdFrame& f = wavework_frame;
-  if (Debug()) std::printf("DisplayParameters()\n");
-  FramePrintTitle(f);
+  const CmdFrame& f = ProgramFrame();
+  if (DebugMode()) std::printf("DisplayParameters()\n");
+  FramePrintTitle(kWaveworkProgram);
   in.cmd_filename = UpperCopy(in.cmd_filename);
   std::printf("cmd_filename = %s\n", in.cmd_filename.c_str());
   std::printf("input data files [%d]:\n", in.num_input_files);
@@ -387,73 +302,36 @@ void DisplayParameters(WaveworkInfo* InfoPtr) {
   FramePrintNameColumns(f, in.dat_outfilename, lines);
   std::printf("For DZT files only: channel = %d \n", in.channel + 1);
   FramePageLine(f, lines);
-  FrameColour(f, kColourCyan);
+  ConsoleColour(kColourCyan);
   std::printf("USER INPUT FOR PROCESSING PARAMETERS:\n");
-  FrameColour(f, kColourWhite);
+  ConsoleResetColour();
   FramePageLine(f, lines);
   if (in.num_proc == 0) {
     std::printf("No data processing was requested.\n");
     FramePageLine(f, lines);
   }
-  auto gains = [&](const char* label, int k) {
-    std::printf("%s = %d [", label, int(in.proc_param[size_t(k)]));
-    for (double g : in.proc_array[size_t(k)]) std::printf(" %g", g);
-    std::printf("] db\n");
-  };
   for (int k = 0; k < in.num_proc; ++k) {
-    double value = in.proc_param[size_t(k)];
-    // Steps whose value is a count show it as an int; a multiplier or shift
-    // of any size is shown as a real and never needs it.
-    int ivalue = SaturateCast<int>(value);
-    switch (in.proc_type[size_t(k)]) {
-      case FFT_FILTER: {
-        const auto& a = in.proc_array[size_t(k)];
-        std::printf("Low frequency cutoff = %9.3f MHz\n", a[0] / 1000000.0);
-        FramePageLine(f, lines);
-        std::printf("High frequency cutoff = %9.3f MHz\n", a[1] / 1000000.0);
-        FramePageLine(f, lines);
-        std::printf("preprocFFT = %s\n", in.preprocFFT ? "TRUE" : "FALSE");
-        break;
-      }
-      case AMP_ADJUST: std::printf("Trace amplitudes will be adjusted (shifted) by %g\n", value); break;
-      case GLOB_REM: std::printf("Global background removal = TRUE\n"); break;
-      case WIND_REM: std::printf("Windowed background removal = %d\n", ivalue); break;
-      case HSMOOTH: std::printf("Horizontal (spatial) smoothing value = %d\n", ivalue); break;
-      case VSMOOTH: std::printf("Vertical (temporal) smoothing value = %d\n", ivalue); break;
-      case RG_OFF: gains("Gain-off points", k); break;
-      case AMP_SCALE: std::printf("Amplitude scaling multiplier = %g\n", value); break;
-      case STACK: std::printf("Trace stacking = %d\n", ivalue); break;
-      case TEMP_MED: std::printf("Temperal (vertical) median filter value = %d\n", ivalue); break;
-      case SPAT_MED: std::printf("Spatial (horizontal) median filter value = %d\n", ivalue); break;
-      case RG_ON: gains("Gain-on points", k); break;
-      case SAMP_SLIDE:
-        std::printf("Sample slide = %d [positions move %s]\n", ivalue, ivalue < 0 ? "up" : "down");
-        break;
-      case TRACE_EQUALIZE: std::printf("Traces will be equalized to trace #%d\n", ivalue); break;
-      case INST_AMP: std::printf("Trace values will be converted to instantaneous amplitude\n"); break;
-      case INST_POW: std::printf("Trace values will be converted to instantaneous power\n"); break;
-      case GLOB_DIFF: std::printf("Global foreground removal = TRUE\n"); break;
-      case WIND_DIFF: std::printf("Windowed foreground removal = %d\n", ivalue); break;
-      default: break;
-    }
+    const ProcStepRecord* step = FindProcStep(in.proc_type[size_t(k)]);
+    if (step == nullptr || step->show == nullptr) continue;
+    step->show(in, in.proc_param[size_t(k)], in.proc_array[size_t(k)], lines);
     FramePageLine(f, lines);
   }
-  if (f.debug) std::printf("In TESTing mode.\n");
-  else if (f.batch) std::printf("In Batch processing mode.\n");
+  if (DebugMode()) std::printf("In TESTing mode.\n");
+  else if (BatchMode()) std::printf("In Batch processing mode.\n");
   std::fflush(stdout);
 }
 
 void DeallocInfoStruct(WaveworkInfo* InfoPtr) {
-  if (Debug()) std::printf("Start of DeallocInfoStruct(); InfoPtr->num_proc=%d\n", InfoPtr->num_proc);
+  if (DebugMode()) std::printf("Start of DeallocInfoStruct(); InfoPtr->num_proc=%d\n", InfoPtr->num_proc);
   for (int k = 0; k < InfoPtr->num_proc && size_t(k) < InfoPtr->proc_array.size(); ++k) {
     InfoPtr->proc_array[size_t(k)].clear();
     InfoPtr->proc_array[size_t(k)].shrink_to_fit();
   }
-  if (Debug()) std::printf("End of DeallocInfoStruct()\n");
+  if (DebugMode()) std::printf("End of DeallocInfoStruct()\n");
 }
 
 void PrintUsageMsg() {
-  FramePrintUsage(wavework_frame,
+  FramePrintUsage(kWaveworkProgram,
                   {"  Usage: WAVEWORK cmd_filename", kWaveworkProgram.credit,
                    "  This program processes radar data and saves the result to disk.",
                    "  Required command line arguments:",

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "cmd_files.h"
 #include "cmd_frame.h"
-#include "radarfile.h"
 #include "cmd_reader.h"
+#include "radarfile.h"
 
-// The program's frame: debug and batch flags, colours and log.
-extern CmdFrame wavework_frame;
+// The program as the frame shows it (its log is in ProgramFrame()).
 extern const CmdProgram kWaveworkProgram;
 
 constexpr int MAX_PROC_FUNCS = 100;
@@ -45,13 +45,12 @@ struct ProcStep {
   std::vector<double> array;
 };
 
-struct WaveworkInfo {
+// The file lists (num_input_files, dat_infilename, dat_outfilename) are the
+// frame's CmdFileLists.
+struct WaveworkInfo : CmdFileLists {
   std::string cmd_filename;
-  int num_input_files = 0;
   int file_index = 0;  // the file being processed
-  std::vector<std::string> dat_infilename;
   std::string hd_infilename;
-  std::vector<std::string> dat_outfilename;
   std::string hd_outfilename;
   int storage_format = 0;
   int datatype = 0;
@@ -96,7 +95,6 @@ struct WaveworkInfo {
   }
 
   // Reading state of the command file.
-  bool input_list_complete = false, output_list_complete = false;
   bool lo_cutoff_seen = false, hi_cutoff_seen = false;
   int pending_gain_off = -1, pending_gain_on = -1;  // queue index of a step awaiting its list
 
@@ -109,7 +107,7 @@ struct WaveworkInfo {
 };
 
 // Status texts of GetParameters (and of GetCmdFileArgs, statuses 2-4 and 7).
-extern const char* const GetParametersMsg[8];
+extern const char* const GetParametersMsg[9];
 
 int GetParameters(int argc, char** argv, WaveworkInfo* InfoPtr);
 void InitParameters(WaveworkInfo* InfoPtr);

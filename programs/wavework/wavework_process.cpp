@@ -169,113 +169,11 @@ BackPlan MakeBackPlan(int datatype, int64_t rows, int header_samps, int tick_row
   return plan;
 }
 
-// A step's value as the operators take it: truncated toward zero.
-int Truncated(double v) {
-  if (!(v == v)) return 0;
-  return int(std::clamp(v, double(INT_MIN), double(INT_MAX)));
-}
-
-// The outcome of one step: its status and the operator's message table.
-struct StepOutcome {
-  int status = 0;
-  std::span<const char* const> msgs;
-  bool examined = true;  // false: the status is not looked at
-};
-
+// Runs one step; a code without a step record does not run.
 StepOutcome RunStep(const WaveworkInfo& in, const ProcStep& s, GprGrid<double>& g, AttribScaling& scaling) {
-  const int fs = in.first_proc_samp, hs = in.header_samps;
-  constexpr int kType = ELEM_F64;
-  const double v = s.param;
-  const int n = Truncated(v);
-  const double* arr = s.array.empty() ? nullptr : s.array.data();
-  StepOutcome o;
-  switch (s.type) {
-    case FFT_FILTER:
-      o.status = FftFilterGridTraces(fs, hs, kType, in.preprocFFT, in.ns_per_samp, s.array.size() > 0 ? arr[0] : 0,
-                                     s.array.size() > 1 ? arr[1] : 0, g);
-      o.msgs = FftFilterGridTracesMsg;
-      break;
-    case AMP_ADJUST:
-      if (v != INVALID_VALUE) AdjustGridAmps(fs, hs, kType, v, g);
-      o.examined = false;
-      break;
-    case GLOB_REM:
-      if (v != 0) o.status = RemGridGlobBckgrnd(fs, hs, kType, g);
-      o.msgs = RemGridGlobBckgrndMsg;
-      break;
-    case WIND_REM:
-      if (v > 0) o.status = RemGridWindBckgrnd(fs, hs, kType, n, g);
-      o.msgs = RemGridWindBckgrndMsg;
-      break;
-    case HSMOOTH:
-      if (v > 0) o.status = SmoothGridHorizontally(fs, hs, kType, n, g);
-      o.msgs = SmoothGridHorizontallyMsg;
-      break;
-    case VSMOOTH:
-      if (v > 0) o.status = SmoothGridVertically(fs, hs, kType, n, g);
-      o.msgs = SmoothGridVerticallyMsg;
-      break;
-    case RG_OFF:
-      o.status = ChangeGridRangeGain(fs, hs, n, arr, 0, nullptr, kType, g);
-      o.msgs = ChangeGridRangeGainMsg;
-      break;
-    case AMP_SCALE:
-      if (v != 0 && v != 1) ScaleGridAmps(fs, hs, kType, v, g);
-      o.examined = false;
-      break;
-    case STACK:
-      if (v > 1) o.status = StackGrid(fs, hs, kType, n, g);
-      o.msgs = StackGridMsg;
-      break;
-    case TEMP_MED:
-      if (v > 2) o.status = ApplyGridTempMedFilter(fs, hs, kType, n, g);
-      o.msgs = ApplyGridTempMedFilterMsg;
-      break;
-    case SPAT_MED:
-      if (v > 2) o.status = ApplyGridSpatMedFilter(fs, hs, kType, n, g);
-      o.msgs = ApplyGridSpatMedFilterMsg;
-      break;
-    case RG_ON:
-      o.status = ChangeGridRangeGain(fs, hs, 0, nullptr, n, arr, kType, g);
-      o.msgs = ChangeGridRangeGainMsg;
-      break;
-    case SAMP_SLIDE:
-      if (v != 0) SlideGridSamples(fs, hs, kType, n, g);
-      o.examined = false;
-      break;
-    case TRACE_EQUALIZE:
-      // A dead base trace leaves the grid alone; the run goes on.
-      if (v != -1) o.status = EqualizeGridTraces(fs, hs, kType, n, g);
-      o.msgs = EqualizeGridTracesMsg;
-      o.examined = false;
-      break;
-    case INST_AMP:
-      o.status = InstAttribGridTraces(fs, hs, kType, 1, g);
-      o.msgs = InstAttribGridTracesMsg;
-      scaling = AttribScaling::kAmplitude;
-      break;
-    case INST_POW:
-      o.status = InstAttribGridTraces(fs, hs, kType, 2, g);
-      o.msgs = InstAttribGridTracesMsg;
-      scaling = AttribScaling::kPower;
-      break;
-    case GLOB_DIFF:
-      if (v != 0) o.status = RemGridGlobForgrnd(fs, hs, kType, g);
-      o.msgs = RemGridGlobForgrndMsg;
-      break;
-    case WIND_DIFF:
-      if (v > 0) o.status = RemGridWindForgrnd(fs, hs, kType, n, g);
-      o.msgs = RemGridWindForgrndMsg;
-      break;
-    default:
-      o.examined = false;
-      break;
-  }
-  return o;
-}
-
-const char* OutcomeText(const StepOutcome& o) {
-  return o.status >= 0 && size_t(o.status) < o.msgs.size() ? o.msgs[size_t(o.status)] : "";
+  const ProcStepRecord* step = FindProcStep(s.type);
+  if (step == nullptr || step->run == nullptr) return {0, {}, false};
+  return step->run(in, s, g, scaling);
 }
 
 }  // namespace
@@ -302,19 +200,8 @@ void DoublesToGrid(const GprGrid<double>& work, int datatype, int header_samps, 
 }
 
 bool IsPerTraceStep(int type) {
-  switch (type) {
-    case GLOB_REM:
-    case WIND_REM:
-    case HSMOOTH:
-    case STACK:
-    case SPAT_MED:
-    case TRACE_EQUALIZE:
-    case GLOB_DIFF:
-    case WIND_DIFF:
-      return false;
-    default:
-      return true;
-  }
+  const ProcStepRecord* step = FindProcStep(type);
+  return step != nullptr && step->per_trace;
 }
 
 namespace {
@@ -336,10 +223,10 @@ AttribScaling ScalingOf(const std::vector<ProcStep>& steps) {
 // Logs a step's outcome; false when the run must stop.
 bool StepSucceeded(const ProcStep& step, const StepOutcome& o) {
   if (o.status <= 0) return true;
-  FrameLog(wavework_frame, "%s: %s\n", ProcStepTag(step.type), OutcomeText(o));
+  FrameLog(ProgramFrame(), "%s: %s\n", ProcStepTag(step.type), OutcomeText(o));
   if (!o.examined) return true;
-  std::printf("\n%s\n", ProcessGprDataMsg[1]);
-  FrameLog(wavework_frame, "%s\n", ProcessGprDataMsg[1]);
+  PrintErrorText(ProcessGprDataMsg[1]);
+  FrameLog(ProgramFrame(), "%s\n", ProcessGprDataMsg[1]);
   return false;
 }
 
@@ -410,6 +297,16 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   if (MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double))) grant.emplace(grant_doubles);
 
   const std::span<const ProcStep> steps(in.file_proc);
+  // A code that is not a step cannot run: the queue is refused before any
+  // of it runs.
+  for (const ProcStep& s : steps) {
+    if (FindProcStep(s.type) == nullptr) {
+      FrameLog(ProgramFrame(), "ProcessGprData(): step code %d is not a processing step.\n", s.type);
+      PrintErrorText(ProcessGprDataMsg[1]);
+      FrameLog(ProgramFrame(), "%s\n", ProcessGprDataMsg[1]);
+      return 1;
+    }
+  }
   bool in_work = false;  // the grid is in `work`
   for (size_t i = 0;;) {
     size_t end = i;
@@ -430,7 +327,7 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
     const ProcStep& step = steps[end];  // across traces, or a lone step in place
     if (!StepSucceeded(step, RunStep(in, step, work, scaling))) return 1;
     if (step.type == STACK && size_t(work.num_cols) != source.size()) {
-      const int64_t k = Truncated(step.param);
+      const int64_t k = TruncatedStepValue(step.param);
       for (int64_t c = 0; c < work.num_cols; ++c) source[size_t(c)] = source[size_t(c * k)];
       source.resize(size_t(work.num_cols));
     }

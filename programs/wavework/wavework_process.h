@@ -7,6 +7,7 @@
 
 #include "grid.h"
 #include "wavework_params.h"
+#include "wavework_steps.h"
 
 // Runs the queue fitted to the current file (InfoPtr->file_proc, set by
 // GetGprDataAsGrid) over a copy of the grid in doubles, step by step in
@@ -20,14 +21,17 @@
 // took them from).  On a failure the grid is left as read (a refused step
 // is refused on the first block; only an allocation failing on a later
 // block of the steps that end the queue leaves the grid partly written).
+// A queue holding a code that is not a step (FindProcStep) is refused
+// before anything runs (status 1).
 // Status 0..2 (ProcessGprDataMsg).
 int ProcessGprData(WaveworkInfo* InfoPtr);
 extern const char* const ProcessGprDataMsg[3];
+// The status of a copy in doubles that does not fit in memory.
+constexpr int kCopyNoMemory = 2;
 
-// True for a step type whose result for a trace depends on that trace only
-// (band-pass, range gains, smoothing and median along the trace, sample
-// slide, amplitude adjustment and scaling, instantaneous attributes, and
-// types that do nothing); false for the steps across traces.
+// True for a step whose result for a trace depends on that trace only (its
+// record says so); false for the steps across traces and for a code that is
+// not a step.
 bool IsPerTraceStep(int type);
 
 // The stored value that is zero amplitude: 128, 32768, 2048, 2^31 or 2^23
@@ -37,11 +41,6 @@ double MidValue(int datatype);
 // Every element of `grid` (of `datatype`) as a double less the mid value.
 // `work` must have the grid's shape.
 void GridToDoubles(const GprGridView& grid, int datatype, GprGrid<double>& work);
-
-// How processed samples are scaled on their way back: as they are (the mid
-// value added back), or as instantaneous amplitude or power, whose values
-// are spread over the storage type's range.
-enum class AttribScaling { kNone, kAmplitude, kPower };
 
 // Writes `work` back into `grid` (same columns and rows, `datatype`).  Rows
 // below `header_samps` are copied byte for byte from column

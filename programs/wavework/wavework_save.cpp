@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "radarfile.h"
+#include "wavework_steps.h"
 #include "zr_util1.h"
 
 const char* const SaveGprDataMsg[3] = {
@@ -54,10 +55,9 @@ constexpr size_t kWriterBufferBytes = 64512;
 // bytes on disk are the same).
 constexpr size_t kWriteBlockBytes = size_t(4) << 20;
 
-bool Debug() { return wavework_frame.debug != 0; }
 
 void DebugLine(const char* text) {
-  if (Debug()) std::printf("%s\n", text);
+  if (DebugMode()) std::printf("%s\n", text);
 }
 
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -74,40 +74,10 @@ std::string Format(const char* fmt, ...) {
   return s;
 }
 
-// The history line of one queued step, "" for a code without one.
+// The history line of one queued step, "" for a code that is not a step.
 std::string StepLine(int code, double value, const std::vector<double>& array) {
-  const int iv = int(value);
-  auto gain_line = [&](const char* head) {
-    std::string s = Format("%s:%d[", head, iv);
-    size_t n = std::min(array.size(), size_t(std::max(iv, 0)));
-    for (size_t k = 0; k < n; ++k) s += Format(" %g", array[k]);
-    return s + "]\n";
-  };
-  switch (code) {
-    case FFT_FILTER: {
-      double lo = array.size() > 0 ? array[0] : 0.0;
-      double hi = array.size() > 1 ? array[1] : 0.0;
-      return Format("FREQ FIL:lo=%g hi=%g MHz\n", lo / 1000000.0, hi / 1000000.0);
-    }
-    case AMP_ADJUST: return Format("AMPS ADJ=%g\n", value);
-    case GLOB_REM: return "GLOB BKGRND\n";
-    case WIND_REM: return Format("WIN BKGRND=%d\n", iv);
-    case HSMOOTH: return Format("H SMOOTH=%d\n", iv);
-    case VSMOOTH: return Format("V SMOOTH=%d\n", iv);
-    case RG_OFF: return gain_line("GAIN REM");
-    case AMP_SCALE: return Format("AMP MULT=%g\n", value);
-    case STACK: return Format("DATA STACK=%d\n", iv);
-    case TEMP_MED: return Format("TEMP MED=%d\n", iv);
-    case SPAT_MED: return Format("SPAT MED=%d\n", iv);
-    case RG_ON: return gain_line("GAIN ADD");
-    case SAMP_SLIDE: return Format("SAMP SLIDE=%d\n", iv);
-    case TRACE_EQUALIZE: return Format("TRACE EQUAL TO #%d\n", iv);
-    case INST_AMP: return "INST AMP\n";
-    case INST_POW: return "INST POW\n";
-    case GLOB_DIFF: return "GLOB FRGRND\n";
-    case WIND_DIFF: return Format("WIN FRGRND=%d\n", iv);
-    default: return "";
-  }
+  const ProcStepRecord* step = FindProcStep(code);
+  return step != nullptr && step->history != nullptr ? step->history(value, array) : "";
 }
 
 // Writes `bytes` bytes in large blocks; false on a short write.
@@ -181,21 +151,21 @@ int SaveGprData(WaveworkInfo* InfoPtr) {
   switch (InfoPtr->storage_format) {
     case DZT:
       status = SaveDztData(InfoPtr);
-      message = SaveDztDataMsg[std::clamp(status, 0, 3)];
+      message = MsgText(SaveDztDataMsg, status);
       break;
     case DT1:
       status = SaveDt1Data(InfoPtr);
-      message = SaveDt1DataMsg[std::clamp(status, 0, 5)];
+      message = MsgText(SaveDt1DataMsg, status);
       break;
     case SEGY:
       status = SaveSgyData(InfoPtr);
-      message = SaveSgyDataMsg[std::clamp(status, 0, 5)];
+      message = MsgText(SaveSgyDataMsg, status);
       break;
     default: return 1;
   }
   if (status > 0) {
     std::printf("\n%s\n", message);
-    FrameLog(wavework_frame, "%s\n", message);
+    FrameLog(ProgramFrame(), "%s\n", message);
     return 2;
   }
   return 0;
@@ -213,7 +183,7 @@ int SaveDztData(WaveworkInfo* InfoPtr) {
   DztHdr inhdr;
   int status = ReadOneDztHeader(InputName(in).c_str(), &num_hdrs, &num_traces, in.channel, &header_bytes, &inhdr);
   if (status > 0 && status < 9) {
-    FrameLog(wavework_frame, "%s\n", ReadOneDztHeaderMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadOneDztHeaderMsg, status));
     return 2;
   }
 
@@ -224,7 +194,7 @@ int SaveDztData(WaveworkInfo* InfoPtr) {
   if (text.size() + in.hist_text.size() < kHistStepLimit) {
     text += in.hist_text;
   } else {
-    FrameLog(wavework_frame,
+    FrameLog(ProgramFrame(),
              "SaveDztData(): processing history of %s left out: it does not fit in the DZT header text.\n",
              OutputName(in).c_str());
   }
@@ -247,12 +217,12 @@ int SaveDztData(WaveworkInfo* InfoPtr) {
   const DztHdr* hdrs[1] = {&outhdr};
   status = SaveDztFile(OutputName(in).c_str(), in.num_cols, in.total_samps, inhdr.rh_bits(), 1, hdrs,
                        in.GridView());
-  if (Debug()) {
+  if (DebugMode()) {
     std::printf("    SaveDztData(): after SaveDztFile(); itemp=%d\n", status);
     DebugPause();
   }
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", SaveDztFileMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(SaveDztFileMsg, status));
     return 3;
   }
   return 0;
@@ -266,26 +236,26 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
   if (in.datatype != ELEM_S16) return 1;
 
   if (in.hd_infilename.empty()) {
-    FrameLog(wavework_frame, "SaveDt1Data(): no HD file name can be derived from %s.\n", InputName(in).c_str());
+    FrameLog(ProgramFrame(), "SaveDt1Data(): no HD file name can be derived from %s.\n", InputName(in).c_str());
     return 2;
   }
   SsHdInfo hd;
   InitSsHdInfo(&hd);
-  int status = GetSsHdFile(Debug() ? 1 : 0, &hd, in.hd_infilename.c_str());
+  int status = GetSsHdFile(DebugMode() ? 1 : 0, &hd, in.hd_infilename.c_str());
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", GetSsHdFileMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(GetSsHdFileMsg, status));
     return 2;
   }
 
   if (in.hd_outfilename.empty()) {
-    FrameLog(wavework_frame, "SaveDt1Data(): no HD file name can be derived from %s.\n", OutputName(in).c_str());
+    FrameLog(ProgramFrame(), "SaveDt1Data(): no HD file name can be derived from %s.\n", OutputName(in).c_str());
     return 3;
   }
   // The HD and the DT1 are written under temporary names and appear
   // together only when both were written whole.
   OutputFile hd_out, dt1_out;
   if (!hd_out.Open(in.hd_outfilename, kWriterBufferBytes)) {
-    FrameLog(wavework_frame, "%s\n", SaveSsHdFileMsg[2]);
+    FrameLog(ProgramFrame(), "%s\n", SaveSsHdFileMsg[2]);
     return 3;
   }
   std::string hist = hd.proc_hist + in.hist_text;
@@ -295,7 +265,7 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
                         hist.c_str(), hd_out, OutputName(in).c_str(), hd.job_number.c_str(),
                         hd.title1.c_str(), hd.title2.c_str(), 0.0, 0.0, 0, nullptr, SsHdLayout::kLabelled);
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", SaveSsHdFileMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(SaveSsHdFileMsg, status));
     return 3;
   }
 
@@ -304,7 +274,7 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
   // holds it; the grid is one block, so it goes out in large writes.
   if (!WriteBlocks(dt1_out, in.grid.data(), GridBytes(in)) || !dt1_out.Commit()) return 5;
   if (!hd_out.Commit()) {
-    FrameLog(wavework_frame, "%s\n", SaveSsHdFileMsg[3]);
+    FrameLog(ProgramFrame(), "%s\n", SaveSsHdFileMsg[3]);
     return 3;
   }
   return 0;
@@ -328,7 +298,7 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
   SegyReelHdr inreel;
   int status = ReadSegyReelHdr(InputName(in).c_str(), &byte_order, &num_traces, &inreel);
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", ReadSegyReelHdrMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadSegyReelHdrMsg, status));
     return 2;
   }
   GprFileInfo facts;
@@ -350,7 +320,7 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
                             facts.job_number.c_str(), facts.title1.c_str(), facts.title2.c_str(),
                             OutputName(in).c_str(), 0.0, 0.0, num_gain, gain.data(), format, &outreel);
   if (status > 0) {
-    FrameLog(wavework_frame, "%s\n", SetSgyFileHeaderMsg[status]);
+    FrameLog(ProgramFrame(), "%s\n", MsgText(SetSgyFileHeaderMsg, status));
     return 4;
   }
   // The builder takes whole nanoseconds; the interval of the binary header

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "gen_io.h"
 #include "testsupport.h"
 
 namespace {
@@ -79,16 +80,6 @@ TEST_F(FrameLogTest, ClosingTextsNameTheLogOnlyWhenOneIsOpen) {
   EXPECT_NE(ReadFileText(dir.File("p.log")).find("GetParameters() ERROR: something.\r\n"), std::string::npos);
 }
 
-TEST(FrameColourTest, EscapesOnlyWhenTheConsoleTakesThem) {
-  CmdFrame f;
-  for (int ansi : {0, 1}) {
-    f.ansi = ansi;
-    CaptureStdout();
-    FrameColour(f, kColourGreen);
-    EXPECT_EQ(GetCapturedStdout(), ansi ? "\x1b[32;40m" : "");
-  }
-}
-
 TEST(FrameMemoryTest, SkipAdviceNeverDividesByZeroAndIsAtLeastTwo) {
   struct Case { uint64_t need, avail, skip; };
   const Case cases[] = {
@@ -122,10 +113,11 @@ TEST(FrameMemoryTest, ElementSizes) {
 }
 
 TEST(FramePagingTest, PausesEveryTwentyOneLinesUnlessBatch) {
-  for (int batch : {0, 1}) {
+  // The pauses read their keys from an empty input, which continues them.
+  StdinFromFile empty("/dev/null");
+  for (bool batch : {false, true}) {
     CmdFrame f;
-    f.batch = batch;
-    SetBatchMode(true);  // the pause itself must not wait on the test's input
+    SetBatchMode(batch);
     int lines = 4;
     CaptureStdout();
     for (int i = 0; i < 40; ++i) FramePageLine(f, lines);

@@ -248,4 +248,97 @@ TEST(CmdFileFindTest, TriesTheExtensionFixUps) {
   }
 }
 
+// ---------------------------------------------------------------- warnings
+struct ReadableCase {
+  CmdValueKind kind;
+  const char* value;
+  bool readable;
+};
+
+TEST(CmdWarningTest, ValuesThatCannotBeReadAsTheirKind) {
+  using K = CmdValueKind;
+  const ReadableCase cases[] = {
+      {K::kInt, "12", true},          {K::kInt, " -3 ; note", true}, {K::kInt, "+7x", true},
+      {K::kInt, "TRUE", false},       {K::kInt, "", false},          {K::kInt, "-", false},
+      {K::kReal, ".5", true},         {K::kReal, "-2e3", true},      {K::kReal, "e3", false},
+      {K::kReal, ".", false},         {K::kBool, "\"TRUE\"", true},  {K::kBool, "1", true},
+      {K::kBool, "TRUE", false},      {K::kBool, "\"TRUE", false},   {K::kString, "\"a.dzt\"", true},
+      {K::kString, "a.dzt", false},   {K::kRealOrInvalid, "\"INVALID_VALUE\"", true},
+      {K::kRealOrInvalid, "3.5", true}, {K::kRealOrInvalid, "none", false}, {K::kAny, "anything", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CmdValueReadable(c.value, c.kind), c.readable) << c.value;
+}
+
+struct Counts {
+  int a = 0, b = 0;
+};
+constexpr CmdKeyword<Counts> kWarnTable[] = {
+    {"a", [](CmdReader&, Counts& c, std::string& v) { c.a += ParseCmdInt(v); }, CmdValueKind::kInt},
+    // Reads the following lines as a block up to the next known keyword.
+    {"b", [](CmdReader& rd, Counts& c, std::string&) {
+       std::string line;
+       while (rd.NextLine(line)) {
+         if (rd.IsKnownKeyword(line)) {
+           rd.UnreadLine(std::move(line));
+           break;
+         }
+         ++c.b;
+       }
+     }},
+};
+
+// Each unknown keyword or unreadable value gets one line naming the file and
+// the line (kept lines keep their numbers); the handler still runs.
+TEST(CmdWarningTest, WarningLinesNameFileLineAndKeyword) {
+  TempDir dir;
+  std::string path = dir.File("w.cmd");
+  WriteFileText(path, "a = 2\nb = block\nnot = known inside the block\nx\na = one\nzz = 1\na = 3\n");
+  CmdReader reader;
+  ASSERT_TRUE(reader.Open(path));
+  Counts c;
+  testing::internal::CaptureStdout();
+  RunCmdSettings<Counts>(reader, kWarnTable, c);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(c.a, 5);
+  EXPECT_EQ(c.b, 2);  // the block ends at line 5, which is read again as a setting
+  EXPECT_EQ(out, "WARNING: " + path + " line 5: the value \"one\" of a cannot be read; it is read as 0.\n" +
+                     "WARNING: " + path + " line 6: unknown keyword \"zz\" is ignored.\n");
+}
+
+// A handler may read another command file with the same table (chained
+// command files): the outer file then goes on where it was, and warnings
+// name the file and line they come from.
+struct Chain {
+  int a = 0;
+  std::string folder;
+};
+extern const CmdKeyword<Chain> kChainTable[2];
+const CmdKeyword<Chain> kChainTable[2] = {
+    {"a", [](CmdReader&, Chain& c, std::string& v) { c.a += ParseCmdInt(v); }, CmdValueKind::kInt},
+    {"next_file", [](CmdReader&, Chain& c, std::string& v) {
+       std::string name;
+       if (!ParseCmdString(v, name)) return;
+       name = c.folder + "/" + name;
+       CmdReader nested;
+       if (nested.Open(name)) RunCmdSettings<Chain>(nested, kChainTable, c);
+     }, CmdValueKind::kString},
+};
+
+TEST(CmdChainTest, AHandlerCanRunAnotherFileWithTheSameTable) {
+  TempDir dir;
+  WriteFileText(dir.File("outer.cmd"), "a = 1\nnext_file = \"inner.cmd\"\nbad = 1\na = 100\n");
+  WriteFileText(dir.File("inner.cmd"), "a = 10\noops = 2\n");
+  CmdReader reader;
+  std::string name = dir.File("outer.cmd");
+  ASSERT_TRUE(reader.Open(name));
+  Chain c;
+  c.folder = dir.path;
+  testing::internal::CaptureStdout();
+  RunCmdSettings<Chain>(reader, kChainTable, c);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(c.a, 111);
+  EXPECT_EQ(out, "WARNING: " + dir.File("inner.cmd") + " line 2: unknown keyword \"oops\" is ignored.\n" +
+                     "WARNING: " + dir.File("outer.cmd") + " line 3: unknown keyword \"bad\" is ignored.\n");
+}
+
 }  // namespace

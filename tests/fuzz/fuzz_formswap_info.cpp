@@ -13,8 +13,8 @@ GPR_FUZZ_TARGET() {
   params.values.input_datatype = 2;
   params.values.in_samps_per_trace = 64;
   params.values.in_time_window = 50.0;
-  FrameSetDebug(formswap_frame, 0);
-  FrameSetBatch(formswap_frame, 1);
+  FrameSetDebug(0);
+  FrameSetBatch(1);
   FormswapInfo info;
   LoadCmdValues(params, DeriveFileNames(params, 0), &info);
   if (GetInfo(0, &info) == 0) GetInfo(1, &info);

@@ -8,11 +8,11 @@ GPR_FUZZ_TARGET() {
   char program[] = "formswap";
   char* argv[] = {program, path.data(), nullptr};
   FormswapParams params;
-  FrameSetDebug(formswap_frame, 0);
-  FrameSetBatch(formswap_frame, 1);
+  FrameSetDebug(0);
+  FrameSetBatch(1);
   int status = GetParameters(2, argv, &params);
-  FrameSetDebug(formswap_frame, 0);
-  FrameSetBatch(formswap_frame, 1);
+  FrameSetDebug(0);
+  FrameSetBatch(1);
   if (status != 0) return;
   DisplayParameters(&params);
   for (int i = 0; i < params.num_input_files && i < int(params.dat_infilename.size()); ++i)

@@ -8,12 +8,12 @@ GPR_FUZZ_TARGET() {
   char program[] = "wavework";
   char* argv[] = {program, path.data(), nullptr};
   WaveworkInfo info;
-  FrameSetDebug(wavework_frame, 0);
-  FrameSetBatch(wavework_frame, 1);
+  FrameSetDebug(0);
+  FrameSetBatch(1);
   int status = GetParameters(2, argv, &info);
   // The file may have turned debug output on and batch mode off.
-  FrameSetDebug(wavework_frame, 0);
-  FrameSetBatch(wavework_frame, 1);
+  FrameSetDebug(0);
+  FrameSetBatch(1);
   if (status == 0) DisplayParameters(&info);
   DeallocInfoStruct(&info);
 }

@@ -3,6 +3,7 @@
 #include "child_process.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,23 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+
+StdinFromFile::StdinFromFile(const std::string& path) {
+  std::fflush(stdin);
+  saved = dup(STDIN_FILENO);
+  int fd = open(path.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    dup2(fd, STDIN_FILENO);
+    close(fd);
+  }
+}
+
+StdinFromFile::~StdinFromFile() {
+  if (saved >= 0) {
+    dup2(saved, STDIN_FILENO);
+    close(saved);
+  }
+}
 
 TempDir::TempDir() {
   std::string templ = (std::filesystem::temp_directory_path() / "gprtest.XXXXXX").string();

@@ -21,6 +21,16 @@ void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string ReadFileText(const std::string& path);
 void WriteFileText(const std::string& path, const std::string& text);
 
+// Standard input read from a file for the lifetime of the object (for code
+// under test that reads keys in the test's own process), then restored.
+struct StdinFromFile {
+  int saved = -1;
+  explicit StdinFromFile(const std::string& path);
+  ~StdinFromFile();
+  StdinFromFile(const StdinFromFile&) = delete;
+  StdinFromFile& operator=(const StdinFromFile&) = delete;
+};
+
 // Result of running a program of the suite.
 struct RunResult {
   int status = -1;      // exit status, or 128 + signal

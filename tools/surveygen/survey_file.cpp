@@ -127,13 +127,13 @@ int StreamTraces(FILE* fp, const SurveyModel& m, int header_bytes, MakeHeader ma
     make_header(t, rec.data());
     SurveyTraceSigned16(m, t, s.data());
     for (int i = 0; i < n; ++i) PutLeI16(&rec[size_t(header_bytes) + 2 * size_t(i)], s[size_t(i)]);
-    if (std::fwrite(rec.data(), 1, rec.size(), fp) != rec.size()) return 20;
+    if (std::fwrite(rec.data(), 1, rec.size(), fp) != rec.size()) return kSurveyWriteFailed;
   }
   return 0;
 }
 
 int CloseWritten(FILE* fp, int status) {
-  if (std::fclose(fp) != 0 && status == 0) status = 20;
+  if (std::fclose(fp) != 0 && status == 0) status = kSurveyWriteFailed;
   return status;
 }
 
@@ -156,9 +156,9 @@ int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::stri
                             0.0, final_pos, p.trace_step_m, "m", p.frequency_mhz, 0.1, 400.0, 1, "Reflection", "",
                             hd.c_str(), filename, "0000", "SURVEYGEN synthetic line", "", 64.0,
                             p.trace_step_m * p.tick_every, 0, nullptr, SsHdLayout::kLabelled);
-  if (status != 0) return 10 + status;
+  if (status != 0) return kSurveyHeaderStatusBase + status;
   FILE* fp = OpenFile(filename, "wb");
-  if (fp == nullptr) return 20;
+  if (fp == nullptr) return kSurveyWriteFailed;
   SurveyModel m = BuildSurveyModel(p);
   status = StreamTraces(fp, m, kSsTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
     SsTraceHdr h;
@@ -182,10 +182,10 @@ int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::str
                                 0.0, final_pos, p.trace_step_m, "m", p.frequency_mhz, 0.1, 400.0, 1, "Reflection",
                                 "", "", "0000", "SURVEYGEN synthetic line", "", filename, 64.0,
                                 p.trace_step_m * p.tick_every, 0, nullptr, kSgyFormatInt16, &reel);
-  if (status != 0) return 10 + status;
+  if (status != 0) return kSurveyHeaderStatusBase + status;
   FILE* fp = OpenFile(filename, "wb");
-  if (fp == nullptr) return 20;
-  status = std::fwrite(reel.b, 1, kSegyReelHdrBytes, fp) == size_t(kSegyReelHdrBytes) ? 0 : 20;
+  if (fp == nullptr) return kSurveyWriteFailed;
+  status = std::fwrite(reel.b, 1, kSegyReelHdrBytes, fp) == size_t(kSegyReelHdrBytes) ? 0 : kSurveyWriteFailed;
   const int interval_ps = int(p.time_window_ns * 1000.0 / (p.samples - 1));
   SurveyModel m = BuildSurveyModel(p);
   if (status == 0)

@@ -27,10 +27,15 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
 // Signed 16-bit samples of `trace` (DT1 and SEG-Y hold no marker words).
 void SurveyTraceSigned16(const SurveyModel& m, int64_t trace, int16_t* out);
 
+// The DT1 and SEG-Y writers' statuses: a header writer's status comes back
+// offset by kSurveyHeaderStatusBase; a failed write is kSurveyWriteFailed.
+constexpr int kSurveyHeaderStatusBase = 10;
+constexpr int kSurveyWriteFailed = 20;
+
 // Writes the survey as a pulseEKKO DT1 file with its HD file (the DT1
 // name's last ".DT1" becomes ".HD"), or as a little-endian SEG-Y file of
 // 16-bit integers.  One channel, 16 bits.  Returns 0, -1 for options they
 // cannot write (reason in `error`), or the status of SaveSsHdFile /
-// SetSgyFileHeader plus 10, or 20 for a failed write.
+// SetSgyFileHeader plus kSurveyHeaderStatusBase, or kSurveyWriteFailed.
 int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::string* error);
 int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::string* error);

@@ -140,15 +140,17 @@ int main(int argc, char** argv) {
   int status = 0;
   if (s.format == "dzt") {
     status = WriteDztSurvey(output.c_str(), s.file, &error);
-    if (status > 0) error = SaveDztFileMsg[status];
+    if (status > 0) error = MsgText(SaveDztFileMsg, status);
   } else if (s.format == "dt1") {
     status = WriteDt1Survey(output.c_str(), s.file, &error);
-    if (status > 10 && status < 20) error = SaveSsHdFileMsg[status - 10];
+    if (status > kSurveyHeaderStatusBase && status < kSurveyWriteFailed)
+      error = MsgText(SaveSsHdFileMsg, status - kSurveyHeaderStatusBase);
   } else {
     status = WriteSegySurvey(output.c_str(), s.file, &error);
-    if (status > 10 && status < 20) error = SetSgyFileHeaderMsg[status - 10];
+    if (status > kSurveyHeaderStatusBase && status < kSurveyWriteFailed)
+      error = MsgText(SetSgyFileHeaderMsg, status - kSurveyHeaderStatusBase);
   }
-  if (status == 20) error = "cannot write " + output;
+  if (status == kSurveyWriteFailed) error = "cannot write " + output;
   if (status != 0) {
     std::fprintf(stderr, "surveygen: %s\n", error.c_str());
     return 2;

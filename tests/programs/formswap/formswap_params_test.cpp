@@ -22,8 +22,8 @@ Parsed Parse(const TempDir& dir, const std::string& text, const std::string& nam
   testing::internal::CaptureStdout();
   r.status = GetParameters(2, argv, &r.p);
   testing::internal::GetCapturedStdout();
-  FrameSetBatch(formswap_frame, 0);
-  FrameSetDebug(formswap_frame, 0);
+  FrameSetBatch(0);
+  FrameSetDebug(0);
   return r;
 }
 

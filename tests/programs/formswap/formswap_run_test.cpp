@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "child_process.h"
+#include "fixtures.h"
 #include "platform.h"
 #include "testsupport.h"
 
@@ -38,7 +40,9 @@ TEST_P(FormswapRefuseTest, ParameterFailureExitsOneBeforeAnyFileIsTouched) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Has(r.out, std::string("\n") + c.message + "\n")) << r.out;
   EXPECT_FALSE(Has(r.out, "Press <Esc>"));
+  EXPECT_FALSE(Has(r.out, "FORMSWAP finished"));  // a parameter failure ends with its message
   EXPECT_EQ(ReadFileText(dir.File("a.dzt")), "input bytes");
+  EXPECT_EQ(ReadFileText(dir.File("job.cmd")), c.cmd);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "num_input_files = 1\ninput_filelist[] = a.dzt\noutput_filelist[] = X.DAT\n",
                    "GetParameters() ERROR: Output filename must select one of the formats DZT, DT1 or SGY."},
         RefuseCase{"NoOutputList", "num_input_files = 1\ninput_filelist[] = a.dzt\n",
-                   "GetCmdFileArgs() ERROR: Output file(s) not specified."}),
+                   "GetCmdFileArgs() ERROR: Output file(s) not specified."},
+        RefuseCase{"OutputIsTheCommandFile",
+                   "num_input_files = 1\ninput_filelist[] = a.dzt\noutput_filelist[] = JOB.CMD\n",
+                   "GetParameters() ERROR: Output filename is the command file or the log file."}),
     [](const testing::TestParamInfo<RefuseCase>& i) { return std::string(i.param.name); });
 
 TEST(FormswapRunTest, MissingCommandFileExitsOne) {
@@ -86,22 +93,43 @@ TEST(FormswapRunTest, SummaryThenEscQuitsWithThree) {
   EXPECT_TRUE(Has(r.out, "Press a key to continue ...\r" + std::string(34, ' ') + "\r")) << r.out;
 }
 
-// The progress text and the prompt are erased with their own widths; the
-// prompt follows the summary's last line directly; an antenna name not given
-// is shown as its blanks.
+// Into a pipe the progress texts are plain lines; the prompt is erased with
+// its own width; the prompt follows the summary's last line directly; an
+// antenna name not given is shown as its blanks.
 TEST(FormswapRunTest, ProgressSummaryAndPromptBytes) {
   TempDir dir;
   WriteFileText(dir.File("job.cmd"),
                 "num_input_files = 1\ninput_filelist[] = a.dzt\noutput_filelist[] = b.sgy\nnominal_rdp = 4\n");
   RunResult r = RunProgram("formswap", {"job.cmd"}, dir.path, "x");
   EXPECT_EQ(r.status, 2);  // a.dzt does not exist
-  const std::string blanks15(15, ' '), blanks42(42, ' '), blanks57(57, ' ');
+  const std::string blanks15(15, ' '), blanks57(57, ' ');
   for (const std::string& bytes :
-       {"Getting user parameters ...\r" + blanks42 + "\r\n",
+       {std::string("Getting user parameters ...\n\nFORMSWAP v. "),
         "\nUSER INPUT FOR CONVERSIONS:\nantenna name = " + blanks15 + "\nposition units are in not specified\n",
         "survey_mode = not specified\nnominal RDP = 4\nPress <Esc> to quit or other key to continue ... \r" +
-            blanks57 + "\rGetting Information ..."})
+            blanks57 + "\rGetting Information ...\n"})
     EXPECT_TRUE(Has(r.out, bytes)) << bytes << "\n---\n" << r.out;
+  EXPECT_FALSE(Has(r.out, "...\r")) << r.out;
+}
+
+// On a terminal each progress text is erased with FORMSWAP's own widths: 42
+// blanks after the parameters, 28 after a file's facts, 64 after converting.
+TEST(FormswapRunTest, ProgressIsErasedWithItsWidthsOnATerminal) {
+  if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+  TempDir dir;
+  WriteFileBytes(dir.File("a.dzt"), MakeDztFile(DztSpec{}));
+  WriteFileText(dir.File("job.cmd"), "batch = \"TRUE\"\nnum_input_files = 1\ninput_filelist[] = " +
+                                         dir.File("a.dzt") + "\noutput_filelist[] = " + dir.File("b.sgy") + "\n");
+  TerminalChild child;
+  ASSERT_TRUE(child.Start(std::string(GPR_BIN_DIR) + "/formswap", {dir.File("job.cmd")}, {"NO_COLOR=1"}));
+  int status = -1;
+  ASSERT_TRUE(child.WaitExit(status));
+  EXPECT_EQ(status, 0) << child.Text();
+  for (const std::string& bytes :
+       {"Getting user parameters ...\r" + std::string(42, ' ') + "\r",
+        "Getting Information ...\r" + std::string(28, ' ') + "\r",
+        "\r" + std::string(64, ' ') + "\rFORMSWAP finished."})
+    EXPECT_TRUE(Has(child.output, bytes)) << child.output;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "child_process.h"
 #include "fixtures.h"
 #include "radarfile.h"
 #include "testsupport.h"
@@ -129,6 +130,32 @@ TEST(Probefile, FieldFiles) {
   r = RunProgram("probefile", {"XLINE00.DT1"}, dir);
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("Storage format:               USER DEFINED\n"), std::string::npos);
+}
+
+// On a colour terminal the labels are yellow and the values cyan, and the
+// report ends with the terminal's own colours (never a forced white on
+// black); NO_COLOR or a dumb terminal gets no escapes at all.
+TEST(Probefile, ColoursOnlyOnAColourTerminalAndResetsToTheTerminalsOwn) {
+  if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+  TempDir d;
+  WriteFileBytes(d.File("line1.dzt"), MakeDztFile(DztSpec{}));
+  struct Case { EnvChanges env; bool colour; };
+  for (const Case& c : {Case{{"TERM=xterm", "NO_COLOR"}, true}, Case{{"TERM=xterm", "NO_COLOR=1"}, false},
+                        Case{{"TERM=dumb", "NO_COLOR"}, false}}) {
+    TerminalChild child;
+    ASSERT_TRUE(child.Start(std::string(GPR_BIN_DIR) + "/probefile", {d.File("line1.dzt")}, c.env));
+    int status = -1;
+    ASSERT_TRUE(child.WaitExit(status));
+    EXPECT_EQ(status, 0);
+    const std::string out = child.Text();
+    EXPECT_EQ(out.find("\x1b[33;40mFilename:") != std::string::npos, c.colour) << out;
+    EXPECT_EQ(out.find("\x1b[36;40m") != std::string::npos, c.colour) << out;
+    EXPECT_EQ(out.size() >= 4 && out.substr(out.size() - 4) == "\x1b[0m", c.colour) << out;
+    EXPECT_EQ(out.find("37;40"), std::string::npos) << out;
+    if (!c.colour) {
+      EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    }
+  }
 }
 
 }  // namespace

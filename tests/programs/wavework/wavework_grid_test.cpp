@@ -178,11 +178,11 @@ TEST(GetGprDataAsGrid, DebugModeShowsTheFactsBeforeItsPause) {
     TempDir dir;
     c.write(dir.File(c.file));
     WaveworkInfo in = InfoFor(dir.File(c.file));
-    wavework_frame.debug = 1;
+    SetDebugMode(1 != 0);
     testing::internal::CaptureStdout();
     const int status = GetGprDataAsGrid(0, &in);
     const std::string out = testing::internal::GetCapturedStdout();
-    wavework_frame.debug = 0;
+    SetDebugMode(0 != 0);
     ASSERT_EQ(status, 0);
     EXPECT_NE(out.find(c.block_end), std::string::npos) << out;
     EXPECT_EQ(out.find("\n\n***paused***"), std::string::npos) << out;

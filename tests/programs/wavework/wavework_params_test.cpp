@@ -15,10 +15,10 @@ namespace {
 class WaveworkParamsTest : public testing::Test {
  protected:
   void SetUp() override {
-    FrameSetBatch(wavework_frame, 0);
-    FrameSetDebug(wavework_frame, 0);
+    FrameSetBatch(0);
+    FrameSetDebug(0);
   }
-  void TearDown() override { FrameSetBatch(wavework_frame, 0); }
+  void TearDown() override { FrameSetBatch(0); }
 
   // Writes a command file ("%D" stands for the temporary folder) and runs
   // GetParameters on it.
@@ -186,7 +186,7 @@ TEST_F(WaveworkParamsTest, MissingCommandFileAndMissingArgument) {
 TEST_F(WaveworkParamsTest, SummaryShowsValuesBeyondAnyInt) {
   WaveworkInfo info;
   ASSERT_EQ(Run(std::string(kLists) + "amp_scale = 3e9\namp_adjust = -1e300\n", info), 0);
-  FrameSetBatch(wavework_frame, 1);
+  FrameSetBatch(1);
   testing::internal::CaptureStdout();
   DisplayParameters(&info);
   const std::string out = testing::internal::GetCapturedStdout();

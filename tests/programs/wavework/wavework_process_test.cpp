@@ -592,4 +592,55 @@ TEST(IsPerTraceStep, SeparatesTheStepsAcrossTraces) {
     EXPECT_TRUE(IsPerTraceStep(type)) << ProcStepTag(type);
 }
 
+// ---------------------------------------------------------------- the step table
+const int kStepCodes[] = {FFT_FILTER, AMP_ADJUST, GLOB_REM, WIND_REM,       HSMOOTH,  VSMOOTH,
+                          RG_OFF,     AMP_SCALE,  STACK,    TEMP_MED,       SPAT_MED, RG_ON,
+                          SAMP_SLIDE, TRACE_EQUALIZE, INST_AMP, INST_POW,   GLOB_DIFF, WIND_DIFF};
+
+TEST(ProcStepTable, EveryQueuedCodeHasAWholeRecord) {
+  for (int code : kStepCodes) {
+    const ProcStepRecord* step = FindProcStep(code);
+    ASSERT_NE(step, nullptr) << code;
+    EXPECT_EQ(step->code, code);
+    EXPECT_STRNE(step->tag, "") << code;
+    EXPECT_STRNE(step->keyword, "") << code;
+    EXPECT_NE(step->run, nullptr) << step->tag;
+    EXPECT_NE(step->show, nullptr) << step->tag;
+    ASSERT_NE(step->history, nullptr) << step->tag;
+    EXPECT_FALSE(step->history(3, {100e6, 200e6}).empty()) << step->tag;
+  }
+}
+
+TEST(ProcStepTable, ACodeThatIsNotAStepIsNeitherDescribedNorPerTrace) {
+  for (int code : {0, 8, 9, 10, 22, -1, 31, 32, 1000}) {
+    EXPECT_EQ(FindProcStep(code), nullptr) << code;
+    EXPECT_FALSE(IsPerTraceStep(code)) << code;
+    EXPECT_STREQ(ProcStepTag(code), "") << code;
+  }
+}
+
+// A queue holding a code that is not a step is refused before any step runs,
+// wherever the code stands, and the grid stays as read.
+TEST(ProcStepTable, AQueueWithACodeThatIsNotAStepDoesNotRun) {
+  for (size_t at : {size_t(0), size_t(1), size_t(2)}) {
+    LogCapture log;
+    WaveworkInfo in = GridInfo(2, 8, 12, 0, 0, [](int c, int r) { return c * 10.0 + r; });
+    const std::vector<uint8_t> before = in.grid;
+    Queue(in, AMP_SCALE, 2);
+    Queue(in, STACK, 2);
+    in.proc_type.insert(in.proc_type.begin() + std::ptrdiff_t(at), 9);
+    in.proc_param.insert(in.proc_param.begin() + std::ptrdiff_t(at), 3.0);
+    in.proc_array.insert(in.proc_array.begin() + std::ptrdiff_t(at), std::vector<double>{});
+    in.num_proc = int(in.proc_type.size());
+    FitQueueToFile(&in);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ProcessGprData(&in), 1) << at;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(in.num_cols, 8);
+    EXPECT_EQ(in.grid, before);
+    EXPECT_NE(log.Text().find("ProcessGprData(): step code 9 is not a processing step.\r\n"), std::string::npos)
+        << log.Text();
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "fixtures.h"
 #include "testsupport.h"
 
 namespace {
@@ -106,6 +107,103 @@ TEST(WaveworkRunTest, ParameterErrorExitsOneWithItsMessage) {
   EXPECT_NE(ReadFileText(dir.File("wavework_s.log"))
                 .find("GetParameters() ERROR: Input filename is incorrectly duplicated in output list.\r\n"),
             std::string::npos);
+}
+
+// ---------------------------------------------------------------- unreadable command lines
+// A command line the program cannot use gets one warning naming the file,
+// the line and the keyword or value, on screen and in the log; the run is
+// otherwise exactly the run without that line.
+struct WarnCase {
+  const char* name;
+  const char* bad_line;  // placed as line 4 of the command file
+  const char* warning;
+};
+void PrintTo(const WarnCase& c, std::ostream* os) { *os << c.name; }
+
+class WaveworkWarnTest : public testing::TestWithParam<WarnCase> {};
+
+struct JobRun {
+  RunResult r;
+  std::string log;
+  std::vector<uint8_t> output;
+};
+
+JobRun RunJob(const std::string& extra_line) {
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 12;
+  WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(spec));
+  WriteFileText(dir.File("run.cmd"), "batch = 1\nnum_input_files = 1\ninput_filelist[] = IN.DZT\n" + extra_line +
+                                         "output_filelist[] = OUT.DZT\nhsmooth = 2\n");
+  JobRun j;
+  j.r = RunProgram("wavework", {"run.cmd"}, dir.path, "x", {"GPR_FIXED_TIME=2024-03-05 07:08:09"});
+  j.log = ReadFileText(dir.File("wavework_s.log"));
+  j.output = ReadFileBytes(dir.File("OUT.DZT"));
+  return j;
+}
+
+std::string Without(std::string text, const std::string& part) {
+  size_t at = text.find(part);
+  if (at != std::string::npos) text.erase(at, part.size());
+  return text;
+}
+
+TEST_P(WaveworkWarnTest, WarnsWithFileAndLineAndRunsAsWithoutTheLine) {
+  const WarnCase& c = GetParam();
+  JobRun bad = RunJob(std::string(c.bad_line) + "\n");
+  JobRun plain = RunJob("");
+  const std::string warning = std::string("WARNING: run.cmd line 4: ") + c.warning;
+  EXPECT_EQ(bad.r.status, plain.r.status);
+  EXPECT_EQ(bad.r.status, 0) << bad.r.out;
+  EXPECT_EQ(Count(bad.r.out, warning + "\n"), 1u) << bad.r.out;
+  EXPECT_EQ(Count(bad.log, warning + "\r\n"), 1u) << bad.log;
+  EXPECT_EQ(Without(bad.log, warning + "\r\n"), plain.log);
+  EXPECT_EQ(Without(bad.r.out, warning + "\n"), plain.r.out);
+  EXPECT_FALSE(bad.output.empty());
+  EXPECT_EQ(bad.output, plain.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WaveworkWarnTest,
+    testing::Values(
+        WarnCase{"MisspeltKeyword", "vsmoth = 3", "unknown keyword \"vsmoth\" is ignored."},
+        WarnCase{"UnquotedTrue", "preprocFFT = TRUE",
+                 "the value \"TRUE\" of preprocfft cannot be read; it is read as FALSE."},
+        WarnCase{"BadNumber", "vsmooth = three", "the value \"three\" of vsmooth cannot be read; it is read as 0."},
+        WarnCase{"BadReal", "amp_scale = x2", "the value \"x2\" of amp_scale cannot be read; it is read as 0."},
+        WarnCase{"KeywordTooLong", "a_keyword_far_longer_than_any_in_the_table = 1",
+                 "unknown keyword \"a_keyword_far_longer_than_any_in_the_table\" is ignored."}),
+    [](const testing::TestParamInfo<WarnCase>& i) { return std::string(i.param.name); });
+
+// `batch = TRUE` without quotes is read as FALSE, as always: the run stops
+// at the prompt (the piped Esc quits it), after one warning.
+TEST(WaveworkRunTest, UnquotedBatchTrueWarnsAndLeavesBatchOff) {
+  TempDir dir;
+  WriteFileText(dir.File("run.cmd"), "batch = TRUE\n" + CommandFile(""));
+  RunResult r = RunProgram("wavework", {"run.cmd"}, dir.path, "\x1b");
+  EXPECT_EQ(r.status, 3);
+  const std::string warning =
+      "WARNING: run.cmd line 1: the value \"TRUE\" of batch cannot be read; it is read as FALSE.";
+  EXPECT_EQ(Count(r.out, warning + "\n"), 1u) << r.out;
+  EXPECT_EQ(Count(ReadFileText(dir.File("wavework_s.log")), warning + "\r\n"), 1u);
+}
+
+// An output may not overwrite the job's own command file or its log.
+TEST(WaveworkRunTest, OutputNamedLikeTheCommandFileOrTheLogIsRefused) {
+  for (const char* output : {"RUN.CMD", "Wavework_S.log", "./run.cmd"}) {
+    TempDir dir;
+    WriteFileText(dir.File("A.DZT"), "x");
+    const std::string job =
+        std::string("batch = 1\nnum_input_files = 1\ninput_filelist[] = A.DZT\noutput_filelist[] = ") + output + "\n";
+    WriteFileText(dir.File("run.cmd"), job);
+    RunResult r = RunProgram("wavework", {"run.cmd"}, dir.path);
+    EXPECT_EQ(r.status, 1) << output;
+    EXPECT_NE(r.out.find("\nGetParameters() ERROR: Output filename is the command file or the log file.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(ReadFileText(dir.File("run.cmd")), job);
+    EXPECT_NE(ReadFileText(dir.File("wavework_s.log")).find("Output filename is the command file"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -135,14 +135,14 @@ class SaveTest : public testing::Test {
   TempDir dir;
   void SetUp() override {
     PinClockForTest(kNow);
-    ASSERT_TRUE(wavework_frame.log.Open(dir.File("wavework_s.log"), "a"));
+    ASSERT_TRUE(ProgramFrame().log.Open(dir.File("wavework_s.log"), "a"));
   }
   void TearDown() override {
-    wavework_frame.log.Close();
+    ProgramFrame().log.Close();
     PinClockForTest(std::nullopt);
   }
   std::string Log() {
-    wavework_frame.log.Flush();
+    ProgramFrame().log.Flush();
     return ReadFileText(dir.File("wavework_s.log"));
   }
   std::string History(const std::string& input) { return kHistHead + "INPUT: " + input + "\nGLOB BKGRND\n\n"; }

@@ -12,10 +12,10 @@
 struct LogCapture {
   TempDir dir;
   std::string path = dir.File("wavework_s.log");
-  LogCapture() { wavework_frame.log.Open(path, "w"); }
-  ~LogCapture() { wavework_frame.log.Close(); }
+  LogCapture() { ProgramFrame().log.Open(path, "w"); }
+  ~LogCapture() { ProgramFrame().log.Close(); }
   std::string Text() {
-    wavework_frame.log.Flush();
+    ProgramFrame().log.Flush();
     return ReadFileText(path);
   }
 };

@@ -1,0 +1,88 @@
+// The input and output file lists of the keyword programs: the record, its
+// keywords, and the checks made on the names before any file is read.
+//
+// The shared keywords of every program's table: `debug`, `batch` and the
+// file lists.
+//
+// A program's record starts with CmdFileLists, so `num_input_files`,
+// `dat_infilename` and `dat_outfilename` are fields of the program's own
+// record, and its keyword table takes the three list keywords from here:
+//   CmdInputCountKeyword<Info>(), CmdInputListKeyword<Info>(), CmdOutputListKeyword<Info>()
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cmd_reader.h"
+#include "platform.h"
+
+struct CmdFileLists {
+  int num_input_files = 0;
+  std::vector<std::string> dat_infilename;
+  std::vector<std::string> dat_outfilename;
+  // Reading state: each list was read in full with the count then in force.
+  bool input_list_complete = false;
+  bool output_list_complete = false;
+};
+
+// num_input_files: a count of at least CmdProgram::least_input_files is
+// taken; a smaller one leaves the count as it was.
+void ReadCmdInputCount(CmdReader& reader, CmdFileLists& lists, const std::string& value);
+// input_filelist[] / output_filelist[]: num_input_files names over one or
+// more lines.  Read before a count, the list is ignored; a short list
+// empties the list and sets the count back to 0 (and says so in the log).
+void ReadCmdFileList(CmdReader& reader, CmdFileLists& lists, const std::string& value, bool input);
+// A list is whole when it was read in full with the count in force at the end.
+bool CmdFileListComplete(const CmdFileLists& lists, bool input);
+
+// The `debug` and `batch` keywords, the same in every program.
+void ReadCmdDebug(const CmdReader& reader, const std::string& value);
+void ReadCmdBatch(const CmdReader& reader, const std::string& value);
+template <class Record>
+constexpr CmdKeyword<Record> CmdDebugKeyword() {
+  return {"debug", [](CmdReader& rd, Record&, std::string& v) { ReadCmdDebug(rd, v); }, CmdValueKind::kBool};
+}
+template <class Record>
+constexpr CmdKeyword<Record> CmdBatchKeyword() {
+  return {"batch", [](CmdReader& rd, Record&, std::string& v) { ReadCmdBatch(rd, v); }, CmdValueKind::kBool};
+}
+
+template <class Record>
+constexpr CmdKeyword<Record> CmdInputCountKeyword() {
+  return {"num_input_files",
+          [](CmdReader& rd, Record& r, std::string& v) { ReadCmdInputCount(rd, r, v); },
+          CmdValueKind::kInt};
+}
+template <class Record>
+constexpr CmdKeyword<Record> CmdInputListKeyword() {
+  return {"input_filelist[]",
+          [](CmdReader& rd, Record& r, std::string& v) { ReadCmdFileList(rd, r, v, true); }};
+}
+template <class Record>
+constexpr CmdKeyword<Record> CmdOutputListKeyword() {
+  return {"output_filelist[]",
+          [](CmdReader& rd, Record& r, std::string& v) { ReadCmdFileList(rd, r, v, false); }};
+}
+
+// What the name checks found first.
+enum class CmdNameClash {
+  kNone,
+  kInputInOutputs,   // an output (or the HD file beside it) is an input or an input's HD file
+  kInputRepeated,    // two inputs are one file (only when asked for)
+  kOutputRepeated,   // two outputs (or their HD files) are one file
+  kOutputIsJobFile,  // an output (or its HD file) is the command file or the log
+};
+
+// Where a name's keys come from; a test seam (counts the resolutions).
+using CmdFileKeysFn = SameFileKeys (*)(std::string_view name, PathLookupCache* cache);
+
+// The same-file checks, in this order: outputs against inputs, inputs
+// against each other (when `inputs_must_differ`), outputs against each
+// other, outputs against the job's own files (`job_files`: the command file
+// and the log).  Names are compared as SameFileIgnoringCase does, a DT1
+// name together with its HD companion; each name is resolved once, so the
+// checks take time in proportion to the number of names.
+CmdNameClash CheckCmdFileNames(const CmdFileLists& lists, bool inputs_must_differ,
+                               const std::vector<std::string>& job_files,
+                               CmdFileKeysFn keys_of = SameFileKeysOf);
