@@ -9,6 +9,7 @@
 
 #include "dzt_io.h"
 #include "formswap_convert.h"
+#include "numconv.h"
 #include "sgy_io.h"
 #include "ss_io.h"
 #include "zr_util1.h"
@@ -173,8 +174,8 @@ int WriteSegyReelHeader(const FormswapInfo& rec, Outputs& o) {
   f.ant_sep = g.antenna_separation;
   // Time zero times the window, then divided: multiplying by the rounded
   // interval instead can fall just short of a whole nanosecond.
-  f.lag = int(g.timezero_sample * g.in_time_window / (n - 1));
-  f.sample_interval = int(interval_ns * 1000.0);
+  f.lag = SaturateCast<int>(g.timezero_sample * g.in_time_window / (n - 1));
+  f.sample_interval = SaturateCast<int>(interval_ns * 1000.0);
   return 0;
 }
 
