@@ -160,7 +160,7 @@ BackPlan MakeBackPlan(int datatype, int64_t rows, int header_samps, int tick_row
                       const std::vector<int64_t>& header_source) {
   TypeRule t{};
   GPR_ASSERT(RuleOf(datatype, t) && header_samps >= 0 && tick_rows >= 0, "wavework");
-  BackPlan plan;
+  BackPlan plan{};
   plan.header_rows = std::min<int64_t>(header_samps, rows);
   plan.tick_rows = std::min<int64_t>(tick_rows, rows - plan.header_rows);
   plan.tick = BackRule{1, 1, t.mid, t.lo, t.hi};
@@ -230,45 +230,165 @@ bool StepSucceeded(const ProcStep& step, const StepOutcome& o) {
   return false;
 }
 
-// Where a run of per-trace steps takes its traces and leaves them.
-struct BlockEnds {
-  bool from_grid = false;            // the stored grid, else `work`
-  const BackPlan* to_grid = nullptr;  // into the stored grid by this plan, else into `work`
+// One stage of the stream: a run of per-trace steps over each block as it
+// comes, or one step across traces with its stream and the block of its
+// outputs waiting for the next stage.
+struct Stage {
+  std::span<const ProcStep> steps;  // per-trace steps (when `across` is null)
+  const ProcStep* across = nullptr;
+  StepOutcome opened;               // the across step's outcome when opened
+  TraceStream stream;
+  GprGrid<double> out;
+  int64_t out_count = 0;
 };
 
-// Runs consecutive per-trace steps over the traces a block at a time, the
-// conversion from storage fused in front of them and the conversion back
-// behind them where the run has them.  Each operator gives the same values
-// for a trace whatever the other traces of its grid, so the result is that
-// of running the steps one after the other over the whole grid; but each
-// block is read and written once instead of once per step.  Status as
-// ProcessGprData's.
-int RunPerTraceSteps(WaveworkInfo& in, std::span<const ProcStep> steps, BlockEnds ends, GprGrid<double>& work) {
-  const int64_t rows = work.num_rows, cols = work.num_cols;
-  const GprGridView grid{in.grid.data(), cols, rows, DataElementBytes(in.datatype)};
-  if (steps.empty() && !ends.from_grid) {
-    if (ends.to_grid) BackConvertCols(in.datatype, work.data.data(), 0, cols, *ends.to_grid, grid);
-    return 0;
-  }
-  const int64_t per_block = std::clamp<int64_t>(kBlockDoubles / std::max<int64_t>(rows, 1), 1, cols);
-  GprGrid<double> block;
-  if (!GuardedResize(block.data, uint64_t(per_block) * uint64_t(rows))) return 2;
-  block.num_rows = rows;
-  AttribScaling scaling = AttribScaling::kNone;
-  for (int64_t first = 0; first < cols; first += per_block) {
-    const int64_t n = std::min(per_block, cols - first);
-    const size_t count = size_t(n) * size_t(rows);
-    block.num_cols = n;
-    block.data.resize(count);
-    if (ends.from_grid) ElemsToDoubles(in.datatype, grid.Col(first), block.data.data(), count);
-    else std::copy_n(work[first], count, block.data.data());
-    for (const ProcStep& step : steps) {
-      if (!StepSucceeded(step, RunStep(in, step, block, scaling))) return 1;
+// The queue as one stream from the stored grid back into it: each block of
+// traces is converted into doubles, taken through the stages in order and
+// written back behind the traces still to be read (a stage's output trace c
+// comes after its input trace c, and stacking only shrinks the stream, so
+// the writing never overtakes the reading).  The steps across traces that
+// need a value of every trace first (global removals, equalisation) each
+// take a pass of their own over the stages before them.
+struct QueueStream {
+  WaveworkInfo& in;
+  std::vector<Stage> stages{};
+  GprGridView grid{};
+  BackPlan plan{};
+  int64_t per_block = 1;
+  size_t limit = 0;      // this pass runs stages 0 .. limit-1, then reduces or writes
+  int64_t written = 0;   // traces written back
+  bool failed = false;
+  bool reduced = false;  // the reducing stage of this pass has what it needs
+
+  void Flow(size_t i, GprGrid<double>& block);
+  void Flush(size_t i);
+  int Pass(size_t stop);
+};
+
+void QueueStream::Flow(size_t i, GprGrid<double>& block) {
+  if (failed || block.num_cols == 0) return;
+  if (i == limit) {
+    if (limit == stages.size()) {
+      BackConvertCols(in.datatype, block.data.data(), written, block.num_cols, plan, grid);
+      written += block.num_cols;
+    } else if (ReduceTraceStream(stages[i].stream, block)) {
+      reduced = true;
     }
-    if (ends.to_grid) BackConvertCols(in.datatype, block.data.data(), first, n, *ends.to_grid, grid);
-    else std::copy_n(block.data.data(), count, work[first]);
+    return;
+  }
+  Stage& st = stages[i];
+  if (st.across == nullptr) {
+    AttribScaling scaling = AttribScaling::kNone;
+    for (const ProcStep& step : st.steps) {
+      if (!StepSucceeded(step, RunStep(in, step, block, scaling))) {
+        failed = true;
+        return;
+      }
+    }
+    Flow(i + 1, block);
+  } else if (TraceStreamReduces(st.stream)) {
+    ApplyTraceStream(st.stream, block);
+    Flow(i + 1, block);
+  } else if (!TraceStreamLags(st.stream)) {
+    Flow(i + 1, block);
+  } else {
+    for (int64_t c = 0; c < block.num_cols && !failed; ++c) {
+      if (!PutTraceStream(st.stream, block[c], st.out[st.out_count])) continue;
+      if (++st.out_count == per_block) Flush(i);
+    }
+  }
+}
+
+// Sends stage i's waiting outputs on.
+void QueueStream::Flush(size_t i) {
+  Stage& st = stages[i];
+  st.out.num_cols = st.out_count;
+  st.out.data.resize(size_t(st.out_count) * size_t(st.out.num_rows));
+  st.out_count = 0;
+  Flow(i + 1, st.out);
+  st.out.num_cols = per_block;
+  st.out.data.resize(size_t(per_block) * size_t(st.out.num_rows));
+}
+
+// Streams the stored grid through stages 0 .. stop-1 into stage `stop`'s
+// reduction, or (stop: the stage count) back into the grid.  Status as
+// ProcessGprData's.
+int QueueStream::Pass(size_t stop) {
+  limit = stop;
+  written = 0;
+  reduced = false;
+  for (size_t i = 0; i < stop; ++i) {
+    RestartTraceStream(stages[i].stream);
+    stages[i].out_count = 0;
+  }
+  GprGrid<double> block;
+  if (!GuardedResize(block.data, uint64_t(per_block) * uint64_t(grid.num_rows))) return kCopyNoMemory;
+  block.num_rows = grid.num_rows;
+  for (int64_t first = 0; first < grid.num_cols && !failed && !reduced; first += per_block) {
+    const int64_t n = std::min(per_block, grid.num_cols - first);
+    block.num_cols = n;
+    block.data.resize(size_t(n) * size_t(grid.num_rows));
+    ElemsToDoubles(in.datatype, grid.Col(first), block.data.data(), block.data.size());
+    Flow(0, block);
+  }
+  // The windows give their last outputs, stage after stage.
+  for (size_t i = 0; i < stop && !failed && !reduced; ++i) {
+    Stage& st = stages[i];
+    if (st.across == nullptr || !TraceStreamLags(st.stream)) continue;
+    while (!failed && FinishTraceStream(st.stream, st.out[st.out_count])) {
+      if (++st.out_count == per_block) Flush(i);
+    }
+    if (st.out_count > 0) Flush(i);
+  }
+  return failed ? 1 : 0;
+}
+
+// Opens each step across traces over the traces it will see.  Status as
+// ProcessGprData's.  Measuring, it opens them all whatever fails, logs
+// nothing and takes no blocks: what the streams take or asked for is then
+// in their records.
+int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = false) {
+  int64_t traces = q.grid.num_cols;
+  for (Stage& st : q.stages) {
+    st.out.num_rows = q.grid.num_rows;
+    if (st.across == nullptr) continue;
+    const ProcStep& step = *st.across;
+    st.opened = FindProcStep(step.type)->open(q.in, step, traces, q.grid.num_rows, st.stream);
+    if (measure) {
+      // (a stack refused opens as no stack)
+    } else if (st.opened.status != 0 && st.stream.no_storage) {
+      FrameLog(ProgramFrame(), "%s: %s\n", ProcStepTag(step.type), OutcomeText(st.opened));
+      return kCopyNoMemory;
+    } else if (!StepSucceeded(step, st.opened)) {
+      return 1;
+    }
+    if (st.stream.kind == TraceStreamKind::kStack) {
+      const int64_t k = st.stream.w;
+      traces = (traces + k - 1) / k;
+      for (int64_t c = 0; c < traces; ++c) source[size_t(c)] = source[size_t(c * k)];
+      source.resize(size_t(traces));
+    }
+    if (!measure && TraceStreamLags(st.stream) &&
+        !GuardedResize(st.out.data, uint64_t(q.per_block) * uint64_t(q.grid.num_rows)))
+      return kCopyNoMemory;
+    st.out.num_cols = q.per_block;
   }
   return 0;
+}
+
+// The stages of the queue fitted to the current file, over its grid.
+void BuildStages(WaveworkInfo& in, QueueStream& q) {
+  const std::span<const ProcStep> steps(in.file_proc);
+  q.grid = GprGridView{in.grid.data(), in.num_cols, in.num_rows, DataElementBytes(in.datatype)};
+  q.per_block = std::clamp<int64_t>(kBlockDoubles / std::max<int64_t>(in.num_rows, 1), 1,
+                                    std::max<int64_t>(in.num_cols, 1));
+  for (size_t i = 0; i < steps.size();) {
+    size_t end = i;
+    while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
+    if (end > i) q.stages.emplace_back().steps = steps.subspan(i, end - i);
+    if (end < steps.size()) q.stages.emplace_back().across = &steps[end];
+    i = end + 1;
+  }
 }
 
 }  // namespace
@@ -276,25 +396,6 @@ int RunPerTraceSteps(WaveworkInfo& in, std::span<const ProcStep> steps, BlockEnd
 int ProcessGprData(WaveworkInfo* InfoPtr) {
   WaveworkInfo& in = *InfoPtr;
   GPR_ASSERT(in.grid_allocated && in.file_proc.size() == size_t(std::max(in.num_proc, 0)), "wavework");
-
-  // The copy in doubles is taken whatever the queue, though a queue of
-  // per-trace steps only never writes it (untouched, it costs no memory).
-  GprGrid<double> work;
-  if (!GuardedResize(work.data, uint64_t(in.num_cols) * uint64_t(in.num_rows))) return 2;
-  work.num_cols = in.num_cols;
-  work.num_rows = in.num_rows;
-
-  // source[c]: the input trace whose header rows stacked trace c carries.
-  std::vector<int64_t> source(size_t(in.num_cols));
-  std::iota(source.begin(), source.end(), int64_t(0));
-  AttribScaling scaling = ScalingOf(in.file_proc);
-  const BackPlan plan = MakeBackPlan(in.datatype, in.num_rows, in.header_samps, in.first_proc_samp, scaling, source);
-
-  // The per-trace operators' storage is vouched for once per run rather than
-  // once per block (no request of theirs exceeds four traces' worth).
-  const int64_t grant_doubles = 4 * int64_t(in.num_rows) + 16;
-  std::optional<OperatorStorageGrant> grant;
-  if (MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double))) grant.emplace(grant_doubles);
 
   const std::span<const ProcStep> steps(in.file_proc);
   // A code that is not a step cannot run: the queue is refused before any
@@ -307,34 +408,58 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
       return 1;
     }
   }
-  bool in_work = false;  // the grid is in `work`
-  for (size_t i = 0;;) {
-    size_t end = i;
-    while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
-    const bool last = end == steps.size();
-    // A single step between steps across traces runs over the grid in place:
-    // through blocks it would cost a copy out and back for the one pass it
-    // makes.
-    if (end == i + 1 && in_work && !last) end = i;
-    if (end > i || last) {
-      const int status = RunPerTraceSteps(in, steps.subspan(i, end - i), {!in_work, last ? &plan : nullptr}, work);
-      if (status != 0) return status;
-      in_work = true;
-    }
-    if (last) break;
-    if (!in_work) GridToDoubles(in.GridView(), in.datatype, work);
-    in_work = true;
-    const ProcStep& step = steps[end];  // across traces, or a lone step in place
-    if (!StepSucceeded(step, RunStep(in, step, work, scaling))) return 1;
-    if (step.type == STACK && size_t(work.num_cols) != source.size()) {
-      const int64_t k = TruncatedStepValue(step.param);
-      for (int64_t c = 0; c < work.num_cols; ++c) source[size_t(c)] = source[size_t(c * k)];
-      source.resize(size_t(work.num_cols));
-    }
-    i = end + 1;
-  }
 
-  in.num_cols = int(work.num_cols);
+  QueueStream q{in};
+  BuildStages(in, q);
+  const int64_t rows = in.num_rows;
+
+  // source[c]: the input trace whose header rows stacked trace c carries.
+  std::vector<int64_t> source(size_t(in.num_cols));
+  std::iota(source.begin(), source.end(), int64_t(0));
+  // The windows are taken before anything runs; a window that cannot be
+  // held leaves the grid as read.
+  if (const int status = OpenStages(q, source); status != 0) return status;
+  q.plan = MakeBackPlan(in.datatype, rows, in.header_samps, in.first_proc_samp, ScalingOf(in.file_proc), source);
+
+  // The per-trace operators' storage is vouched for once per run rather than
+  // once per block (no request of theirs exceeds four traces' worth).
+  const int64_t grant_doubles = 4 * int64_t(rows) + 16;
+  std::optional<OperatorStorageGrant> grant;
+  if (MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double))) grant.emplace(grant_doubles);
+
+  // A first pass for each step that needs a value of every trace, then the
+  // pass that writes.
+  for (size_t i = 0; i < q.stages.size(); ++i) {
+    Stage& st = q.stages[i];
+    if (st.across == nullptr || !TraceStreamReduces(st.stream)) continue;
+    if (const int status = q.Pass(i); status != 0) return status;
+    const StepOutcome o{EndTraceStreamReduction(st.stream), st.opened.msgs, st.opened.examined};
+    if (!StepSucceeded(*st.across, o)) return 1;
+  }
+  if (const int status = q.Pass(q.stages.size()); status != 0) return status;
+
+  in.num_cols = int(source.size());
   in.grid.resize(size_t(in.num_cols) * size_t(in.num_rows) * size_t(DataElementBytes(in.datatype)));
   return 0;
+}
+
+uint64_t ProcessBytesNeeded(WaveworkInfo* InfoPtr) {
+  WaveworkInfo& in = *InfoPtr;
+  for (const ProcStep& s : in.file_proc) {
+    if (FindProcStep(s.type) == nullptr) return 0;
+  }
+  QueueStream q{in};
+  BuildStages(in, q);
+  std::vector<int64_t> source(size_t(std::max(in.num_cols, 0)));
+  OpenStages(q, source, true);
+  uint64_t doubles = uint64_t(q.per_block) * uint64_t(std::max(in.num_rows, 0));  // the block read
+  for (const Stage& st : q.stages) {
+    doubles += uint64_t(st.stream.doubles);
+    // (a window that could not be taken would lag too)
+    if (TraceStreamLags(st.stream) || (st.stream.no_storage && st.stream.w > 0))
+      doubles += uint64_t(q.per_block) * uint64_t(in.num_rows);
+  }
+  const uint64_t grid_bytes =
+      uint64_t(std::max(in.num_cols, 0)) * uint64_t(std::max(in.num_rows, 0)) * uint64_t(DataElementBytes(in.datatype));
+  return grid_bytes + doubles * sizeof(double);
 }

@@ -353,17 +353,51 @@ TEST(ProcessGprData, AFailingStepStopsTheFileAndLeavesTheGridAsRead) {
   EXPECT_EQ(text.find("TRACE_EQUALIZE"), std::string::npos) << text;
 }
 
-TEST(ProcessGprData, NoMemoryForTheDoublesIsStatus2WithTheGridAsRead) {
-  WaveworkInfo in = GridInfo(-1, 300, 1000, 0, 2, [](int c, int r) { return double((c + r) % 256); });
-  const std::vector<uint8_t> before = in.grid;
-  Queue(in, AMP_SCALE, 2);
+// Under a memory cap of 1 MB a 300 x 1000 grid (2.4 MB in doubles) is
+// streamed through steps along and across traces; only a window of traces
+// wider than the cap is refused, before any trace is written.
+struct MemoryCase {
+  const char* name;
+  int step;
+  double value;
+  int status;
+};
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+const MemoryCase kMemoryCases[] = {
+    {"PerTraceStep", AMP_SCALE, 2, 0},
+    {"GlobalRemoval", GLOB_REM, 1, 0},
+    {"NarrowWindow", WIND_REM, 51, 0},
+    {"WindowWiderThanTheCap", WIND_REM, 201, 2},
+    {"SpatialMedianWiderThanTheCap", SPAT_MED, 151, 2},
+};
+
+class UnderAMemoryCap : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(UnderAMemoryCap, OnlyAWindowThatCannotBeHeldIsStatus2WithTheGridAsRead) {
+  const MemoryCase& c = GetParam();
+  WaveworkInfo in = GridInfo(-1, 300, 1000, 0, 2, [](int col, int r) { return double((col * 7 + r) % 256); });
+  Queue(in, c.step, c.value);
   FitQueueToFile(&in);
+  WaveworkInfo uncapped = in;
+  ASSERT_EQ(ProcessGprData(&uncapped), 0);
+  const std::vector<uint8_t> before = in.grid;
   setenv("GPR_MEMORY_MB", "1", 1);
   const int status = ProcessGprData(&in);
+  const uint64_t need = ProcessBytesNeeded(&in);
   unsetenv("GPR_MEMORY_MB");
-  EXPECT_EQ(status, 2);
-  EXPECT_EQ(in.grid, before);
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(in.grid, c.status == 0 ? uncapped.grid : before);
+  // What the run needs: the grid as read, a block of 65 traces in doubles,
+  // and a window's traces with their block of outputs (where the window
+  // fits, less than the grid and a whole copy of it in doubles).
+  EXPECT_GE(need, uint64_t(300000 + 8 * 65 * 1000 + (c.step == AMP_SCALE ? 0 : 8 * 998))) << need;
+  if (c.status == 0) EXPECT_LT(need, uint64_t(300000 + 8 * 300 * 1000)) << need;
+  else EXPECT_GT(need, uint64_t(300000 + 8 * 65 * 1000 + 8 * 200 * 1000)) << need;
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, UnderAMemoryCap, testing::ValuesIn(kMemoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- whole runs on files
 
