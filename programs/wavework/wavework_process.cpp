@@ -212,12 +212,11 @@ constexpr int64_t kBlockDoubles = 64 * 1024;
 
 // The scaling on the way back: that of the last attribute step queued.
 AttribScaling ScalingOf(const std::vector<ProcStep>& steps) {
-  AttribScaling scaling = AttribScaling::kNone;
-  for (const ProcStep& s : steps) {
-    if (s.type == INST_AMP) scaling = AttribScaling::kAmplitude;
-    if (s.type == INST_POW) scaling = AttribScaling::kPower;
+  for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
+    if (s->type == INST_AMP) return AttribScaling::kAmplitude;
+    if (s->type == INST_POW) return AttribScaling::kPower;
   }
-  return scaling;
+  return AttribScaling::kNone;
 }
 
 // Logs a step's outcome; false when the run must stop.
