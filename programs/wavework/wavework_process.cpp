@@ -9,8 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <thread>
 
 #include "gpr_dfx.h"
 #include "guarded_alloc.h"
@@ -229,6 +233,66 @@ bool StepSucceeded(const ProcStep& step, const StepOutcome& o) {
   return false;
 }
 
+// Worker threads that run one job over parts 0 .. size-1 at a time, part 0
+// on the calling thread and part p always on the same worker, each worker
+// holding an operator storage grant of its own for its lifetime.
+class WorkerPool {
+ public:
+  WorkerPool(int threads, int64_t grant_doubles) {
+    for (int p = 1; p < threads; ++p) workers_.emplace_back([this, p, grant_doubles] { Work(p, grant_doubles); });
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    go_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int Size() const { return int(workers_.size()) + 1; }
+
+  void Run(const std::function<void(int)>& job) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      job_ = &job;
+      pending_ = int(workers_.size());
+      ++generation_;
+    }
+    go_.notify_all();
+    job(0);
+    std::unique_lock<std::mutex> lock(m_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+  }
+
+ private:
+  void Work(int p, int64_t grant_doubles) {
+    OperatorStorageGrant grant(grant_doubles);
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+      go_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      if (stop_) return;
+      seen = generation_;
+      const std::function<void(int)>* job = job_;
+      lock.unlock();
+      (*job)(p);
+      lock.lock();
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> workers_;
+  std::mutex m_;
+  std::condition_variable go_, done_;
+  const std::function<void(int)>* job_ = nullptr;
+  uint64_t generation_ = 0;
+  int pending_ = 0;
+  bool stop_ = false;
+};
+
 // One stage of the stream: a run of per-trace steps over each block as it
 // comes, or one step across traces with its stream and the block of its
 // outputs waiting for the next stage.
@@ -237,6 +301,7 @@ struct Stage {
   const ProcStep* across = nullptr;
   StepOutcome opened;               // the across step's outcome when opened
   TraceStream stream;
+  std::vector<GprGrid<double>> parts;  // per-trace steps on several threads: each one's traces
   GprGrid<double> out;
   int64_t out_count = 0;
 };
@@ -254,12 +319,14 @@ struct QueueStream {
   GprGridView grid{};
   BackPlan plan{};
   int64_t per_block = 1;
+  WorkerPool* pool = nullptr;  // several threads share the per-trace steps
   size_t limit = 0;      // this pass runs stages 0 .. limit-1, then reduces or writes
   int64_t written = 0;   // traces written back
   bool failed = false;
   bool reduced = false;  // the reducing stage of this pass has what it needs
 
   void Flow(size_t i, GprGrid<double>& block);
+  bool RunPerTrace(Stage& st, GprGrid<double>& block);
   void Flush(size_t i);
   int Pass(size_t stop);
 };
@@ -277,12 +344,9 @@ void QueueStream::Flow(size_t i, GprGrid<double>& block) {
   }
   Stage& st = stages[i];
   if (st.across == nullptr) {
-    AttribScaling scaling = AttribScaling::kNone;
-    for (const ProcStep& step : st.steps) {
-      if (!StepSucceeded(step, RunStep(in, step, block, scaling))) {
-        failed = true;
-        return;
-      }
+    if (!RunPerTrace(st, block)) {
+      failed = true;
+      return;
     }
     Flow(i + 1, block);
   } else if (TraceStreamReduces(st.stream)) {
@@ -296,6 +360,50 @@ void QueueStream::Flow(size_t i, GprGrid<double>& block) {
       if (++st.out_count == per_block) Flush(i);
     }
   }
+}
+
+// Runs a stage's per-trace steps over the block; false when a step failed.
+// With several threads the block is cut into one run of traces per thread
+// (the counts as near equal as they divide), each
+// taken through the steps in a grid of its own and copied back; each
+// operator's result for a trace depends on that trace only, so the values
+// are those of one thread.
+bool QueueStream::RunPerTrace(Stage& st, GprGrid<double>& block) {
+  const int threads = pool != nullptr ? pool->Size() : 1;
+  if (threads == 1 || block.num_cols < threads) {
+    AttribScaling scaling = AttribScaling::kNone;
+    for (const ProcStep& step : st.steps) {
+      if (!StepSucceeded(step, RunStep(in, step, block, scaling))) return false;
+    }
+    return true;
+  }
+  const int64_t rows = block.num_rows, n = block.num_cols;
+  std::vector<const ProcStep*> failed_step(size_t(threads), nullptr);
+  std::vector<StepOutcome> outcome(static_cast<size_t>(threads));
+  pool->Run([&](int p) {
+    const int64_t first = n * p / threads, count = n * (p + 1) / threads - first;
+    GprGrid<double>& part = st.parts[size_t(p)];
+    part.num_cols = count;
+    part.num_rows = rows;
+    part.data.resize(size_t(count) * size_t(rows));
+    std::copy_n(block[first], part.data.size(), part.data.data());
+    AttribScaling scaling = AttribScaling::kNone;
+    for (const ProcStep& step : st.steps) {
+      const StepOutcome o = RunStep(in, step, part, scaling);
+      if (o.status > 0) {
+        failed_step[size_t(p)] = &step;
+        outcome[size_t(p)] = o;
+        if (o.examined) return;
+      }
+    }
+    std::copy_n(part.data.data(), part.data.size(), block[first]);
+  });
+  // A step that fails does so on every run of traces: the first run's
+  // outcome is logged, as one thread would have logged it.
+  for (int p = 0; p < threads; ++p) {
+    if (failed_step[size_t(p)] != nullptr) return StepSucceeded(*failed_step[size_t(p)], outcome[size_t(p)]);
+  }
+  return true;
 }
 
 // Sends stage i's waiting outputs on.
@@ -375,19 +483,27 @@ int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = fals
   return 0;
 }
 
-// The stages of the queue fitted to the current file, over its grid.
-void BuildStages(WaveworkInfo& in, QueueStream& q) {
+// The stages of the queue fitted to the current file, over its grid; the
+// threads the per-trace steps will share (up to `threads`; 1 when the queue
+// has none).
+int BuildStages(WaveworkInfo& in, QueueStream& q, int threads) {
+  q.stages.clear();
   const std::span<const ProcStep> steps(in.file_proc);
   q.grid = GprGridView{in.grid.data(), in.num_cols, in.num_rows, DataElementBytes(in.datatype)};
-  q.per_block = std::clamp<int64_t>(kBlockDoubles / std::max<int64_t>(in.num_rows, 1), 1,
-                                    std::max<int64_t>(in.num_cols, 1));
+  bool per_trace = false;
   for (size_t i = 0; i < steps.size();) {
     size_t end = i;
     while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
     if (end > i) q.stages.emplace_back().steps = steps.subspan(i, end - i);
+    per_trace = per_trace || end > i;
     if (end < steps.size()) q.stages.emplace_back().across = &steps[end];
     i = end + 1;
   }
+  // A block holds a cache-sized run of traces for each thread.
+  if (!per_trace) threads = 1;
+  q.per_block = std::clamp<int64_t>(threads * (kBlockDoubles / std::max<int64_t>(in.num_rows, 1)), 1,
+                                    std::max<int64_t>(in.num_cols, 1));
+  return threads;
 }
 
 }  // namespace
@@ -409,8 +525,13 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   }
 
   QueueStream q{in};
-  BuildStages(in, q);
+  int threads = BuildStages(in, q, WorkerThreadsAllowed());
   const int64_t rows = in.num_rows;
+  // Blocks for several threads are as many times larger; where memory is
+  // short one thread works with the smallest blocks.
+  if (threads > 1 && !MemoryAvailableFor(uint64_t(q.per_block) * uint64_t(rows) * sizeof(double) *
+                                         uint64_t(q.stages.size() + 1)))
+    threads = BuildStages(in, q, 1);
 
   // source[c]: the input trace whose header rows stacked trace c carries.
   std::vector<int64_t> source(size_t(in.num_cols));
@@ -424,7 +545,24 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   // once per block (no request of theirs exceeds four traces' worth).
   const int64_t grant_doubles = 4 * int64_t(rows) + 16;
   std::optional<OperatorStorageGrant> grant;
-  if (MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double))) grant.emplace(grant_doubles);
+  const bool granted = MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double) * uint64_t(threads));
+  if (granted) grant.emplace(grant_doubles);
+
+  // Several threads share the per-trace steps: each takes its run of each
+  // block's traces into a grid of its own.
+  std::optional<WorkerPool> pool;
+  if (threads > 1) {
+    const uint64_t part = uint64_t(q.per_block / threads + 1) * uint64_t(rows);
+    for (Stage& st : q.stages) {
+      if (st.across != nullptr) continue;
+      st.parts.resize(size_t(threads));
+      for (GprGrid<double>& g : st.parts) {
+        if (!GuardedResize(g.data, part)) return kCopyNoMemory;
+      }
+    }
+    pool.emplace(threads, granted ? grant_doubles : 0);
+    q.pool = &*pool;
+  }
 
   // A first pass for each step that needs a value of every trace, then the
   // pass that writes.
@@ -447,15 +585,17 @@ uint64_t ProcessBytesNeeded(WaveworkInfo* InfoPtr) {
   for (const ProcStep& s : in.file_proc) {
     if (FindProcStep(s.type) == nullptr) return 0;
   }
+  // (the figures of one thread, whose blocks are the smallest)
   QueueStream q{in};
-  BuildStages(in, q);
+  const int threads = BuildStages(in, q, 1);
   std::vector<int64_t> source(size_t(std::max(in.num_cols, 0)));
   OpenStages(q, source, true);
   uint64_t doubles = uint64_t(q.per_block) * uint64_t(std::max(in.num_rows, 0));  // the block read
   for (const Stage& st : q.stages) {
     doubles += uint64_t(st.stream.doubles);
     // (a window that could not be taken would lag too)
-    if (TraceStreamLags(st.stream) || (st.stream.no_storage && st.stream.w > 0))
+    if (TraceStreamLags(st.stream) || (st.stream.no_storage && st.stream.w > 0) ||
+        (st.across == nullptr && threads > 1))
       doubles += uint64_t(q.per_block) * uint64_t(in.num_rows);
   }
   const uint64_t grid_bytes =

@@ -1,10 +1,12 @@
 // WAVEWORK's streamed queue against a plain run over a whole copy of the
 // grid in doubles: random queues of up to 12 steps over random grids of
-// every storage type, large enough to span several blocks of traces, must
-// give the same bytes, the same trace count and the same status.
+// every storage type, large enough to span several blocks of traces, on one
+// thread and on several, must give the same bytes, the same trace count and
+// the same status.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <numeric>
 #include <random>
@@ -117,8 +119,19 @@ void QueueRandomStep(std::mt19937& rng, WaveworkInfo& in, std::ostream& log) {
   log << ProcStepTag(code) << "(" << param << ") ";
 }
 
-TEST(StreamedQueue, GivesTheBytesOfTheWholeCopyForRandomQueuesAndGrids) {
-  std::mt19937 rng(20261212);
+// Sets GPR_THREADS while it lives.
+struct ThreadCap {
+  explicit ThreadCap(int n) { setenv("GPR_THREADS", std::to_string(n).c_str(), 1); }
+  ~ThreadCap() { unsetenv("GPR_THREADS"); }
+};
+
+// The per-trace steps on one thread and shared by three (blocks cut into
+// runs of traces of unequal counts); the values must not depend on it.
+class StreamedQueue : public testing::TestWithParam<int> {};
+
+TEST_P(StreamedQueue, GivesTheBytesOfTheWholeCopyForRandomQueuesAndGrids) {
+  const ThreadCap cap(GetParam());
+  std::mt19937 rng(20261212 + unsigned(GetParam()));
   int ran = 0, refused = 0;
   for (int round = 0; round < 160; ++round) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -177,5 +190,8 @@ TEST(StreamedQueue, GivesTheBytesOfTheWholeCopyForRandomQueuesAndGrids) {
   EXPECT_GT(ran, 80);
   EXPECT_GT(refused, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, StreamedQueue, testing::Values(1, 3),
+                         [](const auto& info) { return "Threads" + std::to_string(info.param); });
 
 }  // namespace
