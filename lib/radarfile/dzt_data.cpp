@@ -68,7 +68,8 @@ int GetDztChSubGrid(const char* filename, int channel, int64_t first_trace, int6
   constexpr unsigned kBits = 8 * sizeof(T);
   int num_hdrs = 0, num_traces = 0, header_bytes = 0;
   DztHdr hdr;
-  int rs = ReadOneDztHeader(filename, &num_hdrs, &num_traces, channel, &header_bytes, &hdr);
+  int64_t data_offset = 0;
+  int rs = ReadDztHeaderAt(filename, &num_hdrs, &num_traces, channel, &header_bytes, &hdr, &data_offset);
   if (rs != 0 && gpr_debug) std::printf("ReadOneDztHeader() return %d\n", rs);
   // Every error of the header reader (a channel not in the file or a bit
   // width it does not know included) is reported as its failure.
@@ -84,7 +85,7 @@ int GetDztChSubGrid(const char* filename, int channel, int64_t first_trace, int6
 
   const int64_t block_bytes = nsamp * int64_t(sizeof(T));
   RecordReader in;
-  if (!in.Open(filename, int64_t(header_bytes) * num_hdrs, block_bytes * num_hdrs)) return 1;
+  if (!in.Open(filename, data_offset, block_bytes * num_hdrs)) return 1;
   if (!in.Reserve()) return 6;
   in.SeekRecord(first_trace);
 
@@ -145,7 +146,8 @@ int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int
   if (skip_traces < 0) skip_traces = 0;
   int num_hdrs = 0, num_traces = 0, header_bytes = 0;
   DztHdr hdr;
-  int rs = ReadOneDztHeader(filename, &num_hdrs, &num_traces, channel, &header_bytes, &hdr);
+  int64_t data_offset = 0;
+  int rs = ReadDztHeaderAt(filename, &num_hdrs, &num_traces, channel, &header_bytes, &hdr, &data_offset);
   if (rs != 0 && gpr_debug) std::printf("ReadOneDztHeader() returned %d\n", rs);
   if (rs >= 1 && rs <= 8) return 10;
   const int bits = hdr.rh_bits();
@@ -157,7 +159,7 @@ int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int
   const int bytes = bits / 8;
   const int64_t block_bytes = nsamp * bytes;
   RecordReader in;
-  if (!in.Open(filename, int64_t(header_bytes) * num_hdrs, block_bytes * num_hdrs)) return 1;
+  if (!in.Open(filename, data_offset, block_bytes * num_hdrs)) return 1;
   if (!in.Reserve()) return 6;
   in.SeekRecord(first_trace);
 

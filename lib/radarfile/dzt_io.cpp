@@ -120,15 +120,34 @@ int DztZeroTailHeaderBytes(FILE* fp, int nchan) {
 
 int64_t DztTracesPerChannel(int64_t file_size, int64_t header_bytes, int64_t nchan, int64_t bits,
                             int64_t nsamp) {
+  return DztScansPerChannel(file_size, header_bytes * nchan, nchan, bits, nsamp);
+}
+
+int64_t DztScansPerChannel(int64_t file_size, int64_t data_offset, int64_t nchan, int64_t bits,
+                           int64_t nsamp) {
   int64_t scan_bytes = (bits / 8) * nsamp;
-  int64_t data_bytes = file_size - header_bytes * nchan;
+  int64_t data_bytes = file_size - data_offset;
   if (scan_bytes <= 0 || nchan <= 0 || data_bytes <= 0) return 0;
   int64_t traces = data_bytes / scan_bytes / nchan;
   return traces > INT_MAX ? INT_MAX : traces;
 }
 
+int64_t DztDataOffset(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size) {
+  const int64_t usual = nchan * header_bytes;
+  if (header_bytes != int64_t(DZT_HDR_BYTES)) return usual;
+  const int64_t kb = first.rh_data();
+  if (kb < nchan || kb >= 1024) return usual;
+  const int64_t extended = kb * 1024;
+  return extended <= file_size ? extended : usual;
+}
+
 int ReadOneDztHeader(const char* filename, int* num_hdrs, int* num_traces, int channel,
                      int* header_bytes, DztHdr* hdr) {
+  return ReadDztHeaderAt(filename, num_hdrs, num_traces, channel, header_bytes, hdr, nullptr);
+}
+
+int ReadDztHeaderAt(const char* filename, int* num_hdrs, int* num_traces, int channel, int* header_bytes,
+                    DztHdr* hdr, int64_t* data_offset) {
   if (filename == nullptr || num_hdrs == nullptr || num_traces == nullptr || header_bytes == nullptr ||
       hdr == nullptr)
     return 1;
@@ -156,6 +175,9 @@ int ReadOneDztHeader(const char* filename, int* num_hdrs, int* num_traces, int c
     return 8;
   }
   *header_bytes = size;
+  const int64_t file_size = StreamSize(file.fp);
+  const int64_t start = DztDataOffset(*hdr, nchan, size, file_size);
+  if (data_offset != nullptr) *data_offset = start;
 
   if (channel != 0) {
     hdr->Clear();
@@ -168,7 +190,7 @@ int ReadOneDztHeader(const char* filename, int* num_hdrs, int* num_traces, int c
     if (hdr->rh_nsamp() == 0) return 6;
     if (!IsDztSampleCountPowerOfTwo(hdr->rh_nsamp())) nsamp_flag = true;
   }
-  int64_t traces = DztTracesPerChannel(StreamSize(file.fp), size, nchan, hdr->rh_bits(), hdr->rh_nsamp());
+  int64_t traces = DztScansPerChannel(file_size, start, nchan, hdr->rh_bits(), hdr->rh_nsamp());
   *num_traces = int(traces);
   file.Close();
 

@@ -165,6 +165,16 @@ int DztZeroTailHeaderBytes(FILE* fp, int nchan);
 // file is shorter than its headers or the layout has no bytes per scan.
 int64_t DztTracesPerChannel(int64_t file_size, int64_t header_bytes, int64_t nchan, int64_t bits,
                             int64_t nsamp);
+// The same for scans that start at byte `data_offset`.
+int64_t DztScansPerChannel(int64_t file_size, int64_t data_offset, int64_t nchan, int64_t bits, int64_t nsamp);
+
+// First byte of the scans.  Normally right after the nchan headers of
+// `header_bytes` each; recent units write an extended header instead: with
+// 1024-byte headers, an rh_data (of the first header) from nchan up to 1023
+// counts kilobytes, and the scans start at rh_data x 1024 when the file is
+// that long.  Any other rh_data (0, the byte counts of older files) is not
+// looked at.
+int64_t DztDataOffset(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size);
 
 // ---------------------------------------------------------------- reader
 // Opens a DZT file, checks its first header, works out the header size
@@ -174,6 +184,12 @@ int64_t DztTracesPerChannel(int64_t file_size, int64_t header_bytes, int64_t nch
 int ReadOneDztHeader(const char* filename, int* num_hdrs, int* num_traces, int channel,
                      int* header_bytes, DztHdr* hdr);
 extern const char* const ReadOneDztHeaderMsg[16];
+// ReadOneDztHeader that also gives the first byte of the scans
+// (DztDataOffset); `data_offset` may be null.
+int ReadDztHeaderAt(const char* filename, int* num_hdrs, int* num_traces, int channel, int* header_bytes,
+                    DztHdr* hdr, int64_t* data_offset);
+// True for the statuses of ReadOneDztHeader after which every output is valid.
+inline bool DztHeaderUsable(int status) { return status == 0 || status >= 9; }
 
 // ---------------------------------------------------------------- listing
 // Turns the coded processing-history area (`size` bytes at `coded`) into one
@@ -198,6 +214,13 @@ struct DztAntennaModel {
   const char* frequency;
 };
 std::span<const DztAntennaModel> DztAntennaModels();
+// Nominal frequency in MHz of a DZT antenna name: its first four characters
+// looked up in the antenna-model table ("1 GHz" is 1000, "2.5 GHz" 2500,
+// "unknown" 0).
+int DztAntennaFrequencyMHz(const std::string& antname);
+// The DZT time-zero sample of a header's position and range (0 when the
+// range or the sample count is not above 0).
+int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp);
 
 // ---------------------------------------------------------------- builders
 // The variable part of a built header (range gain, text, coded history)

@@ -2,6 +2,8 @@
 // processing history that the radar unit's software leaves in it.  Every
 // offset and size read from the header is kept inside its 1024 bytes.
 #include <cstdarg>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 
@@ -252,3 +254,24 @@ int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, co
 }
 
 std::span<const DztAntennaModel> DztAntennaModels() { return kAntennaModels; }
+
+int DztAntennaFrequencyMHz(const std::string& antname) {
+  std::string model = antname.substr(0, 4);
+  for (const DztAntennaModel& m : DztAntennaModels()) {
+    if (std::string_view(m.code).find(model) == std::string_view::npos) continue;
+    const char* text = m.frequency;
+    char* end = nullptr;
+    double value = std::strtod(text, &end);
+    if (end == text) return 0;  // "unknown"
+    if (std::strstr(end, "GHz") != nullptr) value *= 1000.0;
+    return int(value + 0.5);
+  }
+  return 0;
+}
+
+int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp) {
+  if (rh_range <= 0.0 || rh_nsamp <= 0) return 0;
+  double t = -rh_position / rh_range * (rh_nsamp - 1);
+  if (!(t > double(INT_MIN) && t < double(INT_MAX))) return 0;
+  return int(t);
+}

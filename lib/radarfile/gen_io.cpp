@@ -1,5 +1,6 @@
 #include "gen_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -57,6 +58,7 @@ int ClampToInt(int64_t v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MI
 struct Layout {
   int header_bytes = -1, num_hdrs = -1, trace_header_bytes = -1, samples = -1, channels = -1;
   int num_traces = -1, data_type = ELEM_UNKNOWN, time_window = 0, format = 0;
+  int64_t data_offset = 0;  // first byte of the scans
 };
 
 enum class Test { kMatch, kNoMatch, kShortRead };
@@ -82,7 +84,9 @@ Test TestDzt(FILE* fp, Layout& out) {
   out.trace_header_bytes = 0;
   out.samples = int(nsamp);
   out.channels = int(nchan);
-  out.num_traces = ClampToInt(DztTracesPerChannel(StreamSize(fp), header_bytes, nchan, bits, nsamp));
+  const int64_t size = StreamSize(fp);
+  out.data_offset = DztDataOffset(hdr, nchan, header_bytes, size);
+  out.num_traces = ClampToInt(DztScansPerChannel(size, out.data_offset, nchan, bits, nsamp));
   out.data_type = bits == 8 ? ELEM_U8 : bits == 16 ? ELEM_U16 : bits == 32 ? ELEM_U32 : ELEM_UNKNOWN;
   double range = hdr.rh_range();
   out.time_window = std::isfinite(range) && std::fabs(range) < 2e9 ? int(range) : 0;
@@ -109,13 +113,14 @@ int ReadHdLayout(const std::string& hd_name, int& traces, int& samples, int& tim
     std::string key = line.substr(0, eq), value = line.substr(eq + 1);
     key = UpperCopy(TrimStr(key));
     TrimStr(value);
-    if (key == "NUMBER OF TRACES") {
+    const int which = HdKeyOf(key);
+    if (which == kKeyTraces) {
       traces = LeadingInt(value);
       if (gpr_debug) std::printf("num_traces = %d\n", traces);
-    } else if (key == "NUMBER OF PTS/TRC") {
+    } else if (which == kKeySamples) {
       samples = LeadingInt(value);
       if (gpr_debug) std::printf("num_samples = %d\n", samples);
-    } else if (key == "TOTAL TIME WINDOW") {
+    } else if (which == kKeyWindow) {
       time_window = LeadingInt(value);
       if (gpr_debug) std::printf("total_time_ns = %d\n", time_window);
     }
@@ -127,9 +132,15 @@ int ReadHdLayout(const std::string& hd_name, int& traces, int& samples, int& tim
 int TestDt1(FILE* fp, const char* filename, Layout& out, Test& result) {
   result = Test::kNoMatch;
   if (UpperCopy(filename).find("DT1") == std::string::npos) return 0;
+  // The HD file is found by the rule the programs use: the last ".DT1" of
+  // the name becomes ".HD" (LINE.2023.DT1 goes with LINE.2023.HD).  A name
+  // without that extension is cut at its first '.' as before, so that such
+  // a file is still told apart, though the programs find no HD name for it.
+  std::string hd_name = CompanionHdName(filename);
+  if (hd_name.empty()) hd_name = ReplaceExtension(filename, ".HD");
   if (gpr_debug) std::printf("Checking S&S HD format\n");
   int traces = -1, samples = -1, time_window = 0;
-  int status = ReadHdLayout(ReplaceExtension(filename, ".HD"), traces, samples, time_window);
+  int status = ReadHdLayout(hd_name, traces, samples, time_window);
   if (status != 0) return status;
   if (gpr_debug) std::printf("Checking S&S DT1 file\n");
   uint8_t trace_hdr[128];
@@ -159,11 +170,13 @@ Test TestSegy(FILE* fp, Layout& out) {
   int format = GetLeI16(reel + 3224);
   bool big_endian = format > 255;
   auto word = [&](int off) { return int(big_endian ? GetBeI16(reel + off) : GetLeI16(reel + off)); };
+  auto uword = [&](int off) { return int(uint16_t(word(off))); };
   format = word(3224);
   // Codes 1 (the suite's own IEEE-float convention) to 5 (the standard's
   // IEEE float, which the suite's writers put out).
   if (format < 1 || format > kSgyFormatIeeeFloat) return Test::kNoMatch;
-  int samples = word(3220), interval_ps = word(3216);
+  // The sample count is unsigned, as the reel-header reader takes it.
+  int samples = uword(3220), interval_ps = word(3216);
   // Without samples there is no trace length to count traces by.
   if (samples <= 0) return Test::kNoMatch;
   int64_t trace_bytes = 240 + int64_t(samples) * (format == 3 ? 2 : 4);
@@ -178,7 +191,26 @@ Test TestSegy(FILE* fp, Layout& out) {
   out.data_type = kTypeByFormat[format];
   out.time_window = int(double(samples - 1) * interval_ps / 1000.0 + 0.5);
   out.format = SEGY;
+  out.data_offset = 3600;
   return Test::kMatch;
+}
+
+// Classification shared by GetGprFileType and GetGprFileFacts.  Status of
+// GetGprFileTypeMsg; `layout` as far as it was found.
+int ClassifyFile(const char* filename, Layout& layout) {
+  errno = 0;
+  FileHandle file{OpenFile(filename, "rb")};
+  if (file.fp == nullptr) return OpenFailureStatus(errno, 2, 3, 4);
+  Test t = TestDzt(file.fp, layout);
+  if (t == Test::kShortRead) return kShortRead;
+  if (t == Test::kMatch) return 0;
+  int status = TestDt1(file.fp, filename, layout, t);
+  if (status != 0 || t == Test::kMatch) return status;
+  t = TestSegy(file.fp, layout);
+  if (t == Test::kShortRead) return kShortRead;
+  if (t == Test::kMatch) return 0;
+  layout.format = USER_DEFINED;
+  return 0;
 }
 
 }  // namespace
@@ -189,37 +221,236 @@ int GetGprFileType(int* header_bytes, int* num_hdrs, int* trace_header_bytes, in
   if (!header_bytes || !num_hdrs || !trace_header_bytes || !samples || !channels || !num_traces ||
       !data_type || !time_window_ns || !storage_format || !filename)
     return 1;
-  errno = 0;
-  FileHandle file{OpenFile(filename, "rb")};
-  if (file.fp == nullptr) return OpenFailureStatus(errno, 2, 3, 4);
-
   Layout layout;
+  const int status = ClassifyFile(filename, layout);
+  if (status >= 2 && status <= 4) return status;  // not opened: nothing is set
+  *header_bytes = layout.header_bytes;
+  *num_hdrs = layout.num_hdrs;
+  *trace_header_bytes = layout.trace_header_bytes;
+  *samples = layout.samples;
+  *channels = layout.channels;
+  *num_traces = layout.num_traces;
+  *data_type = layout.data_type;
+  *time_window_ns = layout.time_window;
+  *storage_format = layout.format;
+  return status;
+}
+
+// ---------------------------------------------------------------- card keys
+int HdKeyOf(std::string_view key) {
+  for (int k = 0; k < kHdKeyCount; ++k)
+    if (key == kGprCardKeys[k]) return k;
+  return -1;
+}
+
+int CardKeyIn(std::string_view key_text) {
+  for (int k = 0; k < kGprCardKeyCount; ++k)
+    if (key_text.find(kGprCardKeys[k]) != std::string_view::npos) return k;
+  return -1;
+}
+
+std::string CardKeyPrefix(int key, int width) {
+  std::string text = key >= 0 && key < kGprCardKeyCount ? kGprCardKeys[key] : "";
+  if (int(text.size()) < width) text.append(size_t(width) - text.size(), ' ');
+  return text + "= ";
+}
+
+// ---------------------------------------------------------------- file facts
+const char* const GetGprFileFactsMsg[7] = {
+    "GetGprFileFacts(): No errors.",
+    "GetGprFileFacts() ERROR: NULL pointer in argument list.",
+    "GetGprFileFacts() ERROR: Unable to recognize the input file (GetGprFileType).",
+    "GetGprFileFacts() ERROR: Problem reading the DZT header (ReadOneDztHeader).",
+    "GetGprFileFacts() ERROR: Channel not present in the DZT file.",
+    "GetGprFileFacts() ERROR: Problem reading the HD file (GetSsHdFile).",
+    "GetGprFileFacts() ERROR: Problem reading the SEG-Y reel header (ReadSegyReelHdr).",
+};
+
+namespace {
+
+int ElementTypeOfBits(int bits) {
+  return bits == 8 ? ELEM_U8 : bits == 16 ? ELEM_U16 : bits == 32 ? ELEM_U32 : ELEM_UNKNOWN;
+}
+
+void SetTraceBytes(GprFileFacts& f) {
+  f.trace_bytes = int64_t(f.trace_header_bytes) + int64_t(f.samples) * DataElementBytes(f.data_type);
+}
+
+// Positions along the line; the traces per meter follow from the step.
+void SetPositions(GprFileFacts& f, double start, double final_pos, double step) {
+  f.start_pos = start;
+  f.final_pos = final_pos;
+  f.step_size = step;
+  f.traces_per_meter = step != 0.0 ? 1.0 / step : 0.0;
+}
+
+int DztFileFacts(const char* filename, int channel, GprFileFacts& f) {
+  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
+  int64_t offset = 0;
+  f.dzt_first_status =
+      ReadDztHeaderAt(filename, &num_hdrs, &num_traces, 0, &header_bytes, &f.dzt_hdr, &offset);
+  f.header_status = f.dzt_first_status;
+  f.header_bytes = header_bytes;
+  f.num_hdrs = f.channels = num_hdrs;
+  if (channel != 0)
+    f.header_status = ReadDztHeaderAt(filename, &num_hdrs, &num_traces, channel, &header_bytes, &f.dzt_hdr,
+                                      &offset);
+  if (!DztHeaderUsable(f.dzt_first_status)) return 3;
+  if (channel < 0 || channel >= num_hdrs) return 4;
+  if (!DztHeaderUsable(f.header_status)) return 3;
+  const DztHdr& h = f.dzt_hdr;
+  f.bits_per_sample = h.rh_bits();
+  f.data_type = ElementTypeOfBits(h.rh_bits());
+  f.samples = h.rh_nsamp();
+  f.traces = num_traces;
+  f.trace_header_bytes = 0;
+  f.data_offset = offset;
+  f.time_window_ns = h.rh_range();
+  f.antenna_name = h.rh_antname();
+  f.frequency_mhz = DztAntennaFrequencyMHz(f.antenna_name);
+  f.traces_per_meter = h.rh_spm();
+  f.meters_per_mark = h.rh_mpm();
+  f.traces_per_sec = h.rh_sps();
+  f.timezero_sample = DztTimezeroSample(h.rh_position(), h.rh_range(), h.rh_nsamp());
+  // The coded history, when the header holds all of it.
+  const int proc = h.rh_proc(), nproc = h.rh_nproc();
+  const int limit = std::min(header_bytes, int(DZT_HDR_BYTES));
+  if (proc > 0 && nproc > 0 && proc + nproc <= limit)
+    f.history.assign(reinterpret_cast<const char*>(h.data() + proc), size_t(nproc));
+  return 0;
+}
+
+int Dt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts& f) {
+  f.hd_filename = hd_filename != nullptr ? std::string(hd_filename) : CompanionHdName(filename);
+  InitSsHdInfo(&f.hd);
+  if (hd_filename == nullptr && f.hd_filename.empty()) {
+    f.header_status = 2;  // no HD file goes with the name
+    return 5;
+  }
+  f.header_status = GetSsHdFile(gpr_debug ? 1 : 0, &f.hd, f.hd_filename.c_str());
+  if (f.header_status != 0) return 5;
+  const SsHdInfo& hd = f.hd;
+  f.bits_per_sample = 16;
+  f.data_type = ELEM_S16;
+  f.samples = hd.num_samples;
+  f.traces = hd.num_traces;
+  f.channels = 1;
+  f.header_bytes = 0;
+  f.num_hdrs = 0;
+  f.trace_header_bytes = kSsTraceHdrBytes;
+  f.data_offset = 0;
+  f.time_window_ns = hd.total_time_ns;
+  f.frequency_mhz = int(hd.ant_freq);
+  f.antenna_separation = hd.ant_sep;
+  SetPositions(f, hd.start_pos, hd.final_pos, hd.step_size);
+  f.timezero_sample = hd.time_zero_sample;
+  f.num_stacks = hd.num_stacks;
+  f.history = hd.proc_hist;
+  return 0;
+}
+
+int SegyFileFacts(const char* filename, GprFileFacts& f) {
+  f.reel = std::make_unique<SegyReelHdr>();
+  int64_t traces = -1;
+  f.header_status = ReadSegyReelHdr(filename, &f.byte_order, &traces, f.reel.get());
+  if (f.header_status != 0) return 6;
+  const SegyReelHdr& r = *f.reel;
+  const int format = r.FormatCode();
+  // Codes 1 and 5 are both IEEE floats (1 by the suite's own convention).
+  static constexpr int kTypeByFormat[] = {ELEM_UNKNOWN, ELEM_F32, ELEM_S32, ELEM_S16, ELEM_S32, ELEM_F32};
+  f.data_type = format >= 1 && format <= kSgyFormatIeeeFloat ? kTypeByFormat[format] : ELEM_UNKNOWN;
+  f.bits_per_sample = 8 * SegyBytesPerSample(format);
+  f.samples = r.SamplesPerTrace();
+  f.traces = traces;
+  f.channels = 1;
+  f.header_bytes = kSegyReelHdrBytes;
+  f.num_hdrs = 1;
+  f.trace_header_bytes = kSegyTraceHdrBytes;
+  f.data_offset = kSegyReelHdrBytes;
+  // The sample interval of radar SEG-Y files is in picoseconds.
+  f.time_window_ns = (f.samples - 1) * double(GetLeU16(r.b + kSgySampleInterval)) / 1000.0;
+  // The survey values of the cards, read quietly: a program that lists the
+  // cards in its debug output reads them into its own record.
+  GprFileInfo cards;
+  InitGprFileInfo(&cards);
+  const int debug = gpr_debug;
+  gpr_debug = 0;
+  ExtractSsInfoFromSegy(&cards, &r);
+  gpr_debug = debug;
+  f.frequency_mhz = cards.nominal_frequency;
+  f.antenna_separation = cards.antenna_separation;
+  SetPositions(f, cards.starting_position, cards.final_position, cards.position_step_size);
+  f.meters_per_mark = cards.meters_per_mark;
+  f.traces_per_sec = cards.traces_per_sec;
+  f.timezero_sample = cards.timezero_sample;
+  f.num_stacks = cards.number_of_stacks;
+  f.history = cards.proc_hist;
+  return 0;
+}
+
+}  // namespace
+
+int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, GprFileFacts* facts) {
+  if (filename == nullptr || facts == nullptr) return 1;
+  GprFileFacts& f = *facts;
+  f = GprFileFacts{};
+  f.channel = channel;
+  Layout layout;
+  f.type_status = ClassifyFile(filename, layout);
+  if (f.type_status != 0) return 2;
+  // The layout recognition found; the format's own header reader refines it.
+  f.storage_format = layout.format;
+  f.data_type = layout.data_type;
+  f.samples = std::max(layout.samples, 0);
+  f.traces = std::max(layout.num_traces, 0);
+  f.channels = std::max(layout.channels, 0);
+  f.header_bytes = std::max(layout.header_bytes, 0);
+  f.num_hdrs = std::max(layout.num_hdrs, 0);
+  f.trace_header_bytes = std::max(layout.trace_header_bytes, 0);
+  f.data_offset = layout.data_offset;
+  f.time_window_ns = layout.time_window;
   int status = 0;
-  auto publish = [&] {
-    *header_bytes = layout.header_bytes;
-    *num_hdrs = layout.num_hdrs;
-    *trace_header_bytes = layout.trace_header_bytes;
-    *samples = layout.samples;
-    *channels = layout.channels;
-    *num_traces = layout.num_traces;
-    *data_type = layout.data_type;
-    *time_window_ns = layout.time_window;
-    *storage_format = layout.format;
-    return status;
-  };
-  publish();
+  if (layout.format != DZT && layout.format != MOD_DZT) f.channel = 0;  // one channel
+  switch (layout.format) {
+    case DZT:
+    case MOD_DZT: status = DztFileFacts(filename, channel, f); break;
+    case DT1: status = Dt1FileFacts(filename, hd_filename, f); break;
+    case SEGY: status = SegyFileFacts(filename, f); break;
+    default: return 0;  // user-defined: the caller gives the layout
+  }
+  if (status == 0) SetTraceBytes(f);
+  return status;
+}
 
-  Test t = TestDzt(file.fp, layout);
-  if (t == Test::kShortRead) return status = kShortRead, publish();
-  if (t == Test::kMatch) return publish();
+int GetDt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts* facts) {
+  if (filename == nullptr || facts == nullptr) return 1;
+  *facts = GprFileFacts{};
+  facts->storage_format = DT1;
+  const int status = Dt1FileFacts(filename, hd_filename, *facts);
+  if (status == 0) SetTraceBytes(*facts);
+  return status;
+}
 
-  status = TestDt1(file.fp, filename, layout, t);
-  if (status != 0 || t == Test::kMatch) return publish();
-
-  t = TestSegy(file.fp, layout);
-  if (t == Test::kShortRead) return status = kShortRead, publish();
-  if (t == Test::kMatch) return publish();
-
-  layout.format = USER_DEFINED;
-  return publish();
+bool SetUserDefinedFacts(const char* filename, int data_type, int64_t file_header_bytes,
+                         int64_t trace_header_bytes, int samples, double time_window_ns, GprFileFacts* facts) {
+  if (filename == nullptr || facts == nullptr) return false;
+  const int bytes = DataElementBytes(data_type);
+  if (bytes == 0 || file_header_bytes < 0 || trace_header_bytes < 0 || samples < 1) return false;
+  FileHandle file{OpenFile(filename, "rb")};
+  const int64_t size = file.fp != nullptr ? StreamSize(file.fp) : -1;
+  if (size < 0) return false;
+  GprFileFacts& f = *facts;
+  f.storage_format = USER_DEFINED;
+  f.data_type = data_type;
+  f.bits_per_sample = 8 * bytes;
+  f.samples = samples;
+  f.channels = 1;
+  f.header_bytes = int(std::min<int64_t>(file_header_bytes, INT_MAX));
+  f.num_hdrs = file_header_bytes > 0 ? 1 : 0;
+  f.trace_header_bytes = int(std::min<int64_t>(trace_header_bytes, INT_MAX));
+  f.data_offset = file_header_bytes;
+  f.time_window_ns = time_window_ns;
+  SetTraceBytes(f);
+  f.traces = std::max<int64_t>(0, (size - file_header_bytes) / f.trace_bytes);
+  return true;
 }

@@ -5,11 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dzt_io.h"
 #include "grid.h"
+#include "ss_io.h"
 
 // ---------------------------------------------------------------- storage formats
 // The storage-format code the programs switch on.  SEG2 and RAMAC are
@@ -51,8 +54,10 @@ int DataElementBytes(int type);
 // bytes, samples, channels and traces to -1; element type, time window and
 // storage format to 0.  `filename` is not changed.  A header that names a
 // format but describes no readable layout (a DZT bit width below 8 or no
-// samples, a SEG-Y sample count of 0 or less) does not make the file that
-// format.
+// samples, a SEG-Y sample count of 0) does not make the file that format.
+// A DZT file's traces are counted from its first scan (DztDataOffset); a
+// DT1 file's HD file is found by CompanionHdName (a name without ".DT1" is
+// cut at its first '.'); the SEG-Y sample count is unsigned.
 int GetGprFileType(int* header_bytes, int* num_hdrs, int* trace_header_bytes, int* samples,
                    int* channels, int* num_traces, int* data_type, int* time_window_ns,
                    int* storage_format, const char* filename);
@@ -94,6 +99,31 @@ extern const char* const GetSubImage8Msg[9];
 // False for an invalid data type.
 bool SamplesToImage8(int datatype, int if_image, double min_val, double max_val, const uint8_t* src,
                      int64_t n, uint8_t* out, int64_t out_stride);
+
+// ---------------------------------------------------------------- card keys
+// The "KEY = value" keys of HD files and of the suite's SEG-Y text cards, in
+// the order the writers put them out.  The first kHdKeyCount are the keys an
+// HD file reader knows; the others follow SURVEY MODE in written files.
+enum GprCardKey : int {
+  kKeyTraces, kKeySamples, kKeyTimeZero, kKeyWindow, kKeyStart, kKeyFinal, kKeyStep, kKeyUnits,
+  kKeyFrequency, kKeySeparation, kKeyVoltage, kKeyStacks, kKeyMode, kKeyTracesPerSec,
+  kKeyMetersPerMark, kKeyGainCount, kKeyGainValues, kGprCardKeyCount
+};
+inline constexpr const char* kGprCardKeys[kGprCardKeyCount] = {
+    "NUMBER OF TRACES",   "NUMBER OF PTS/TRC",  "TIMEZERO AT POINT",  "TOTAL TIME WINDOW",
+    "STARTING POSITION",  "FINAL POSITION",     "STEP SIZE USED",     "POSITION UNITS",
+    "NOMINAL FREQUENCY",  "ANTENNA SEPARATION", "PULSER VOLTAGE (V)", "NUMBER OF STACKS",
+    "SURVEY MODE",        "TRACES PER SECOND",  "METERS PER MARK",    "NUMBER OF GAIN PTS",
+    "GAIN POINTS"};
+constexpr int kHdKeyCount = kKeyMode + 1;
+// The HD key that `key` (trimmed, upper case) is exactly, or -1.
+int HdKeyOf(std::string_view key);
+// The first card key that occurs in `key_text` (upper case), or -1.
+int CardKeyIn(std::string_view key_text);
+// The written form of key `key` before its value: the key padded with
+// blanks to `width` characters, then "= " (width 21 in the labelled HD
+// layout and the SEG-Y cards, 19 in the compact HD layout).
+std::string CardKeyPrefix(int key, int width);
 
 struct SegyReelHdr;
 
@@ -191,3 +221,102 @@ void InitGprFileInfo(GprFileInfo* InfoPtr);
 // of range leaves its field as it was.  Reads gpr_debug.  Both arguments
 // must be given.
 void ExtractSsInfoFromSegy(GprFileInfo* InfoPtr, const SegyReelHdr* HdrPtr);
+
+// ---------------------------------------------------------------- file facts
+// What a radar file is and how its traces lie, with the survey values its
+// own headers carry.  Filled by GetGprFileFacts from the file alone.
+struct GprFileFacts {
+  int storage_format = 0;        // StorageFormat; MOD_DZT is kept
+  int data_type = ELEM_UNKNOWN;  // DataElementType of the samples
+  int bits_per_sample = 0;
+  int samples = 0;               // per trace
+  int64_t traces = 0;            // per channel
+  int channels = 0;
+  int channel = 0;               // the channel the facts describe (0-based)
+  int header_bytes = 0;          // per file header
+  int num_hdrs = 0;
+  int trace_header_bytes = 0;
+  int64_t data_offset = 0;       // first byte of the first scan
+  int64_t trace_bytes = 0;       // one channel's trace: its header and samples
+  int byte_order = 0;            // 1 for a big-endian SEG-Y file
+  double time_window_ns = 0.0;   // from the binary header (SEG-Y), HD file or DZT header
+
+  // Statuses of the readers behind the facts: GetGprFileType, and the
+  // header reader of the format (ReadOneDztHeader for the channel,
+  // GetSsHdFile, ReadSegyReelHdr).  A DZT file's first header is read on
+  // its own too (dzt_first_status); its warnings (9..15) are kept here.
+  int type_status = 0;
+  int header_status = 0;
+  int dzt_first_status = 0;
+
+  // Survey values of the DZT header, the HD file or the SEG-Y cards (as
+  // ExtractSsInfoFromSegy reads them).
+  std::string antenna_name;
+  int frequency_mhz = 0;
+  double antenna_separation = 0.0;
+  double start_pos = 0.0, final_pos = 0.0, step_size = 0.0;
+  double traces_per_meter = 0.0, meters_per_mark = 0.0, traces_per_sec = 0.0;
+  int timezero_sample = 0;
+  int num_stacks = 0;
+  std::string history;  // HD or card history lines; a DZT header's coded history bytes
+
+  // The headers as read: the DZT channel's header, the HD file and its
+  // name, the SEG-Y reel header (binary fields in host order, text in ASCII).
+  DztHdr dzt_hdr;
+  std::string hd_filename;
+  SsHdInfo hd;
+  std::unique_ptr<SegyReelHdr> reel;
+};
+
+// Classifies `filename` and fills the facts of channel `channel`.  A file
+// recognised as none of the formats is USER_DEFINED with status 0; its layout
+// is then the caller's (SetUserDefinedFacts).  A DT1 file's values come from
+// `hd_filename`, or with null from its companion HD file (CompanionHdName;
+// without one the HD reader's "not found" status 2 is set and nothing is
+// opened).  Nothing else is read and no program state is used; gpr_debug
+// is passed on to the readers.  Status 0..6 (GetGprFileFactsMsg); on failure
+// the reader's own status is in the facts.
+int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, GprFileFacts* facts);
+extern const char* const GetGprFileFactsMsg[7];
+
+// The facts of a file taken to be DT1 without recognising it (recognition
+// needs 1024 bytes; a short DT1 file is still a DT1 file to a caller that
+// knows it): the HD file as for GetGprFileFacts.  Status 0 or 5.
+int GetDt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts* facts);
+
+// The layout of a user-defined raw file, with the trace count taken from the
+// file's size.  False (facts unchanged) when the layout cannot describe
+// traces or the file cannot be opened.
+bool SetUserDefinedFacts(const char* filename, int data_type, int64_t file_header_bytes,
+                         int64_t trace_header_bytes, int samples, double time_window_ns, GprFileFacts* facts);
+
+// ---------------------------------------------------------------- trace reader
+// Whole traces of one channel, as the facts describe them: each trace its
+// trace header, then its samples, in host byte order (a big-endian SEG-Y
+// trace has every header field and every sample reversed).  Reads in large
+// blocks; into a grid view, or block by block for streaming.
+struct GprTraceReaderState;
+struct GprTraceReader {
+  GprTraceReader();
+  ~GprTraceReader();
+  GprTraceReader(const GprTraceReader&) = delete;
+  GprTraceReader& operator=(const GprTraceReader&) = delete;
+
+  // Opens the file at trace 0.  Status of GprTraceReaderMsg.
+  int Open(const char* filename, const GprFileFacts& facts);
+  // The next trace read is `trace`.
+  void Seek(int64_t trace);
+  // Reads `count` traces into grid columns first_col.. (each column gets
+  // trace_bytes bytes at its start).  Status of GprTraceReaderMsg.
+  int ReadGrid(const GprGridView& grid, int64_t first_col, int64_t count);
+  // The next traces, at most `max_traces` (0: as many as one block holds),
+  // contiguous, trace_bytes apart.  0 at the end of the file or on a read
+  // error (status() tells).
+  int64_t NextBlock(int64_t max_traces, const uint8_t** traces);
+  int status() const;
+  int64_t trace_bytes() const;
+
+ private:
+  std::unique_ptr<GprTraceReaderState> s_;
+};
+extern const char* const GprTraceReaderMsg[6];

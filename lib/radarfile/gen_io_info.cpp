@@ -138,93 +138,76 @@ void TakeGainValues(const std::string& value, GainReading* gain) {
 // card's key text sets its field.
 void TakeKeyCard(const std::string& key, const std::string& value, GprFileInfo* info,
                  GainReading* gain) {
-  enum Field {
-    kTraces, kSamples, kTimeZero, kWindow, kStart, kFinal, kStep, kUnits, kFrequency,
-    kSeparation, kVoltage, kStacks, kMode, kTracesPerSec, kMetersPerMark, kGainCount, kGainValues,
-  };
-  static constexpr std::pair<const char*, Field> kKeys[] = {
-      {"NUMBER OF TRACES", kTraces},       {"NUMBER OF PTS/TRC", kSamples},
-      {"TIMEZERO AT POINT", kTimeZero},    {"TOTAL TIME WINDOW", kWindow},
-      {"STARTING POSITION", kStart},       {"FINAL POSITION", kFinal},
-      {"STEP SIZE USED", kStep},           {"POSITION UNITS", kUnits},
-      {"NOMINAL FREQUENCY", kFrequency},   {"ANTENNA SEPARATION", kSeparation},
-      {"PULSER VOLTAGE (V)", kVoltage},    {"NUMBER OF STACKS", kStacks},
-      {"SURVEY MODE", kMode},              {"TRACES PER SECOND", kTracesPerSec},
-      {"METERS PER MARK", kMetersPerMark}, {"NUMBER OF GAIN PTS", kGainCount},
-      {"GAIN POINTS", kGainValues},
-  };
-  const auto* hit = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const auto& k) {
-    return key.find(k.first) != std::string::npos;
-  });
-  if (hit == std::end(kKeys)) return;
-  switch (hit->second) {
-    case kTraces:
+  const int which = CardKeyIn(key);
+  if (which < 0) return;
+  switch (which) {
+    case kKeyTraces:
       TakeInt(value, Accept::kPositive, &info->total_traces);
       if (gpr_debug) std::printf("total_traces = %d\n", info->total_traces);
       break;
-    case kSamples:
+    case kKeySamples:
       TakeInt(value, Accept::kPositive, &info->in_samps_per_trace);
       if (gpr_debug) std::printf("in_samps_per_trace = %d\n", info->in_samps_per_trace);
       break;
-    case kTimeZero:
+    case kKeyTimeZero:
       TakeInt(value, Accept::kNonNegative, &info->timezero_sample);
       if (gpr_debug) std::printf("timezero_sample = %d\n", info->timezero_sample);
       break;
-    case kWindow:
+    case kKeyWindow:
       TakeNumber(value, Accept::kPositive, &info->in_time_window);
       if (gpr_debug) std::printf("in_time_window = %g\n", info->in_time_window);
       break;
-    case kStart:
+    case kKeyStart:
       TakeNumber(value, Accept::kAny, &info->starting_position);
       if (gpr_debug) std::printf("starting_position = %g\n", info->starting_position);
       break;
-    case kFinal:
+    case kKeyFinal:
       TakeNumber(value, Accept::kAny, &info->final_position);
       if (gpr_debug) std::printf("final_position = %g\n", info->final_position);
       break;
-    case kStep:
+    case kKeyStep:
       TakeNumber(value, Accept::kAny, &info->position_step_size);
       if (gpr_debug) std::printf("position_step_size = %g\n", info->position_step_size);
       break;
-    case kUnits:
+    case kKeyUnits:
       info->position_units = value.substr(0, 15);
       if (gpr_debug) std::printf("position_units = %s\n", info->position_units.c_str());
       break;
-    case kFrequency: {
+    case kKeyFrequency: {
       std::optional<double> v = ScanLeadingNumber(value);
       if (v && *v > 0 && *v < 2147483648.0) info->nominal_frequency = int(*v);
       if (gpr_debug) std::printf("nominal_frequency = %g\n", double(info->nominal_frequency));
       break;
     }
-    case kSeparation:
+    case kKeySeparation:
       TakeNumber(value, Accept::kPositive, &info->antenna_separation);
       if (gpr_debug) std::printf("antenna_separation = %g\n", info->antenna_separation);
       break;
-    case kVoltage:
+    case kKeyVoltage:
       TakeNumber(value, Accept::kPositive, &info->pulser_voltage);
       if (gpr_debug) std::printf("pulser_voltage = %g\n", info->pulser_voltage);
       break;
-    case kStacks:
+    case kKeyStacks:
       TakeInt(value, Accept::kPositive, &info->number_of_stacks);
       if (gpr_debug) std::printf("number_of_stacks = %d\n", info->number_of_stacks);
       break;
-    case kMode:
+    case kKeyMode:
       info->survey_mode = value.substr(0, 31);
       if (gpr_debug) std::printf("survey_mode = %s\n", info->survey_mode.c_str());
       break;
-    case kTracesPerSec:
+    case kKeyTracesPerSec:
       TakeNumber(value, Accept::kPositive, &info->traces_per_sec);
       if (gpr_debug) std::printf("traces_per_sec = %g\n", info->traces_per_sec);
       break;
-    case kMetersPerMark:
+    case kKeyMetersPerMark:
       TakeNumber(value, Accept::kPositive, &info->meters_per_mark);
       if (gpr_debug) std::printf("meters_per_mark = %g\n", info->meters_per_mark);
       break;
-    case kGainCount:
+    case kKeyGainCount:
       TakeGainCount(value, gain, &info->num_gain_pts);
       if (gpr_debug) std::printf("num_gain_pts = %d\n", info->num_gain_pts);
       break;
-    case kGainValues:
+    case kKeyGainValues:
       TakeGainValues(value, gain);
       break;
   }

@@ -7,6 +7,7 @@
 
 #include "gen_io.h"
 #include "record_stream.h"
+#include "sgy_io.h"
 #include "zr_util1.h"
 
 const char* const GetGprSubGridMsg[9] = {
@@ -237,4 +238,110 @@ int GetSubImage8(const char* filename, int datatype, int if_image, double min_da
     }
   }
   return status;
+}
+
+// ---------------------------------------------------------------- trace reader
+const char* const GprTraceReaderMsg[6] = {
+    "GprTraceReader: No errors.",
+    "GprTraceReader ERROR: Unable to open the input file.",
+    "GprTraceReader ERROR: Unable to allocate temporary storage.",
+    "GprTraceReader ERROR: The file facts describe no readable traces.",
+    "GprTraceReader ERROR: Short count from fread().",
+    "GprTraceReader ERROR: End of file before the traces asked for.",
+};
+
+struct GprTraceReaderState {
+  RecordReader in;
+  int64_t trace_bytes = 0;  // one channel's trace as delivered
+  int64_t skip_bytes = 0;   // where the channel's trace starts in a record
+  int elem_bytes = 0;
+  int64_t trace_header_bytes = 0;
+  bool big_endian = false;
+  bool segy = false;
+  int status = 3;
+  std::vector<uint8_t> out;  // a block of the channel's traces, when they must be gathered
+};
+
+GprTraceReader::GprTraceReader() : s_(std::make_unique<GprTraceReaderState>()) {}
+GprTraceReader::~GprTraceReader() = default;
+
+int GprTraceReader::status() const { return s_->status; }
+int64_t GprTraceReader::trace_bytes() const { return s_->trace_bytes; }
+
+int GprTraceReader::Open(const char* filename, const GprFileFacts& facts) {
+  GprTraceReaderState& s = *s_;
+  s.in.Close();
+  s.elem_bytes = DataElementBytes(facts.data_type);
+  s.trace_bytes = facts.trace_bytes;
+  s.trace_header_bytes = facts.trace_header_bytes;
+  const int64_t channels = std::max(facts.channels, 1);
+  if (filename == nullptr || s.elem_bytes == 0 || s.trace_bytes <= 0 || facts.channel < 0 ||
+      facts.channel >= channels || facts.data_offset < 0 || facts.trace_header_bytes % s.elem_bytes != 0)
+    return s.status = 3;
+  s.skip_bytes = facts.channel * s.trace_bytes;
+  s.segy = facts.storage_format == SEGY;
+  s.big_endian = s.segy && facts.byte_order == 1;
+  s.in.record_bytes = s.trace_bytes * channels;
+  if (!s.in.Reserve()) return s.status = 2;
+  if (!s.in.Open(filename, facts.data_offset, s.trace_bytes * channels)) return s.status = 1;
+  s.in.SeekRecord(0);
+  return s.status = 0;
+}
+
+void GprTraceReader::Seek(int64_t trace) {
+  if (s_->in.file) s_->in.SeekRecord(trace);
+}
+
+namespace {
+
+// A trace as stored becomes host order.
+void TraceToHost(GprTraceReaderState& s, uint8_t* trace) {
+  if (!s.big_endian) return;
+  SwapSegyTraceHdrBytes(trace);
+  SwapBytesInPlace(trace + s.trace_header_bytes, uint64_t((s.trace_bytes - s.trace_header_bytes) / s.elem_bytes),
+                   s.elem_bytes);
+}
+
+}  // namespace
+
+int GprTraceReader::ReadGrid(const GprGridView& grid, int64_t first_col, int64_t count) {
+  GprTraceReaderState& s = *s_;
+  if (!s.in.file) return s.status = s.status != 0 ? s.status : 3;
+  GPR_ASSERT(grid.data != nullptr && first_col >= 0 && count >= 0 && first_col + count <= grid.num_cols &&
+                 grid.num_rows * grid.elem_bytes >= s.trace_bytes,
+             "gen_io");
+  int64_t done = 0;
+  const bool same_layout = s.in.record_bytes == s.trace_bytes && grid.num_rows * grid.elem_bytes == s.trace_bytes;
+  if (same_layout) {
+    // One channel stored exactly as the grid holds it: read straight in.
+    done = s.in.ReadInto(grid.Col(first_col), count);
+  } else {
+    for (; done < count; ++done) {
+      const uint8_t* rec = s.in.Next();
+      if (rec == nullptr) break;
+      std::memcpy(grid.Col(first_col + done), rec + s.skip_bytes, size_t(s.trace_bytes));
+    }
+  }
+  for (int64_t c = 0; c < done; ++c) TraceToHost(s, grid.Col(first_col + c));
+  if (done == count) return s.status = 0;
+  return s.status = s.in.at_eof ? 5 : 4;
+}
+
+int64_t GprTraceReader::NextBlock(int64_t max_traces, const uint8_t** traces) {
+  GprTraceReaderState& s = *s_;
+  if (!s.in.file || traces == nullptr) return 0;
+  const int64_t per_block = std::max<int64_t>(1, int64_t(kRecordBlockBytes) / s.trace_bytes);
+  const int64_t want = max_traces > 0 ? std::min(max_traces, per_block) : per_block;
+  if (s.out.size() < size_t(want * s.trace_bytes)) s.out.resize(size_t(want * s.trace_bytes));
+  int64_t n = 0;
+  for (; n < want; ++n) {
+    const uint8_t* rec = s.in.Next();
+    if (rec == nullptr) break;
+    uint8_t* t = s.out.data() + n * s.trace_bytes;
+    std::memcpy(t, rec + s.skip_bytes, size_t(s.trace_bytes));
+    TraceToHost(s, t);
+  }
+  s.status = n < want && !s.in.at_eof ? 4 : 0;
+  *traces = s.out.data();
+  return n;
 }

@@ -1,6 +1,7 @@
 #include "sgy_io.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gen_io.h"
 #include "hdr_print.h"
 #include "zr_util1.h"
 
@@ -44,6 +46,44 @@ const char* const SetSgyFileHeaderMsg[4] = {
     "SetSgyFileHeader() ERROR: Sample format code must be 1 to 5.",
 };
 
+// ---------------------------------------------------------------- EBCDIC text
+bool SegyTextIsEbcdic(const uint8_t* text) { return text[0] == 0xC3; }
+
+void EbcdicToAscii(uint8_t* text, size_t n) {
+  // Code page 037: the printable characters; every other code becomes a blank.
+  static constexpr auto kTable = [] {
+    std::array<char, 256> t{};
+    t.fill(' ');
+    t[0x00] = '\0';
+    t[0x40] = ' ';
+    auto put = [&](int from, const char* chars) {
+      for (int i = 0; chars[i] != 0; ++i) t[size_t(from + i)] = chars[i];
+    };
+    put(0x4B, ".<(+|&");
+    t[0x5A] = '!';
+    put(0x5B, "$*);");
+    t[0x60] = '-';
+    t[0x61] = '/';
+    put(0x6B, ",%_>?");
+    put(0x79, "`:#@'=\"");
+    put(0x81, "abcdefghi");
+    put(0x91, "jklmnopqr");
+    t[0xA1] = '~';
+    put(0xA2, "stuvwxyz");
+    t[0xB0] = '^';
+    put(0xBA, "[]");
+    t[0xC0] = '{';
+    put(0xC1, "ABCDEFGHI");
+    t[0xD0] = '}';
+    put(0xD1, "JKLMNOPQR");
+    t[0xE0] = '\\';
+    put(0xE2, "STUVWXYZ");
+    put(0xF0, "0123456789");
+    return t;
+  }();
+  for (size_t i = 0; i < n; ++i) text[i] = uint8_t(kTable[text[i]]);
+}
+
 namespace {
 
 constexpr const char* kModule = "sgy_io";
@@ -65,6 +105,7 @@ ReelRead ReadReelFromStream(FILE* fp, int* byte_order, int64_t* num_traces, Segy
     return ReelRead::kShort;
   // A format code above 255 read little-endian is a small code stored
   // big-endian.
+  if (SegyTextIsEbcdic(hdr->b)) EbcdicToAscii(hdr->b, kSegyTextBytes);
   if (GetLeI16(hdr->b + kSgyFormatCode) > 255) {
     *byte_order = 1;
     SwapReelHdr(hdr);
@@ -259,26 +300,27 @@ int SetSgyFileHeader(int day, int month, int year, long num_traces, long num_sam
   }
 
   cards.Next(FormatText("%02d/%02d/%02d  (DD/MM/YY)", day, month, year));
-  cards.Next(FormatText("NUMBER OF TRACES     = %ld", num_traces));
-  cards.Next(FormatText("NUMBER OF PTS/TRC    = %ld", num_samples));
-  cards.Next(FormatText("TIMEZERO AT POINT    = %ld", time_zero_sample));
-  cards.Next(FormatText("TOTAL TIME WINDOW    = %d  ns", total_time_ns));
-  cards.Next(FormatText("STARTING POSITION    = %f", start_pos));
-  cards.Next(FormatText("FINAL POSITION       = %f", final_pos));
-  cards.Next(FormatText("STEP SIZE USED       = %f", step_size));
-  cards.Next(FormatText("POSITION UNITS       = %s", Given(pos_units) ? pos_units : "unknown"));
-  cards.Next(FormatText("NOMINAL FREQUENCY    = %f  MHz", ant_freq));
-  cards.Next(FormatText("ANTENNA SEPARATION   = %f", ant_sep));
-  cards.Next(FormatText("PULSER VOLTAGE (V)   = %f", pulser_voltage));
-  cards.Next(FormatText("NUMBER OF STACKS     = %d", num_stacks));
-  cards.Next(FormatText("SURVEY MODE          = %s", Given(survey_mode) ? survey_mode : "unknown"));
+  cards.Next(CardKeyPrefix(kKeyTraces, 21) + FormatText("%ld", num_traces));
+  cards.Next(CardKeyPrefix(kKeySamples, 21) + FormatText("%ld", num_samples));
+  cards.Next(CardKeyPrefix(kKeyTimeZero, 21) + FormatText("%ld", time_zero_sample));
+  cards.Next(CardKeyPrefix(kKeyWindow, 21) + FormatText("%d  ns", total_time_ns));
+  cards.Next(CardKeyPrefix(kKeyStart, 21) + FormatText("%f", start_pos));
+  cards.Next(CardKeyPrefix(kKeyFinal, 21) + FormatText("%f", final_pos));
+  cards.Next(CardKeyPrefix(kKeyStep, 21) + FormatText("%f", step_size));
+  cards.Next(CardKeyPrefix(kKeyUnits, 21) + FormatText("%s", Given(pos_units) ? pos_units : "unknown"));
+  cards.Next(CardKeyPrefix(kKeyFrequency, 21) + FormatText("%f  MHz", ant_freq));
+  cards.Next(CardKeyPrefix(kKeySeparation, 21) + FormatText("%f", ant_sep));
+  cards.Next(CardKeyPrefix(kKeyVoltage, 21) + FormatText("%f", pulser_voltage));
+  cards.Next(CardKeyPrefix(kKeyStacks, 21) + FormatText("%d", num_stacks));
+  cards.Next(CardKeyPrefix(kKeyMode, 21) + FormatText("%s", Given(survey_mode) ? survey_mode : "unknown"));
   if (Given(source_filename)) cards.Next(FormatText("SOURCE DATA FILE     = %s", source_filename));
-  if (traces_per_sec > 0.0) cards.Next(FormatText("TRACES PER SECOND    = %f", traces_per_sec));
-  if (meters_per_mark > 0.0) cards.Next(FormatText("METERS PER MARK      = %f", meters_per_mark));
+  if (traces_per_sec > 0.0) cards.Next(CardKeyPrefix(kKeyTracesPerSec, 21) + FormatText("%f", traces_per_sec));
+  if (meters_per_mark > 0.0)
+    cards.Next(CardKeyPrefix(kKeyMetersPerMark, 21) + FormatText("%f", meters_per_mark));
 
   bool have_gain = gain_pts != nullptr && num_gain_pts > 0;
   if (have_gain) {
-    cards.Next(FormatText("NUMBER OF GAIN PTS   = %d", num_gain_pts));
+    cards.Next(CardKeyPrefix(kKeyGainCount, 21) + FormatText("%d", num_gain_pts));
     const std::string continuation = "GAIN POINTS (db) = ";
     std::string line = "GAIN POINTS (db) =";
     for (int i = 0; i < num_gain_pts; ++i) {

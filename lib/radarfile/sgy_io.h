@@ -132,8 +132,8 @@ enum SegyTraceField : int {
 
 // ---------------------------------------------------------------- readers
 // Opens the file by name, reads and (when big-endian) reverses the reel
-// header, and counts the whole traces after it.  *byte_order is 1 for a
-// big-endian file, else 0; *num_traces is -1 until it is known.
+// header (an EBCDIC text becomes ASCII), and counts the whole traces
+// after it.  *byte_order is 1 for a big-endian file, else 0; *num_traces is -1 until it is known.
 // Status 0..8 (ReadSegyReelHdrMsg).
 int ReadSegyReelHdr(const char* filename, int* byte_order, int64_t* num_traces, SegyReelHdr* hdr);
 // The same on a stream the caller holds open: rewinds it, reads the header
@@ -146,6 +146,12 @@ int GetSegyReelHdr(int* byte_order, int64_t* num_traces, SegyReelHdr* hdr, FILE*
 // Status 0..2 (GetSegyTraceMsg).
 int GetSegyTrace(int byte_order, int format_code, int64_t sample_bytes, int64_t num_samples,
                  SegyTraceHdr* trace_hdr, void* samples, FILE* fp);
+
+// A 3200-byte text whose first card starts with the EBCDIC "C" (0xC3) is
+// EBCDIC; the reel-header readers turn such a text into ASCII (code page
+// 037, characters without an ASCII counterpart become blanks).
+bool SegyTextIsEbcdic(const uint8_t* text);
+void EbcdicToAscii(uint8_t* text, size_t n);
 
 // Reverses in place every field of a 240-byte trace header by its width
 // (the unassigned area as 16-bit words): a big-endian trace header becomes

@@ -1,6 +1,7 @@
 #include "ss_io.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdarg>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gen_io.h"
 #include "hdr_print.h"
 #include "zr_util1.h"
 
@@ -179,7 +181,11 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
       if (debug) std::printf("cp=%s\n", t.substr(s1 + 1).c_str());
       info->month = LeadingInt(t.substr(s1 + 1, s2 - s1 - 1));
       if (debug) std::printf("cp=%s\n", t.substr(s2 + 1).c_str());
-      info->year = YearAsWritten(LeadingInt(t.substr(s2 + 1)));
+      std::string year_text = Trimmed(t.substr(s2 + 1));
+      info->year = YearAsWritten(LeadingInt(year_text));
+      size_t digits = 0;
+      while (digits < year_text.size() && std::isdigit(static_cast<unsigned char>(year_text[digits]))) ++digits;
+      info->year_digits = int(digits);
     }
     if (debug)
       std::printf("date found %d: year=%d month=%d day=%d\n", int(date_line), info->year,
@@ -193,13 +199,15 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
       ++head_end;
   }
   // Job and titles: the leading lines in order, skipping empty lines and the
-  // "8000" that opens a double-spaced file.
+  // "8000" that opens a double-spaced file (an empty line follows it there;
+  // a job number "8000" is followed by its title).
   std::string* targets[3] = {&info->job_number, &info->title1, &info->title2};
   const size_t limits[3] = {9, 69, 69};
   int taken = 0;
   for (size_t i = 0; i < head_end && taken < 3; ++i) {
     std::string t = Trimmed(lines[i].text);
-    if (t.empty() || (i == 0 && t == "8000")) continue;
+    const bool spaced_opener = i == 0 && t == "8000" && lines.size() > 1 && Trimmed(lines[1].text).empty();
+    if (t.empty() || spaced_opener) continue;
     *targets[taken] = t.substr(0, limits[taken]);
     ++taken;
   }
@@ -218,51 +226,52 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
     if (eq == std::string::npos) continue;
     std::string key = UpperCopy(Trimmed(t.substr(0, eq)));
     std::string value = Trimmed(t.substr(eq + 1));
-    if (key == "NUMBER OF TRACES") {
+    const int which = HdKeyOf(key);
+    if (which == kKeyTraces) {
       int32_t v = LeadingInt(value);
       if (v > 0) info->num_traces = v;
       if (debug) std::printf("num_traces = %d\n", info->num_traces);
-    } else if (key == "NUMBER OF PTS/TRC") {
+    } else if (which == kKeySamples) {
       int32_t v = LeadingInt(value);
       if (v > 0) info->num_samples = v;
       if (debug) std::printf("num_samples = %d\n", info->num_samples);
-    } else if (key == "TIMEZERO AT POINT") {
+    } else if (which == kKeyTimeZero) {
       int32_t v = LeadingInt(value);
       if (v >= 0) info->time_zero_sample = v;
       if (debug) std::printf("time_zero_sample = %d\n", info->time_zero_sample);
-    } else if (key == "TOTAL TIME WINDOW") {
+    } else if (which == kKeyWindow) {
       int32_t v = LeadingInt(value);
       if (v > 0) info->total_time_ns = v;
       if (debug) std::printf("total_time_ns = %d\n", info->total_time_ns);
-    } else if (key == "STARTING POSITION") {
+    } else if (which == kKeyStart) {
       info->start_pos = LeadingReal(value);
       if (debug) std::printf("start_pos = %g\n", double(info->start_pos));
-    } else if (key == "FINAL POSITION") {
+    } else if (which == kKeyFinal) {
       info->final_pos = LeadingReal(value);
       if (debug) std::printf("final_pos = %g\n", double(info->final_pos));
-    } else if (key == "STEP SIZE USED") {
+    } else if (which == kKeyStep) {
       info->step_size = LeadingReal(value);
       if (debug) std::printf("step_size = %g\n", double(info->step_size));
-    } else if (key == "POSITION UNITS") {
+    } else if (which == kKeyUnits) {
       info->pos_units = value.substr(0, 7);
       if (debug) std::printf("pos_units = %s\n", info->pos_units.c_str());
-    } else if (key == "NOMINAL FREQUENCY") {
+    } else if (which == kKeyFrequency) {
       float v = LeadingReal(value);
       if (v > 0.0f) info->ant_freq = v;
       if (debug) std::printf("ant_freq = %g\n", double(info->ant_freq));
-    } else if (key == "ANTENNA SEPARATION") {
+    } else if (which == kKeySeparation) {
       float v = LeadingReal(value);
       if (v > 0.0f) info->ant_sep = v;
       if (debug) std::printf("ant_sep = %g\n", double(info->ant_sep));
-    } else if (key == "PULSER VOLTAGE (V)") {
+    } else if (which == kKeyVoltage) {
       float v = LeadingReal(value);
       if (v > 0.0f) info->pulser_voltage = v;
       if (debug) std::printf("pulser_voltage = %g\n", double(info->pulser_voltage));
-    } else if (key == "NUMBER OF STACKS") {
+    } else if (which == kKeyStacks) {
       int32_t v = LeadingInt(value);
       if (v > 0) info->num_stacks = v;
       if (debug) std::printf("num_stacks = %d\n", info->num_stacks);
-    } else if (key == "SURVEY MODE") {
+    } else if (which == kKeyMode) {
       info->survey_mode = value.substr(0, 31);
       survey_line = i;
       if (debug) std::printf("survey_mode = %s\n", info->survey_mode.c_str());
@@ -344,40 +353,44 @@ int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples
   const char* mode = Given(survey_mode) ? survey_mode : "unknown";
   if (compact) {
     line(FormatText("%02d/%02d/%02d", day, month, year));
-    line(FormatText("NUMBER OF TRACES   = %ld ", num_traces));
-    line(FormatText("NUMBER OF PTS/TRC  = %ld ", num_samples));
-    line(FormatText("TIMEZERO AT POINT  = %ld ", time_zero_sample));
-    line(FormatText("TOTAL TIME WINDOW  = %d ", total_time_ns));
-    line(FormatText("STARTING POSITION  = %f ", start_pos));
-    line(FormatText("FINAL POSITION     = %f ", final_pos));
-    line(FormatText("STEP SIZE USED     = %f ", step_size));
-    line(FormatText("POSITION UNITS     = %s ", units));
-    line(FormatText("NOMINAL FREQUENCY  = %f ", ant_freq));
-    line(FormatText("ANTENNA SEPARATION = %f ", ant_sep));
-    line(FormatText("PULSER VOLTAGE (V) = %f ", pulser_voltage));
-    line(FormatText("NUMBER OF STACKS   = %d ", num_stacks));
-    line(FormatText("SURVEY MODE        = %s ", mode));
+    line(CardKeyPrefix(kKeyTraces, 19) + FormatText("%ld ", num_traces));
+    line(CardKeyPrefix(kKeySamples, 19) + FormatText("%ld ", num_samples));
+    line(CardKeyPrefix(kKeyTimeZero, 19) + FormatText("%ld ", time_zero_sample));
+    line(CardKeyPrefix(kKeyWindow, 19) + FormatText("%d ", total_time_ns));
+    line(CardKeyPrefix(kKeyStart, 19) + FormatText("%f ", start_pos));
+    line(CardKeyPrefix(kKeyFinal, 19) + FormatText("%f ", final_pos));
+    line(CardKeyPrefix(kKeyStep, 19) + FormatText("%f ", step_size));
+    line(CardKeyPrefix(kKeyUnits, 19) + FormatText("%s ", units));
+    line(CardKeyPrefix(kKeyFrequency, 19) + FormatText("%f ", ant_freq));
+    line(CardKeyPrefix(kKeySeparation, 19) + FormatText("%f ", ant_sep));
+    line(CardKeyPrefix(kKeyVoltage, 19) + FormatText("%f ", pulser_voltage));
+    line(CardKeyPrefix(kKeyStacks, 19) + FormatText("%d ", num_stacks));
+    line(CardKeyPrefix(kKeyMode, 19) + FormatText("%s ", mode));
     if (Given(source_filename)) line(FormatText("SOURCE DATA FILE   = %s ", source_filename));
-    if (traces_per_sec > 0.0) line(FormatText("TRACES PER SECOND  = %f ", traces_per_sec));
-    if (meters_per_mark > 0.0) line(FormatText("METERS PER MARK    = %f ", meters_per_mark));
+    if (traces_per_sec > 0.0)
+      line(CardKeyPrefix(kKeyTracesPerSec, 19) + FormatText("%f ", traces_per_sec));
+    if (meters_per_mark > 0.0)
+      line(CardKeyPrefix(kKeyMetersPerMark, 19) + FormatText("%f ", meters_per_mark));
   } else {
     line(FormatText("%02d/%02d/%02d  (DD/MM/YY)", day, month, year));
-    line(FormatText("NUMBER OF TRACES     = %ld", num_traces));
-    line(FormatText("NUMBER OF PTS/TRC    = %ld", num_samples));
-    line(FormatText("TIMEZERO AT POINT    = %ld", time_zero_sample));
-    line(FormatText("TOTAL TIME WINDOW    = %d ns", total_time_ns));
-    line(FormatText("STARTING POSITION    = %f", start_pos));
-    line(FormatText("FINAL POSITION       = %f", final_pos));
-    line(FormatText("STEP SIZE USED       = %f", step_size));
-    line(FormatText("POSITION UNITS       = %s", units));
-    line(FormatText("NOMINAL FREQUENCY    = %f  MHz", ant_freq));
-    line(FormatText("ANTENNA SEPARATION   = %f", ant_sep));
-    line(FormatText("PULSER VOLTAGE (V)   = %f", pulser_voltage));
-    line(FormatText("NUMBER OF STACKS     = %d", num_stacks));
-    line(FormatText("SURVEY MODE          = %s", mode));
+    line(CardKeyPrefix(kKeyTraces, 21) + FormatText("%ld", num_traces));
+    line(CardKeyPrefix(kKeySamples, 21) + FormatText("%ld", num_samples));
+    line(CardKeyPrefix(kKeyTimeZero, 21) + FormatText("%ld", time_zero_sample));
+    line(CardKeyPrefix(kKeyWindow, 21) + FormatText("%d ns", total_time_ns));
+    line(CardKeyPrefix(kKeyStart, 21) + FormatText("%f", start_pos));
+    line(CardKeyPrefix(kKeyFinal, 21) + FormatText("%f", final_pos));
+    line(CardKeyPrefix(kKeyStep, 21) + FormatText("%f", step_size));
+    line(CardKeyPrefix(kKeyUnits, 21) + FormatText("%s", units));
+    line(CardKeyPrefix(kKeyFrequency, 21) + FormatText("%f  MHz", ant_freq));
+    line(CardKeyPrefix(kKeySeparation, 21) + FormatText("%f", ant_sep));
+    line(CardKeyPrefix(kKeyVoltage, 21) + FormatText("%f", pulser_voltage));
+    line(CardKeyPrefix(kKeyStacks, 21) + FormatText("%d", num_stacks));
+    line(CardKeyPrefix(kKeyMode, 21) + FormatText("%s", mode));
     if (Given(source_filename)) line(FormatText("SOURCE DATA FILE     = %s", source_filename));
-    if (traces_per_sec > 0.0) line(FormatText("TRACES PER SECOND    = %f", traces_per_sec));
-    if (meters_per_mark > 0.0) line(FormatText("METERS PER MARK      = %f", meters_per_mark));
+    if (traces_per_sec > 0.0)
+      line(CardKeyPrefix(kKeyTracesPerSec, 21) + FormatText("%f", traces_per_sec));
+    if (meters_per_mark > 0.0)
+      line(CardKeyPrefix(kKeyMetersPerMark, 21) + FormatText("%f", meters_per_mark));
   }
 
   if (gain_pts != nullptr && num_gain_pts > 0) {

@@ -30,6 +30,7 @@ struct SsHdInfo {
   std::string pos_units;
   std::string survey_mode;
   int year = 0;  // as written in the file: two digits, or years since 1900
+  int year_digits = 0;  // digits the file wrote the year with (4 for 2026)
   int month = 0;
   int day = 0;
   // The lines after the SURVEY MODE line, each with its line feed; empty

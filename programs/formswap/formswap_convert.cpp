@@ -4,15 +4,16 @@
 #include <algorithm>
 #include <new>
 
+#include "gen_io.h"
 #include "platform.h"
 
 bool SegyRawCopy(const ScanLayout& layout) {
-  return layout.storage_format == 3 && layout.in_type == 2 && !layout.big_endian;
+  return layout.storage_format == SEGY && layout.in_type == ELEM_S16 && !layout.big_endian;
 }
 
 namespace {
 
-bool IsDzt(const ScanLayout& l) { return l.storage_format == 1 || l.storage_format == 8; }
+bool IsDzt(const ScanLayout& l) { return l.storage_format == DZT || l.storage_format == MOD_DZT; }
 
 bool WriteSamples16(OutputFile& out, const std::vector<int16_t>& samples, std::vector<uint8_t>& bytes) {
   bytes.resize(samples.size() * 2);
@@ -35,7 +36,7 @@ int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, FILE* in
   if (std::fseek(in, long(sizes.data_offset), SEEK_SET) != 0) return 9;
 
   const bool dzt_input = IsDzt(layout);
-  const bool dt1_raw = layout.storage_format == 2;
+  const bool dt1_raw = layout.storage_format == DT1;
   const bool sgy_raw = SegyRawCopy(layout);
   const size_t n = size_t(layout.samples);
   if (outs.dt1_form) outs.dt1_form->samples.assign(n, 0);
@@ -80,7 +81,7 @@ int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, FILE* in
       if (sgy_ok && !sgy_raw) {
         SgyTraceForm& s = *outs.sgy_form;
         double elevation = 0.0, pos = 0.0;
-        if (layout.storage_format == 2) {  // the DT1 trace's own position and elevation
+        if (layout.storage_format == DT1) {  // the DT1 trace's own position and elevation
           pos = GetLeF32(trace + 4 * kSsPosition);
           elevation = GetLeF32(trace + 4 * kSsElevation);
         }

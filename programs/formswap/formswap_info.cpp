@@ -43,6 +43,7 @@ void LoadCmdValues(const FormswapParams& params, const FormswapFileNames& names,
   InitGprFileInfo(&g);
   r.allocated = 0;
   r.segy_byte_order = 0;
+  r.data_offset = -1;
   r.num_mrk_ticks = 0;
   r.cmd_proc_hist = v.has_proc_hist ? v.proc_hist : std::string();
   g.cmd_filename = params.cmd_filename;
@@ -90,27 +91,6 @@ void LoadCmdValues(const FormswapParams& params, const FormswapFileNames& names,
     g.proc_hist = v.proc_hist;
     g.proc_hist_size = int(g.proc_hist.size()) + 1;
   }
-}
-
-int DztAntennaFrequencyMHz(const std::string& antname) {
-  std::string model = antname.substr(0, 4);
-  for (const DztAntennaModel& m : DztAntennaModels()) {
-    if (std::string_view(m.code).find(model) == std::string_view::npos) continue;
-    const char* text = m.frequency;
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    if (end == text) return 0;  // "unknown"
-    if (std::strstr(end, "GHz") != nullptr) value *= 1000.0;
-    return int(value + 0.5);
-  }
-  return 0;
-}
-
-int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp) {
-  if (rh_range <= 0.0 || rh_nsamp <= 0) return 0;
-  double t = -rh_position / rh_range * (rh_nsamp - 1);
-  if (!(t > double(INT_MIN) && t < double(INT_MAX))) return 0;
-  return int(t);
 }
 
 namespace {
@@ -188,34 +168,30 @@ int ReadSideFiles(FormswapInfo& r) {
 }
 
 // ---------------------------------------------------------------- DZT
-int DescribeDzt(FormswapInfo& r) {
+int DescribeDzt(FormswapInfo& r, const GprFileFacts& f) {
   GprFileInfo& g = r.info;
-  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
-  DztHdr h;
-  int status = ReadOneDztHeader(g.dat_infilename.c_str(), &num_hdrs, &num_traces, g.channel, &header_bytes, &h);
-  if (status > 0) {
-    PrintRed(MsgText(ReadOneDztHeaderMsg, status));
-    if (UpperCopy(MsgText(ReadOneDztHeaderMsg, status)).find("WARNING") == std::string::npos) return 5;
+  const int header_bytes = f.header_bytes;
+  const int64_t num_traces = f.traces;
+  const DztHdr& h = f.dzt_hdr;
+  if (f.header_status > 0) {
+    PrintRed(MsgText(ReadOneDztHeaderMsg, f.header_status));
+    if (!DztHeaderUsable(f.header_status)) return 5;
   }
   if (DebugMode()) {
     PrintOneDztHeader(header_bytes, num_traces, "stdout", g.dat_infilename.c_str(), h);
     DebugPause();
   }
-  switch (h.rh_bits()) {
-    case 8: g.input_datatype = -1; break;
-    case 16: g.input_datatype = -2; break;
-    case 32: g.input_datatype = -3; break;
-    default: break;
-  }
-  g.total_traces = num_traces;
-  g.num_channels = num_hdrs;
+  if (f.data_type != ELEM_UNKNOWN) g.input_datatype = f.data_type;
+  g.total_traces = int(num_traces);
+  g.num_channels = f.num_hdrs;
   g.file_header_bytes = header_bytes;
+  r.data_offset = f.data_offset;
   g.trace_header_bytes = 0;
   g.in_samps_per_trace = h.rh_nsamp();
   g.in_bits_per_samp = h.rh_bits();
   g.in_time_window = h.rh_range();
-  g.timezero_sample = DztTimezeroSample(h.rh_position(), h.rh_range(), h.rh_nsamp());
-  g.traces_per_sec = h.rh_sps();
+  g.timezero_sample = f.timezero_sample;
+  g.traces_per_sec = f.traces_per_sec;
 
   // Every block the header points at must lie inside the header.
   const int limit = header_bytes > 0 ? std::min(header_bytes, int(DZT_HDR_BYTES)) : int(DZT_HDR_BYTES);
@@ -231,10 +207,10 @@ int DescribeDzt(FormswapInfo& r) {
       if (n > 0) g.number_of_stacks = n;
     }
   }
-  if (g.nominal_frequency <= 0) g.nominal_frequency = DztAntennaFrequencyMHz(h.rh_antname());
-  g.antenna_name = h.rh_antname();
-  g.traces_per_meter = h.rh_spm();
-  g.meters_per_mark = h.rh_mpm();
+  if (g.nominal_frequency <= 0) g.nominal_frequency = f.frequency_mhz;
+  g.antenna_name = f.antenna_name;
+  g.traces_per_meter = f.traces_per_meter;
+  g.meters_per_mark = f.meters_per_mark;
   g.time_date_created = h.rh_create();
 
   const int rgain = h.rh_rgain(), nrgain = h.rh_nrgain();
@@ -279,42 +255,40 @@ int HdYearField(int year) {
   return field >= 0 && field <= 127 ? field : -1;
 }
 
-int DescribeDt1(FormswapInfo& r) {
+int DescribeDt1(FormswapInfo& r, const GprFileFacts& f) {
   GprFileInfo& g = r.info;
-  SsHdInfo hd;
-  InitSsHdInfo(&hd);
-  int status = GetSsHdFile(DebugMode() ? 1 : 0, &hd, g.inf_infilename.c_str());
-  if (status != 0) {
-    std::printf("\n%s\n", MsgText(GetSsHdFileMsg, status));
+  if (f.header_status != 0) {
+    std::printf("\n%s\n", MsgText(GetSsHdFileMsg, f.header_status));
     return 5;
   }
+  const SsHdInfo& hd = f.hd;
   if (DebugMode()) {
     PrintSsHdInfo("stdout", g.inf_infilename.c_str(), &hd, SsHdPrintStyle::kLabelled);
     DebugPause();
   }
-  g.input_datatype = 2;
-  g.total_traces = hd.num_traces;
+  g.input_datatype = f.data_type;
+  g.total_traces = int(f.traces);
   g.num_channels = 1;
   g.channel = 0;
-  g.file_header_bytes = 0;
-  g.trace_header_bytes = kSsTraceHdrBytes;
-  g.in_samps_per_trace = hd.num_samples;
-  g.in_bits_per_samp = 16;
-  g.in_time_window = hd.total_time_ns;
+  g.file_header_bytes = f.header_bytes;
+  g.trace_header_bytes = f.trace_header_bytes;
+  g.in_samps_per_trace = f.samples;
+  g.in_bits_per_samp = f.bits_per_sample;
+  g.in_time_window = f.time_window_ns;
   g.job_number = hd.job_number.substr(0, 15);
   g.title1 = hd.title1.substr(0, 79);
   g.title2 = hd.title2.substr(0, 79);
   g.text = g.title1 + "\n" + g.title2;
   g.text_size = int(g.text.size()) + 1;
-  g.timezero_sample = hd.time_zero_sample;
-  g.number_of_stacks = hd.num_stacks;
-  g.nominal_frequency = int(hd.ant_freq);
+  g.timezero_sample = f.timezero_sample;
+  g.number_of_stacks = f.num_stacks;
+  g.nominal_frequency = f.frequency_mhz;
   g.pulser_voltage = hd.pulser_voltage;
-  g.antenna_separation = hd.ant_sep;
-  g.traces_per_meter = hd.step_size != 0.0f ? 1.0 / hd.step_size : 0.0;
-  g.starting_position = hd.start_pos;
-  g.final_position = hd.final_pos;
-  g.position_step_size = hd.step_size;
+  g.antenna_separation = f.antenna_separation;
+  g.traces_per_meter = f.traces_per_meter;
+  g.starting_position = f.start_pos;
+  g.final_position = f.final_pos;
+  g.position_step_size = f.step_size;
   g.position_units = hd.pos_units;
   int year = HdYearField(hd.year);
   if (year >= 0 && hd.month >= 0 && hd.month <= 12 && hd.day >= 0 && hd.day <= 31) {
@@ -335,35 +309,34 @@ int DescribeDt1(FormswapInfo& r) {
 }
 
 // ---------------------------------------------------------------- SEG-Y
-int DescribeSegy(FormswapInfo& r) {
+int DescribeSegy(FormswapInfo& r, const GprFileFacts& f) {
   GprFileInfo& g = r.info;
-  int byte_order = 0;
-  int64_t num_traces = 0;
-  SegyReelHdr reel;
-  int status = ReadSegyReelHdr(g.dat_infilename.c_str(), &byte_order, &num_traces, &reel);
-  if (status != 0) {
-    std::printf("\n%s\n", MsgText(ReadSegyReelHdrMsg, status));
+  if (f.header_status != 0) {
+    std::printf("\n%s\n", MsgText(ReadSegyReelHdrMsg, f.header_status));
     return 5;
   }
-  if (DebugMode()) PrintSegyReelHdr(byte_order, num_traces, "stdout", g.dat_infilename.c_str(), &reel);
+  const SegyReelHdr& reel = *f.reel;
+  if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", g.dat_infilename.c_str(), &reel);
   switch (reel.FormatCode()) {
     // Codes 1 and 5 are both floats (1 by the suite's own convention), refused when converted.
-    case kSgyFormatFloat: case kSgyFormatIeeeFloat: g.input_datatype = 4; g.in_bits_per_samp = 32; break;
-    case kSgyFormatInt32: case kSgyFormatFixedGain: g.input_datatype = 3; g.in_bits_per_samp = 32; break;
-    case kSgyFormatInt16: g.input_datatype = 2; g.in_bits_per_samp = 16; break;
+    case kSgyFormatFloat: case kSgyFormatIeeeFloat:
+    case kSgyFormatInt32: case kSgyFormatFixedGain:
+    case kSgyFormatInt16:
+      g.input_datatype = f.data_type;
+      g.in_bits_per_samp = f.bits_per_sample;
+      break;
     default: return 18;
   }
-  r.segy_byte_order = byte_order;
+  r.segy_byte_order = f.byte_order;
   g.num_channels = 1;
   g.channel = 0;
-  g.file_header_bytes = kSegyReelHdrBytes;
-  g.trace_header_bytes = kSegyTraceHdrBytes;
-  const int samples = reel.SamplesPerTrace();
-  const int interval = GetLeU16(reel.b + kSgySampleInterval);
-  const int traces = int(std::clamp<int64_t>(num_traces, 0, INT_MAX));
+  g.file_header_bytes = f.header_bytes;
+  g.trace_header_bytes = f.trace_header_bytes;
+  const int samples = f.samples;
+  const int traces = int(std::clamp<int64_t>(f.traces, 0, INT_MAX));
   g.total_traces = traces;
   g.in_samps_per_trace = samples;
-  g.in_time_window = (samples - 1) * double(interval) / 1000.0;
+  g.in_time_window = f.time_window_ns;
   g.job_number = "8000";
   g.title1.clear();
   g.title2.clear();
@@ -393,10 +366,10 @@ int DescribeUserDefined(FormswapInfo& r) {
   if (g.in_samps_per_trace < 1) error = 3;
   if (g.in_time_window <= 0.0) error = 4;
   switch (g.input_datatype) {
-    case 8: g.in_bits_per_samp = 64; break;
-    case 1: case -1: g.in_bits_per_samp = 8; break;
-    case 2: case -2: case -5: g.in_bits_per_samp = 16; break;
-    case 3: case 4: case -3: case -6: g.in_bits_per_samp = 32; break;
+    case ELEM_F64: case ELEM_S8: case ELEM_U8: case ELEM_S16: case ELEM_U16: case ELEM_U12:
+    case ELEM_S32: case ELEM_F32: case ELEM_U32: case ELEM_U24:
+      g.in_bits_per_samp = 8 * DataElementBytes(g.input_datatype);
+      break;
     default: g.in_bits_per_samp = 0; error = 5; break;
   }
   if (error == 0) {
@@ -411,17 +384,13 @@ int DescribeUserDefined(FormswapInfo& r) {
       g.title2 = FirstLine(rest, 69, false);
     }
     FillDt1Template(g);
-    int64_t size = FileSize(g.dat_infilename);
-    FILE* fp = OpenFile(g.dat_infilename, "rb");
-    if (fp == nullptr || size < 0) {
-      if (fp) std::fclose(fp);
+    GprFileFacts f;
+    if (!SetUserDefinedFacts(g.dat_infilename.c_str(), g.input_datatype, g.file_header_bytes,
+                             g.trace_header_bytes, g.in_samps_per_trace, g.in_time_window, &f)) {
       error = 6;
       std::printf("GetInfo(): OTHER error occurred attempting to open file %s\n", g.dat_infilename.c_str());
     } else {
-      std::fclose(fp);
-      int64_t trace_bytes = int64_t(g.in_samps_per_trace) * (g.in_bits_per_samp / 8) + g.trace_header_bytes;
-      int64_t traces = (size - g.file_header_bytes) / trace_bytes;
-      g.total_traces = int(std::clamp<int64_t>(traces, 0, INT_MAX));
+      g.total_traces = int(std::clamp<int64_t>(f.traces, 0, INT_MAX));
     }
   }
   if (error != 0) {
@@ -431,29 +400,24 @@ int DescribeUserDefined(FormswapInfo& r) {
   return 0;
 }
 
-bool KnownElementType(int type) {
-  switch (type) {
-    case 1: case -1: case 2: case -2: case 3: case -3: case -5: case -6: case 4: case 8: return true;
-    default: return false;
-  }
-}
+bool KnownElementType(int type) { return DataElementBytes(type) != 0; }
 
 int DescribeInput(FormswapInfo& r) {
   GprFileInfo& g = r.info;
-  int header_bytes, num_hdrs, trace_header_bytes, samples, channels, num_traces, data_type, window, format;
-  int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &num_traces,
-                              &data_type, &window, &format, g.dat_infilename.c_str());
-  if (status != 0) {
-    std::printf("\n%s\n", MsgText(GetGprFileTypeMsg, status));
+  GprFileFacts f;
+  const int facts_status = GetGprFileFacts(g.dat_infilename.c_str(), g.channel, g.inf_infilename.c_str(), &f);
+  if (facts_status == 2) {
+    std::printf("\n%s\n", MsgText(GetGprFileTypeMsg, f.type_status));
     return 20;
   }
+  const int format = f.storage_format;
   g.input_format = format;
-  status = ReadSideFiles(r);
+  int status = ReadSideFiles(r);
   if (status != 0) return status;
   switch (format) {
-    case DZT: case MOD_DZT: status = DescribeDzt(r); break;
-    case DT1: status = DescribeDt1(r); break;
-    case SEGY: status = DescribeSegy(r); break;
+    case DZT: case MOD_DZT: status = DescribeDzt(r, f); break;
+    case DT1: status = DescribeDt1(r, f); break;
+    case SEGY: status = DescribeSegy(r, f); break;
     case USER_DEFINED: status = DescribeUserDefined(r); break;
     default: return 3;
   }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "formswap_params.h"
+#include <cstdint>
+
 #include "gen_io.h"
 
 // The file description of one conversion and what FORMSWAP keeps beside it.
@@ -11,6 +13,7 @@ struct FormswapInfo {
   GprFileInfo info;
   int allocated = 0;        // 1 between a successful description and its release
   int segy_byte_order = 0;  // 1 when a SEG-Y input is stored big-endian
+  int64_t data_offset = -1;  // first byte of a DZT input's scans; -1 right after its headers
   int num_mrk_ticks = 0;    // marks read from the MRK file (they place the DZT marks)
   // The command file's history text.  A DZT input's own history is its
   // coded block, so for a DZT input this text is written as text.
@@ -25,12 +28,3 @@ void LoadCmdValues(const FormswapParams& params, const FormswapFileNames& names,
 // description.  Status 0..20 (GetInfoMsg).
 int GetInfo(int mode, FormswapInfo* InfoPtr);
 extern const char* const GetInfoMsg[21];
-
-// Nominal frequency in MHz of a DZT antenna name: its first four characters
-// looked up in the antenna-model table ("1 GHz" is 1000, "2.5 GHz" 2500,
-// "unknown" 0).
-int DztAntennaFrequencyMHz(const std::string& antname);
-
-// The DZT time-zero sample of a header's position and range (0 when the
-// range or the sample count is not above 0).
-int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp);

@@ -265,6 +265,7 @@ ScanLayout LayoutOfInput(const FormswapInfo& rec) {
   l.trace_header_bytes = g.trace_header_bytes;
   l.samples = g.in_samps_per_trace;
   l.total_traces = g.total_traces;
+  if (dzt) l.data_offset = rec.data_offset;
   return l;
 }
 

@@ -15,6 +15,7 @@ ConversionSizes SizeConversion(const ScanLayout& layout) {
   s.data_offset = layout.storage_format == 3   ? 3600
                   : layout.storage_format == 2 ? 0
                                                : int64_t(std::max(layout.channels, 1)) * layout.file_header_bytes;
+  if (layout.data_offset >= 0) s.data_offset = layout.data_offset;
   s.total_file_bytes = s.data_offset + s.file_bytes;
   if (s.disk_chunk_bytes <= 0) return s;
   int64_t scans = std::max<int64_t>(1, kBlockBytes / s.disk_chunk_bytes);

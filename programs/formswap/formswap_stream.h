@@ -22,6 +22,7 @@ struct ScanLayout {
   int64_t trace_header_bytes = 0;  // before the samples of each trace
   int samples = 0;              // per trace
   int64_t total_traces = 0;     // scans
+  int64_t data_offset = -1;     // first byte of the scans when not right after the headers
 };
 
 // Block sizing of one conversion (bytes).

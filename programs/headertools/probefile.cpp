@@ -87,11 +87,20 @@ int main(int argc, char** argv) {
   std::printf("\nPROBEFILE (Lastest Program Compile Date = %s at %s):\n\n", ansi ? kRevisionDate : "Aug  9 19:1",
               kRevisionTime);
   std::string shown = UpperCopy(name);
-  if (format == DT1) shown += " (" + UpperCopy(ReplaceExtension(name, ".HD")) + ")";
+  if (format == DT1) {
+    std::string hd = CompanionHdName(name);
+    shown += " (" + UpperCopy(hd.empty() ? ReplaceExtension(name, ".HD") : hd) + ")";
+  }
   PrintField("Filename:", shown);
   PrintField("Storage format:", StorageFormatText(format));
   PrintField("File header bytes:", std::to_string(header_bytes));
   PrintField("Number of file headers:", std::to_string(num_hdrs));
+  // A DZT file of a recent unit keeps its scans after an extended header;
+  // where they start is shown only then.
+  GprFileFacts facts;
+  GetGprFileFacts(name, 0, nullptr, &facts);
+  if ((format == DZT || format == MOD_DZT) && facts.data_offset != int64_t(header_bytes) * num_hdrs)
+    PrintField("Data offset (bytes):", std::to_string(facts.data_offset));
   PrintField("Trace header bytes:", std::to_string(trace_header_bytes));
   PrintField("Samples per trace:", std::to_string(samples));
   PrintField("Number of channels:", std::to_string(channels));

@@ -39,8 +39,6 @@ constexpr const char* kSorry32 = "Sorry, only 8-bit and 16-bit GSSI data support
 constexpr int kMinSamples = 3;
 
 
-bool ContainsWarning(const char* text) { return UpperCopy(text).find("WARNING") != std::string::npos; }
-
 void PrintFacts(const WaveworkInfo& in, bool headers_line, int num_hdrs) {
   std::printf("total_traces = %u total_samps = %u total_time = %g\n", unsigned(in.total_traces),
               unsigned(in.total_samps), in.total_time);
@@ -54,87 +52,65 @@ void SetNsPerSamp(WaveworkInfo& in) {
   in.ns_per_samp = in.total_samps > 1 && in.total_time > 0.0 ? in.total_time / (in.total_samps - 1) : 0.0;
 }
 
-// Reads one DZT header the way the facts need it: a failure that is only a
-// warning is shown and logged, and the file is read on.
-int ReadDztHeaderOrWarn(const char* name, int channel, int* num_hdrs, int* num_traces, int* header_bytes,
-                        DztHdr* hdr) {
-  int status = ReadOneDztHeader(name, num_hdrs, num_traces, channel, header_bytes, hdr);
-  if (status > 0) {
-    const char* msg = MsgText(ReadOneDztHeaderMsg, status);
-    FrameReport(ProgramFrame(), "%s\n", msg);
-    if (!ContainsWarning(msg)) return 4;
-  }
-  return 0;
+// Shows and logs a DZT header status; true when it is an error (a warning
+// is only shown, and the file is read on).
+bool DztHeaderFails(int status) {
+  if (status <= 0) return false;
+  FrameReport(ProgramFrame(), "%s\n", MsgText(ReadOneDztHeaderMsg, status));
+  return !DztHeaderUsable(status);
 }
 
-int DztFacts(WaveworkInfo& in, const char* name) {
-  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
-  DztHdr hdr;
-  if (int s = ReadDztHeaderOrWarn(name, 0, &num_hdrs, &num_traces, &header_bytes, &hdr)) return s;
-  if (in.channel < 0 || in.channel >= num_hdrs) return 5;
-  if (header_bytes < int(DZT_HDR_BYTES) && ProgramFrame().log.IsOpen())
+int DztFacts(WaveworkInfo& in, const GprFileFacts& f, int facts_status) {
+  if (DztHeaderFails(f.dzt_first_status)) return 4;
+  if (facts_status == 4) return 5;
+  if (f.header_bytes < int(DZT_HDR_BYTES) && ProgramFrame().log.IsOpen())
     FrameLog(ProgramFrame(), "This DZT header is not consistent with version 5.x SIR-10A software.\n");
-  if (in.channel > 0) {
-    if (int s = ReadDztHeaderOrWarn(name, in.channel, &num_hdrs, &num_traces, &header_bytes, &hdr)) return s;
-  }
-  const int bits = hdr.rh_bits();
-  in.datatype = bits == 8 ? ELEM_U8 : bits == 16 ? ELEM_U16 : bits == 32 ? ELEM_U32 : ELEM_UNKNOWN;
-  in.total_traces = num_traces;
-  in.total_samps = hdr.rh_nsamp();
-  in.total_time = hdr.rh_range();
+  if (in.channel > 0 && DztHeaderFails(f.header_status)) return 4;
+  in.datatype = f.data_type;
+  in.total_traces = int(f.traces);
+  in.total_samps = f.samples;
+  in.total_time = f.time_window_ns;
   SetNsPerSamp(in);
   in.first_proc_samp = 2;
   in.header_samps = 0;
   in.first_trace = 0;
-  in.last_trace = num_traces - 1;
-  if (DebugMode()) PrintFacts(in, true, num_hdrs);
+  in.last_trace = in.total_traces - 1;
+  if (DebugMode()) PrintFacts(in, true, f.num_hdrs);
   return 0;
 }
 
-int Dt1Facts(WaveworkInfo& in) {
+int Dt1Facts(WaveworkInfo& in, const GprFileFacts& f, int facts_status) {
   if (in.hd_infilename.empty()) {
     FrameLog(ProgramFrame(), "GetGprDataAsGrid(): no HD file name can be derived from %s.\n",
              in.dat_infilename[size_t(in.file_index)].c_str());
     return 6;
   }
-  SsHdInfo hd;
-  InitSsHdInfo(&hd);
-  int status = GetSsHdFile(DebugMode() ? 1 : 0, &hd, in.hd_infilename.c_str());
-  if (status > 0) {
-    const char* msg = MsgText(GetSsHdFileMsg, status);
+  if (facts_status != 0) {
+    const char* msg = MsgText(GetSsHdFileMsg, f.header_status);
     if (DebugMode()) std::printf("%s\n", msg);
     FrameLog(ProgramFrame(), "%s\n", msg);
     return 6;
   }
   if (DebugMode()) {
-    PrintSsHdInfo("stdout", in.hd_infilename.c_str(), &hd, SsHdPrintStyle::kLabelled);
+    PrintSsHdInfo("stdout", f.hd_filename.c_str(), &f.hd, SsHdPrintStyle::kLabelled);
     WaitKeyIsEsc();
   }
-  in.datatype = ELEM_S16;
-  in.total_traces = hd.num_traces;
-  in.total_samps = hd.num_samples;
-  in.total_time = hd.total_time_ns;
+  in.datatype = f.data_type;
+  in.total_traces = int(f.traces);
+  in.total_samps = f.samples;
+  in.total_time = f.time_window_ns;
   SetNsPerSamp(in);
   in.first_proc_samp = 0;
   in.header_samps = in.trace_header_bytes / 2;
   in.first_trace = 0;
-  in.last_trace = hd.num_traces - 1;
+  in.last_trace = in.total_traces - 1;
   if (DebugMode()) PrintFacts(in, false, 0);
   return 0;
 }
 
-// The card keys of a SEG-Y text header, in the order they are tried.
-constexpr const char* kSegyCardKeys[] = {
-    "NUMBER OF TRACES",   "NUMBER OF PTS/TRC",  "TIMEZERO AT POINT",  "TOTAL TIME WINDOW",
-    "STARTING POSITION",  "FINAL POSITION",     "STEP SIZE USED",     "POSITION UNITS",
-    "NOMINAL FREQUENCY",  "ANTENNA SEPARATION", "PULSER VOLTAGE (V)", "NUMBER OF STACKS",
-    "SURVEY MODE",        "TRACES PER SECOND",  "METERS PER MARK",    "NUMBER OF GAIN PTS",
-    "GAIN POINTS"};
-constexpr int kCardTraces = 0, kCardSamples = 1, kCardTimeWindow = 3;
-
-// Takes the trace count, sample count and time window of the text cards.
-// The trace and sample counts decide where every trace lies, so a card that
-// disagrees with the file's own layout is logged and the layout kept.
+// Takes the time window of the text cards.  The trace and sample counts
+// decide where every trace lies, so a card that disagrees with the file's
+// own layout is logged and the layout kept.
 void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
   for (int k = 1; k <= kSegyCardCount; ++k) {
     std::string card(reel.Card(k), kSegyCardWidth - 1);
@@ -149,50 +125,38 @@ void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
     key = UpperCopy(TrimStr(key));
     TrimStr(value);
     if (DebugMode()) std::printf("cmdstr = %s\ncp=%s\n", key.c_str(), value.c_str());
-    int which = -1;
-    for (int i = 0; i < int(std::size(kSegyCardKeys)); ++i)
-      if (key.find(kSegyCardKeys[i]) != std::string::npos) {
-        which = i;
-        break;
-      }
+    const int which = CardKeyIn(key);
     const long v = std::strtol(value.c_str(), nullptr, 10);
     if (v <= 0 || v > 0x7FFFFFFF) continue;
-    if (which == kCardTraces && v != in.total_traces) {
+    if (which == kKeyTraces && v != in.total_traces) {
       FrameLog(ProgramFrame(),
                "GetGprDataAsGrid(): SEG-Y text card gives %ld traces, the file holds %d; %d are read.\n", v,
                in.total_traces, in.total_traces);
-    } else if (which == kCardSamples && v != in.total_samps) {
+    } else if (which == kKeySamples && v != in.total_samps) {
       FrameLog(ProgramFrame(),
                "GetGprDataAsGrid(): SEG-Y text card gives %ld samples per trace, the binary header %d; "
                "the binary header is used.\n",
                v, in.total_samps);
-    } else if (which == kCardTimeWindow) {
+    } else if (which == kKeyWindow) {
       in.total_time = double(v);
     }
   }
 }
 
-int SegyFacts(WaveworkInfo& in, const char* name, int* byte_order) {
-  SegyReelHdr reel;
-  int64_t traces = -1;
-  int status = ReadSegyReelHdr(name, byte_order, &traces, &reel);
-  if (status > 0) {
-    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadSegyReelHdrMsg, status));
+int SegyFacts(WaveworkInfo& in, const char* name, const GprFileFacts& f, int facts_status) {
+  if (facts_status != 0) {
+    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadSegyReelHdrMsg, f.header_status));
     return 7;
   }
-  if (DebugMode()) PrintSegyReelHdr(*byte_order, traces, "stdout", name, &reel);
-  const int format = reel.FormatCode();
-  // Codes 1 and 5 are both IEEE floats (1 by the suite's own convention).
-  static constexpr int kTypeByFormat[] = {ELEM_UNKNOWN, ELEM_F32, ELEM_S32, ELEM_S16, ELEM_S32, ELEM_F32};
-  in.datatype = format >= 1 && format <= kSgyFormatIeeeFloat ? kTypeByFormat[format] : ELEM_UNKNOWN;
-  in.total_traces = int(std::min<int64_t>(traces, 0x7FFFFFFF));
-  in.total_samps = reel.SamplesPerTrace();
-  // The sample interval of radar SEG-Y files is in picoseconds.
-  in.total_time = double(in.total_samps - 1) * reel.I16(kSgySampleInterval) / 1000.0;
-  ScanSegyCards(in, reel);
+  if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", name, f.reel.get());
+  in.datatype = f.data_type;
+  in.total_traces = int(std::min<int64_t>(f.traces, 0x7FFFFFFF));
+  in.total_samps = f.samples;
+  in.total_time = f.time_window_ns;
+  ScanSegyCards(in, *f.reel);
   SetNsPerSamp(in);
   in.first_proc_samp = 0;
-  in.header_samps = in.trace_header_bytes / SegyBytesPerSample(format);
+  in.header_samps = in.trace_header_bytes / SegyBytesPerSample(f.reel->FormatCode());
   in.first_trace = 0;
   in.last_trace = in.total_traces - 1;
   if (DebugMode()) PrintFacts(in, false, 0);
@@ -212,33 +176,18 @@ void ReportReader(const char* msg, int status) {
   if (status > 0) FrameLog(ProgramFrame(), "%s\n", msg);
 }
 
-// Fills the allocated grid.  0 or a reader failure (positive).
-int FillGrid(WaveworkInfo& in, const char* name, int byte_order) {
+// Fills the allocated grid with the traces of the current file, in host
+// byte order.  0 or a reader failure (positive).
+int FillGrid(WaveworkInfo& in, const char* name, const GprFileFacts& f) {
   if (DebugMode()) std::printf("At start of get data section\n");
-  if (in.storage_format == DZT) {
-    // The channel is read straight into the grid's block.
-    const GprGridView view = in.GridView();
-    const bool eight = in.datatype == ELEM_U8;
-    int status = eight ? GetDztChSubGrid8(name, in.channel, in.first_trace, in.num_cols, in.num_rows, view)
-                       : GetDztChSubGrid16(name, in.channel, in.first_trace, in.num_cols, in.num_rows, view);
-    ReportReader(MsgText(eight ? GetDztChSubGrid8Msg : GetDztChSubGrid16Msg, status), status);
-    return status;
+  GprTraceReader reader;
+  int status = reader.Open(name, f);
+  if (status == 0) {
+    reader.Seek(in.first_trace);
+    status = reader.ReadGrid(in.GridView(), 0, in.num_cols);
   }
-  const GprGridView view = in.GridView();
-  int status = GetGprSubGrid(name, in.datatype, in.file_header_bytes, in.trace_header_bytes, in.first_trace,
-                             in.total_samps, in.num_cols, in.num_rows, view);
-  ReportReader(MsgText(GetGprSubGridMsg, status), status);
-  if (status != 0) return status;
-  if (in.storage_format == SEGY && byte_order == 1) {
-    // Headers by their field widths, samples by their size.
-    const int elem = view.elem_bytes;
-    for (int64_t c = 0; c < view.num_cols; ++c) {
-      uint8_t* trace = view.Col(c);
-      SwapSegyTraceHdrBytes(trace);
-      SwapBytesInPlace(trace + in.trace_header_bytes, uint64_t(in.total_samps), elem);
-    }
-  }
-  return 0;
+  ReportReader(MsgText(GprTraceReaderMsg, status), status);
+  return status;
 }
 
 void FreeGrid(WaveworkInfo& in) {
@@ -282,23 +231,22 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   const std::string& file = in.dat_infilename[size_t(in.file_index)];
   const char* name = file.c_str();
 
-  int header_bytes = 0, num_hdrs = 0, trace_header_bytes = 0, samples = 0, channels = 0, traces = 0;
-  int data_type = 0, time_window = 0, format = 0;
-  int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &traces,
-                              &data_type, &time_window, &format, name);
-  if (status > 0) {
-    FrameReport(ProgramFrame(), "%s\n", MsgText(GetGprFileTypeMsg, status));
+  GprFileFacts facts;
+  const char* hd_name = in.hd_infilename.empty() ? nullptr : in.hd_infilename.c_str();
+  const int facts_status = GetGprFileFacts(name, in.channel, hd_name, &facts);
+  if (facts_status == 2) {
+    FrameReport(ProgramFrame(), "%s\n", MsgText(GetGprFileTypeMsg, facts.type_status));
     return 3;
   }
-  in.storage_format = format == MOD_DZT ? DZT : format;
-  in.file_header_bytes = header_bytes;
-  in.trace_header_bytes = trace_header_bytes;
+  in.storage_format = facts.storage_format == MOD_DZT ? DZT : facts.storage_format;
+  in.file_header_bytes = facts.header_bytes;
+  in.trace_header_bytes = facts.trace_header_bytes;
 
-  int byte_order = 0;
+  int status = 0;
   switch (in.storage_format) {
-    case DZT: status = DztFacts(in, name); break;
-    case DT1: status = Dt1Facts(in); break;
-    case SEGY: status = SegyFacts(in, name, &byte_order); break;
+    case DZT: status = DztFacts(in, facts, facts_status); break;
+    case DT1: status = Dt1Facts(in, facts, facts_status); break;
+    case SEGY: status = SegyFacts(in, name, facts, facts_status); break;
     default: return 8;
   }
   if (status != 0) return status;
@@ -330,7 +278,7 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
     FreeGrid(in);
     return 14;
   }
-  if (FillGrid(in, name, byte_order) != 0) {
+  if (FillGrid(in, name, facts) != 0) {
     FreeGrid(in);
     return 15;
   }

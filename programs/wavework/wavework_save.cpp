@@ -259,7 +259,9 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
     return 3;
   }
   std::string hist = hd.proc_hist + in.hist_text;
-  status = SaveSsHdFile(hd.day, hd.month, hd.year, in.num_cols, in.total_samps, hd.time_zero_sample,
+  // The year goes out as the input wrote it (2026 stays 2026).
+  const int year = hd.year_digits >= 4 ? hd.year + 1900 : hd.year;
+  status = SaveSsHdFile(hd.day, hd.month, year, in.num_cols, in.total_samps, hd.time_zero_sample,
                         hd.total_time_ns, hd.start_pos, hd.final_pos, hd.step_size, hd.pos_units.c_str(),
                         hd.ant_freq, hd.ant_sep, hd.pulser_voltage, hd.num_stacks, hd.survey_mode.c_str(),
                         hist.c_str(), hd_out, OutputName(in).c_str(), hd.job_number.c_str(),

@@ -168,6 +168,13 @@ const ClassifyCase kClassifyCases[] = {
        return d.File("v1.2/LINE1.DT1");
      },
      Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 100, DT1)},
+    // The HD file goes by the last ".DT1" of the name, as the programs find it.
+    {"Dt1WithDotsInItsNameFindsItsHd",
+     [](const TempDir& d) {
+       WriteDt1WithCompanionHd(d.File("LINE.2023.DT1"), Dt1Spec{});
+       return d.File("LINE.2023.DT1");
+     },
+     Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 100, DT1)},
     {"Dt1WithoutItsHd",
      [](const TempDir& d) {
        WriteFileBytes(d.File("C.DT1"), MakeDt1File(Dt1Spec{}));
@@ -238,14 +245,19 @@ const ClassifyCase kClassifyCases[] = {
        return d.File("g.sgy");
      },
      kUserDefined},
-    {"SegyNegativeSampleCountIsUserDefined",
+    // The sample count is unsigned, as the reel-header reader takes it.
+    {"SegySampleCountAbove32767IsSegy",
      [](const TempDir& d) {
-       auto bytes = MakeSegyFile(SegySpec{false, 3, 10, 100, 20});
-       PutLeI16(&bytes[3220], -120);  // 240 + 2 x -120 bytes per trace would be 0
-       WriteFileBytes(d.File("h.sgy"), bytes);
+       WriteFileBytes(d.File("h.sgy"), MakeSegyFile(SegySpec{false, 3, 40000, 100, 2}));
        return d.File("h.sgy");
      },
-     kUserDefined},
+     Layout(3600, 1, 240, 40000, 1, 2, ELEM_S16, 4000, SEGY)},
+    {"SegyBigEndianSampleCountAbove32767IsSegy",
+     [](const TempDir& d) {
+       WriteFileBytes(d.File("h2.sgy"), MakeSegyFile(SegySpec{true, 2, 40000, 100, 1}));
+       return d.File("h2.sgy");
+     },
+     Layout(3600, 1, 240, 40000, 1, 1, ELEM_S32, 4000, SEGY)},
     {"ShortNonDztFileFailsTheSegyRead",
      [](const TempDir& d) {
        WriteFileBytes(d.File("r.raw"), std::vector<uint8_t>(2000, 0x41));

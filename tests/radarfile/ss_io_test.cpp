@@ -302,6 +302,8 @@ TEST(GetSsHdFile, DateJobAndTitleLines) {
        1, 99, "JOB-NUMBE", std::string(69, 'T'), ""},
       {"double-spaced head", "8000\n\nJ\n\nT1\n\nT2\n\n01/02/03  (DD/MM/YY)\n\n" + keys, 1, 2, 3,
        "J", "T1", "T2"},
+      // Without the empty line after it, "8000" is a job number.
+      {"job 8000 then its title", "8000\nLINE TITLE\n01/02/03\n" + keys, 1, 2, 3, "8000", "LINE TITLE", ""},
   };
   for (const Case& c : cases) {
     SsHdInfo info;
@@ -313,6 +315,34 @@ TEST(GetSsHdFile, DateJobAndTitleLines) {
     EXPECT_EQ(info.title1, c.title1) << c.name;
     EXPECT_EQ(info.title2, c.title2) << c.name;
     EXPECT_EQ(info.num_samples, 512) << c.name;
+  }
+}
+
+// A job number of "8000" (FORMSWAP's) is not taken for the opener of the
+// double-spaced layout: the file reads back with its job and titles.
+TEST(GetSsHdFile, JobNumber8000ReadsBackInEveryLayout) {
+  for (SsHdLayout layout : {SsHdLayout::kLabelled, SsHdLayout::kCompact, SsHdLayout::kDoubleSpaced}) {
+    TempDir t;
+    HdArgs a;
+    a.job = "8000";
+    ASSERT_EQ(a.Save(t.File("LINE.HD"), layout), 0);
+    SsHdInfo info;
+    InitSsHdInfo(&info);
+    ASSERT_EQ(GetSsHdFile(0, &info, t.File("LINE.HD").c_str()), 0);
+    EXPECT_EQ(info.job_number, "8000") << int(layout);
+    EXPECT_EQ(info.title1, "LINE A") << int(layout);
+    EXPECT_EQ(info.title2, "North field") << int(layout);
+  }
+}
+
+TEST(GetSsHdFile, RemembersHowManyDigitsTheYearHad) {
+  TempDir t;
+  const std::string keys = "NUMBER OF TRACES = 5\nSURVEY MODE = Reflection\n";
+  const std::pair<const char*, int> cases[] = {{"25/12/97", 2}, {"12/12/2026", 4}, {"5/6/103", 3}, {"x 7/6", 0}};
+  for (const auto& [date, digits] : cases) {
+    SsHdInfo info;
+    ASSERT_EQ(ReadHd(std::string(date) + "\n" + keys, &info, t), 0) << date;
+    EXPECT_EQ(info.year_digits, digits) << date;
   }
 }
 

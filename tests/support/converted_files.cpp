@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "testsupport.h"
 
@@ -57,70 +58,82 @@ void WriteRawValues(const std::string& path, int type, int file_header_bytes, in
   WriteFileBytes(path, bytes);
 }
 
+namespace {
+
+// Every trace the reader delivers, each as trace_bytes bytes.
+int ReadAllTraces(const std::string& path, const GprFileFacts& f,
+                  const std::function<void(const uint8_t*)>& take) {
+  GprTraceReader reader;
+  int status = reader.Open(path.c_str(), f);
+  if (status != 0) return status;
+  const uint8_t* block = nullptr;
+  int64_t got = 0;
+  while (int64_t n = reader.NextBlock(0, &block)) {
+    for (int64_t k = 0; k < n; ++k) take(block + k * reader.trace_bytes());
+    got += n;
+  }
+  if (reader.status() != 0) return reader.status();
+  return got == f.traces ? 0 : 5;
+}
+
+}  // namespace
+
 DztContent ReadDztContent(const std::string& path, int channel) {
   DztContent c;
-  int num_hdrs = 0, header_bytes = 0;
-  c.status = ReadOneDztHeader(path.c_str(), &num_hdrs, &c.num_traces, channel, &header_bytes, &c.hdr);
-  if (c.status != 0 && c.status < 9) return c;
-  const int n = c.hdr.rh_nsamp();
-  if (c.hdr.rh_bits() == 8) {
-    GprGrid<uint8_t> g(c.num_traces, n);
-    int s = GetDztChSubGrid8(path.c_str(), channel, 0, c.num_traces, n, &g);
-    if (s != 0) c.status = 100 + s;
-    for (int t = 0; t < c.num_traces; ++t) c.traces.push_back(DecodeSamples(-1, g[t], size_t(n)));
-  } else {
-    GprGrid<uint16_t> g(c.num_traces, n);
-    int s = GetDztChSubGrid16(path.c_str(), channel, 0, c.num_traces, n, &g);
-    if (s != 0) c.status = 100 + s;
-    for (int t = 0; t < c.num_traces; ++t) c.traces.emplace_back(g[t], g[t] + n);
+  GprFileFacts f;
+  const int facts = GetGprFileFacts(path.c_str(), channel, nullptr, &f);
+  if (facts == 2 || (facts == 0 && f.storage_format != DZT && f.storage_format != MOD_DZT)) {
+    c.status = 200 + f.type_status;
+    return c;
   }
+  c.status = f.header_status;
+  if (facts != 0) return c;
+  c.num_traces = int(f.traces);
+  c.hdr = f.dzt_hdr;
+  const int s = ReadAllTraces(path, f, [&](const uint8_t* t) {
+    c.traces.push_back(DecodeSamples(f.data_type, t, size_t(f.samples)));
+  });
+  if (s != 0) c.status = 100 + s;
   return c;
 }
 
 Dt1Content ReadDt1Content(const std::string& dt1_path) {
   Dt1Content c;
   InitSsHdInfo(&c.hd);
-  c.status = GetSsHdFile(0, &c.hd, CompanionHdName(dt1_path).c_str());
-  if (c.status != 0) return c;
-  const int n = c.hd.num_samples, rows = 64 + n;
-  GprGrid<int16_t> g(c.hd.num_traces, rows);
-  int s = GetGprSubGrid(dt1_path.c_str(), 2, 0, 128, 0, n, c.hd.num_traces, rows, ViewOf(g));
-  if (s != 0) {
-    c.status = 100 + s;
-    return c;
-  }
-  for (int t = 0; t < c.hd.num_traces; ++t) {
+  GprFileFacts f;
+  const int facts = GetDt1FileFacts(dt1_path.c_str(), nullptr, &f);
+  c.status = f.header_status;
+  if (facts != 0) return c;
+  c.hd = f.hd;
+  const int s = ReadAllTraces(dt1_path, f, [&](const uint8_t* t) {
     SsTraceHdr h;
-    std::memcpy(h.b, g[t], 128);
+    std::memcpy(h.b, t, kSsTraceHdrBytes);
     c.headers.push_back(h);
-    c.traces.emplace_back(g[t] + 64, g[t] + rows);
-  }
+    c.traces.push_back(DecodeSamples(ELEM_S16, t + kSsTraceHdrBytes, size_t(f.samples)));
+  });
+  if (s != 0) c.status = 100 + s;
   return c;
 }
 
 SegyContent ReadSegyContent(const std::string& path) {
   SegyContent c;
-  int64_t traces = 0;
-  c.status = ReadSegyReelHdr(path.c_str(), &c.byte_order, &traces, &c.reel);
-  if (c.status != 0) return c;
-  const int format = c.reel.FormatCode(), n = c.reel.SamplesPerTrace();
-  const int bytes = SegyBytesPerSample(format);
-  FILE* fp = OpenFile(path, "rb");
-  if (fp == nullptr || std::fseek(fp, kSegyReelHdrBytes, SEEK_SET) != 0) {
-    if (fp) std::fclose(fp);
-    c.status = 100;
+  GprFileFacts f;
+  const int facts = GetGprFileFacts(path.c_str(), 0, nullptr, &f);
+  if (facts == 2 || (facts == 0 && f.storage_format != SEGY)) {
+    c.status = 200 + f.type_status;
     return c;
   }
-  std::vector<uint8_t> samples(size_t(n) * size_t(bytes));
-  for (int64_t t = 0; t < traces; ++t) {
+  c.status = f.header_status;
+  if (facts != 0) return c;
+  c.byte_order = f.byte_order;
+  c.reel = *f.reel;
+  const int type = f.reel->FormatCode() == kSgyFormatInt16 ? ELEM_S16 : ELEM_S32;
+  const int s = ReadAllTraces(path, f, [&](const uint8_t* t) {
     SegyTraceHdr h;
-    if (GetSegyTrace(c.byte_order, format, int64_t(samples.size()), n, &h, samples.data(), fp) != 0) {
-      c.status = 100;
-      break;
-    }
+    std::memcpy(h.b, t, kSegyTraceHdrBytes);
     c.headers.push_back(h);
-    c.traces.push_back(DecodeSamples(format == kSgyFormatInt16 ? 2 : 3, samples.data(), size_t(n)));
-  }
-  std::fclose(fp);
+    c.traces.push_back(DecodeSamples(type, t + kSegyTraceHdrBytes, size_t(f.samples)));
+  });
+  if (s != 0) c.status = 100;
   return c;
 }

@@ -26,19 +26,23 @@ void WriteDztValues(const std::string& path, const std::vector<DztHdr>& headers,
 void WriteRawValues(const std::string& path, int type, int file_header_bytes, int trace_header_bytes,
                     const TraceValues& traces);
 
+// Outputs are read back through the library's file facts and trace reader.
+// A file recognised as another format (or not at all) gets status 200 +
+// GetGprFileType's status.
+
 // A DZT file read back: its header, and per trace the whole block of the
 // selected channel (markers first).
 struct DztContent {
-  int status = -1;  // ReadOneDztHeader, or the channel reader's status + 100
+  int status = -1;  // ReadOneDztHeader, or the trace reader's status + 100
   int num_traces = 0;
   DztHdr hdr;
   TraceValues traces;
 };
 DztContent ReadDztContent(const std::string& path, int channel = 0);
 
-// A DT1 file with its HD file read back.
+// A DT1 file with its HD file read back (taken as DT1 whatever its size).
 struct Dt1Content {
-  int status = -1;  // GetSsHdFile, or GetGprSubGrid's status + 100
+  int status = -1;  // GetSsHdFile, or the trace reader's status + 100
   SsHdInfo hd;
   std::vector<SsTraceHdr> headers;
   TraceValues traces;

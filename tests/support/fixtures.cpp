@@ -17,7 +17,7 @@ void PutSample(uint8_t* p, int bytes, uint32_t v) {
 DztHdr MakeDztHeader(const DztSpec& s, int channel) {
   DztHdr h;
   h.set_rh_tag(uint16_t(channel == 0 ? s.first_tag : channel * 256 + 0xFF));
-  h.set_rh_data(uint16_t(s.channels * s.header_bytes));
+  h.set_rh_data(uint16_t(s.extended_header_kb > 0 ? s.extended_header_kb : s.channels * s.header_bytes));
   h.set_rh_nsamp(uint16_t(s.samples));
   h.set_rh_bits(uint16_t(s.bits));
   h.set_rh_zero(int16_t(s.bits == 8 ? 0x80 : s.bits == 16 ? 0x8000 : 0));
@@ -57,13 +57,14 @@ DztHdr MakeDztHeader(const DztSpec& s, int channel) {
 std::vector<uint8_t> MakeDztFile(const DztSpec& s) {
   const int sb = SampleBytes(s.bits);
   const size_t block = size_t(sb) * size_t(s.samples);
-  std::vector<uint8_t> out(size_t(s.channels) * size_t(s.header_bytes) +
-                           size_t(s.traces) * size_t(s.channels) * block);
+  const size_t headers = size_t(s.channels) * size_t(s.header_bytes);
+  const size_t data_start = s.extended_header_kb > 0 ? size_t(s.extended_header_kb) * 1024 : headers;
+  std::vector<uint8_t> out(data_start + size_t(s.traces) * size_t(s.channels) * block, 0xA5);
   for (int ch = 0; ch < s.channels; ++ch) {
     DztHdr h = MakeDztHeader(s, ch);
     std::copy_n(h.bytes.begin(), s.header_bytes, out.begin() + ptrdiff_t(ch) * s.header_bytes);
   }
-  uint8_t* p = out.data() + size_t(s.channels) * size_t(s.header_bytes);
+  uint8_t* p = out.data() + data_start;
   const uint32_t all_ones = sb >= 4 ? 0xFFFFFFFFu : (1u << (8 * sb)) - 1;
   for (int t = 0; t < s.traces; ++t)
     for (int ch = 0; ch < s.channels; ++ch)
@@ -161,4 +162,9 @@ std::vector<uint8_t> MakeSegyFile(const SegySpec& s) {
     }
   }
   return out;
+}
+
+void WriteDt1WithCompanionHd(const std::string& dt1_path, const Dt1Spec& desc) {
+  WriteFileBytes(dt1_path, MakeDt1File(desc));
+  WriteFileText(CompanionHdName(dt1_path), MakeHdText(desc));
 }

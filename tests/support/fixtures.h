@@ -16,6 +16,10 @@ struct DztSpec {
   int bits = 16;             // rh_bits; samples take max(bits / 8, 1) bytes
   int samples = 64;          // rh_nsamp
   int header_bytes = 1024;   // 1024, or 512 for the older layout
+  // A recent unit's extended header: rh_data holds this many kilobytes and
+  // the scans start there (the bytes between the headers and the scans are
+  // 0xA5).  0: rh_data is the header bytes and the scans follow them.
+  int extended_header_kb = 0;
   int traces = 4;            // scans in the file
   float range_ns = 48.0f;    // rh_range
   int first_tag = 0x00FF;    // rh_tag of the first header; header n gets (n-1)*256+0xFF
@@ -51,6 +55,9 @@ std::string MakeHdText(const Dt1Spec& desc);
 // Writes `dt1_path` and its HD file (the name cut at the first '.' of its
 // last component, with `hd_ext` appended).
 void WriteDt1Files(const std::string& dt1_path, const Dt1Spec& desc, const std::string& hd_ext = ".HD");
+// Writes `dt1_path` and its HD file under the name the programs look for
+// (CompanionHdName: "LINE.2023.DT1" goes with "LINE.2023.HD").
+void WriteDt1WithCompanionHd(const std::string& dt1_path, const Dt1Spec& desc);
 
 // ---------------------------------------------------------------- SEG-Y
 struct SegySpec {

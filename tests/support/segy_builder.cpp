@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 #include "testsupport.h"
 
@@ -55,4 +58,44 @@ void WriteSegyTestFile(const std::string& path, const SegyReelHdr& reel,
     bytes.insert(bytes.end(), s.begin(), s.end());
   }
   WriteFileBytes(path, bytes);
+}
+
+void TextToEbcdic(uint8_t* text, size_t n) {
+  static const std::pair<char, uint8_t> kMarks[] = {
+      {' ', 0x40}, {'.', 0x4B}, {'<', 0x4C}, {'(', 0x4D}, {'+', 0x4E}, {'&', 0x50}, {'*', 0x5C},
+      {')', 0x5D}, {';', 0x5E}, {'-', 0x60}, {'/', 0x61}, {',', 0x6B}, {'%', 0x6C}, {'_', 0x6D},
+      {'>', 0x6E}, {':', 0x7A}, {'=', 0x7E}};
+  for (size_t i = 0; i < n; ++i) {
+    const char c = char(text[i]);
+    uint8_t e = 0;
+    if (c == 0) e = 0x40;
+    else if (c >= 'A' && c <= 'I') e = uint8_t(0xC1 + (c - 'A'));
+    else if (c >= 'J' && c <= 'R') e = uint8_t(0xD1 + (c - 'J'));
+    else if (c >= 'S' && c <= 'Z') e = uint8_t(0xE2 + (c - 'S'));
+    else if (c >= 'a' && c <= 'i') e = uint8_t(0x81 + (c - 'a'));
+    else if (c >= 'j' && c <= 'r') e = uint8_t(0x91 + (c - 'j'));
+    else if (c >= 's' && c <= 'z') e = uint8_t(0xA2 + (c - 's'));
+    else if (c >= '0' && c <= '9') e = uint8_t(0xF0 + (c - '0'));
+    else
+      for (const auto& [a, code] : kMarks)
+        if (a == c) e = code;
+    if (e == 0) ADD_FAILURE() << "no EBCDIC code for character " << int(text[i]) << " at " << i;
+    text[i] = e;
+  }
+}
+
+void WriteEbcdicSegyFile(const std::string& path, int traces, int samples) {
+  SegyReelHdr reel;
+  EXPECT_EQ(SetSgyFileHeader(15, 6, 2024, 999, samples, 0, 10, 0.0, 7.0, 1.0, "m", 250.0, 0.5, 400.0, 1,
+                             "Reflection", "DEWOW APPLIED\n", nullptr, "J42", "NORTH LINE", "SECOND", "raw.sgy",
+                             0.0, 0.0, 0, nullptr, kSgyFormatInt16, &reel),
+            0);
+  reel.SetI16(kSgySampleInterval, 100);
+  TextToEbcdic(reel.b, kSegyTextBytes);
+  std::vector<SegyTestTrace> t(static_cast<size_t>(traces));
+  for (int k = 0; k < traces; ++k) {
+    SetSgyTraceHeader(k + 1, 0.5, 0.0, k, 0, samples, 100, &t[size_t(k)].hdr);
+    t[size_t(k)].samples = SegyTestSamples(kSgyFormatInt16, samples, k);
+  }
+  WriteSegyTestFile(path, reel, t, kSgyFormatInt16, false);
 }

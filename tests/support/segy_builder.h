@@ -24,3 +24,15 @@ std::vector<uint8_t> SegyTestSamples(int format_code, int num_samples, int trace
 void WriteSegyTestFile(const std::string& path, const SegyReelHdr& reel,
                        const std::vector<SegyTestTrace>& traces, int format_code,
                        bool big_endian);
+
+// Turns the ASCII text of a reel header into EBCDIC (code page 037), as
+// SEG-Y files of other software hold their cards: letters, digits and the
+// characters " .(+-/,_:=<>*%&;" are coded, zero bytes become EBCDIC blanks;
+// any other character fails the test.
+void TextToEbcdic(uint8_t* text, size_t n);
+
+// A little-endian 16-bit SEG-Y file whose cards are EBCDIC, as other
+// software writes them: job "J42", titles "NORTH LINE" and "SECOND", a
+// NUMBER OF TRACES card of 999 (the file holds `traces`), the history line
+// "DEWOW APPLIED", samples at 100 ps.
+void WriteEbcdicSegyFile(const std::string& path, int traces, int samples);

@@ -65,6 +65,16 @@ TEST(Probefile, DztReportExactly) {
   EXPECT_EQ(r.err, "");
 }
 
+// A report with the data-offset line after the header count, as shown for
+// a DZT file whose scans do not follow its headers.
+std::string WithDataOffset(std::string report, int64_t offset) {
+  const std::string after = "Number of file headers:";
+  size_t at = report.find('\n', report.find(after)) + 1;
+  char line[80];
+  std::snprintf(line, sizeof line, "%-30s%lld\n", "Data offset (bytes):", static_cast<long long>(offset));
+  return report.insert(at, line);
+}
+
 struct ProbeCase {
   std::string name;
   std::function<void(const TempDir&)> make;
@@ -92,6 +102,29 @@ const ProbeCase kProbeCases[] = {
        WriteFileBytes(d.File("M.DZT"), MakeDztFile(s));
      },
      "M.DZT", 0, Report("M.DZT", "modified GSSI DZT", 1024, 2, 0, 300, 2, 5, "1-byte unsigned characters", 48)},
+    {"DztWithExtendedHeader",
+     [](const TempDir& d) {
+       DztSpec s;
+       s.extended_header_kb = 128, s.traces = 7;
+       WriteFileBytes(d.File("NEW.DZT"), MakeDztFile(s));
+     },
+     "NEW.DZT", 0,
+     WithDataOffset(Report("NEW.DZT", "GSSI SIR-10 or SIR-2", 1024, 1, 0, 64, 1, 7, "2-byte unsigned short integers",
+                           48),
+                    131072)},
+    {"SirTenTwoChannelsReadAsBefore",
+     [](const TempDir& d) {
+       DztSpec s;
+       s.channels = 2, s.traces = 7;  // rh_data = 2048
+       WriteFileBytes(d.File("TWO.DZT"), MakeDztFile(s));
+     },
+     "TWO.DZT", 0, Report("TWO.DZT", "GSSI SIR-10 or SIR-2", 1024, 2, 0, 64, 2, 7, "2-byte unsigned short integers", 48)},
+    {"Dt1WithDotsInItsName",
+     [](const TempDir& d) {
+       WriteDt1WithCompanionHd(d.File("a.b.dt1"), Dt1Spec{});
+     },
+     "a.b.dt1", 0,
+     Report("A.B.DT1 (A.B.HD)", "S&S PulseEKKO", 0, 0, 128, 200, 1, 10, "2-byte signed short integers", 100)},
     {"Dt1WithHdOnDosName",
      [](const TempDir& d) {
        Dt1Spec s;
