@@ -180,11 +180,14 @@ def main():
     bins = [binw] + ([before] if before else [])
     reps = 3
 
+    # Every wavework run first, the NumPy runs after them: a child's peak
+    # memory counts what it shares of its parent before its program starts,
+    # so the parent must not hold NumPy's arrays then.
+    results = {}
     for fmt, name in (("dzt", "BENCH.DZT"), ("segy", "BENCH.SGY")):
         path = os.path.join(work, name)
         subprocess.run([os.path.join(bindir, "surveygen"), "--format=" + fmt, "--traces=%d" % traces,
                         "--samples=%d" % SAMPLES, "--seed=3", path], check=True, stdout=subprocess.DEVNULL)
-        mb = os.path.getsize(path) / 1e6
         out = "OUT" + os.path.splitext(name)[1]
         floor = best_of(reps, lambda: io_floor(path, os.path.join(work, "COPY" + os.path.splitext(name)[1])))
         empty = best_runs(reps, bins, work, name, out, "")
@@ -192,6 +195,12 @@ def main():
         for step, text in STEPS:
             rows.append((step, best_runs(reps, bins, work, name, out, text)))
         whole = best_runs(reps, bins, work, name, out, "".join(t for _, t in STEPS))
+        results[fmt] = (floor, empty, rows, whole)
+
+    for fmt, name in (("dzt", "BENCH.DZT"), ("segy", "BENCH.SGY")):
+        path = os.path.join(work, name)
+        mb = os.path.getsize(path) / 1e6
+        floor, empty, rows, whole = results[fmt]
         np_runs = [numpy_run(path, os.path.join(work, "NP" + os.path.splitext(name)[1]), fmt, [s for s, _ in STEPS])
                    for _ in range(reps)]
         np_whole = min(r[0] for r in np_runs)
