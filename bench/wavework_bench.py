@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Speed of WAVEWORK's main job against the I/O floor and a NumPy/SciPy version.
 
-Usage: /usr/bin/python3 bench/wavework_bench.py <bin folder> [work folder] [traces]
+Usage: /usr/bin/python3 bench/wavework_bench.py <bin folder> [work folder] [traces] [--before=<bin folder>]
 
 Generates a 16-bit DZT survey (100,000 traces x 512 samples by default) and the
 same line as SEG-Y, then for each input times:
@@ -10,7 +10,11 @@ same line as SEG-Y, then for each input times:
   - wavework with the whole queue;
   - a plain read and write of the same bytes (the I/O floor);
   - the same queue written with NumPy/SciPy, step by step and whole.
-Prints one table per input with MB/s (of the input file) and the ratios.
+Prints one table per input with MB/s (of the input file), the ratios and the
+peak resident memory of each wavework run (from the child's resource usage).
+With --before, the wavework of that folder (an older build) is timed in the
+same run, each of its runs alternating with the new one's, and its figures are
+printed beside them.
 """
 import os
 import shutil
@@ -41,20 +45,33 @@ STEPS = [
 
 
 def run_wavework(binw, work, infile, outfile, steps_text):
+    """Wall seconds and peak resident megabytes of one wavework run."""
     cmd = os.path.join(work, "bench.cmd")
     with open(cmd, "w") as f:
         f.write('batch = "TRUE"\nnum_input_files = 1\ninput_filelist[] = %s\noutput_filelist[] = %s\n%s'
                 % (infile, outfile, steps_text))
     t = time.perf_counter()
-    r = subprocess.run([binw, "bench.cmd"], cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    p = subprocess.Popen([binw, "bench.cmd"], cwd=work, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    err = p.stderr.read()
+    _, status, usage = os.wait4(p.pid, 0)
     dt = time.perf_counter() - t
-    if r.returncode != 0:
-        sys.exit("wavework failed (%d) on %s:\n%s" % (r.returncode, infile, r.stderr.decode()))
-    return dt
+    p.returncode = os.waitstatus_to_exitcode(status)
+    if p.returncode != 0:
+        sys.exit("wavework failed (%d) on %s:\n%s" % (p.returncode, infile, err.decode()))
+    return dt, usage.ru_maxrss / 1024.0
 
 
 def best_of(n, fn):
     return min(fn() for _ in range(n))
+
+
+def best_runs(n, bins, work, infile, outfile, steps_text):
+    """Per program: best wall time and the peak memory of n runs, the programs alternating."""
+    runs = {b: [] for b in bins}
+    for _ in range(n):
+        for b in bins:
+            runs[b].append(run_wavework(b, work, infile, outfile, steps_text))
+    return {b: (min(r[0] for r in runs[b]), max(r[1] for r in runs[b])) for b in bins}
 
 
 def io_floor(src, dst):
@@ -146,28 +163,44 @@ def numpy_run(path, out, fmt, names):
 
 # ---------------------------------------------------------------- main
 def main():
-    if len(sys.argv) < 2:
+    before = None
+    args = []
+    for a in sys.argv[1:]:
+        if a.startswith("--before="):
+            before = os.path.join(os.path.abspath(a[len("--before="):]), "wavework")
+        else:
+            args.append(a)
+    if not args:
         sys.exit(__doc__)
-    bindir = os.path.abspath(sys.argv[1])
-    work = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "bench_out")
-    traces = int(sys.argv[3]) if len(sys.argv) > 3 else 100000
+    bindir = os.path.abspath(args[0])
+    work = os.path.abspath(args[1] if len(args) > 1 else "bench_out")
+    traces = int(args[2]) if len(args) > 2 else 100000
     os.makedirs(work, exist_ok=True)
     binw = os.path.join(bindir, "wavework")
+    bins = [binw] + ([before] if before else [])
     reps = 3
 
+    # Every wavework run first, the NumPy runs after them: a child's peak
+    # memory counts what it shares of its parent before its program starts,
+    # so the parent must not hold NumPy's arrays then.
+    results = {}
     for fmt, name in (("dzt", "BENCH.DZT"), ("segy", "BENCH.SGY")):
         path = os.path.join(work, name)
         subprocess.run([os.path.join(bindir, "surveygen"), "--format=" + fmt, "--traces=%d" % traces,
                         "--samples=%d" % SAMPLES, "--seed=3", path], check=True, stdout=subprocess.DEVNULL)
-        mb = os.path.getsize(path) / 1e6
         out = "OUT" + os.path.splitext(name)[1]
         floor = best_of(reps, lambda: io_floor(path, os.path.join(work, "COPY" + os.path.splitext(name)[1])))
-        empty = best_of(reps, lambda: run_wavework(binw, work, name, out, ""))
+        empty = best_runs(reps, bins, work, name, out, "")
         rows = []
         for step, text in STEPS:
-            t = best_of(reps, lambda: run_wavework(binw, work, name, out, text))
-            rows.append((step, t - empty))
-        whole = best_of(reps, lambda: run_wavework(binw, work, name, out, "".join(t for _, t in STEPS)))
+            rows.append((step, best_runs(reps, bins, work, name, out, text)))
+        whole = best_runs(reps, bins, work, name, out, "".join(t for _, t in STEPS))
+        results[fmt] = (floor, empty, rows, whole)
+
+    for fmt, name in (("dzt", "BENCH.DZT"), ("segy", "BENCH.SGY")):
+        path = os.path.join(work, name)
+        mb = os.path.getsize(path) / 1e6
+        floor, empty, rows, whole = results[fmt]
         np_runs = [numpy_run(path, os.path.join(work, "NP" + os.path.splitext(name)[1]), fmt, [s for s, _ in STEPS])
                    for _ in range(reps)]
         np_whole = min(r[0] for r in np_runs)
@@ -175,19 +208,37 @@ def main():
 
         print("\n%s input: %s, %d traces x %d samples, %.1f MB (best of %d)" % (fmt.upper(), name, traces, SAMPLES,
                                                                              mb, reps))
-        print("| Step | wavework s | wavework MB/s | NumPy/SciPy s | NumPy/SciPy MB/s | NumPy / wavework |")
-        print("|---|---|---|---|---|---|")
-        for step, t in rows:
+        head = "| Step | wavework s | wavework MB/s | peak MB | NumPy/SciPy s | NumPy/SciPy MB/s | NumPy / wavework |"
+        rule = "|---|---|---|---|---|---|---|"
+        if before:
+            head += " before s | before peak MB |"
+            rule += "---|---|"
+        print(head)
+        print(rule)
+
+        def tail(res, minus=0.0):
+            if not before:
+                return ""
+            return " %.3f | %.0f |" % (res[before][0] - minus, res[before][1])
+
+        for step, res in rows:
+            t, peak = res[binw][0] - empty[binw][0], res[binw][1]
             n = np_step_t[step]
+            b = tail(res, empty[before][0] if before else 0.0)
             if t < 0.001:  # within the noise of the empty run
-                print("| %s | < 0.001 | - | %.3f | %.0f | - |" % (step, n, mb / n))
+                print("| %s | < 0.001 | - | %.0f | %.3f | %.0f | - |%s" % (step, peak, n, mb / n, b))
             else:
-                print("| %s | %.3f | %.0f | %.3f | %.0f | %.1f |" % (step, t, mb / t, n, mb / n, n / t))
-        print("| read + convert + write (empty queue) | %.3f | %.0f | | | |" % (empty, mb / empty))
-        print("| whole run | %.3f | %.0f | %.3f | %.0f | %.1f |" % (whole, mb / whole, np_whole, mb / np_whole,
-                                                                  np_whole / whole))
-        print("| I/O floor (plain read and write) | %.3f | %.0f | | | |" % (floor, mb / floor))
-        print("Whole run / I/O floor: %.1f" % (whole / floor))
+                print("| %s | %.3f | %.0f | %.0f | %.3f | %.0f | %.1f |%s" % (step, t, mb / t, peak, n, mb / n, n / t, b))
+        e, w = empty[binw], whole[binw]
+        print("| read + convert + write (empty queue) | %.3f | %.0f | %.0f | | | |%s" % (e[0], mb / e[0], e[1], tail(empty)))
+        print("| whole run | %.3f | %.0f | %.0f | %.3f | %.0f | %.1f |%s" % (w[0], mb / w[0], w[1], np_whole, mb / np_whole,
+                                                                          np_whole / w[0], tail(whole)))
+        print("| I/O floor (plain read and write) | %.3f | %.0f | | | | |%s" % (floor, mb / floor,
+                                                                              " | |" if before else ""))
+        print("Whole run / I/O floor: %.1f; peak memory / input size: %.2f" % (w[0] / floor, w[1] / mb))
+        if before:
+            print("Before: whole run / I/O floor: %.1f; NumPy / wavework %.1f; peak memory / input size: %.2f"
+                  % (whole[before][0] / floor, np_whole / whole[before][0], whole[before][1] / mb))
     shutil.rmtree(work, ignore_errors=True)
 
 

@@ -1,5 +1,8 @@
 #include "platform.h"
 
+#include <algorithm>
+#include <thread>
+
 #include <cstdlib>
 #include <fstream>
 #include <sys/resource.h>
@@ -109,3 +112,13 @@ uint64_t FreeMemoryBytes() {
 }
 
 bool MemoryAvailableFor(uint64_t bytes) { return bytes <= FreeMemoryBytes(); }
+
+int WorkerThreadsAllowed() {
+  int threads = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 8));
+  if (const char* cap = std::getenv("GPR_THREADS"); cap != nullptr && *cap != '\0') {
+    char* end = nullptr;
+    const long n = std::strtol(cap, &end, 10);
+    if (end != cap && n >= 1 && n < threads) threads = int(n);
+  }
+  return threads;
+}

@@ -5,6 +5,7 @@
 // Environment settings the layer reads:
 //   GPR_DRIVE_X     directory that drive letter X: stands for (C: defaults to $HOME)
 //   GPR_MEMORY_MB   cap on the free-memory figure, in megabytes
+//   GPR_THREADS     cap on the threads a program may work with (1: one thread)
 //   GPR_FIXED_TIME  "YYYY-MM-DD HH:MM:SS": the clock reads this instead of the time
 //   NO_COLOR, TERM  colour escapes are sent only to a colour-capable terminal
 #pragma once
@@ -384,6 +385,10 @@ uint64_t FreeMemoryBytes();
 // True when a request of `bytes` may be allocated (it does not exceed the
 // free figure).  Large allocations ask this first, since Linux over-commits.
 bool MemoryAvailableFor(uint64_t bytes);
+
+// The threads a program may work with: the processors the system reports
+// (at least 1, at most 8), capped by GPR_THREADS.
+int WorkerThreadsAllowed();
 
 // ---------------------------------------------------------------- clock
 struct LocalTime {

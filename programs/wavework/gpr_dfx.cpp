@@ -104,20 +104,30 @@ struct Ring {
   void Advance() { oldest = (oldest + 1) % width; }
 };
 
+// With slots h .. 2h of a window of half-width h holding positions 0 .. h,
+// sets slots 0 .. h-1 to their mean, over `count` values from `first` of
+// each slot (slot(k) gives slot k).
+template <typename SlotOf>
+void PadRingWithMean(SlotOf slot, int64_t h, int64_t first, int64_t count) {
+  double* mean = slot(0) + first;
+  std::fill(mean, mean + count, 0.0);
+  for (int64_t k = 0; k <= h; ++k) {
+    const double* x = slot(h + k) + first;
+    for (int64_t r = 0; r < count; ++r) mean[r] += x[r];
+  }
+  for (int64_t r = 0; r < count; ++r) mean[r] /= double(h + 1);
+  for (int64_t k = 1; k < h; ++k) std::copy(mean, mean + count, slot(k) + first);
+}
+
 // Fills the ring for a window of half-width h centred on position 0: slots
 // h .. 2h take positions 0 .. h (from `get`), slots 0 .. h-1 their mean.
 template <typename Get>
 void PrimeRing(Ring& ring, int64_t h, Get get) {
-  double* mean = ring.Slot(0);
-  std::fill(mean, mean + ring.len, 0.0);
   for (int64_t k = 0; k <= h; ++k) {
     const double* src = get(k);
-    double* dst = ring.Slot(h + k);
-    std::copy(src, src + ring.len, dst);
-    for (int64_t r = 0; r < ring.len; ++r) mean[r] += dst[r];
+    std::copy(src, src + ring.len, ring.Slot(h + k));
   }
-  for (int64_t r = 0; r < ring.len; ++r) mean[r] /= double(h + 1);
-  for (int64_t k = 1; k < h; ++k) std::copy(mean, mean + ring.len, ring.Slot(k));
+  PadRingWithMean([&](int64_t k) { return ring.Slot(k); }, h, 0, ring.len);
 }
 
 // Global mean of every processed row over all traces into `mean`.
@@ -132,6 +142,15 @@ void RowMeans(const GprGrid<double>& grid, const ProcRows& rows, std::vector<dou
 
 enum class Removal { kBackground, kForeground };
 
+// One trace's n values less the background `mean` (or replaced by it).
+void RemoveMean(double* x, const double* mean, int64_t n, Removal what) {
+  if (what == Removal::kBackground) {
+    for (int64_t r = 0; r < n; ++r) x[r] -= mean[r];
+  } else {
+    std::copy(mean, mean + n, x);
+  }
+}
+
 int RemoveGlobal(int first_samp, int header_samps, Removal what, GprGrid<double>& grid) {
   AssertGrid(grid);
   if (GridArgsBad(grid, first_samp, header_samps)) return 1;
@@ -139,15 +158,35 @@ int RemoveGlobal(int first_samp, int header_samps, Removal what, GprGrid<double>
   std::vector<double> mean;
   if (!TakeStorage(mean, rows.count)) return 2;
   RowMeans(grid, rows, mean);
-  for (int64_t t = 0; t < grid.num_cols; ++t) {
-    double* x = grid[t] + rows.first;
-    if (what == Removal::kBackground) {
-      for (int64_t r = 0; r < rows.count; ++r) x[r] -= mean[r];
-    } else {
-      std::copy(mean.begin(), mean.end(), x);
-    }
-  }
+  for (int64_t t = 0; t < grid.num_cols; ++t) RemoveMean(grid[t] + rows.first, mean.data(), rows.count, what);
   return 0;
+}
+
+// The windowed removal's output from the window's sum: x less (or
+// replaced by) sum / w, n values.
+void RemoveWindowMean(double* x, const double* sum, int64_t n, double inv_w, Removal what) {
+  if (what == Removal::kBackground) {
+    for (int64_t r = 0; r < n; ++r) x[r] -= sum[r] * inv_w;
+  } else {
+    for (int64_t r = 0; r < n; ++r) x[r] = sum[r] * inv_w;
+  }
+}
+
+// Slides the window's sum: `slot` leaves, `in` enters (and takes the slot).
+void SlideWindowSum(double* sum, double* slot, const double* in, int64_t n) {
+  for (int64_t r = 0; r < n; ++r) {
+    sum[r] += in[r] - slot[r];
+    slot[r] = in[r];
+  }
+}
+
+// Past the last trace the window is padded with its own mean.
+void PadWindowSum(double* sum, double* slot, int64_t n, double inv_w) {
+  for (int64_t r = 0; r < n; ++r) {
+    double rest = sum[r] - slot[r];
+    slot[r] = rest * inv_w;
+    sum[r] = rest + slot[r];
+  }
 }
 
 // Running-mean removal over a window of traces.  The running sum of the ring
@@ -179,27 +218,9 @@ int RemoveWindowed(int first_samp, int header_samps, int win_length, Removal wha
   const double inv_w = 1.0 / double(w);
   int64_t next = h + 1;
   for (int64_t t = 0; t < grid.num_cols; ++t, ++next) {
-    double* x = grid[t] + rows.first;
-    if (what == Removal::kBackground) {
-      for (int64_t r = 0; r < len; ++r) x[r] -= sum[r] * inv_w;
-    } else {
-      for (int64_t r = 0; r < len; ++r) x[r] = sum[r] * inv_w;
-    }
-    double* slot = ring.Oldest();
-    if (next < grid.num_cols) {
-      const double* in = grid[next] + rows.first;
-      for (int64_t r = 0; r < len; ++r) {
-        sum[r] += in[r] - slot[r];
-        slot[r] = in[r];
-      }
-    } else {
-      // Past the last trace the window is padded with its own mean.
-      for (int64_t r = 0; r < len; ++r) {
-        double rest = sum[r] - slot[r];
-        slot[r] = rest * inv_w;
-        sum[r] = rest + slot[r];
-      }
-    }
+    RemoveWindowMean(grid[t] + rows.first, sum.data(), len, inv_w, what);
+    if (next < grid.num_cols) SlideWindowSum(sum.data(), ring.Oldest(), grid[next] + rows.first, len);
+    else PadWindowSum(sum.data(), ring.Oldest(), len, inv_w);
     ring.Advance();
   }
   return 0;
@@ -319,6 +340,17 @@ void SortedErase(double* a, int64_t n, double v) {
   double* pos = std::lower_bound(a, a + n, v);
   if (pos == a + n) pos = a + n - 1;  // only a NaN is not found
   std::memmove(pos, pos + 1, size_t(a + n - pos - 1) * sizeof(double));
+}
+
+// The values x[r] enter (leave) the sorted windows of the rows r = 0 ..
+// len-1, row r's window at sorted + r * w holding `count` values.
+void EnterRowWindows(double* sorted, int64_t w, int64_t len, int64_t& count, const double* x) {
+  for (int64_t r = 0; r < len; ++r) SortedInsert(sorted + r * w, count, x[r]);
+  ++count;
+}
+void LeaveRowWindows(double* sorted, int64_t w, int64_t len, int64_t& count, const double* x) {
+  for (int64_t r = 0; r < len; ++r) SortedErase(sorted + r * w, count, x[r]);
+  --count;
 }
 
 // Medians of 3 and 5 values by min/max networks.  Without NaN they give
@@ -558,33 +590,44 @@ void ScaleGridAmps(int first_samp, int header_samps, int /*datatype*/, double fa
   }
 }
 
+namespace {
+
+// The equalisation's base trace fitted to traces 0 .. last.
+int64_t EqualizeBase(int base_trace, int64_t last) {
+  int64_t base = base_trace;
+  if (base_trace == -2) base = last / 2;
+  else if (base_trace == -3 || base > last) base = last;
+  else if (base < 0) base = 0;
+  return base;
+}
+
+double AbsSum(const double* x, int64_t n) {
+  double s = 0;
+  for (int64_t r = 0; r < n; ++r) s += std::fabs(x[r]);
+  return s;
+}
+
+// Scales the n values x so that their absolute values sum to b.
+void EqualizeTrace(double* x, int64_t n, double b) {
+  const double s = AbsSum(x, n);
+  if (s == 0) return;  // a dead trace stays dead
+  const double factor = b / s;
+  for (int64_t r = 0; r < n; ++r) x[r] *= factor;
+}
+
+}  // namespace
+
 int EqualizeGridTraces(int first_samp, int header_samps, int /*datatype*/, int base_trace,
                        GprGrid<double>& grid) {
   AssertGrid(grid);
   GPR_ASSERT(first_samp >= 0 && header_samps >= 0 && grid.num_cols > 0, kModule);
   if (base_trace == -1) return 0;
   const int64_t last = grid.num_cols - 1;
-  int64_t base = base_trace;
-  if (base_trace == -2) base = last / 2;
-  else if (base_trace == -3 || base > last) base = last;
-  else if (base < 0) base = 0;
-
+  const int64_t base = EqualizeBase(base_trace, last);
   const ProcRows rows = ProcessedRows(grid, first_samp, header_samps);
-  auto abs_sum = [&](int64_t t) {
-    const double* x = grid[t] + rows.first;
-    double s = 0;
-    for (int64_t r = 0; r < rows.count; ++r) s += std::fabs(x[r]);
-    return s;
-  };
-  const double b = abs_sum(base);
+  const double b = AbsSum(grid[base] + rows.first, rows.count);
   if (b == 0) return 1;
-  for (int64_t t = 0; t <= last; ++t) {
-    const double s = abs_sum(t);
-    if (s == 0) continue;  // a dead trace stays dead
-    const double factor = b / s;
-    double* x = grid[t] + rows.first;
-    for (int64_t r = 0; r < rows.count; ++r) x[r] *= factor;
-  }
+  for (int64_t t = 0; t <= last; ++t) EqualizeTrace(grid[t] + rows.first, rows.count, b);
   return 0;
 }
 
@@ -705,14 +748,9 @@ int ApplyGridSpatMedFilter(int first_samp, int header_samps, int /*datatype*/, i
   auto enter = [&](int64_t j) {
     double* slot = slot_of(j);
     std::copy(grid[j] + rows.first, grid[j] + grid.num_rows, slot);
-    for (int64_t r = 0; r < len; ++r) SortedInsert(sorted.data() + r * w, count, slot[r]);
-    ++count;
+    EnterRowWindows(sorted.data(), w, len, count, slot);
   };
-  auto leave = [&](int64_t j) {
-    const double* slot = slot_of(j);
-    for (int64_t r = 0; r < len; ++r) SortedErase(sorted.data() + r * w, count, slot[r]);
-    --count;
-  };
+  auto leave = [&](int64_t j) { LeaveRowWindows(sorted.data(), w, len, count, slot_of(j)); };
   for (int64_t j = 0; j < h && j < grid.num_cols; ++j) enter(j);
   for (int64_t t = 0; t < grid.num_cols; ++t) {
     if (t - h - 1 >= 0) leave(t - h - 1);
@@ -796,4 +834,252 @@ int StackGrid(int first_samp, int header_samps, int /*datatype*/, int stack, Gpr
   grid.num_cols = groups;
   grid.data.resize(size_t(groups) * size_t(grid.num_rows));
   return 0;
+}
+
+// ================================================================= steps across traces, a trace at a time
+
+namespace {
+
+double* StreamSlot(TraceStream& s, int64_t k) {
+  return s.ring.data() + size_t((s.oldest + k) % s.w) * size_t(s.rows);
+}
+
+// A stacked trace is marked when any trace of its group is: the first
+// marked trace's tick-mark rows replace those of an unmarked first trace.
+void TakeGroupMark(const TraceStream& s, double* acc, const double* x) {
+  if (s.mark_row < s.tick_end && !IsMarkedTickValue(acc[s.mark_row]) && IsMarkedTickValue(x[s.mark_row]))
+    std::copy(x + s.header_rows, x + s.tick_end, acc + s.header_rows);
+}
+
+// Takes storage for the stream; false (and no_storage set) when it cannot.
+bool TakeStreamStorage(TraceStream& s, std::vector<double>& v, int64_t count) {
+  if (TakeStorage(v, count)) return true;
+  s.no_storage = true;
+  return false;
+}
+
+// The window's output for the trace in slot h (windowed removal and
+// horizontal smoothing): its rows before the processed ones as they are.
+void WindowOutput(TraceStream& s, double* out) {
+  const double* centre = StreamSlot(s, s.h);
+  std::copy(centre, centre + s.first, out);
+  double* y = out + s.first;
+  if (s.kind == TraceStreamKind::kSmoothHorizontally) {
+    WeightedSum(s.weights, [&](int64_t k) { return StreamSlot(s, k) + s.first; }, s.len, y);
+  } else {
+    std::copy(centre + s.first, centre + s.rows, y);
+    RemoveWindowMean(y, s.sum.data(), s.len, 1.0 / double(s.w),
+                     s.kind == TraceStreamKind::kWindowedBackground ? Removal::kBackground : Removal::kForeground);
+  }
+}
+
+void MedianOutput(TraceStream& s, int64_t t, double* out) {
+  const double* x = s.ring.data() + size_t(t % s.w) * size_t(s.rows);
+  std::copy(x, x + s.first, out);
+  for (int64_t r = 0; r < s.len; ++r) out[s.first + r] = s.sorted[size_t(r * s.w + s.count / 2)];
+}
+
+}  // namespace
+
+int OpenTraceStream(TraceStreamKind kind, int first_samp, int header_samps, int value, int64_t cols, int64_t rows,
+                    TraceStream& s) {
+  s = TraceStream();
+  s.cols = cols;
+  s.rows = rows;
+  s.first = std::min<int64_t>(int64_t(first_samp) + int64_t(header_samps), rows);
+  s.len = rows - s.first;
+  const bool args_bad = cols <= 0 || rows <= 0 || first_samp < 0 || header_samps < 0;
+  using K = TraceStreamKind;
+  switch (kind) {
+    case K::kNone: return 0;
+    case K::kWindowedBackground:
+    case K::kWindowedForeground:
+      if (args_bad || value < 3) return 1;
+      if (value >= cols) {
+        kind = kind == K::kWindowedBackground ? K::kGlobalBackground : K::kGlobalForeground;
+        break;
+      }
+      if (value % 2 == 0) --value;
+      s.w = value;
+      s.h = (s.w - 1) / 2;
+      s.doubles = s.len + s.w * rows;
+      if (!TakeStreamStorage(s, s.sum, s.len) || !TakeStreamStorage(s, s.ring, s.w * rows)) return 2;
+      break;
+    case K::kSmoothHorizontally:
+      if (args_bad || value < 2 || value >= cols / 2) return 1;
+      s.h = value;
+      s.w = 2 * s.h + 1;
+      s.doubles = s.w + s.w * rows;
+      if (!HannWeights(s.h, s.weights) || !TakeStreamStorage(s, s.ring, s.w * rows)) {
+        s.no_storage = true;
+        return 2;
+      }
+      break;
+    case K::kSpatialMedian:
+      if (value < 2 || args_bad || cols < value) return 2;
+      if (value % 2 == 0) ++value;
+      s.w = value;
+      s.h = value / 2;
+      s.doubles = s.w * rows + s.w * s.len;
+      if (!TakeStreamStorage(s, s.ring, s.w * rows) || !TakeStreamStorage(s, s.sorted, s.w * s.len)) return 1;
+      break;
+    case K::kStack:
+      if (value < 2) kind = K::kNone;
+      else if (args_bad) return 1;
+      s.w = value;
+      s.header_rows = std::min<int64_t>(header_samps, rows);
+      s.tick_end = s.first;
+      s.mark_row = int64_t(header_samps) + 1;
+      s.doubles = rows;
+      if (kind == K::kStack && !TakeStreamStorage(s, s.sum, rows)) return 1;
+      break;
+    case K::kEqualize:
+      GPR_ASSERT(first_samp >= 0 && header_samps >= 0 && cols > 0, kModule);
+      if (value == -1) kind = K::kNone;
+      s.base = EqualizeBase(value, cols - 1);
+      break;
+    case K::kGlobalBackground:
+    case K::kGlobalForeground: break;
+  }
+  if (kind == K::kGlobalBackground || kind == K::kGlobalForeground) {
+    if (args_bad) return 1;
+    s.doubles = s.len;
+    if (!TakeStreamStorage(s, s.sum, s.len)) return 2;
+  }
+  s.kind = kind;
+  return 0;
+}
+
+void RestartTraceStream(TraceStream& s) {
+  s.taken = s.given = s.count = s.oldest = 0;
+  if (TraceStreamLags(s)) std::fill(s.sum.begin(), s.sum.end(), 0.0);
+}
+
+bool TraceStreamReduces(const TraceStream& s) {
+  return s.kind == TraceStreamKind::kGlobalBackground || s.kind == TraceStreamKind::kGlobalForeground ||
+         s.kind == TraceStreamKind::kEqualize;
+}
+
+bool TraceStreamLags(const TraceStream& s) {
+  return s.kind != TraceStreamKind::kNone && !TraceStreamReduces(s);
+}
+
+bool ReduceTraceStream(TraceStream& s, const GprGrid<double>& block) {
+  for (int64_t c = 0; c < block.num_cols; ++c, ++s.taken) {
+    const double* x = block[c] + s.first;
+    if (s.kind == TraceStreamKind::kEqualize) {
+      if (s.taken == s.base) {
+        s.base_sum = AbsSum(x, s.len);
+        ++s.taken;
+        return true;
+      }
+    } else {
+      for (int64_t r = 0; r < s.len; ++r) s.sum[r] += x[r];
+    }
+  }
+  return s.kind == TraceStreamKind::kEqualize && s.taken > s.base;
+}
+
+int EndTraceStreamReduction(TraceStream& s) {
+  if (s.kind == TraceStreamKind::kEqualize) {
+    if (s.base_sum != 0) return 0;
+    s.kind = TraceStreamKind::kNone;
+    return 1;
+  }
+  for (int64_t r = 0; r < s.len; ++r) s.sum[r] /= double(s.cols);
+  return 0;
+}
+
+void ApplyTraceStream(TraceStream& s, GprGrid<double>& block) {
+  for (int64_t c = 0; c < block.num_cols; ++c) {
+    double* x = block[c] + s.first;
+    switch (s.kind) {
+      case TraceStreamKind::kEqualize: EqualizeTrace(x, s.len, s.base_sum); break;
+      case TraceStreamKind::kGlobalBackground: RemoveMean(x, s.sum.data(), s.len, Removal::kBackground); break;
+      case TraceStreamKind::kGlobalForeground: RemoveMean(x, s.sum.data(), s.len, Removal::kForeground); break;
+      default: break;
+    }
+  }
+}
+
+bool PutTraceStream(TraceStream& s, const double* x, double* out) {
+  const int64_t j = s.taken++;
+  switch (s.kind) {
+    case TraceStreamKind::kWindowedBackground:
+    case TraceStreamKind::kWindowedForeground:
+    case TraceStreamKind::kSmoothHorizontally: {
+      if (j <= s.h) {
+        // Traces 0 .. h fill slots h .. 2h; with the last, the slots before
+        // take their mean (and the removal its window's sum).
+        std::copy(x, x + s.rows, StreamSlot(s, s.h + j));
+        if (j == s.h) {
+          PadRingWithMean([&](int64_t k) { return StreamSlot(s, k); }, s.h, s.first, s.len);
+          if (s.kind != TraceStreamKind::kSmoothHorizontally) {
+            for (int64_t k = 0; k < s.w; ++k) {
+              const double* v = StreamSlot(s, k) + s.first;
+              for (int64_t r = 0; r < s.len; ++r) s.sum[r] += v[r];
+            }
+          }
+        }
+        return false;
+      }
+      WindowOutput(s, out);
+      if (s.kind == TraceStreamKind::kSmoothHorizontally) std::copy(x, x + s.rows, StreamSlot(s, 0));
+      else {
+        double* slot = StreamSlot(s, 0);
+        std::copy(x, x + s.first, slot);
+        SlideWindowSum(s.sum.data(), slot + s.first, x + s.first, s.len);
+      }
+      s.oldest = (s.oldest + 1) % s.w;
+      ++s.given;
+      return true;
+    }
+    case TraceStreamKind::kSpatialMedian: {
+      if (j >= s.h && j - 2 * s.h - 1 >= 0)
+        LeaveRowWindows(s.sorted.data(), s.w, s.len, s.count, s.ring.data() + size_t((j - 2 * s.h - 1) % s.w) * size_t(s.rows) + s.first);
+      double* slot = s.ring.data() + size_t(j % s.w) * size_t(s.rows);
+      std::copy(x, x + s.rows, slot);
+      EnterRowWindows(s.sorted.data(), s.w, s.len, s.count, slot + s.first);
+      if (j < s.h) return false;
+      MedianOutput(s, s.given++, out);
+      return true;
+    }
+    case TraceStreamKind::kStack: {
+      const int64_t pos = j % s.w;
+      double* acc = s.sum.data();
+      if (pos == 0) {
+        std::copy(x, x + s.rows, acc);
+      } else {
+        for (int64_t r = s.first; r < s.rows; ++r) acc[r] += x[r];
+        TakeGroupMark(s, acc, x);
+      }
+      if (pos + 1 < s.w && j + 1 < s.cols) return false;
+      const double count = double(pos + 1);
+      std::copy(acc, acc + s.first, out);
+      for (int64_t r = s.first; r < s.rows; ++r) out[r] = acc[r] / count;
+      ++s.given;
+      return true;
+    }
+    default:
+      std::copy(x, x + s.rows, out);
+      ++s.given;
+      return true;
+  }
+}
+
+bool FinishTraceStream(TraceStream& s, double* out) {
+  if (!TraceStreamLags(s) || s.kind == TraceStreamKind::kStack || s.given >= s.cols) return false;
+  const int64_t t = s.given++;
+  if (s.kind == TraceStreamKind::kSpatialMedian) {
+    if (t - s.h - 1 >= 0)
+      LeaveRowWindows(s.sorted.data(), s.w, s.len, s.count, s.ring.data() + size_t((t - s.h - 1) % s.w) * size_t(s.rows) + s.first);
+    MedianOutput(s, t, out);
+    return true;
+  }
+  WindowOutput(s, out);
+  double* slot = StreamSlot(s, 0);
+  if (s.kind == TraceStreamKind::kSmoothHorizontally) std::copy(out, out + s.rows, slot);
+  else PadWindowSum(s.sum.data(), slot + s.first, s.len, 1.0 / double(s.w));
+  s.oldest = (s.oldest + 1) % s.w;
+  return true;
 }

@@ -150,3 +150,73 @@ extern const char* const StackGridMsg[2];
 // doubles (the mid value of the unsigned storage type subtracted), marks the
 // trace: 0xE8, 0xE800 or 0xE8000000 as stored in 8, 16 or 32 bits.
 bool IsMarkedTickValue(double value);
+
+// ---------------------------------------------------------------- steps across traces, a trace at a time
+
+// The steps across traces taken as streams: the traces go in one at a time
+// in trace order and come out in order, each stream holding only its own
+// window (a ring of the window's traces, whole rows, with the same running
+// sums and edge rules as the operators above), so that the steps run over
+// blocks of traces without a copy of the whole grid.  Every output is bit
+// for bit that of the operator over the whole grid.
+//
+// The global removals and the equalisation need a value of every trace (or
+// of the base trace) before their first output: they take a first pass
+// (ReduceTraceStream) and then change the traces as they go by
+// (ApplyTraceStream).  The windows lag: PutTraceStream gives an output once
+// its window is full, FinishTraceStream the outputs left at the end.
+enum class TraceStreamKind {
+  kNone,  // the step does not run: the traces pass unchanged
+  kGlobalBackground,
+  kGlobalForeground,
+  kWindowedBackground,
+  kWindowedForeground,
+  kSmoothHorizontally,
+  kSpatialMedian,
+  kStack,
+  kEqualize,
+};
+
+struct TraceStream {
+  TraceStreamKind kind = TraceStreamKind::kNone;
+  int64_t cols = 0, rows = 0;   // traces taken in all; rows of each
+  int64_t first = 0, len = 0;   // the processed rows
+  int64_t h = 0, w = 0;         // window half-width and width (stack: group size)
+  int64_t mark_row = 0, header_rows = 0, tick_end = 0;  // stacking's tick-mark rows
+  int64_t base = 0;             // equalisation: the base trace
+  double base_sum = 0;
+  int64_t taken = 0, given = 0;  // traces put in, traces given out
+  int64_t count = 0;             // spatial median: values in each row's window
+  int64_t oldest = 0;            // the ring's oldest slot
+  int64_t doubles = 0;           // the storage the stream takes (or asked for)
+  bool no_storage = false;       // the last open failed for want of memory
+  std::vector<double> ring, sum, weights, sorted;
+};
+
+// Opens the stream of `kind` over `cols` traces of `rows` elements with the
+// step's value (window length, half-width, stack or base trace).  The
+// status is that of the kind's operator over such a grid, and the arguments
+// it refuses are refused here (s.no_storage tells a storage failure); the
+// windowed removals with a window as wide as the traces become the global
+// ones, a stack below 2 and a base trace of -1 become kNone.
+int OpenTraceStream(TraceStreamKind kind, int first_samp, int header_samps, int value, int64_t cols, int64_t rows,
+                    TraceStream& s);
+// Starts the stream again from its first trace (the storage stays).
+void RestartTraceStream(TraceStream& s);
+// True for the kinds that take a first pass (global removals, equalisation).
+bool TraceStreamReduces(const TraceStream& s);
+// True for the kinds whose outputs lag their inputs (windows, stacking).
+bool TraceStreamLags(const TraceStream& s);
+// The first pass: the traces of `block` in order.  True once the pass has
+// all it needs (the equalisation's base trace), so that it can stop early.
+bool ReduceTraceStream(TraceStream& s, const GprGrid<double>& block);
+// Ends the first pass; the equalisation's status (1: the base trace holds
+// only zeros, and the stream becomes kNone).
+int EndTraceStreamReduction(TraceStream& s);
+// The second pass of a reducing kind, in place over `block`.
+void ApplyTraceStream(TraceStream& s, GprGrid<double>& block);
+// Puts the next trace in; true when an output trace was written to `out`
+// (rows elements).
+bool PutTraceStream(TraceStream& s, const double* x, double* out);
+// After the last trace: true while an output is left, written to `out`.
+bool FinishTraceStream(TraceStream& s, double* out);

@@ -20,10 +20,6 @@ uint64_t GridSamples(const WaveworkInfo& in) {
 uint64_t GridBytesNeeded(const WaveworkInfo& in) {
   return GridSamples(in) * uint64_t(DataElementBytes(in.datatype));
 }
-// Bytes of the grid and its copy in doubles together.
-uint64_t CopyBytesNeeded(const WaveworkInfo& in) {
-  return GridSamples(in) * uint64_t(DataElementBytes(in.datatype) + 8);
-}
 
 }  // namespace
 
@@ -65,7 +61,7 @@ int main(int argc, char** argv) {
     FrameEraseProgress(f);
     if (status > 0) {
       FrameFileFailed(f, MsgText(ProcessGprDataMsg, status), i, name, "NOT PROCESSED");
-      if (status == kCopyNoMemory) FrameCopyMemoryAdvice(f, CopyBytesNeeded(info), FreeMemoryBytes());
+      if (status == kCopyNoMemory) FrameCopyMemoryAdvice(f, ProcessBytesNeeded(&info), FreeMemoryBytes());
       ++failed_files;
     } else {
       FrameProgress(f, "Saving file %s ...", name.c_str());

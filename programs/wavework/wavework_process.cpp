@@ -9,8 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <span>
+#include <thread>
 
 #include "gpr_dfx.h"
 #include "guarded_alloc.h"
@@ -160,7 +164,7 @@ BackPlan MakeBackPlan(int datatype, int64_t rows, int header_samps, int tick_row
                       const std::vector<int64_t>& header_source) {
   TypeRule t{};
   GPR_ASSERT(RuleOf(datatype, t) && header_samps >= 0 && tick_rows >= 0, "wavework");
-  BackPlan plan;
+  BackPlan plan{};
   plan.header_rows = std::min<int64_t>(header_samps, rows);
   plan.tick_rows = std::min<int64_t>(tick_rows, rows - plan.header_rows);
   plan.tick = BackRule{1, 1, t.mid, t.lo, t.hi};
@@ -212,12 +216,11 @@ constexpr int64_t kBlockDoubles = 64 * 1024;
 
 // The scaling on the way back: that of the last attribute step queued.
 AttribScaling ScalingOf(const std::vector<ProcStep>& steps) {
-  AttribScaling scaling = AttribScaling::kNone;
-  for (const ProcStep& s : steps) {
-    if (s.type == INST_AMP) scaling = AttribScaling::kAmplitude;
-    if (s.type == INST_POW) scaling = AttribScaling::kPower;
+  for (auto s = steps.rbegin(); s != steps.rend(); ++s) {
+    if (s->type == INST_AMP) return AttribScaling::kAmplitude;
+    if (s->type == INST_POW) return AttribScaling::kPower;
   }
-  return scaling;
+  return AttribScaling::kNone;
 }
 
 // Logs a step's outcome; false when the run must stop.
@@ -230,45 +233,277 @@ bool StepSucceeded(const ProcStep& step, const StepOutcome& o) {
   return false;
 }
 
-// Where a run of per-trace steps takes its traces and leaves them.
-struct BlockEnds {
-  bool from_grid = false;            // the stored grid, else `work`
-  const BackPlan* to_grid = nullptr;  // into the stored grid by this plan, else into `work`
+// Worker threads that run one job over parts 0 .. size-1 at a time, part 0
+// on the calling thread and part p always on the same worker, each worker
+// holding an operator storage grant of its own for its lifetime.
+class WorkerPool {
+ public:
+  WorkerPool(int threads, int64_t grant_doubles) {
+    for (int p = 1; p < threads; ++p) workers_.emplace_back([this, p, grant_doubles] { Work(p, grant_doubles); });
+  }
+  ~WorkerPool() {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      stop_ = true;
+    }
+    go_.notify_all();
+    for (std::thread& t : workers_) t.join();
+  }
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  int Size() const { return int(workers_.size()) + 1; }
+
+  void Run(const std::function<void(int)>& job) {
+    {
+      std::lock_guard<std::mutex> lock(m_);
+      job_ = &job;
+      pending_ = int(workers_.size());
+      ++generation_;
+    }
+    go_.notify_all();
+    job(0);
+    std::unique_lock<std::mutex> lock(m_);
+    done_.wait(lock, [this] { return pending_ == 0; });
+  }
+
+ private:
+  void Work(int p, int64_t grant_doubles) {
+    OperatorStorageGrant grant(grant_doubles);
+    uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(m_);
+    for (;;) {
+      go_.wait(lock, [&] { return stop_ || generation_ != seen; });
+      if (stop_) return;
+      seen = generation_;
+      const std::function<void(int)>* job = job_;
+      lock.unlock();
+      (*job)(p);
+      lock.lock();
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> workers_;
+  std::mutex m_;
+  std::condition_variable go_, done_;
+  const std::function<void(int)>* job_ = nullptr;
+  uint64_t generation_ = 0;
+  int pending_ = 0;
+  bool stop_ = false;
 };
 
-// Runs consecutive per-trace steps over the traces a block at a time, the
-// conversion from storage fused in front of them and the conversion back
-// behind them where the run has them.  Each operator gives the same values
-// for a trace whatever the other traces of its grid, so the result is that
-// of running the steps one after the other over the whole grid; but each
-// block is read and written once instead of once per step.  Status as
-// ProcessGprData's.
-int RunPerTraceSteps(WaveworkInfo& in, std::span<const ProcStep> steps, BlockEnds ends, GprGrid<double>& work) {
-  const int64_t rows = work.num_rows, cols = work.num_cols;
-  const GprGridView grid{in.grid.data(), cols, rows, DataElementBytes(in.datatype)};
-  if (steps.empty() && !ends.from_grid) {
-    if (ends.to_grid) BackConvertCols(in.datatype, work.data.data(), 0, cols, *ends.to_grid, grid);
-    return 0;
-  }
-  const int64_t per_block = std::clamp<int64_t>(kBlockDoubles / std::max<int64_t>(rows, 1), 1, cols);
-  GprGrid<double> block;
-  if (!GuardedResize(block.data, uint64_t(per_block) * uint64_t(rows))) return 2;
-  block.num_rows = rows;
-  AttribScaling scaling = AttribScaling::kNone;
-  for (int64_t first = 0; first < cols; first += per_block) {
-    const int64_t n = std::min(per_block, cols - first);
-    const size_t count = size_t(n) * size_t(rows);
-    block.num_cols = n;
-    block.data.resize(count);
-    if (ends.from_grid) ElemsToDoubles(in.datatype, grid.Col(first), block.data.data(), count);
-    else std::copy_n(work[first], count, block.data.data());
-    for (const ProcStep& step : steps) {
-      if (!StepSucceeded(step, RunStep(in, step, block, scaling))) return 1;
+// One stage of the stream: a run of per-trace steps over each block as it
+// comes, or one step across traces with its stream and the block of its
+// outputs waiting for the next stage.
+struct Stage {
+  std::span<const ProcStep> steps;  // per-trace steps (when `across` is null)
+  const ProcStep* across = nullptr;
+  StepOutcome opened;               // the across step's outcome when opened
+  TraceStream stream;
+  std::vector<GprGrid<double>> parts;  // per-trace steps on several threads: each one's traces
+  GprGrid<double> out;
+  int64_t out_count = 0;
+};
+
+// The queue as one stream from the stored grid back into it: each block of
+// traces is converted into doubles, taken through the stages in order and
+// written back behind the traces still to be read (a stage's output trace c
+// comes after its input trace c, and stacking only shrinks the stream, so
+// the writing never overtakes the reading).  The steps across traces that
+// need a value of every trace first (global removals, equalisation) each
+// take a pass of their own over the stages before them.
+struct QueueStream {
+  WaveworkInfo& in;
+  std::vector<Stage> stages{};
+  GprGridView grid{};
+  BackPlan plan{};
+  int64_t per_block = 1;
+  WorkerPool* pool = nullptr;  // several threads share the per-trace steps
+  size_t limit = 0;      // this pass runs stages 0 .. limit-1, then reduces or writes
+  int64_t written = 0;   // traces written back
+  bool failed = false;
+  bool reduced = false;  // the reducing stage of this pass has what it needs
+
+  void Flow(size_t i, GprGrid<double>& block);
+  bool RunPerTrace(Stage& st, GprGrid<double>& block);
+  void Flush(size_t i);
+  int Pass(size_t stop);
+};
+
+void QueueStream::Flow(size_t i, GprGrid<double>& block) {
+  if (failed || block.num_cols == 0) return;
+  if (i == limit) {
+    if (limit == stages.size()) {
+      BackConvertCols(in.datatype, block.data.data(), written, block.num_cols, plan, grid);
+      written += block.num_cols;
+    } else if (ReduceTraceStream(stages[i].stream, block)) {
+      reduced = true;
     }
-    if (ends.to_grid) BackConvertCols(in.datatype, block.data.data(), first, n, *ends.to_grid, grid);
-    else std::copy_n(block.data.data(), count, work[first]);
+    return;
+  }
+  Stage& st = stages[i];
+  if (st.across == nullptr) {
+    if (!RunPerTrace(st, block)) {
+      failed = true;
+      return;
+    }
+    Flow(i + 1, block);
+  } else if (TraceStreamReduces(st.stream)) {
+    ApplyTraceStream(st.stream, block);
+    Flow(i + 1, block);
+  } else if (!TraceStreamLags(st.stream)) {
+    Flow(i + 1, block);
+  } else {
+    for (int64_t c = 0; c < block.num_cols && !failed; ++c) {
+      if (!PutTraceStream(st.stream, block[c], st.out[st.out_count])) continue;
+      if (++st.out_count == per_block) Flush(i);
+    }
+  }
+}
+
+// Runs a stage's per-trace steps over the block; false when a step failed.
+// With several threads the block is cut into one run of traces per thread
+// (the counts as near equal as they divide), each
+// taken through the steps in a grid of its own and copied back; each
+// operator's result for a trace depends on that trace only, so the values
+// are those of one thread.
+bool QueueStream::RunPerTrace(Stage& st, GprGrid<double>& block) {
+  const int threads = pool != nullptr ? pool->Size() : 1;
+  if (threads == 1 || block.num_cols < threads) {
+    AttribScaling scaling = AttribScaling::kNone;
+    for (const ProcStep& step : st.steps) {
+      if (!StepSucceeded(step, RunStep(in, step, block, scaling))) return false;
+    }
+    return true;
+  }
+  const int64_t rows = block.num_rows, n = block.num_cols;
+  std::vector<const ProcStep*> failed_step(size_t(threads), nullptr);
+  std::vector<StepOutcome> outcome(static_cast<size_t>(threads));
+  pool->Run([&](int p) {
+    const int64_t first = n * p / threads, count = n * (p + 1) / threads - first;
+    GprGrid<double>& part = st.parts[size_t(p)];
+    part.num_cols = count;
+    part.num_rows = rows;
+    part.data.resize(size_t(count) * size_t(rows));
+    std::copy_n(block[first], part.data.size(), part.data.data());
+    AttribScaling scaling = AttribScaling::kNone;
+    for (const ProcStep& step : st.steps) {
+      const StepOutcome o = RunStep(in, step, part, scaling);
+      if (o.status > 0) {
+        failed_step[size_t(p)] = &step;
+        outcome[size_t(p)] = o;
+        if (o.examined) return;
+      }
+    }
+    std::copy_n(part.data.data(), part.data.size(), block[first]);
+  });
+  // A step that fails does so on every run of traces: the first run's
+  // outcome is logged, as one thread would have logged it.
+  for (int p = 0; p < threads; ++p) {
+    if (failed_step[size_t(p)] != nullptr) return StepSucceeded(*failed_step[size_t(p)], outcome[size_t(p)]);
+  }
+  return true;
+}
+
+// Sends stage i's waiting outputs on.
+void QueueStream::Flush(size_t i) {
+  Stage& st = stages[i];
+  st.out.num_cols = st.out_count;
+  st.out.data.resize(size_t(st.out_count) * size_t(st.out.num_rows));
+  st.out_count = 0;
+  Flow(i + 1, st.out);
+  st.out.num_cols = per_block;
+  st.out.data.resize(size_t(per_block) * size_t(st.out.num_rows));
+}
+
+// Streams the stored grid through stages 0 .. stop-1 into stage `stop`'s
+// reduction, or (stop: the stage count) back into the grid.  Status as
+// ProcessGprData's.
+int QueueStream::Pass(size_t stop) {
+  limit = stop;
+  written = 0;
+  reduced = false;
+  for (size_t i = 0; i < stop; ++i) {
+    RestartTraceStream(stages[i].stream);
+    stages[i].out_count = 0;
+  }
+  GprGrid<double> block;
+  if (!GuardedResize(block.data, uint64_t(per_block) * uint64_t(grid.num_rows))) return kCopyNoMemory;
+  block.num_rows = grid.num_rows;
+  for (int64_t first = 0; first < grid.num_cols && !failed && !reduced; first += per_block) {
+    const int64_t n = std::min(per_block, grid.num_cols - first);
+    block.num_cols = n;
+    block.data.resize(size_t(n) * size_t(grid.num_rows));
+    ElemsToDoubles(in.datatype, grid.Col(first), block.data.data(), block.data.size());
+    Flow(0, block);
+  }
+  // The windows give their last outputs, stage after stage.
+  for (size_t i = 0; i < stop && !failed && !reduced; ++i) {
+    Stage& st = stages[i];
+    if (st.across == nullptr || !TraceStreamLags(st.stream)) continue;
+    while (!failed && FinishTraceStream(st.stream, st.out[st.out_count])) {
+      if (++st.out_count == per_block) Flush(i);
+    }
+    if (st.out_count > 0) Flush(i);
+  }
+  return failed ? 1 : 0;
+}
+
+// Opens each step across traces over the traces it will see.  Status as
+// ProcessGprData's.  Measuring, it opens them all whatever fails, logs
+// nothing and takes no blocks: what the streams take or asked for is then
+// in their records.
+int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = false) {
+  int64_t traces = q.grid.num_cols;
+  for (Stage& st : q.stages) {
+    st.out.num_rows = q.grid.num_rows;
+    if (st.across == nullptr) continue;
+    const ProcStep& step = *st.across;
+    st.opened = FindProcStep(step.type)->open(q.in, step, traces, q.grid.num_rows, st.stream);
+    if (measure) {
+      // (a stack refused opens as no stack)
+    } else if (st.opened.status != 0 && st.stream.no_storage) {
+      FrameLog(ProgramFrame(), "%s: %s\n", ProcStepTag(step.type), OutcomeText(st.opened));
+      return kCopyNoMemory;
+    } else if (!StepSucceeded(step, st.opened)) {
+      return 1;
+    }
+    if (st.stream.kind == TraceStreamKind::kStack) {
+      const int64_t k = st.stream.w;
+      traces = (traces + k - 1) / k;
+      for (int64_t c = 0; c < traces; ++c) source[size_t(c)] = source[size_t(c * k)];
+      source.resize(size_t(traces));
+    }
+    if (!measure && TraceStreamLags(st.stream) &&
+        !GuardedResize(st.out.data, uint64_t(q.per_block) * uint64_t(q.grid.num_rows)))
+      return kCopyNoMemory;
+    st.out.num_cols = q.per_block;
   }
   return 0;
+}
+
+// The stages of the queue fitted to the current file, over its grid; the
+// threads the per-trace steps will share (up to `threads`; 1 when the queue
+// has none).
+int BuildStages(WaveworkInfo& in, QueueStream& q, int threads) {
+  q.stages.clear();
+  const std::span<const ProcStep> steps(in.file_proc);
+  q.grid = GprGridView{in.grid.data(), in.num_cols, in.num_rows, DataElementBytes(in.datatype)};
+  bool per_trace = false;
+  for (size_t i = 0; i < steps.size();) {
+    size_t end = i;
+    while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
+    if (end > i) q.stages.emplace_back().steps = steps.subspan(i, end - i);
+    per_trace = per_trace || end > i;
+    if (end < steps.size()) q.stages.emplace_back().across = &steps[end];
+    i = end + 1;
+  }
+  // A block holds a cache-sized run of traces for each thread.
+  if (!per_trace) threads = 1;
+  q.per_block = std::clamp<int64_t>(threads * (kBlockDoubles / std::max<int64_t>(in.num_rows, 1)), 1,
+                                    std::max<int64_t>(in.num_cols, 1));
+  return threads;
 }
 
 }  // namespace
@@ -276,25 +511,6 @@ int RunPerTraceSteps(WaveworkInfo& in, std::span<const ProcStep> steps, BlockEnd
 int ProcessGprData(WaveworkInfo* InfoPtr) {
   WaveworkInfo& in = *InfoPtr;
   GPR_ASSERT(in.grid_allocated && in.file_proc.size() == size_t(std::max(in.num_proc, 0)), "wavework");
-
-  // The copy in doubles is taken whatever the queue, though a queue of
-  // per-trace steps only never writes it (untouched, it costs no memory).
-  GprGrid<double> work;
-  if (!GuardedResize(work.data, uint64_t(in.num_cols) * uint64_t(in.num_rows))) return 2;
-  work.num_cols = in.num_cols;
-  work.num_rows = in.num_rows;
-
-  // source[c]: the input trace whose header rows stacked trace c carries.
-  std::vector<int64_t> source(size_t(in.num_cols));
-  std::iota(source.begin(), source.end(), int64_t(0));
-  AttribScaling scaling = ScalingOf(in.file_proc);
-  const BackPlan plan = MakeBackPlan(in.datatype, in.num_rows, in.header_samps, in.first_proc_samp, scaling, source);
-
-  // The per-trace operators' storage is vouched for once per run rather than
-  // once per block (no request of theirs exceeds four traces' worth).
-  const int64_t grant_doubles = 4 * int64_t(in.num_rows) + 16;
-  std::optional<OperatorStorageGrant> grant;
-  if (MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double))) grant.emplace(grant_doubles);
 
   const std::span<const ProcStep> steps(in.file_proc);
   // A code that is not a step cannot run: the queue is refused before any
@@ -307,34 +523,82 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
       return 1;
     }
   }
-  bool in_work = false;  // the grid is in `work`
-  for (size_t i = 0;;) {
-    size_t end = i;
-    while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
-    const bool last = end == steps.size();
-    // A single step between steps across traces runs over the grid in place:
-    // through blocks it would cost a copy out and back for the one pass it
-    // makes.
-    if (end == i + 1 && in_work && !last) end = i;
-    if (end > i || last) {
-      const int status = RunPerTraceSteps(in, steps.subspan(i, end - i), {!in_work, last ? &plan : nullptr}, work);
-      if (status != 0) return status;
-      in_work = true;
+
+  QueueStream q{in};
+  int threads = BuildStages(in, q, WorkerThreadsAllowed());
+  const int64_t rows = in.num_rows;
+  // Blocks for several threads are as many times larger; where memory is
+  // short one thread works with the smallest blocks.
+  if (threads > 1 && !MemoryAvailableFor(uint64_t(q.per_block) * uint64_t(rows) * sizeof(double) *
+                                         uint64_t(q.stages.size() + 1)))
+    threads = BuildStages(in, q, 1);
+
+  // source[c]: the input trace whose header rows stacked trace c carries.
+  std::vector<int64_t> source(size_t(in.num_cols));
+  std::iota(source.begin(), source.end(), int64_t(0));
+  // The windows are taken before anything runs; a window that cannot be
+  // held leaves the grid as read.
+  if (const int status = OpenStages(q, source); status != 0) return status;
+  q.plan = MakeBackPlan(in.datatype, rows, in.header_samps, in.first_proc_samp, ScalingOf(in.file_proc), source);
+
+  // The per-trace operators' storage is vouched for once per run rather than
+  // once per block (no request of theirs exceeds four traces' worth).
+  const int64_t grant_doubles = 4 * int64_t(rows) + 16;
+  std::optional<OperatorStorageGrant> grant;
+  const bool granted = MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double) * uint64_t(threads));
+  if (granted) grant.emplace(grant_doubles);
+
+  // Several threads share the per-trace steps: each takes its run of each
+  // block's traces into a grid of its own.
+  std::optional<WorkerPool> pool;
+  if (threads > 1) {
+    const uint64_t part = uint64_t(q.per_block / threads + 1) * uint64_t(rows);
+    for (Stage& st : q.stages) {
+      if (st.across != nullptr) continue;
+      st.parts.resize(size_t(threads));
+      for (GprGrid<double>& g : st.parts) {
+        if (!GuardedResize(g.data, part)) return kCopyNoMemory;
+      }
     }
-    if (last) break;
-    if (!in_work) GridToDoubles(in.GridView(), in.datatype, work);
-    in_work = true;
-    const ProcStep& step = steps[end];  // across traces, or a lone step in place
-    if (!StepSucceeded(step, RunStep(in, step, work, scaling))) return 1;
-    if (step.type == STACK && size_t(work.num_cols) != source.size()) {
-      const int64_t k = TruncatedStepValue(step.param);
-      for (int64_t c = 0; c < work.num_cols; ++c) source[size_t(c)] = source[size_t(c * k)];
-      source.resize(size_t(work.num_cols));
-    }
-    i = end + 1;
+    pool.emplace(threads, granted ? grant_doubles : 0);
+    q.pool = &*pool;
   }
 
-  in.num_cols = int(work.num_cols);
+  // A first pass for each step that needs a value of every trace, then the
+  // pass that writes.
+  for (size_t i = 0; i < q.stages.size(); ++i) {
+    Stage& st = q.stages[i];
+    if (st.across == nullptr || !TraceStreamReduces(st.stream)) continue;
+    if (const int status = q.Pass(i); status != 0) return status;
+    const StepOutcome o{EndTraceStreamReduction(st.stream), st.opened.msgs, st.opened.examined};
+    if (!StepSucceeded(*st.across, o)) return 1;
+  }
+  if (const int status = q.Pass(q.stages.size()); status != 0) return status;
+
+  in.num_cols = int(source.size());
   in.grid.resize(size_t(in.num_cols) * size_t(in.num_rows) * size_t(DataElementBytes(in.datatype)));
   return 0;
+}
+
+uint64_t ProcessBytesNeeded(WaveworkInfo* InfoPtr) {
+  WaveworkInfo& in = *InfoPtr;
+  for (const ProcStep& s : in.file_proc) {
+    if (FindProcStep(s.type) == nullptr) return 0;
+  }
+  // (the figures of one thread, whose blocks are the smallest)
+  QueueStream q{in};
+  const int threads = BuildStages(in, q, 1);
+  std::vector<int64_t> source(size_t(std::max(in.num_cols, 0)));
+  OpenStages(q, source, true);
+  uint64_t doubles = uint64_t(q.per_block) * uint64_t(std::max(in.num_rows, 0));  // the block read
+  for (const Stage& st : q.stages) {
+    doubles += uint64_t(st.stream.doubles);
+    // (a window that could not be taken would lag too)
+    if (TraceStreamLags(st.stream) || (st.stream.no_storage && st.stream.w > 0) ||
+        (st.across == nullptr && threads > 1))
+      doubles += uint64_t(q.per_block) * uint64_t(in.num_rows);
+  }
+  const uint64_t grid_bytes =
+      uint64_t(std::max(in.num_cols, 0)) * uint64_t(std::max(in.num_rows, 0)) * uint64_t(DataElementBytes(in.datatype));
+  return grid_bytes + doubles * sizeof(double);
 }

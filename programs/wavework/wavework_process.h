@@ -10,24 +10,35 @@
 #include "wavework_steps.h"
 
 // Runs the queue fitted to the current file (InfoPtr->file_proc, set by
-// GetGprDataAsGrid) over a copy of the grid in doubles, step by step in
-// queue order, and stores the result back into InfoPtr->grid.  Consecutive
-// per-trace steps (IsPerTraceStep) run together over blocks of traces that
-// stay in the cache, with the conversion into doubles when they lead the
-// queue and the conversion back when they end it; the values are those of
-// running each step over the whole grid.  A stacking step reduces
-// InfoPtr->num_cols.  Trace-header rows and DZT tick-mark rows are written
-// back as they were (after stacking: those of the trace the stacked trace
-// took them from).  On a failure the grid is left as read (a refused step
-// is refused on the first block; only an allocation failing on a later
-// block of the steps that end the queue leaves the grid partly written).
-// A queue holding a code that is not a step (FindProcStep) is refused
-// before anything runs (status 1).
+// GetGprDataAsGrid) over the grid as read and stores the result back into
+// InfoPtr->grid.  The grid is streamed through the queue in cache-sized
+// blocks of traces in doubles, the conversions fused with the steps: the
+// per-trace steps (IsPerTraceStep) run over each block, each step across
+// traces holds only its window of traces, and the global removals and the
+// equalisation take a first pass of their own for the value they need of
+// every trace (or of the base trace).  The per-trace steps of each block
+// are shared among up to WorkerThreadsAllowed() threads, each a fixed run of
+// the block's traces (one thread where memory is short).  The values are bit
+// for bit those of running each step over a whole copy of the grid in
+// doubles, whatever the thread count.  A stacking
+// step reduces InfoPtr->num_cols.  Trace-header rows and DZT tick-mark rows
+// are written back as they were (after stacking: those of the trace the
+// stacked trace took them from).  Every window is taken and every step's
+// arguments checked before any trace is written, so a refused step or a
+// window that cannot be held (status 2) leaves the grid as read.  A queue
+// holding a code that is not a step (FindProcStep) is refused before
+// anything runs (status 1).
 // Status 0..2 (ProcessGprDataMsg).
 int ProcessGprData(WaveworkInfo* InfoPtr);
 extern const char* const ProcessGprDataMsg[3];
-// The status of a copy in doubles that does not fit in memory.
+// The status of doubles that do not fit in memory (a window of traces too
+// wide to be held).
 constexpr int kCopyNoMemory = 2;
+
+// The bytes a run of the current file's fitted queue needs: the grid as
+// read, the block of traces in doubles, and each step across traces' window
+// and block of outputs.
+uint64_t ProcessBytesNeeded(WaveworkInfo* InfoPtr);
 
 // True for a step whose result for a trace depends on that trace only (its
 // record says so); false for the steps across traces and for a code that is

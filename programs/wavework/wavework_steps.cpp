@@ -126,6 +126,31 @@ StepOutcome RunAttribute(const Info& in, const ProcStep&, GprGrid<double>& g, At
   return {InstAttribGridTraces(in.first_proc_samp, in.header_samps, kType, kMode, g), InstAttribGridTracesMsg};
 }
 
+// ---------------------------------------------------------------- streams across traces
+// A stream of one value, opened when the value is above `kLeast`.
+template <TraceStreamKind kKind, const char* const* kMsgs, size_t kCount, int kLeast>
+StepOutcome OpenWidth(const Info& in, const ProcStep& s, int64_t traces, int64_t rows, TraceStream& t) {
+  StepOutcome o{0, std::span<const char* const>(kMsgs, kCount)};
+  if (s.param > kLeast)
+    o.status = OpenTraceStream(kKind, in.first_proc_samp, in.header_samps, TruncatedStepValue(s.param), traces, rows, t);
+  return o;
+}
+
+template <TraceStreamKind kKind, const char* const* kMsgs, size_t kCount>
+StepOutcome OpenGlobal(const Info& in, const ProcStep& s, int64_t traces, int64_t rows, TraceStream& t) {
+  StepOutcome o{0, std::span<const char* const>(kMsgs, kCount)};
+  if (s.param != 0) o.status = OpenTraceStream(kKind, in.first_proc_samp, in.header_samps, 0, traces, rows, t);
+  return o;
+}
+
+StepOutcome OpenEqualize(const Info& in, const ProcStep& s, int64_t traces, int64_t rows, TraceStream& t) {
+  StepOutcome o{0, EqualizeGridTracesMsg, false};
+  if (s.param != -1)
+    o.status = OpenTraceStream(TraceStreamKind::kEqualize, in.first_proc_samp, in.header_samps,
+                               TruncatedStepValue(s.param), traces, rows, t);
+  return o;
+}
+
 // ---------------------------------------------------------------- summary
 void ShowLine(const char* text) { std::fputs(text, stdout); }
 
@@ -172,13 +197,17 @@ const ProcStepRecord kSteps[] = {
      SHOW_REAL("Trace amplitudes will be adjusted (shifted) by %g\n"), HIST_REAL("AMPS ADJ=%g\n")},
     {GLOB_REM, "GLOB_REM", "glob_bckgrnd_rem", false, nullptr,
      RunGlobal<RemGridGlobBckgrnd, RemGridGlobBckgrndMsg, std::size(RemGridGlobBckgrndMsg)>,
-     SHOW("Global background removal = TRUE\n"), HIST("GLOB BKGRND\n")},
+     SHOW("Global background removal = TRUE\n"), HIST("GLOB BKGRND\n"),
+     OpenGlobal<TraceStreamKind::kGlobalBackground, RemGridGlobBckgrndMsg, std::size(RemGridGlobBckgrndMsg)>},
     {WIND_REM, "WIND_REM", "wind_bckgrnd_rem", false, FitWindow<GLOB_REM>,
      RunWidth<RemGridWindBckgrnd, RemGridWindBckgrndMsg, std::size(RemGridWindBckgrndMsg), 0>,
-     SHOW_INT("Windowed background removal = %d\n"), HIST_INT("WIN BKGRND=%d\n")},
+     SHOW_INT("Windowed background removal = %d\n"), HIST_INT("WIN BKGRND=%d\n"),
+     OpenWidth<TraceStreamKind::kWindowedBackground, RemGridWindBckgrndMsg, std::size(RemGridWindBckgrndMsg), 0>},
     {HSMOOTH, "HSMOOTH", "hsmooth", false, FitHsmooth,
      RunWidth<SmoothGridHorizontally, SmoothGridHorizontallyMsg, std::size(SmoothGridHorizontallyMsg), 0>,
-     SHOW_INT("Horizontal (spatial) smoothing value = %d\n"), HIST_INT("H SMOOTH=%d\n")},
+     SHOW_INT("Horizontal (spatial) smoothing value = %d\n"), HIST_INT("H SMOOTH=%d\n"),
+     OpenWidth<TraceStreamKind::kSmoothHorizontally, SmoothGridHorizontallyMsg, std::size(SmoothGridHorizontallyMsg),
+               0>},
     {VSMOOTH, "VSMOOTH", "vsmooth", true, FitVsmooth,
      RunWidth<SmoothGridVertically, SmoothGridVerticallyMsg, std::size(SmoothGridVerticallyMsg), 0>,
      SHOW_INT("Vertical (temporal) smoothing value = %d\n"), HIST_INT("V SMOOTH=%d\n")},
@@ -188,13 +217,15 @@ const ProcStepRecord kSteps[] = {
     {AMP_SCALE, "AMP_SCALE", "amp_scale", true, nullptr, RunScale,
      SHOW_REAL("Amplitude scaling multiplier = %g\n"), HIST_REAL("AMP MULT=%g\n")},
     {STACK, "STACK", "stack", false, nullptr, RunWidth<StackGrid, StackGridMsg, std::size(StackGridMsg), 1>,
-     SHOW_INT("Trace stacking = %d\n"), HIST_INT("DATA STACK=%d\n")},
+     SHOW_INT("Trace stacking = %d\n"), HIST_INT("DATA STACK=%d\n"),
+     OpenWidth<TraceStreamKind::kStack, StackGridMsg, std::size(StackGridMsg), 1>},
     {TEMP_MED, "TEMP_MED", "temporal_median", true, nullptr,
      RunWidth<ApplyGridTempMedFilter, ApplyGridTempMedFilterMsg, std::size(ApplyGridTempMedFilterMsg), 2>,
      SHOW_INT("Temperal (vertical) median filter value = %d\n"), HIST_INT("TEMP MED=%d\n")},
     {SPAT_MED, "SPAT_MED", "spatial_median", false, nullptr,
      RunWidth<ApplyGridSpatMedFilter, ApplyGridSpatMedFilterMsg, std::size(ApplyGridSpatMedFilterMsg), 2>,
-     SHOW_INT("Spatial (horizontal) median filter value = %d\n"), HIST_INT("SPAT MED=%d\n")},
+     SHOW_INT("Spatial (horizontal) median filter value = %d\n"), HIST_INT("SPAT MED=%d\n"),
+     OpenWidth<TraceStreamKind::kSpatialMedian, ApplyGridSpatMedFilterMsg, std::size(ApplyGridSpatMedFilterMsg), 2>},
     {RG_ON, "RG_ON", "num_gain_on/gain_on[]", true, FitGain, RunGain<true>,
      [](const Info&, double v, const Array& a, int&) { ShowGains("Gain-on points", v, a); },
      [](double v, const Array& a) { return GainLine("GAIN ADD", v, a); }},
@@ -204,17 +235,19 @@ const ProcStepRecord kSteps[] = {
      },
      HIST_INT("SAMP SLIDE=%d\n")},
     {TRACE_EQUALIZE, "TRACE_EQUALIZE", "trace_equalize", false, FitEqualize, RunEqualize,
-     SHOW_INT("Traces will be equalized to trace #%d\n"), HIST_INT("TRACE EQUAL TO #%d\n")},
+     SHOW_INT("Traces will be equalized to trace #%d\n"), HIST_INT("TRACE EQUAL TO #%d\n"), OpenEqualize},
     {INST_AMP, "INST_AMP", "inst_amp", true, nullptr, RunAttribute<1>,
      SHOW("Trace values will be converted to instantaneous amplitude\n"), HIST("INST AMP\n")},
     {INST_POW, "INST_POW", "inst_pow", true, nullptr, RunAttribute<2>,
      SHOW("Trace values will be converted to instantaneous power\n"), HIST("INST POW\n")},
     {GLOB_DIFF, "GLOB_DIFF", "glob_forgrnd_rem", false, nullptr,
      RunGlobal<RemGridGlobForgrnd, RemGridGlobForgrndMsg, std::size(RemGridGlobForgrndMsg)>,
-     SHOW("Global foreground removal = TRUE\n"), HIST("GLOB FRGRND\n")},
+     SHOW("Global foreground removal = TRUE\n"), HIST("GLOB FRGRND\n"),
+     OpenGlobal<TraceStreamKind::kGlobalForeground, RemGridGlobForgrndMsg, std::size(RemGridGlobForgrndMsg)>},
     {WIND_DIFF, "WIND_DIFF", "wind_forgrnd_rem", false, FitWindow<GLOB_DIFF>,
      RunWidth<RemGridWindForgrnd, RemGridWindForgrndMsg, std::size(RemGridWindForgrndMsg), 0>,
-     SHOW_INT("Windowed foreground removal = %d\n"), HIST_INT("WIN FRGRND=%d\n")},
+     SHOW_INT("Windowed foreground removal = %d\n"), HIST_INT("WIN FRGRND=%d\n"),
+     OpenWidth<TraceStreamKind::kWindowedForeground, RemGridWindForgrndMsg, std::size(RemGridWindForgrndMsg), 0>},
 };
 
 #undef SHOW

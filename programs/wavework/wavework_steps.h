@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gpr_dfx.h"
 #include "grid.h"
 #include "wavework_params.h"
 
@@ -47,6 +48,10 @@ struct ProcStepRecord {
   void (*show)(const WaveworkInfo& in, double value, const std::vector<double>& array, int& lines) = nullptr;
   // The step's line of the processing history.
   std::string (*history)(double value, const std::vector<double>& array) = nullptr;
+  // A step across traces: opens its stream over `traces` traces of `rows`
+  // elements (the stream's kind stays kNone where the step does not run).
+  StepOutcome (*open)(const WaveworkInfo& in, const ProcStep& s, int64_t traces, int64_t rows,
+                      TraceStream& stream) = nullptr;
 };
 
 // The record of a step code, or nullptr when the code is not a step.

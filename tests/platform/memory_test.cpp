@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 
@@ -37,6 +38,25 @@ TEST(FreeMemory, UnreadableCapIsIgnored) {
   uint64_t uncapped = FreeMemoryBytes();
   MemoryCap cap("lots");
   EXPECT_NEAR(double(FreeMemoryBytes()), double(uncapped), double(64 << 20));
+}
+
+// The thread cap: a number from 1 lowers the figure, never raises it;
+// anything else leaves the processors' figure (1 to 8).
+TEST(WorkerThreads, CapOnlyLowersTheProcessorsFigure) {
+  unsetenv("GPR_THREADS");
+  const int all = WorkerThreadsAllowed();
+  EXPECT_GE(all, 1);
+  EXPECT_LE(all, 8);
+  struct Case {
+    const char* cap;
+    int expected;
+  };
+  const Case cases[] = {{"1", 1}, {"2", std::min(all, 2)}, {"1000", all}, {"0", all}, {"-3", all}, {"many", all}, {"", all}};
+  for (const Case& c : cases) {
+    setenv("GPR_THREADS", c.cap, 1);
+    EXPECT_EQ(WorkerThreadsAllowed(), c.expected) << "GPR_THREADS=" << c.cap;
+  }
+  unsetenv("GPR_THREADS");
 }
 
 TEST(GuardedResize, CapReachesTheAllocationFailurePath) {

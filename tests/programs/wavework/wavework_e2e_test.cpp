@@ -131,12 +131,13 @@ std::vector<uint8_t> WriteSegyInput(const std::string& path, int format, int sam
   return ReadFileBytes(path);
 }
 
-std::string ListCmd(const std::vector<std::string>& in, const std::vector<std::string>& out) {
+std::string ListCmd(const std::vector<std::string>& in, const std::vector<std::string>& out,
+                    const std::string& more_steps = "") {
   std::string s = "num_input_files = " + std::to_string(in.size()) + "\ninput_filelist[] =";
   for (const auto& n : in) s += " " + n;
   s += "\noutput_filelist[] =";
   for (const auto& n : out) s += " " + n;
-  return s + "\n" + kQueue;
+  return s + "\n" + more_steps + kQueue;
 }
 
 TEST(WaveworkEndToEndTest, QueueOverDztDt1AndSegyInputs) {
@@ -260,18 +261,19 @@ TEST(WaveworkEndToEndTest, EscAtThePromptReadsNoInput) {
   EXPECT_FALSE(PathExists(dir.File("B.DZT")));
 }
 
-// A file whose grid, or whose copy in doubles, does not fit under the
-// memory cap gets the advice on screen and in the log, and the next file is
-// still processed.
+// A file whose grid, or a window of whose traces in doubles, does not fit
+// under the memory cap gets the advice on screen and in the log, and the
+// next file is still processed.
 TEST(WaveworkEndToEndTest, FileLargerThanMemoryGetsAdviceAndTheNextIsProcessed) {
   struct Case {
     const char* name;
     int traces;  // of 1024 16-bit samples: 768 make 1.5 MB, 1536 make 3 MB
+    std::string steps;  // queued before the common queue
     std::string screen;
     std::string log;
   };
   const Case cases[] = {
-      {"GridDoesNotFit", 1536,
+      {"GridDoesNotFit", 1536, "",
        "File #0 BIG.DZT NOT PROCESSED\n"
        "\nSize of GPR data file (3 MB) exceeds memory (2 MB).\n"
        "Try using THINOUT first with skip_traces set to 3 or higher.\n"
@@ -279,16 +281,20 @@ TEST(WaveworkEndToEndTest, FileLargerThanMemoryGetsAdviceAndTheNextIsProcessed) 
        "File #0 BIG.DZT NOT PROCESSED\r\n"
        "Size of GPR data file (3145728 bytes) exceeds memory (2097152 bytes).\r\n"
        "Try using THINOUT first with skip_traces set 3 or higher.\r\n"},
-      // 1.5 MB of samples fit, their 6 MB copy in doubles does not.
-      {"CopyDoesNotFit", 768,
+      // 1.5 MB of samples fit, and so would their 6 MB copy in doubles
+      // streamed through the common queue; a window of 301 traces in
+      // doubles (2.35 MB) does not.  What the run needs: the grid, blocks of
+      // 64 traces read, out of the window and out of the stack (0.5 MB
+      // each), the window, its sums, the stack's trace and the mean trace.
+      {"WindowDoesNotFit", 768, "wind_bckgrnd_rem = 301\n",
        "File #0 BIG.DZT NOT PROCESSED\n"
-       "\nSize of GPR data file and 8-byte copy (7.5 MB) exceeds memory (2 MB).\n"
-       "Try using THINOUT first with skip_traces set to 5 or higher.\n"
+       "\nSize of GPR data file and 8-byte copy (5.37497 MB) exceeds memory (2 MB).\n"
+       "Try using THINOUT first with skip_traces set to 4 or higher.\n"
        "REMEMBER: STACKing does not occur before the grid is converted to doubles\n"
        "Also, try raising the memory cap GPR_MEMORY_MB given to WAVEWORK.\n",
        "File #0 BIG.DZT NOT PROCESSED\r\n"
-       "Size of GPR data file and 8-byte copy (7.5 MB) exceeds memory (2 MB).\r\n"
-       "Try using THINOUT first with skip_traces set 5 or higher.\r\n"},
+       "Size of GPR data file and 8-byte copy (5.37497 MB) exceeds memory (2 MB).\r\n"
+       "Try using THINOUT first with skip_traces set 4 or higher.\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,7 +306,7 @@ TEST(WaveworkEndToEndTest, FileLargerThanMemoryGetsAdviceAndTheNextIsProcessed) 
     DztSpec small;
     small.traces = kTraces;
     WriteFileBytes(dir.File("SMALL.DZT"), MakeDztFile(small));
-    WriteFileText(dir.File("job.cmd"), ListCmd({"BIG.DZT", "SMALL.DZT"}, {"O1.DZT", "O2.DZT"}));
+    WriteFileText(dir.File("job.cmd"), ListCmd({"BIG.DZT", "SMALL.DZT"}, {"O1.DZT", "O2.DZT"}, c.steps));
     RunResult r = RunProgram("wavework", {"job.cmd"}, dir.path, "", {"GPR_MEMORY_MB=2"});
     EXPECT_EQ(r.status, 2) << r.out;
     EXPECT_NE(r.out.find(c.screen), std::string::npos) << r.out;

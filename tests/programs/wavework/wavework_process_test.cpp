@@ -28,67 +28,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// One stored element as a number, and a number stored (little-endian).
-double ReadElem(const uint8_t* p, int type) {
-  switch (type) {
-    case 1: return int8_t(p[0]);
-    case -1: return p[0];
-    case 2: return GetLeI16(p);
-    case -2:
-    case -5: return GetLeU16(p);
-    case 3: return GetLeI32(p);
-    case -3:
-    case -6: return GetLeU32(p);
-    case 4: return GetLeF32(p);
-  }
-  ADD_FAILURE() << "type " << type;
-  return 0;
-}
-
-void WriteElem(uint8_t* p, int type, double v) {
-  switch (type) {
-    case 1:
-    case -1: p[0] = uint8_t(int64_t(v)); return;
-    case 2:
-    case -2:
-    case -5: PutLeU16(p, uint16_t(int64_t(v))); return;
-    case 3:
-    case -3:
-    case -6: PutLeU32(p, uint32_t(int64_t(v))); return;
-    case 4: PutLeF32(p, float(v)); return;
-  }
-  ADD_FAILURE() << "type " << type;
-}
-
 const int kAllTypes[] = {1, -1, 2, -2, -5, 3, -3, -6, 4};
-
-// A record holding a grid of `type` filled by value(col, row) (stored values).
-WaveworkInfo GridInfo(int type, int cols, int rows, int header_samps, int first_proc_samp,
-                      const std::function<double(int, int)>& value) {
-  WaveworkInfo in;
-  InitParameters(&in);
-  in.datatype = type;
-  in.num_cols = cols;
-  in.num_rows = rows;
-  in.header_samps = header_samps;
-  in.first_proc_samp = first_proc_samp;
-  in.total_samps = rows - header_samps;
-  in.total_traces = cols;
-  in.first_trace = 0;
-  in.last_trace = cols - 1;
-  in.ns_per_samp = 0.5;
-  const int eb = DataElementBytes(type);
-  in.grid.assign(size_t(cols) * size_t(rows) * size_t(eb), 0);
-  for (int c = 0; c < cols; ++c)
-    for (int r = 0; r < rows; ++r) WriteElem(in.grid.data() + (size_t(c) * rows + r) * eb, type, value(c, r));
-  in.grid_allocated = 1;
-  return in;
-}
-
-double Stored(WaveworkInfo& in, int col, int row) {
-  GprGridView v = in.GridView();
-  return ReadElem(v.Col(col) + size_t(row) * v.elem_bytes, in.datatype);
-}
 
 // ---------------------------------------------------------------- back-conversion
 
@@ -353,17 +293,51 @@ TEST(ProcessGprData, AFailingStepStopsTheFileAndLeavesTheGridAsRead) {
   EXPECT_EQ(text.find("TRACE_EQUALIZE"), std::string::npos) << text;
 }
 
-TEST(ProcessGprData, NoMemoryForTheDoublesIsStatus2WithTheGridAsRead) {
-  WaveworkInfo in = GridInfo(-1, 300, 1000, 0, 2, [](int c, int r) { return double((c + r) % 256); });
-  const std::vector<uint8_t> before = in.grid;
-  Queue(in, AMP_SCALE, 2);
+// Under a memory cap of 1 MB a 300 x 1000 grid (2.4 MB in doubles) is
+// streamed through steps along and across traces; only a window of traces
+// wider than the cap is refused, before any trace is written.
+struct MemoryCase {
+  const char* name;
+  int step;
+  double value;
+  int status;
+};
+void PrintTo(const MemoryCase& c, std::ostream* os) { *os << c.name; }
+
+const MemoryCase kMemoryCases[] = {
+    {"PerTraceStep", AMP_SCALE, 2, 0},
+    {"GlobalRemoval", GLOB_REM, 1, 0},
+    {"NarrowWindow", WIND_REM, 51, 0},
+    {"WindowWiderThanTheCap", WIND_REM, 201, 2},
+    {"SpatialMedianWiderThanTheCap", SPAT_MED, 151, 2},
+};
+
+class UnderAMemoryCap : public testing::TestWithParam<MemoryCase> {};
+
+TEST_P(UnderAMemoryCap, OnlyAWindowThatCannotBeHeldIsStatus2WithTheGridAsRead) {
+  const MemoryCase& c = GetParam();
+  WaveworkInfo in = GridInfo(-1, 300, 1000, 0, 2, [](int col, int r) { return double((col * 7 + r) % 256); });
+  Queue(in, c.step, c.value);
   FitQueueToFile(&in);
+  WaveworkInfo uncapped = in;
+  ASSERT_EQ(ProcessGprData(&uncapped), 0);
+  const std::vector<uint8_t> before = in.grid;
   setenv("GPR_MEMORY_MB", "1", 1);
   const int status = ProcessGprData(&in);
+  const uint64_t need = ProcessBytesNeeded(&in);
   unsetenv("GPR_MEMORY_MB");
-  EXPECT_EQ(status, 2);
-  EXPECT_EQ(in.grid, before);
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(in.grid, c.status == 0 ? uncapped.grid : before);
+  // What the run needs: the grid as read, a block of 65 traces in doubles,
+  // and a window's traces with their block of outputs (where the window
+  // fits, less than the grid and a whole copy of it in doubles).
+  EXPECT_GE(need, uint64_t(300000 + 8 * 65 * 1000 + (c.step == AMP_SCALE ? 0 : 8 * 998))) << need;
+  if (c.status == 0) EXPECT_LT(need, uint64_t(300000 + 8 * 300 * 1000)) << need;
+  else EXPECT_GT(need, uint64_t(300000 + 8 * 65 * 1000 + 8 * 200 * 1000)) << need;
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, UnderAMemoryCap, testing::ValuesIn(kMemoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- whole runs on files
 
