@@ -50,41 +50,21 @@ using Info = MidgInfo;
 using K = CmdValueKind;
 const CmdProgram* P() { return &kMidgatherProgram; }
 
-constexpr CmdKeyword<Info> kKeywords[] = {
-    CmdDebugKeyword<Info>(),
-    CmdBatchKeyword<Info>(),
-    {"display_none", [](CmdReader&, Info& in, std::string& v) {
-       in.display_none = ParseCmdBool(v);
-       CmdTraceInt(P(), "display_none", in.display_none);
-     }, K::kBool},
-    CmdInputCountKeyword<Info>(),
-    CmdInputListKeyword<Info>(),
-    {"dzt_outfilename", [](CmdReader& rd, Info& in, std::string& v) {
-       ReadVelocityOutName(rd, v, in.dzt_outfilename, in.inf_outfilename);
-     }, K::kString},
-    {"offset_first", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.offset_first, "offset_first"); }, K::kReal},
-    {"offset_incr", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.offset_incr, "offset_incr"); }, K::kReal},
-    {"pos_start", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_start, "pos_start"); }, K::kReal},
-    {"pos_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_step, "pos_step"); }, K::kReal},
-    {"velocity", [](CmdReader&, Info& in, std::string& v) {
-       double x = ParseCmdReal(v);
-       if (x >= 0.01 && x <= 0.30) in.velocity = x;
-       CmdTraceReal(P(), "velocity", in.velocity);
-     }, K::kReal},
-    {"channel", [](CmdReader& rd, Info& in, std::string& v) { SetCmdIntAbove(rd, v, in.channel, -1, "channel"); }, K::kInt},
-    {"samp_first", [](CmdReader&, Info& in, std::string& v) {
-       in.samp_first = ParseCmdInt(v);
-       CmdTraceInt(P(), "samp_first", int(in.samp_first));
-     }, K::kInt},
-    {"mute", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.mute, "mute"); }, K::kReal},
-    {"rg_start_trace", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 0); }, K::kInt},
-    {"rg_start_samp", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 1); }, K::kInt},
-    {"rg_stop_samp", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 2); }, K::kInt},
-    {"rg_step", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 3); }, K::kInt},
-    {"rg_num_on", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 4); }, K::kInt},
-    {"rg_on[0]", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 5); }, K::kInt},
-    {"rg_on[1]", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 6); }, K::kInt},
-};
+constexpr auto kKeywords = JoinKeywords(
+    VelocitySharedKeywords<Info>(),
+    std::array<CmdKeyword<Info>, 7>{{
+        CmdInputCountKeyword<Info>(),
+        CmdInputListKeyword<Info>(),
+        {"offset_first", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.offset_first, "offset_first"); }, K::kReal},
+        {"offset_incr", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.offset_incr, "offset_incr"); }, K::kReal},
+        {"pos_start", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_start, "pos_start"); }, K::kReal},
+        {"pos_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_step, "pos_step"); }, K::kReal},
+        {"velocity", [](CmdReader&, Info& in, std::string& v) {
+           double x = ParseCmdReal(v);
+           if (x >= 0.01 && x <= 0.30) in.velocity = x;
+           CmdTraceReal(P(), "velocity", in.velocity);
+         }, K::kReal},
+    }});
 
 void TraceSetting(int, const std::string&, const std::string& value) { std::printf("cp = %s\n", value.c_str()); }
 
@@ -96,7 +76,7 @@ int MidgGetCmdFileArgs(MidgInfo* InfoPtr) {
   reader.frame = &ProgramFrame();
   reader.program = &kMidgatherProgram;
   if (!reader.Open(in.cmd_filename)) return 2;
-  RunCmdSettings<Info>(reader, std::span<const CmdKeyword<Info>>(kKeywords), in, TraceSetting);
+  RunCmdSettings<Info>(reader, std::span<const CmdKeyword<Info>>(kKeywords.data(), kKeywords.size()), in, TraceSetting);
   reader.Close();
   if (DebugMode()) FrameSetBatch(0);
   if (!CmdFileListComplete(in, true) || in.dat_infilename.empty()) return 3;
@@ -121,32 +101,16 @@ int MidgGetParameters(int argc, char** argv, MidgInfo* InfoPtr) {
   if (status != 0) return status;
 
   CmdFrame& f = ProgramFrame();
+  // The first file sets the layout; every later one must have the same.
   for (size_t i = 0; i < in.dat_infilename.size(); ++i) {
-    VelocityInput facts;
-    if ((status = VelocityRecognise(f, in.dat_infilename[i], &facts)) != 0) return status;
-    if (i == 0) {
-      in.storage_format = facts.storage_format;
-      in.header_bytes = facts.header_bytes;
-      in.trace_header_bytes = facts.trace_header_bytes;
-      in.total_traces = facts.total_traces;
-      in.total_samps = facts.total_samps;
-      in.total_time = facts.total_time;
-      in.ns_per_samp = facts.ns_per_samp;
-      in.data_type = facts.data_type;
-      continue;
-    }
+    VelocitySettings facts;
+    if ((status = VelocityRecognise(f, in.dat_infilename[i], i == 0 ? &in : &facts)) != 0) return status;
+    if (i == 0) continue;
     if (facts.total_traces != in.total_traces) return 8;
     if (facts.total_time != in.total_time) return 9;
     if (facts.total_samps != in.total_samps) return 10;
   }
-  VelocityInput facts;
-  facts.total_traces = in.total_traces;
-  if ((status = VelocityReadHeader(f, in.dat_infilename[0], in.channel, &facts)) != 0) return status;
-  in.total_samps = facts.total_samps;
-  in.data_type = facts.data_type;
-  in.total_time = facts.total_time;
-  in.ns_per_samp = facts.ns_per_samp;
-  in.ant_freq = facts.ant_freq;
+  if ((status = VelocityReadHeader(f, in.dat_infilename[0], in.channel, &in)) != 0) return status;
 
   in.trace_first = 0;
   in.trace_last = in.total_traces - 1;

@@ -155,13 +155,7 @@ std::string MidgInfoText(const MidgInfo& in) {
   for (const std::string& l : VelocityNameLines(in.dat_infilename)) Appendf(s, "%s\n", l.c_str());
   Appendf(s, "dzt_outfilename   = %s\n", UpperCopy(in.dzt_outfilename).c_str());
   Appendf(s, "inf_outfilename   = %s\n", UpperCopy(in.inf_outfilename).c_str());
-  Appendf(s, "\nInput CMP file information:\n");
-  Appendf(s, "traces/channel = %ld\n", in.total_traces);
-  Appendf(s, "samples/trace  = %ld\n", in.total_samps);
-  Appendf(s, "time/trace     = %g (ns)\n", in.total_time);
-  Appendf(s, "ns_per_samp    = %g\n", in.ns_per_samp);
-  Appendf(s, "channel        = %d\n", in.channel);
-  Appendf(s, "ant_freq       = %d MHz\n", in.ant_freq);
+  AppendVelocityInputInfo(s, in);
   Appendf(s, "\nCMP stacked section information:\n");
   Appendf(s, "offset_first   = %g\n", in.offset_first);
   Appendf(s, "offset_final   = %g\n", in.offset_final);
@@ -175,12 +169,7 @@ std::string MidgInfoText(const MidgInfo& in) {
   Appendf(s, "pos_step       = %g\n", in.pos_step);
   Appendf(s, "velocity       = %g\n", in.velocity);
   Appendf(s, "mute           = %g percent\n", in.mute);
-  Appendf(s, "\nRange Gain:\n");
-  Appendf(s, "num_on         = %d [%g][%g] dB\n", in.rg_num_on, in.rg_on[0], in.rg_on[1]);
-  Appendf(s, "rg_start_trace = %d\n", in.rg_start_trace);
-  Appendf(s, "rg_start_samp  = %d\n", in.rg_start_samp);
-  Appendf(s, "rg_stop_samp   = %d\n", in.rg_stop_samp);
-  Appendf(s, "rg_step        = %d\n", in.rg_step);
+  AppendVelocityRangeGainInfo(s, in);
   const int n = in.num_gathers, m = in.num_files;
   Appendf(s, "\nData set trace location in output DZT file:\n");
   Appendf(s, "\nCMP stacked section: first trace=%6d  last trace=%6d\n", 0, n - 1);

@@ -60,44 +60,24 @@ void SetVelocity(const std::string& v, double& setting, const char* name) {
   CmdTraceReal(P(), name, setting);
 }
 
-constexpr CmdKeyword<Info> kKeywords[] = {
-    CmdDebugKeyword<Info>(),
-    CmdBatchKeyword<Info>(),
-    {"display_none", [](CmdReader&, Info& in, std::string& v) {
-       in.display_none = ParseCmdBool(v);
-       CmdTraceInt(P(), "display_none", in.display_none);
-     }, K::kBool},
-    {"dzt_infilename", [](CmdReader& rd, Info& in, std::string& v) {
-       SetCmdString(rd, v, in.dzt_infilename, 79, false, "dzt_infilename");
-     }, K::kString},
-    {"dzt_outfilename", [](CmdReader& rd, Info& in, std::string& v) {
-       ReadVelocityOutName(rd, v, in.dzt_outfilename, in.inf_outfilename);
-     }, K::kString},
-    {"channel", [](CmdReader& rd, Info& in, std::string& v) { SetCmdIntAbove(rd, v, in.channel, -1, "channel"); }, K::kInt},
-    {"samp_first", [](CmdReader&, Info& in, std::string& v) {
-       in.samp_first = ParseCmdInt(v);
-       CmdTraceInt(P(), "samp_first", int(in.samp_first));
-     }, K::kInt},
-    {"trace_first", [](CmdReader&, Info& in, std::string& v) { SetIntAtLeast0(v, in.trace_first, "trace_first"); }, K::kInt},
-    {"trace_last", [](CmdReader&, Info& in, std::string& v) {
-       long n = ParseCmdInt(v);
-       if (n > 0) in.trace_last = n;
-       CmdTraceInt(P(), "trace_last", int(in.trace_last));
-     }, K::kInt},
-    {"pos_start", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_start, "pos_start"); }, K::kReal},
-    {"pos_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_step, "pos_step"); }, K::kReal},
-    {"vel_start", [](CmdReader&, Info& in, std::string& v) { SetVelocity(v, in.vel_start, "vel_start"); }, K::kReal},
-    {"vel_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.vel_step, "vel_step"); }, K::kReal},
-    {"vel_num", [](CmdReader& rd, Info& in, std::string& v) { SetCmdIntAbove(rd, v, in.vel_num, 0, "vel_num"); }, K::kInt},
-    {"mute", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.mute, "mute"); }, K::kReal},
-    {"rg_start_trace", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 0); }, K::kInt},
-    {"rg_start_samp", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 1); }, K::kInt},
-    {"rg_stop_samp", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 2); }, K::kInt},
-    {"rg_step", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 3); }, K::kInt},
-    {"rg_num_on", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 4); }, K::kInt},
-    {"rg_on[0]", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 5); }, K::kInt},
-    {"rg_on[1]", [](CmdReader&, Info& in, std::string& v) { ReadVelocityRg(v, in, 6); }, K::kInt},
-};
+constexpr auto kKeywords = JoinKeywords(
+    VelocitySharedKeywords<Info>(),
+    std::array<CmdKeyword<Info>, 8>{{
+        {"dzt_infilename", [](CmdReader& rd, Info& in, std::string& v) {
+           SetCmdString(rd, v, in.dzt_infilename, 79, false, "dzt_infilename");
+         }, K::kString},
+        {"trace_first", [](CmdReader&, Info& in, std::string& v) { SetIntAtLeast0(v, in.trace_first, "trace_first"); }, K::kInt},
+        {"trace_last", [](CmdReader&, Info& in, std::string& v) {
+           long n = ParseCmdInt(v);
+           if (n > 0) in.trace_last = n;
+           CmdTraceInt(P(), "trace_last", int(in.trace_last));
+         }, K::kInt},
+        {"pos_start", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_start, "pos_start"); }, K::kReal},
+        {"pos_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_step, "pos_step"); }, K::kReal},
+        {"vel_start", [](CmdReader&, Info& in, std::string& v) { SetVelocity(v, in.vel_start, "vel_start"); }, K::kReal},
+        {"vel_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.vel_step, "vel_step"); }, K::kReal},
+        {"vel_num", [](CmdReader& rd, Info& in, std::string& v) { SetCmdIntAbove(rd, v, in.vel_num, 0, "vel_num"); }, K::kInt},
+    }});
 
 void TraceSetting(int, const std::string&, const std::string& value) { std::printf("cp = %s\n", value.c_str()); }
 
@@ -109,7 +89,7 @@ int SpfitGetCmdFileArgs(SpfitInfo* InfoPtr) {
   reader.frame = &ProgramFrame();
   reader.program = &kSpeedfitProgram;
   if (!reader.Open(in.cmd_filename)) return 2;
-  RunCmdSettings<Info>(reader, std::span<const CmdKeyword<Info>>(kKeywords), in, TraceSetting);
+  RunCmdSettings<Info>(reader, std::span<const CmdKeyword<Info>>(kKeywords.data(), kKeywords.size()), in, TraceSetting);
   reader.Close();
   if (DebugMode()) FrameSetBatch(0);
   if (in.dzt_infilename.empty()) return 3;
@@ -133,18 +113,8 @@ int SpfitGetParameters(int argc, char** argv, SpfitInfo* InfoPtr) {
   if (status != 0) return status;
 
   CmdFrame& f = ProgramFrame();
-  VelocityInput facts;
-  if ((status = VelocityRecognise(f, in.dzt_infilename, &facts)) != 0) return status;
-  if ((status = VelocityReadHeader(f, in.dzt_infilename, in.channel, &facts)) != 0) return status;
-  in.storage_format = facts.storage_format;
-  in.header_bytes = facts.header_bytes;
-  in.trace_header_bytes = facts.trace_header_bytes;
-  in.total_traces = facts.total_traces;
-  in.total_samps = facts.total_samps;
-  in.total_time = facts.total_time;
-  in.data_type = facts.data_type;
-  in.ns_per_samp = facts.ns_per_samp;
-  in.ant_freq = facts.ant_freq;
+  if ((status = VelocityRecognise(f, in.dzt_infilename, &in)) != 0) return status;
+  if ((status = VelocityReadHeader(f, in.dzt_infilename, in.channel, &in)) != 0) return status;
 
   if (in.trace_first >= in.total_traces || in.trace_first < 0) in.trace_first = 0;
   if (in.trace_last == 0 || in.trace_last < in.trace_first || in.trace_last >= in.total_traces)

@@ -118,13 +118,7 @@ std::string SpfitInfoText(const SpfitInfo& in) {
   Appendf(s, "input CMP file    = %s\n", UpperCopy(in.dzt_infilename).c_str());
   Appendf(s, "dzt_outfilename   = %s\n", UpperCopy(in.dzt_outfilename).c_str());
   Appendf(s, "inf_outfilename   = %s\n", UpperCopy(in.inf_outfilename).c_str());
-  Appendf(s, "\nInput CMP file information:\n");
-  Appendf(s, "traces/channel = %ld\n", in.total_traces);
-  Appendf(s, "samples/trace  = %ld\n", in.total_samps);
-  Appendf(s, "time/trace     = %g (ns)\n", in.total_time);
-  Appendf(s, "ns_per_samp    = %g\n", in.ns_per_samp);
-  Appendf(s, "channel        = %d\n", in.channel);
-  Appendf(s, "ant_freq       = %d MHz\n", in.ant_freq);
+  AppendVelocityInputInfo(s, in);
   Appendf(s, "\nVelocity analysis information:\n");
   Appendf(s, "samp_first (T0)= %ld\n", in.samp_first);
   Appendf(s, "trace_first    = %ld\n", in.trace_first);
@@ -139,12 +133,7 @@ std::string SpfitInfoText(const SpfitInfo& in) {
   Appendf(s, "vel_num        = %d\n", in.vel_num);
   Appendf(s, "mute           = %g percent\n", in.mute);
   Appendf(s, "num_nmos       = %d\n", in.vel_num);
-  Appendf(s, "\nRange Gain:\n");
-  Appendf(s, "num_on         = %d [%g][%g] dB\n", in.rg_num_on, in.rg_on[0], in.rg_on[1]);
-  Appendf(s, "rg_start_trace = %d\n", in.rg_start_trace);
-  Appendf(s, "rg_start_samp  = %d\n", in.rg_start_samp);
-  Appendf(s, "rg_stop_samp   = %d\n", in.rg_stop_samp);
-  Appendf(s, "rg_step        = %d\n", in.rg_step);
+  AppendVelocityRangeGainInfo(s, in);
   const int n = in.num_traces;
   Appendf(s, "\nData set trace location in output DZT file:\n");
   Appendf(s, "Original CMP data:   first trace=%6d  last trace=%6d\n", 0, n - 1);

@@ -63,7 +63,43 @@ void ReadVelocityRg(const std::string& value, VelocitySettings& s, int which) {
   }
 }
 
-int VelocityRecognise(CmdFrame& f, const std::string& name, VelocityInput* in) {
+void ReadVelocityKeyword(const CmdReader& rd, const std::string& value, VelocitySettings& s, int which) {
+  switch (which) {
+    case 10:
+      s.display_none = ParseCmdBool(value);
+      CmdTraceInt(rd.program, "display_none", s.display_none);
+      break;
+    case 11: ReadVelocityOutName(rd, value, s.dzt_outfilename, s.inf_outfilename); break;
+    case 12: SetCmdIntAbove(rd, value, s.channel, -1, "channel"); break;
+    case 13:
+      s.samp_first = ParseCmdInt(value);
+      CmdTraceInt(rd.program, "samp_first", int(s.samp_first));
+      break;
+    case 14: SetCmdRealAbove(rd, value, s.mute, "mute"); break;
+    default: ReadVelocityRg(value, s, which); break;
+  }
+}
+
+void AppendVelocityInputInfo(std::string& s, const VelocitySettings& in) {
+  Appendf(s, "\nInput CMP file information:\n");
+  Appendf(s, "traces/channel = %ld\n", in.total_traces);
+  Appendf(s, "samples/trace  = %ld\n", in.total_samps);
+  Appendf(s, "time/trace     = %g (ns)\n", in.total_time);
+  Appendf(s, "ns_per_samp    = %g\n", in.ns_per_samp);
+  Appendf(s, "channel        = %d\n", in.channel);
+  Appendf(s, "ant_freq       = %d MHz\n", in.ant_freq);
+}
+
+void AppendVelocityRangeGainInfo(std::string& s, const VelocitySettings& in) {
+  Appendf(s, "\nRange Gain:\n");
+  Appendf(s, "num_on         = %d [%g][%g] dB\n", in.rg_num_on, in.rg_on[0], in.rg_on[1]);
+  Appendf(s, "rg_start_trace = %d\n", in.rg_start_trace);
+  Appendf(s, "rg_start_samp  = %d\n", in.rg_start_samp);
+  Appendf(s, "rg_stop_samp   = %d\n", in.rg_stop_samp);
+  Appendf(s, "rg_step        = %d\n", in.rg_step);
+}
+
+int VelocityRecognise(CmdFrame& f, const std::string& name, VelocitySettings* in) {
   int header_bytes = 0, num_hdrs = 0, trace_header_bytes = 0, samples = 0, channels = 0, traces = 0;
   int data_type = 0, time_window = 0, format = 0;
   int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &traces,
@@ -84,7 +120,7 @@ int VelocityRecognise(CmdFrame& f, const std::string& name, VelocityInput* in) {
   return 0;
 }
 
-int VelocityReadHeader(CmdFrame& f, const std::string& name, int channel, VelocityInput* in) {
+int VelocityReadHeader(CmdFrame& f, const std::string& name, int channel, VelocitySettings* in) {
   auto read = [&](int ch, int* num_hdrs, int* traces, int* header_bytes, DztHdr* hdr) {
     int status = ReadOneDztHeader(name.c_str(), num_hdrs, traces, ch, header_bytes, hdr);
     if (status > 0) {
@@ -100,7 +136,6 @@ int VelocityReadHeader(CmdFrame& f, const std::string& name, int channel, Veloci
   int num_hdrs = 0, traces = 0, header_bytes = 0;
   DztHdr hdr;
   if (!read(0, &num_hdrs, &traces, &header_bytes, &hdr)) return 6;
-  in->total_traces = traces;
   if (header_bytes < 1024) FrameReport(f, "This DZT header is not consistent with version 5.x SIR-10A software.\n");
   if (channel >= num_hdrs) return 7;
   if (channel > 0 && !read(channel, &num_hdrs, &traces, &header_bytes, &hdr)) return 6;

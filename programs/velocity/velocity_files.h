@@ -4,11 +4,13 @@
 // keywords and the closing of a failed step.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "cmd_files.h"
 #include "cmd_reader.h"
 #include "velocity_nmo.h"
 
@@ -20,24 +22,12 @@ std::string VelocityDztName(const std::string& written);
 // The report beside it: the last component cut at its first '.', ".INF".
 std::string VelocityInfName(const std::string& dzt_name);
 
-// What the DZT header of the input tells.
-struct VelocityInput {
-  int storage_format = 0;
-  int header_bytes = 0, trace_header_bytes = 0;
-  int data_type = 0;
-  long total_traces = 0;
-  long total_samps = 0;
-  double total_time = 0.0;
-  double ns_per_samp = 0.0;
-  int ant_freq = 0;
-};
-
-// Recognition of `name` (status 4 when it fails, 5 when it is no DZT file).
-int VelocityRecognise(CmdFrame& f, const std::string& name, VelocityInput* in);
+// Recognition of `name`, filling the layout of the record (status 4 when it fails, 5 when it is no DZT file).
+int VelocityRecognise(CmdFrame& f, const std::string& name, VelocitySettings* in);
 // The header of channel `channel`: status 6 (fatal header status, printed
 // and logged with "Fatal error."), 7 (no such channel), else 0 with the
 // samples, element type, time window, sample interval and antenna frequency.
-int VelocityReadHeader(CmdFrame& f, const std::string& name, int channel, VelocityInput* in);
+int VelocityReadHeader(CmdFrame& f, const std::string& name, int channel, VelocitySettings* in);
 
 // Marker words of a trace: 0xFFFF, then 0xE800 unless the moveout left the
 // trace empty (kVelMutedMark stays).
@@ -72,6 +62,38 @@ int VelocityStepFailure(CmdFrame& f, int status, bool blank_line = false);
 // A failed report: the warning texts; the log is closed afterwards.
 void VelocityInfoFailure(CmdFrame& f, const char* message);
 
+// The report's blocks both programs write: the input file's layout
+// ("traces/channel" ... "ant_freq") and the range gain.
+void AppendVelocityInputInfo(std::string& s, const VelocitySettings& in);
+void AppendVelocityRangeGainInfo(std::string& s, const VelocitySettings& in);
+
 // Keyword handlers shared by both tables.
 void ReadVelocityOutName(const CmdReader& rd, const std::string& value, std::string& dzt_name, std::string& inf_name);
 void ReadVelocityRg(const std::string& value, VelocitySettings& s, int which);
+void ReadVelocityKeyword(const CmdReader& rd, const std::string& value, VelocitySettings& s, int which);
+
+// The keywords both programs read, for a record derived from VelocitySettings.
+template <class Record>
+constexpr std::array<CmdKeyword<Record>, 14> VelocitySharedKeywords() {
+  using K = CmdValueKind;
+#define VELOCITY_KEYWORD(name, which, kind) \
+  CmdKeyword<Record> { name, [](CmdReader& rd, Record& r, std::string& v) { ReadVelocityKeyword(rd, v, r, which); }, kind }
+  return {CmdDebugKeyword<Record>(), CmdBatchKeyword<Record>(),
+          VELOCITY_KEYWORD("display_none", 10, K::kBool), VELOCITY_KEYWORD("dzt_outfilename", 11, K::kString),
+          VELOCITY_KEYWORD("channel", 12, K::kInt), VELOCITY_KEYWORD("samp_first", 13, K::kInt),
+          VELOCITY_KEYWORD("mute", 14, K::kReal), VELOCITY_KEYWORD("rg_start_trace", 0, K::kInt),
+          VELOCITY_KEYWORD("rg_start_samp", 1, K::kInt), VELOCITY_KEYWORD("rg_stop_samp", 2, K::kInt),
+          VELOCITY_KEYWORD("rg_step", 3, K::kInt), VELOCITY_KEYWORD("rg_num_on", 4, K::kInt),
+          VELOCITY_KEYWORD("rg_on[0]", 5, K::kInt), VELOCITY_KEYWORD("rg_on[1]", 6, K::kInt)};
+#undef VELOCITY_KEYWORD
+}
+
+// A program's table: the shared keywords, then its own.
+template <class Record, size_t N, size_t M>
+constexpr std::array<CmdKeyword<Record>, N + M> JoinKeywords(const std::array<CmdKeyword<Record>, N>& a,
+                                                             const std::array<CmdKeyword<Record>, M>& b) {
+  std::array<CmdKeyword<Record>, N + M> out{};
+  for (size_t i = 0; i < N; ++i) out[i] = a[i];
+  for (size_t i = 0; i < M; ++i) out[N + i] = b[i];
+  return out;
+}

@@ -16,8 +16,24 @@ constexpr uint16_t kVelUnwritten = 0x8000;
 // Sample 1 of a corrected trace that the moveout left empty (fully muted).
 constexpr uint16_t kVelMutedMark = 0x4D00;
 
-// The settings the moveout and the range gain read, common to both records.
+// What both programs' records hold: the job's names, the input's layout,
+// the positions, and the settings the moveout and the range gain read.
 struct VelocitySettings {
+  std::string cmd_filename;
+  std::string dzt_outfilename;
+  std::string inf_outfilename;
+  int storage_format = 0;
+  int data_type = 0;
+  int display_none = 0;
+  int header_bytes = 0, trace_header_bytes = 0;
+  int channel = 0;
+  int ant_freq = 0;
+  long total_traces = 0;
+  long total_samps = 0;
+  double total_time = 0.0;
+  double pos_start = 0.0, pos_final = 0.0, pos_step = 0.0;
+  long trace_first = 0, trace_last = 0, trace_num = 0;
+  std::string history;
   long samp_first = 0;       // sample of time zero (may be negative)
   double ns_per_samp = 0.0;  // sample interval, ns
   double mute = 50.0;        // stretch limit, compared as a ratio
@@ -32,22 +48,7 @@ struct VelocitySettings {
 // num_samps samples: gather g trace k is GridTrace(g, k).  spectrum holds
 // vel_num rows of num_samps samples.
 struct SpfitInfo : VelocitySettings {
-  std::string cmd_filename;
   std::string dzt_infilename;
-  int storage_format = 0;
-  int data_type = 0;
-  std::string dzt_outfilename;
-  std::string inf_outfilename;
-  int display_none = 0;
-  int header_bytes = 0, trace_header_bytes = 0;
-  int channel = 0;
-  int ant_freq = 0;
-  long total_traces = 0;
-  long total_samps = 0;
-  double total_time = 0.0;
-  double pos_start = 0.0, pos_final = 0.0, pos_step = 0.0;
-  long trace_first = 0, trace_last = 0, trace_num = 0;
-  std::string history;
   double vel_start = 0.0, vel_final = 0.0, vel_step = 0.0;
   int vel_num = 0;
   int grid_allocated = 0;
@@ -66,22 +67,7 @@ struct SpfitInfo : VelocitySettings {
 // The input list (num_input_files, dat_infilename) is the shared file-list
 // record of the command-file reader.
 struct MidgInfo : VelocitySettings, CmdFileLists {
-  std::string cmd_filename;
-  std::string dzt_outfilename;
-  std::string inf_outfilename;
-  int storage_format = 0;
-  int data_type = 0;
-  int display_none = 0;
-  int header_bytes = 0, trace_header_bytes = 0;
-  int channel = 0;
-  int ant_freq = 0;
-  long total_traces = 0;
-  long total_samps = 0;
-  double total_time = 0.0;
   double offset_first = -1.0, offset_incr = -1.0, offset_final = -1.0;
-  double pos_start = 0.0, pos_step = 0.0, pos_final = 0.0;
-  long trace_first = 0, trace_last = 0, trace_num = 0;
-  std::string history;
   double velocity = 0.0;
   int grid_allocated = 0;
   GprGrid<uint16_t> grid;
