@@ -49,7 +49,10 @@ namespace {
 bool TakeGrid(GprGrid<uint16_t>& grid, int64_t cols, int64_t rows) {
   if (cols <= 0 || rows <= 0 || !MemoryAvailableFor(uint64_t(cols) * uint64_t(rows) * 2)) return false;
   try {
-    grid.Resize(cols, rows);
+    // Left unset here: every step fills or overwrites its whole grid.
+    grid.num_cols = cols;
+    grid.num_rows = rows;
+    grid.data.resize(size_t(cols) * size_t(rows));
   } catch (const std::bad_alloc&) {
     grid.Clear();
     return false;
@@ -84,7 +87,7 @@ void MidgRelease(MidgInfo* InfoPtr) {
 int MidgGetDataAsGrid16u(MidgInfo* InfoPtr) {
   MidgInfo& in = *InfoPtr;
   if (!in.dgrid_allocated) return 1;
-  std::fill(in.dgrid.data.begin(), in.dgrid.data.end(), kVelUnwritten);
+  // The reader writes every sample of every trace it is given.
   if (in.storage_format != DZT && in.storage_format != MOD_DZT) return 3;
   for (int i = 0; i < in.num_files; ++i) {
     GprGridView view = ViewOf(in.dgrid);
@@ -105,7 +108,9 @@ int MidgGetDataAsGrid16u(MidgInfo* InfoPtr) {
 int MidgSortData(MidgInfo* InfoPtr) {
   MidgInfo& in = *InfoPtr;
   if (!in.vgrid_allocated) return 1;
-  std::fill(in.vgrid.data.begin(), in.vgrid.data.end(), kVelUnwritten);
+  // The gathers are copied whole; the corrected ones start unwritten.
+  std::fill(in.vgrid.data.begin() + ptrdiff_t(size_t(in.num_gathers) * size_t(in.num_files) * size_t(in.num_samps)),
+            in.vgrid.data.end(), kVelUnwritten);
   for (int g = 0; g < in.num_gathers; ++g)
     for (int i = 0; i < in.num_files; ++i) std::copy_n(in.DTrace(i, g), in.num_samps, in.VTrace(g, i));
   return 0;

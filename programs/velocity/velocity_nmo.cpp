@@ -148,8 +148,8 @@ int RangeGainPass(const VelocitySettings& s, uint16_t* const* traces, int num_tr
   return 0;
 }
 
-int NmoCorrectTrace(const uint16_t* src, uint16_t* dst, long num_samps, long samp_first,
-                    double ns_per_samp, double x, double v, double mute) {
+int MakeNmoTable(long num_samps, long samp_first, double ns_per_samp, double x, double v, double mute,
+                 NmoTable* table) {
   const long n = num_samps;
   const long s0 = samp_first;
   const double dt = ns_per_samp;
@@ -168,6 +168,7 @@ int NmoCorrectTrace(const uint16_t* src, uint16_t* dst, long num_samps, long sam
     long i0 = lower(begin, &tx);
     if (i0 >= 0) {
       if ((double(i0 + 1 - s0) * dt) - (double(i0 - s0) * dt) == 0.0) return 3;
+      // The stretch shrinks down the trace: only the first sample can mute it.
       double t0 = double(begin - s0) * dt;
       bool muted = t0 > 0.0 && (tx - t0) / t0 >= mute;
       if (!muted) {
@@ -184,24 +185,43 @@ int NmoCorrectTrace(const uint16_t* src, uint16_t* dst, long num_samps, long sam
       }
     }
   }
-  bool any = false;
+  table->begin = begin;
+  table->end = end;
+  table->i0.resize(size_t(std::max(end - begin, 0L)));
+  table->w.resize(table->i0.size());
   for (long s = begin; s < end; ++s) {
     double t0 = double(s - s0) * dt;
     double tx = std::sqrt(t0 * t0 + a);
     long i0 = long(double(s0) + tx / dt);
-    long i1 = i0 + 1;
-    double tau0 = double(i0 - s0) * dt, tau1 = double(i1 - s0) * dt;
-    double y = (tx - tau0) / (tau1 - tau0) * (double(src[i1]) - double(src[i0])) + double(src[i0]);
-    uint16_t out = ClampSample(y);
-    dst[s] = out;
-    any |= out != kVelUnwritten;
-  }
-  if (!any && n > 1) {
-    // Nothing differs from an unwritten trace after time zero.
-    for (long s = std::max(s0 + 1, 0L); s < n && !any; ++s) any = dst[s] != kVelUnwritten;
-    if (!any) dst[1] = kVelMutedMark;
+    double tau0 = double(i0 - s0) * dt, tau1 = double(i0 + 1 - s0) * dt;
+    table->i0[size_t(s - begin)] = i0;
+    table->w[size_t(s - begin)] = (tx - tau0) / (tau1 - tau0);
   }
   return 0;
+}
+
+void ApplyNmoTable(const NmoTable& table, const uint16_t* src, uint16_t* dst, long num_samps) {
+  bool any = false;
+  const long* i0 = table.i0.data();
+  const double* w = table.w.data();
+  uint16_t* out = dst + table.begin;
+  const long count = table.end - table.begin;
+  for (long j = 0; j < count; ++j) {
+    double lo = double(src[i0[j]]), hi = double(src[i0[j] + 1]);
+    uint16_t v = ClampSample(w[j] * (hi - lo) + lo);
+    out[j] = v;
+    any |= v != kVelUnwritten;
+  }
+  // Nothing differs from an unwritten trace after time zero: the trace is empty.
+  if (!any && num_samps > 1) dst[1] = kVelMutedMark;
+}
+
+int NmoCorrectTrace(const uint16_t* src, uint16_t* dst, long num_samps, long samp_first,
+                    double ns_per_samp, double x, double v, double mute) {
+  NmoTable table;
+  int status = MakeNmoTable(num_samps, samp_first, ns_per_samp, x, v, mute, &table);
+  if (status == 0) ApplyNmoTable(table, src, dst, num_samps);
+  return status;
 }
 
 int SpfitPerformNMO(SpfitInfo* InfoPtr) {
@@ -215,14 +235,15 @@ int SpfitPerformNMO(SpfitInfo* InfoPtr) {
     int status = RangeGainPass(in, traces.data(), in.num_traces, in.num_samps, work_off.data(), work_on.data());
     if (status > 0) ReportRangeGain(status);
   }
+  NmoTable table;
   for (int v = 0; v < in.vel_num; ++v) {
     double vel = v * in.vel_step + in.vel_start;
     if (vel * vel == 0.0) return 2;
     for (int k = 0; k < in.num_traces; ++k) {
       double x = k * in.pos_step + in.pos_start;
-      int status = NmoCorrectTrace(in.GridTrace(1, k), in.GridTrace(2 + v, k), in.num_samps, in.samp_first,
-                                   in.ns_per_samp, x, vel, in.mute);
+      int status = MakeNmoTable(in.num_samps, in.samp_first, in.ns_per_samp, x, vel, in.mute, &table);
       if (status > 0) return status;
+      ApplyNmoTable(table, in.GridTrace(1, k), in.GridTrace(2 + v, k), in.num_samps);
     }
   }
   return 0;
@@ -243,13 +264,14 @@ int MidgPerformNMO(MidgInfo* InfoPtr) {
   }
   const double vel = in.velocity;
   if (vel * vel == 0.0) return 2;
-  for (int g = 0; g < in.num_gathers; ++g) {
-    for (int i = 0; i < in.num_files; ++i) {
-      double x = i * in.offset_incr + in.offset_first;
-      int status = NmoCorrectTrace(in.VTrace(g, i), in.VTrace(in.num_gathers + g, i), in.num_samps,
-                                   in.samp_first, in.ns_per_samp, x, vel, in.mute);
-      if (status > 0) return status;
-    }
+  // Every gather has file i at the same offset: one table per file.
+  NmoTable table;
+  for (int i = 0; i < in.num_files; ++i) {
+    double x = i * in.offset_incr + in.offset_first;
+    int status = MakeNmoTable(in.num_samps, in.samp_first, in.ns_per_samp, x, vel, in.mute, &table);
+    if (status > 0) return status;
+    for (int g = 0; g < in.num_gathers; ++g)
+      ApplyNmoTable(table, in.VTrace(g, i), in.VTrace(in.num_gathers + g, i), in.num_samps);
   }
   return 0;
 }

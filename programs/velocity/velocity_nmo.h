@@ -106,6 +106,20 @@ int RangeGainPass(const VelocitySettings& s, uint16_t* const* traces, int num_tr
 int NmoCorrectTrace(const uint16_t* src, uint16_t* dst, long num_samps, long samp_first,
                     double ns_per_samp, double x, double v, double mute);
 
+// The correction of one offset and velocity worked out once: output samples
+// begin..end-1 take src[i0] + w x (src[i0 + 1] - src[i0]).  Traces recorded
+// at the same offset share it.
+struct NmoTable {
+  long begin = 0, end = 0;
+  std::vector<long> i0;
+  std::vector<double> w;
+};
+// Status 0, or 3 as NmoCorrectTrace.
+int MakeNmoTable(long num_samps, long samp_first, double ns_per_samp, double x, double v, double mute,
+                 NmoTable* table);
+// Applies a table to one trace (dst holds kVelUnwritten) and marks an empty result.
+void ApplyNmoTable(const NmoTable& table, const uint16_t* src, uint16_t* dst, long num_samps);
+
 int SpfitPerformNMO(SpfitInfo* InfoPtr);
 extern const char* const SpfitPerformNMOMsg[5];
 int MidgPerformNMO(MidgInfo* InfoPtr);
