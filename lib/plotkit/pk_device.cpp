@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "pk_present.h"
 #include "pk_state.h"
 
 extern "C" {
@@ -18,7 +19,7 @@ int pk_rotate = 0;
 int pk_copies = 1;
 int pk_bbox[4] = {72, 423, 468, 720};
 int pk_postscript = 0;
-char pk_font_dir[260] = "c:\\hershey";
+char pk_font_dir[260] = PK_FONT_DIR;
 unsigned char** pk_array_8 = nullptr;
 uint16_t** pk_array_16 = nullptr;
 uint32_t** pk_array_32 = nullptr;
@@ -441,6 +442,7 @@ extern "C" int init_graphics(int arg, const char* device) {
   pen(1);
   linetype(0);
   PkSelectDefaultFont();
+  PresentModeOpened();
   return pk_mode;
 }
 
@@ -452,5 +454,9 @@ extern "C" void close_graphics(void) {
   pk_postscript = 0;
   g.graphics_station = false;
   g.drawable = false;
-  if (!VDev().text_mode) VDevSetTextMode();
+  if (!VDev().text_mode) {
+    PresentBeforeClose();
+    VDevSetTextMode();
+    PresentAfterClose();
+  }
 }
