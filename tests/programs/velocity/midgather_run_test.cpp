@@ -107,3 +107,19 @@ TEST(MidgatherRunTest, EscQuitsAndDisplayNoneReadsNoKey) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MidgatherRunTest, GathersBeyondMemoryEndWithTheAdvice) {
+  Lines lines(3, 4000);
+  WriteFileText(lines.dir.File("job.cmd"), "num_input_files = 3\ninput_filelist[] = off0.dzt off1.dzt off2.dzt\n" +
+                                               kSettings);
+  // Each term in whole MB: 1.46 MB of inputs, 0.49 of section, 2.93 of gathers.
+  RunResult r = RunProgram("midgather", {"job.cmd"}, lines.dir.path, "", {"GPR_MEMORY_MB=1"});
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_TRUE(Contains(r.out, "MidgAllocGrids() ERROR: Unable to allocate storage for dgrid[][][]."));
+  EXPECT_TRUE(Contains(r.out, "Size of required storage (3 MB) exceeds available memory (1 MB).")) << r.out;
+  EXPECT_LT(FileSize(lines.dir.File("stack.DZT")), 0);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // SPEEDFIT run end to end: names, checks, keys and the output file's layout.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "velocity_test_util.h"
 
@@ -166,5 +167,42 @@ INSTANTIATE_TEST_SUITE_P(Keys, SpeedfitKeyTest,
                                          KeyCase{"EndOfInputGoesOn", "", "", 0},
                                          KeyCase{"DisplayNoneReadsNoKey", "display_none = \"TRUE\"\n", "\x1b", 0}),
                          [](const testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST(SpeedfitRunTest, GatherBeyondMemoryEndsWithTheAdvice) {
+  Fixture fx(48, 1024);
+  WriteFileText(fx.dir.File("job.cmd"), "dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\nvel_start = 0.05\n"
+                                        "vel_step = 0.01\nvel_num = 12\nbatch = \"TRUE\"\n");
+  RunResult r = RunProgram("speedfit", {"job.cmd"}, fx.dir.path, "", {"GPR_MEMORY_MB=1"});
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_TRUE(Contains(r.out, "GetDataAsGrid16u() ERROR: Not able to allocate storage for GPR grid[][][]."));
+  EXPECT_TRUE(Contains(r.out, "Size of GPR data storage (1376256 bytes) exceeds memory (1048576 bytes)."));
+  EXPECT_TRUE(Contains(ReadFileText(fx.dir.File("SPEEDFIT.LOG")),
+                       "End of messages.  Program terminated with an ERROR.\r\n"));
+  EXPECT_LT(FileSize(fx.dir.File("out.DZT")), 0);
+}
+
+TEST(SpeedfitRunTest, UnwritableOutputEndsWithSevenAndLeavesNothing) {
+  Fixture fx;
+  RunResult r = fx.Run(Job("dzt_outfilename = \"nodir/out\"\n"));
+  EXPECT_EQ(r.status, 7) << r.out;
+  EXPECT_TRUE(Contains(r.out, "SpfitSaveDztData() ERROR: Unable to open output NMO file."));
+  EXPECT_TRUE(Contains(r.out, "SpfitSaveGprData() ERROR: Data/information was not saved to disk."));
+}
+
+TEST(SpeedfitRunTest, ReportThatCannotBeWrittenIsAWarningOnly) {
+  Fixture fx;
+  ASSERT_EQ(mkdir(fx.dir.File("out.INF").c_str(), 0755), 0);  // a folder takes the report's name
+  RunResult r = fx.Run(Job("dzt_outfilename = \"out\"\n"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Contains(r.out, "SpfitSaveInfo() ERROR: Unable to open output TXT file."));
+  EXPECT_TRUE(Contains(r.out, "WARNING: SPEEDFIT did not write the information file to disk."));
+  EXPECT_GT(FileSize(fx.dir.File("out.DZT")), 1024);
+  EXPECT_TRUE(Contains(ReadFileText(fx.dir.File("SPEEDFIT.LOG")),
+                       "WARNING: SPEEDFIT did not write the information file to disk.\r\n"));
+}
 
 }  // namespace
