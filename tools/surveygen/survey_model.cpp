@@ -74,6 +74,19 @@ void SurveyTrace(const SurveyModel& m, int64_t trace, double* out) {
     for (int i = lo; i <= hi; ++i) out[i] += amp * Ricker(p.frequency_mhz, i * dt - t_center);
   };
 
+  if (p.gather != SurveyParams::Gather::kLine) {
+    // Time zero is sample 0; every event arrives at sqrt(t0^2 + X^2 / v^2).
+    double sep = p.gather == SurveyParams::Gather::kCmp ? p.offset_start_m + double(trace) * p.offset_step_m
+                                                        : p.offset_m;
+    add_wavelet(sep / 0.3, 1.0);
+    for (const GatherEvent& e : kGatherEvents) {
+      double t0 = e.t0_fraction * p.time_window_ns;
+      double t = std::sqrt(t0 * t0 + sep * sep / (e.velocity_m_ns * e.velocity_m_ns));
+      add_wavelet(t, e.amplitude);
+    }
+    for (int i = 0; i < n; ++i) out[i] += p.noise * (Uniform(st) + Uniform(st) + Uniform(st) - 1.5);
+    return;
+  }
   add_wavelet(direct_t, 1.0);
   for (const auto& l : m.layers) {
     double t = l.t0_ns + l.undulation_ns * std::sin(2 * M_PI * x / l.wavelength_m + l.phase);

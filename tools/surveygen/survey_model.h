@@ -20,7 +20,23 @@ struct SurveyParams {
   double wow = 0.15;             // amplitude of the baseline drift
   int tick_every = 50;           // a tick mark every so many traces (0: none)
   uint64_t seed = 1;
+  // Gathers for velocity analysis instead of a survey line: a common-midpoint
+  // gather whose trace k is recorded at separation offset_start_m + k x
+  // offset_step_m, or a common-offset line recorded at offset_m.  Both show
+  // the direct air wave and the flat reflectors of kGatherEvents.
+  enum class Gather { kLine, kCmp, kOffset };
+  Gather gather = Gather::kLine;
+  double offset_start_m = 0.0;
+  double offset_step_m = 0.05;
+  double offset_m = 0.0;
 };
+
+// Reflectors of the gathers: zero-offset time as a fraction of the window,
+// RMS velocity (m/ns) and amplitude.
+struct GatherEvent {
+  double t0_fraction, velocity_m_ns, amplitude;
+};
+constexpr GatherEvent kGatherEvents[] = {{0.25, 0.12, 0.8}, {0.45, 0.10, -0.7}, {0.65, 0.085, 0.6}};
 
 struct SurveyModel {
   SurveyParams p;

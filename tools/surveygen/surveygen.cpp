@@ -90,14 +90,29 @@ const Option kOptions[] = {
     {"velocity", "wave speed in m/ns (0.1)", RealField(&SurveyParams::velocity_m_ns, 1e-3, 0.3)},
     {"noise", "noise level relative to the direct wave (0.02)", RealField(&SurveyParams::noise, 0, 10)},
     {"wow", "baseline drift amplitude (0.15)", RealField(&SurveyParams::wow, 0, 10)},
+    {"cmp", "a common-midpoint gather: trace k at separation offset-start + k x offset-step, "
+            "reflectors at t0 = 0.25, 0.45, 0.65 x window with velocities 0.12, 0.10, 0.085 m/ns",
+     [](Settings& s, const std::string& v) {
+       s.file.model.gather = SurveyParams::Gather::kCmp;
+       return v.empty();
+     }},
+    {"offset", "a common-offset line of the same reflectors recorded at this separation in m",
+     [](Settings& s, const std::string& v) {
+       s.file.model.gather = SurveyParams::Gather::kOffset;
+       return ToDouble(v, 0, 1e3, s.file.model.offset_m);
+     }},
+    {"offset-start", "separation of the first trace of a CMP gather in m (0)",
+     RealField(&SurveyParams::offset_start_m, 0, 1e3)},
+    {"offset-step", "separation increment per trace of a CMP gather in m (0.05)",
+     RealField(&SurveyParams::offset_step_m, 0, 1e3)},
 };
 
 // The option list, each with its default in brackets; to standard error
 // after a mistake, to standard output when asked for with --help.
 void Usage(std::FILE* to = stderr) {
   std::fprintf(to, "usage: surveygen [--name=value ...] output-file\n");
-  for (const Option& o : kOptions) std::fprintf(to, "  --%-10s %s\n", o.name, o.help);
-  std::fprintf(to, "  --%-10s %s\n", "help", "print this list and exit");
+  for (const Option& o : kOptions) std::fprintf(to, "  --%-12s %s\n", o.name, o.help);
+  std::fprintf(to, "  --%-12s %s\n", "help", "print this list and exit");
 }
 
 }  // namespace

@@ -96,3 +96,42 @@ TEST(SurveyModel, TickMarksEveryNTraces) {
 }
 
 }  // namespace
+
+// A CMP gather's reflectors arrive at sqrt(t0^2 + X^2 / v^2), X growing by the
+// offset step per trace; a common-offset line has them at the same time on
+// every trace.
+TEST(SurveyModel, GathersPlaceEachReflectorOnItsMoveoutCurve) {
+  SurveyParams p;
+  p.samples = 1024;
+  p.time_window_ns = 100.0;
+  p.traces = 40;
+  p.noise = 0.0;
+  p.gather = SurveyParams::Gather::kCmp;
+  p.offset_start_m = 0.5;
+  p.offset_step_m = 0.1;
+  SurveyModel m = BuildSurveyModel(p);
+  const double dt = p.time_window_ns / (p.samples - 1);
+  std::vector<double> tr(size_t(p.samples));
+  auto peak_near = [&](double t) {
+    int c = int(std::lround(t / dt)), best = c;
+    for (int s = c - 10; s <= c + 10; ++s)
+      if (std::fabs(tr[size_t(s)]) > std::fabs(tr[size_t(best)])) best = s;
+    return best;
+  };
+  for (int64_t k : {0, 20, 39}) {
+    SurveyTrace(m, k, tr.data());
+    double x = p.offset_start_m + double(k) * p.offset_step_m;
+    for (const GatherEvent& e : kGatherEvents) {
+      double t0 = e.t0_fraction * p.time_window_ns;
+      double t = std::sqrt(t0 * t0 + x * x / (e.velocity_m_ns * e.velocity_m_ns));
+      EXPECT_NEAR(peak_near(t) * dt, t, 1.5 * dt) << "trace " << k << " event at " << t0;
+    }
+  }
+  p.gather = SurveyParams::Gather::kOffset;
+  p.offset_m = 1.0;
+  SurveyModel line = BuildSurveyModel(p);
+  std::vector<double> first(size_t(p.samples));
+  SurveyTrace(line, 0, first.data());
+  SurveyTrace(line, 30, tr.data());
+  EXPECT_EQ(first, tr);
+}

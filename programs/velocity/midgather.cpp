@@ -1,0 +1,99 @@
+// MIDGATHER: sorts common-offset lines into CMP gathers, corrects them with
+// one velocity, stacks them and saves section and gathers in one DZT file.
+#include <cstdio>
+
+#include "midgather_params.h"
+#include "velocity_files.h"
+
+namespace {
+
+int StepFailed(CmdFrame& f, MidgInfo& in, const char* message, int exit_status) {
+  MidgRelease(&in);
+  FrameReport(f, "\n%s\n", message);
+  return VelocityStepFailure(f, exit_status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallPlatformHandlers();
+  CmdFrame& f = ProgramFrame();
+  FrameStart(f, kMidgatherProgram);
+  FrameLogCommandFile(f, argc, argv);
+
+  MidgInfo info;
+  FrameProgress(f, "Getting user parameters ...");
+  int status = MidgGetParameters(argc, argv, &info);
+  FrameEraseProgress(f);
+  if (status > 0) return FrameParameterFailure(f, MsgText(MidgGetParametersMsg, status));
+
+  // The outputs may overwrite no input, whatever the letter case.
+  for (const std::string& name : info.dat_infilename) {
+    if (!SameFileIgnoringCase(name, info.dzt_outfilename) && !SameFileIgnoringCase(name, info.inf_outfilename))
+      continue;
+    std::printf("\nERROR: Output filename is duplicated in input list.\n");
+    ConsoleColour(kColourGreen);
+    if (f.log.IsOpen()) {
+      FrameLog(f, "ERROR: Output filename is duplicated in input list.\n");
+      f.log.Close();
+      std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
+    }
+    std::printf("MIDGATHER finished.\n");
+    ConsoleResetColour();
+    return 2;
+  }
+
+  FrameLogModes(f);
+  if (!info.display_none) {
+    MidgDisplayParameters(&info);
+    if (FrameEscPrompt(f)) return kFrameExitUser;
+  }
+
+  FrameProgress(f, "Allocating storage ...");
+  status = MidgAllocGrids(&info);
+  FrameEraseProgress(f);
+  if (status > 0) {
+    unsigned long long need = MidgNeedMb(info), avail = FreeMemoryBytes() / 1048576;
+    MidgRelease(&info);
+    FrameReport(f, "\n%s\n", MsgText(MidgAllocGridsMsg, status));
+    if (status >= 2) {
+      std::printf("\nSize of required storage (%llu MB) exceeds available memory (%llu MB).\n", need, avail);
+      FrameLog(f, "Size of required storage (%llu MB) exceeds available memory (%llu MB).\n", need, avail);
+    }
+    return VelocityStepFailure(f, 4);
+  }
+
+  FrameProgress(f, "Getting Data ...");
+  status = MidgGetDataAsGrid16u(&info);
+  FrameEraseProgress(f);
+  if (status > 0) return StepFailed(f, info, MsgText(MidgGetDataAsGrid16uMsg, status), 5);
+
+  FrameProgress(f, "Sorting into CMP gathers ...");
+  status = MidgSortData(&info);
+  FrameEraseProgress(f);
+  if (status > 0) return StepFailed(f, info, MsgText(MidgSortDataMsg, status), 6);
+
+  FrameProgress(f, "Performing NMOs ...");
+  status = MidgPerformNMO(&info);
+  FrameEraseProgress(f);
+  if (status > 0) return StepFailed(f, info, MsgText(MidgPerformNMOMsg, status), 7);
+
+  FrameProgress(f, "Calculating CMP stacked section ...");
+  status = MidgCalcCmpStackedSection(&info);
+  FrameEraseProgress(f);
+  if (status > 0) return StepFailed(f, info, MsgText(MidgCalcCmpStackedSectionMsg, status), 6);
+
+  FrameProgress(f, "Saving CMP stacked section and all gathers to disk ...");
+  status = MidgSaveGprData(&info);
+  FrameEraseProgress(f);
+  if (status > 0) {
+    FrameReport(f, "\n%s\n", MsgText(MidgSaveGprDataMsg, status));
+    MidgRelease(&info);
+    return VelocityStepFailure(f, 7, true);
+  }
+
+  status = MidgSaveInfo(&info);
+  if (status > 0) VelocityInfoFailure(f, MsgText(MidgSaveInfoMsg, status));
+  MidgRelease(&info);
+  return FrameFinish(f, nullptr);
+}

@@ -1,0 +1,31 @@
+// MIDGATHER: stacked CMP section from common-offset lines.
+#pragma once
+
+#include "cmd_frame.h"
+#include "velocity_nmo.h"
+
+extern const CmdProgram kMidgatherProgram;
+
+int MidgGetParameters(int argc, char** argv, MidgInfo* InfoPtr);
+extern const char* const MidgGetParametersMsg[19];
+int MidgGetCmdFileArgs(MidgInfo* InfoPtr);
+void MidgPrintUsage();
+void MidgDisplayParameters(const MidgInfo* InfoPtr);
+// Storage the run needs, in whole MB as the advice counts it.
+uint64_t MidgNeedMb(const MidgInfo& in);
+
+int MidgAllocGrids(MidgInfo* InfoPtr);
+extern const char* const MidgAllocGridsMsg[5];
+int MidgGetDataAsGrid16u(MidgInfo* InfoPtr);
+extern const char* const MidgGetDataAsGrid16uMsg[4];
+int MidgSortData(MidgInfo* InfoPtr);
+extern const char* const MidgSortDataMsg[2];
+int MidgSaveGprData(MidgInfo* InfoPtr);
+extern const char* const MidgSaveGprDataMsg[3];
+int MidgSaveDztData(MidgInfo* InfoPtr);
+extern const char* const MidgSaveDztDataMsg[6];
+int MidgSaveInfo(MidgInfo* InfoPtr);
+extern const char* const MidgSaveInfoMsg[3];
+std::string MidgInfoText(const MidgInfo& in);
+// Frees the stacked section, the gathers and the inputs that are held.
+void MidgRelease(MidgInfo* InfoPtr);

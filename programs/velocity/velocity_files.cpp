@@ -1,0 +1,270 @@
+// Files of the velocity programs: names, input header, output DZT, reports.
+#include "velocity_files.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdarg>
+#include <cstdio>
+
+#include "cmd_frame.h"
+#include "radarfile.h"
+
+namespace {
+
+std::string LastComponent(const std::string& name) {
+  size_t slash = name.find_last_of("/\\:");
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+void Appendf(std::string& out, const char* fmt, ...) {
+  va_list ap, ap2;
+  va_start(ap, fmt);
+  va_copy(ap2, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  if (n > 0) {
+    size_t at = out.size();
+    out.resize(at + size_t(n) + 1);
+    std::vsnprintf(out.data() + at, size_t(n) + 1, fmt, ap2);
+    out.resize(at + size_t(n));
+  }
+  va_end(ap2);
+}
+
+std::string VelocityDztName(const std::string& written) {
+  if (UpperCopy(LastComponent(written)).find(".DZT") != std::string::npos) return written;
+  return ReplaceExtension(written, ".DZT");
+}
+
+std::string VelocityInfName(const std::string& dzt_name) { return ReplaceExtension(dzt_name, ".INF"); }
+
+void ReadVelocityOutName(const CmdReader& rd, const std::string& value, std::string& dzt_name,
+                         std::string& inf_name) {
+  std::string name;
+  SetCmdString(rd, value, name, 79, false, "dzt_outfilename");
+  if (name.empty()) return;
+  dzt_name = VelocityDztName(name);
+  inf_name = VelocityInfName(dzt_name);
+  CmdTraceText(rd.program, "inf_outfilename", UpperCopy(inf_name));
+}
+
+void ReadVelocityRg(const std::string& value, VelocitySettings& s, int which) {
+  int n = ParseCmdInt(value);
+  switch (which) {
+    case 0: if (n >= 0) s.rg_start_trace = n; break;
+    case 1: if (n >= 0) s.rg_start_samp = n; break;
+    case 2: if (n >= 0) s.rg_stop_samp = n; break;
+    case 3: if (n >= 0) s.rg_step = n; break;
+    case 4: if (n == 2) s.rg_num_on = n; break;
+    case 5: s.rg_on[0] = n; break;
+    default: s.rg_on[1] = n; break;
+  }
+}
+
+void ReadVelocityKeyword(const CmdReader& rd, const std::string& value, VelocitySettings& s, int which) {
+  switch (which) {
+    case 10:
+      s.display_none = ParseCmdBool(value);
+      CmdTraceInt(rd.program, "display_none", s.display_none);
+      break;
+    case 11: ReadVelocityOutName(rd, value, s.dzt_outfilename, s.inf_outfilename); break;
+    case 12: SetCmdIntAbove(rd, value, s.channel, -1, "channel"); break;
+    case 13:
+      s.samp_first = ParseCmdInt(value);
+      CmdTraceInt(rd.program, "samp_first", int(s.samp_first));
+      break;
+    case 14: SetCmdRealAbove(rd, value, s.mute, "mute"); break;
+    default: ReadVelocityRg(value, s, which); break;
+  }
+}
+
+void AppendVelocityInputInfo(std::string& s, const VelocitySettings& in) {
+  Appendf(s, "\nInput CMP file information:\n");
+  Appendf(s, "traces/channel = %ld\n", in.total_traces);
+  Appendf(s, "samples/trace  = %ld\n", in.total_samps);
+  Appendf(s, "time/trace     = %g (ns)\n", in.total_time);
+  Appendf(s, "ns_per_samp    = %g\n", in.ns_per_samp);
+  Appendf(s, "channel        = %d\n", in.channel);
+  Appendf(s, "ant_freq       = %d MHz\n", in.ant_freq);
+}
+
+void AppendVelocityRangeGainInfo(std::string& s, const VelocitySettings& in) {
+  Appendf(s, "\nRange Gain:\n");
+  Appendf(s, "num_on         = %d [%g][%g] dB\n", in.rg_num_on, in.rg_on[0], in.rg_on[1]);
+  Appendf(s, "rg_start_trace = %d\n", in.rg_start_trace);
+  Appendf(s, "rg_start_samp  = %d\n", in.rg_start_samp);
+  Appendf(s, "rg_stop_samp   = %d\n", in.rg_stop_samp);
+  Appendf(s, "rg_step        = %d\n", in.rg_step);
+}
+
+int VelocityRecognise(CmdFrame& f, const std::string& name, VelocitySettings* in) {
+  int header_bytes = 0, num_hdrs = 0, trace_header_bytes = 0, samples = 0, channels = 0, traces = 0;
+  int data_type = 0, time_window = 0, format = 0;
+  int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &traces,
+                              &data_type, &time_window, &format, name.c_str());
+  if (status > 0) {
+    FrameReport(f, "%s\n", MsgText(GetGprFileTypeMsg, status));
+    return 4;
+  }
+  if (format != DZT && format != MOD_DZT) return 5;
+  in->storage_format = format;
+  in->header_bytes = header_bytes;
+  in->trace_header_bytes = trace_header_bytes;
+  in->total_traces = traces;
+  in->total_samps = samples;
+  in->total_time = time_window;
+  in->data_type = data_type;
+  in->ns_per_samp = samples > 1 ? double(time_window) / double(samples - 1) : 0.0;
+  return 0;
+}
+
+int VelocityReadHeader(CmdFrame& f, const std::string& name, int channel, VelocitySettings* in) {
+  auto read = [&](int ch, int* num_hdrs, int* traces, int* header_bytes, DztHdr* hdr) {
+    int status = ReadOneDztHeader(name.c_str(), num_hdrs, traces, ch, header_bytes, hdr);
+    if (status > 0) {
+      const char* message = MsgText(ReadOneDztHeaderMsg, status);
+      FrameReport(f, "%s\n", message);
+      if (UpperCopy(message).find("WARNING") == std::string::npos) {
+        std::printf("Fatal error.\n");
+        return false;
+      }
+    }
+    return true;
+  };
+  int num_hdrs = 0, traces = 0, header_bytes = 0;
+  DztHdr hdr;
+  if (!read(0, &num_hdrs, &traces, &header_bytes, &hdr)) return 6;
+  if (header_bytes < 1024) FrameReport(f, "This DZT header is not consistent with version 5.x SIR-10A software.\n");
+  if (channel >= num_hdrs) return 7;
+  if (channel > 0 && !read(channel, &num_hdrs, &traces, &header_bytes, &hdr)) return 6;
+  in->total_samps = hdr.rh_nsamp();
+  switch (hdr.rh_bits()) {
+    case 8: in->data_type = -1; break;
+    case 16: in->data_type = -2; break;
+    case 32: in->data_type = -3; break;
+    default: break;
+  }
+  in->total_time = hdr.rh_range();
+  // Too few samples give no interval (status 13 follows).
+  in->ns_per_samp = in->total_samps > 1 ? double(float(hdr.rh_range()) / float(in->total_samps - 1)) : 0.0;
+  in->ant_freq = DztAntennaFrequencyMHz(hdr.rh_antname());
+  if (DebugMode()) {
+    std::printf("header_bytes=%d num_hdrs=%d traces=%d samples=%ld range=%g\n", header_bytes, num_hdrs, traces,
+                in->total_samps, in->total_time);
+    WaitKeyIsEsc();
+  }
+  return 0;
+}
+
+void MarkVelocityTraces(GprGrid<uint16_t>& grid) {
+  if (grid.num_rows < 2) return;
+  for (int64_t c = 0; c < grid.num_cols; ++c) {
+    uint16_t* tr = grid[c];
+    tr[0] = 0xFFFF;
+    if (tr[1] != kVelMutedMark) tr[1] = 0xE800;
+  }
+}
+
+std::string VelocityHistoryHead(const char* name, const char* version) {
+  LocalTime t = CurrentLocalTime();
+  std::string month = std::string(MonthName(t.month)).substr(0, 3);
+  std::string out;
+  Appendf(out, "\n%s v%s (HALVERN-ZR) on %s %d, %d at %d:%02d\n", name, version, month.c_str(), t.day, t.year,
+          t.hour, t.minute);
+  return out;
+}
+
+int WriteVelocityDzt(const std::string& out_name, const std::string& in_name, int channel, double pos_step,
+                     const std::string& history, std::span<const GprGrid<uint16_t>* const> blocks) {
+  int num_hdrs = 0, traces = 0, header_bytes = 0;
+  DztHdr in;
+  int status = ReadOneDztHeader(in_name.c_str(), &num_hdrs, &traces, channel, &header_bytes, &in);
+  if (!DztHeaderUsable(status)) {
+    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadOneDztHeaderMsg, status));
+    return 2;
+  }
+  DztHdrBlocks copied = CopyDztHdrBlocks(in, header_bytes, 599, 8, 599);
+  std::string text = copied.text;
+  if (text.size() + history.size() < 598) text += history;
+  DztDateStruct created = in.rh_create();
+  std::string antname = in.rh_antname().substr(0, 13);
+  DztHdr out;
+  SetDzt5xHeader(1, in.rh_nsamp(), in.rh_bits(), in.rh_zero(), 0.0f, 0.0f, float(pos_step), in.rh_position(),
+                 in.rh_range(), in.rh_npass(), 1, in.rh_epsr(), in.rh_top(), in.rh_depth(), 2, antname.c_str(),
+                 DztNameOfFile(out_name).c_str(), text.c_str(), uint16_t(copied.gain.size()),
+                 copied.gain.empty() ? nullptr : copied.gain.data(), uint16_t(copied.coded_hist.size()),
+                 copied.coded_hist.empty() ? nullptr : copied.coded_hist.data(), &created, &out);
+  OutputFile file;
+  if (!file.Open(out_name)) return 3;
+  if (!file.Write(out.data(), DZT_HDR_BYTES)) return 4;
+  std::vector<uint16_t> swapped;
+  for (const GprGrid<uint16_t>* g : blocks) {
+    const uint16_t* data = g->data.data();
+    size_t count = g->data.size();
+    if constexpr (std::endian::native != std::endian::little) {
+      swapped.assign(data, data + count);
+      for (uint16_t& w : swapped) w = uint16_t((w >> 8) | (w << 8));
+      data = swapped.data();
+    }
+    if (count > 0 && !file.Write(data, count * sizeof(uint16_t))) return 5;
+  }
+  if (!file.Commit()) return 5;
+  return 0;
+}
+
+bool WriteVelocityText(const std::string& name, const std::string& text) {
+  OutputFile file;
+  if (!file.Open(name)) return false;
+  std::string dos;
+  bool last_was_cr = false;
+  AppendDosText(dos, text, last_was_cr);
+  if (!file.Write(dos.data(), dos.size())) return false;
+  return file.Commit();
+}
+
+std::vector<std::string> VelocityNameLines(const std::vector<std::string>& names) {
+  size_t longest = 0;
+  for (const auto& n : names) longest = std::max(longest, n.size());
+  size_t k = 80 / (longest + 1);
+  k = std::clamp<size_t>(k, 1, 5);
+  std::vector<std::string> lines;
+  std::string line;
+  for (size_t i = 0; i < names.size(); ++i) {
+    line += names[i] + " ";
+    if (i > 0 && (i + 1) % k == 0) {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+int VelocityStepFailure(CmdFrame& f, int status, bool blank_line) {
+  ConsoleColour(kColourGreen);
+  if (f.log.IsOpen()) {
+    FrameLog(f, "End of messages.  Program terminated with an ERROR.\n");
+    f.log.Close();
+    std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+  }
+  std::printf("%s%s finished.\n", blank_line ? "\n" : "", f.program->name);
+  ConsoleResetColour();
+  std::fflush(stdout);
+  FrameErrorTones(f);
+  return status;
+}
+
+void VelocityInfoFailure(CmdFrame& f, const char* message) {
+  std::printf("\n%s\n", message);
+  ConsoleColour(kColourGreen);
+  std::printf("\nWARNING: %s did not write the information file to disk.\n", f.program->name);
+  if (f.log.IsOpen()) {
+    FrameLog(f, "%s\n", message);
+    FrameLog(f, "WARNING: %s did not write the information file to disk.\n", f.program->name);
+    f.log.Close();
+    std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+  }
+  ConsoleResetColour();
+}

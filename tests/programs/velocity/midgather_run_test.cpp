@@ -1,0 +1,125 @@
+// MIDGATHER run end to end: the file checks, the output layout and report.
+#include <gtest/gtest.h>
+
+#include "velocity_test_util.h"
+
+namespace {
+
+struct Lines {
+  TempDir dir;
+  // `count` common-offset lines of `traces` x 64 samples; file i may differ.
+  explicit Lines(int count, int traces = 4, const std::function<void(int, int&, float&)>& vary = nullptr) {
+    for (int i = 0; i < count; ++i) {
+      int t = traces;
+      float range = 20.0f;
+      if (vary) vary(i, t, range);
+      WriteFileBytes(dir.File(Name(i)), MakeGatherFile(t, 64, range, [i](int k, int s) {
+                       return uint16_t(s == 20 + i ? 40768 : 32768 + k);
+                     }));
+    }
+  }
+  static std::string Name(int i) { return "off" + std::to_string(i) + ".dzt"; }
+  RunResult Run(int files, const std::string& extra, const std::string& keys = "") {
+    std::string cmd = "num_input_files = " + std::to_string(files) + "\ninput_filelist[] =";
+    for (int i = 0; i < files; ++i) cmd += " " + Name(i);
+    cmd += "\n" + extra;
+    WriteFileText(dir.File("job.cmd"), cmd);
+    return RunProgram("midgather", {"job.cmd"}, dir.path, keys);
+  }
+};
+
+const std::string kSettings = "dzt_outfilename = \"stack\"\npos_step = 0.1\nvelocity = 0.1\nbatch = \"TRUE\"\n";
+
+TEST(MidgatherRunTest, NoArgumentsPrintsUsage) {
+  TempDir dir;
+  RunResult r = RunProgram("midgather", {}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.out, "  Usage: MIDGATHER cmd_filename\n"));
+  EXPECT_TRUE(Contains(r.out, "    file has the smallest antenna seperation. Each successive file has a larger\n"));
+}
+
+struct RefuseCase {
+  const char* name;
+  int files;
+  std::function<void(int, int&, float&)> vary;
+  std::string extra;
+  int status;
+  const char* text;
+};
+void PrintTo(const RefuseCase& c, std::ostream* os) { *os << c.name; }
+class MidgatherRefuseTest : public testing::TestWithParam<RefuseCase> {};
+
+TEST_P(MidgatherRefuseTest, EndsWithTheStatusAndItsMessage) {
+  const RefuseCase& c = GetParam();
+  Lines lines(3, 4, c.vary);
+  RunResult r = lines.Run(c.files, c.extra);
+  EXPECT_EQ(r.status, c.status) << r.out;
+  EXPECT_TRUE(Contains(r.out, c.text)) << r.out;
+  EXPECT_LT(FileSize(lines.dir.File("stack.DZT")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, MidgatherRefuseTest,
+    testing::Values(
+        RefuseCase{"TwoFiles", 2, nullptr, kSettings, 1, "There must be at least 3 input files."},
+        RefuseCase{"TraceCountsDiffer", 3, [](int i, int& t, float&) { if (i == 2) t = 5; }, kSettings, 1,
+                   "All files must have the same number of traces."},
+        RefuseCase{"TimeWindowsDiffer", 3, [](int i, int&, float& r) { if (i == 1) r = 30.0f; }, kSettings, 1,
+                   "All files must have the same time window."},
+        RefuseCase{"NoVelocity", 3, nullptr, "dzt_outfilename = \"stack\"\npos_step = 0.1\n", 1,
+                   "Velocities must be between 0.01 and 0.30 (m/ns)."},
+        RefuseCase{"NoPositionStep", 3, nullptr, "dzt_outfilename = \"stack\"\nvelocity = 0.1\n", 1,
+                   "pos_step must not be 0."},
+        RefuseCase{"OutputIsAnInputInOtherCase", 3, nullptr,
+                   "dzt_outfilename = \"OFF1.DZT\"\npos_step = 0.1\nvelocity = 0.1\nbatch = \"TRUE\"\n", 2,
+                   "ERROR: Output filename is duplicated in input list."}),
+    [](const testing::TestParamInfo<RefuseCase>& i) { return std::string(i.param.name); });
+
+TEST(MidgatherRunTest, TwentyGathersOfFiveFilesLayOutTheFileAndReport) {
+  Lines lines(5, 20);
+  RunResult r = lines.Run(5, kSettings);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(FileSize(lines.dir.File("stack.DZT")), 1024 + 220 * 64 * 2);
+  std::string inf = ReadFileText(lines.dir.File("stack.INF"));
+  EXPECT_TRUE(Contains(inf, "CMP gather muted #0: first trace=    20  last trace=    24\r\n")) << inf;
+  EXPECT_TRUE(Contains(inf, "CMP gather muted #0: first trace=   120  last trace=   124\r\n"));
+  // Left out, the offsets keep -1: file i lies at -(i + 1) m.
+  EXPECT_TRUE(Contains(inf, "offset_first   = -1\r\noffset_final   = -5\r\noffset_incr    = -1\r\n"));
+  std::vector<uint16_t> d = DztSamples(lines.dir.File("stack.DZT"));
+  // Gather 3 holds trace 3 of every file, in file order.
+  for (int i = 0; i < 5; ++i) {
+    const uint16_t* t = &d[size_t(20 + 3 * 5 + i) * 64];
+    EXPECT_EQ(t[0], 0xFFFF);
+    EXPECT_EQ(t[20 + i], 40768) << i;
+    EXPECT_EQ(t[30], 32768 + 3);
+  }
+}
+
+TEST(MidgatherRunTest, EscQuitsAndDisplayNoneReadsNoKey) {
+  for (bool display_none : {false, true}) {
+    Lines lines(3);
+    RunResult r = lines.Run(3, "dzt_outfilename = \"stack\"\npos_step = 0.1\nvelocity = 0.1\n" +
+                                   std::string(display_none ? "display_none = \"TRUE\"\n" : ""),
+                            "x\x1b");  // the summary pauses once, then the prompt
+    EXPECT_EQ(r.status, display_none ? 0 : 3) << r.out;
+    EXPECT_EQ(FileSize(lines.dir.File("stack.DZT")) > 0, display_none);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MidgatherRunTest, GathersBeyondMemoryEndWithTheAdvice) {
+  Lines lines(3, 4000);
+  WriteFileText(lines.dir.File("job.cmd"), "num_input_files = 3\ninput_filelist[] = off0.dzt off1.dzt off2.dzt\n" +
+                                               kSettings);
+  // Each term in whole MB: 1.46 MB of inputs, 0.49 of section, 2.93 of gathers.
+  RunResult r = RunProgram("midgather", {"job.cmd"}, lines.dir.path, "", {"GPR_MEMORY_MB=1"});
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_TRUE(Contains(r.out, "MidgAllocGrids() ERROR: Unable to allocate storage for dgrid[][][]."));
+  EXPECT_TRUE(Contains(r.out, "Size of required storage (3 MB) exceeds available memory (1 MB).")) << r.out;
+  EXPECT_LT(FileSize(lines.dir.File("stack.DZT")), 0);
+}
+
+}  // namespace

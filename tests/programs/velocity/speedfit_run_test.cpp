@@ -1,0 +1,208 @@
+// SPEEDFIT run end to end: names, checks, keys and the output file's layout.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "velocity_test_util.h"
+
+namespace {
+
+std::string Job(const std::string& extra) {
+  return "dzt_infilename = \"cmp.dzt\"\npos_step = 0.05\nvel_start = 0.08\nvel_step = 0.02\nvel_num = 3\n"
+         "batch = \"TRUE\"\n" + extra;
+}
+
+struct Fixture {
+  TempDir dir;
+  explicit Fixture(int traces = 8, int samples = 64) {
+    WriteFileBytes(dir.File("cmp.dzt"), MakeGatherFile(traces, samples, 20.0f, SlopedSpike));
+  }
+  RunResult Run(const std::string& cmd, const std::string& keys = "") {
+    WriteFileText(dir.File("job.cmd"), cmd);
+    return RunProgram("speedfit", {"job.cmd"}, dir.path, keys);
+  }
+};
+
+TEST(SpeedfitRunTest, NoArgumentsPrintsUsage) {
+  TempDir dir;
+  RunResult r = RunProgram("speedfit", {}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.out, "  Usage: SPEEDFIT cmd_filename\n"));
+  EXPECT_TRUE(Contains(r.out, "SpfitGetParameters() ERROR: Insufficient command line arguments."));
+}
+
+struct NameCase {
+  const char* name;
+  const char* written;
+  const char* dzt;
+  const char* inf;
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+class SpeedfitNameTest : public testing::TestWithParam<NameCase> {};
+
+TEST_P(SpeedfitNameTest, OutputAndReportNamesComeFromTheLastComponent) {
+  const NameCase& c = GetParam();
+  Fixture fx;
+  RunResult r = fx.Run(Job(std::string("dzt_outfilename = \"") + c.written + "\"\n"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_GT(FileSize(fx.dir.File(c.dzt)), 1024);
+  EXPECT_GT(FileSize(fx.dir.File(c.inf)), 0);
+  EXPECT_TRUE(Contains(r.out, "dzt_outfilename       = " + UpperCopy(c.dzt) + "\n")) << r.out;
+  EXPECT_TRUE(Contains(ReadFileText(fx.dir.File(c.inf)), "inf_outfilename   = " + UpperCopy(c.inf) + "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SpeedfitNameTest,
+                         testing::Values(NameCase{"OtherExtension", "cmp1.out", "cmp1.DZT", "cmp1.INF"},
+                                         NameCase{"NoExtension", "cmp1", "cmp1.DZT", "cmp1.INF"},
+                                         NameCase{"DottedName", "run.v1.dzt", "run.v1.dzt", "run.INF"}),
+                         [](const testing::TestParamInfo<NameCase>& i) { return std::string(i.param.name); });
+
+struct RefuseCase {
+  const char* name;
+  const char* extra;
+  int status;
+  const char* text;
+};
+void PrintTo(const RefuseCase& c, std::ostream* os) { *os << c.name; }
+class SpeedfitRefuseTest : public testing::TestWithParam<RefuseCase> {};
+
+TEST_P(SpeedfitRefuseTest, EndsWithTheStatusAndItsMessage) {
+  const RefuseCase& c = GetParam();
+  Fixture fx;
+  RunResult r = fx.Run(std::string(c.extra));
+  EXPECT_EQ(r.status, c.status) << r.out;
+  EXPECT_TRUE(Contains(r.out, c.text)) << r.out;
+  EXPECT_FALSE(FileSize(fx.dir.File("out.DZT")) >= 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, SpeedfitRefuseTest,
+    testing::Values(
+        RefuseCase{"VelocityRangePassesTheTop", "dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\n"
+                   "vel_start = 0.125\nvel_step = 0.0625\nvel_num = 4\nbatch = \"TRUE\"\n", 1,
+                   "Velocities must be between 0.01 and 0.30 (m/ns)."},
+        RefuseCase{"NoVelocityCount", "dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\nvel_start = 0.1\n", 1,
+                   "Value for vel_num is less than 1."},
+        RefuseCase{"NoInput", "dzt_outfilename = \"out\"\n", 1, "Input file(s) not specified."},
+        RefuseCase{"UnreadableInput", "dzt_infilename = \"job.cmd\"\ndzt_outfilename = \"out\"\nvel_num = 1\n", 1,
+                   "Problem getting information about input data file."},
+        RefuseCase{"NoSuchChannel", "dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\nchannel = 1\n", 1,
+                   "Invalid channel selection for DZT file."},
+        RefuseCase{"SameFileInOtherCase", "dzt_infilename = \"./CMP.DZT\"\ndzt_outfilename = \"cmp.dzt\"\n"
+                   "vel_start = 0.1\nvel_num = 1\nbatch = \"TRUE\"\n", 2,
+                   "ERROR: Input filename is duplicated in output list."}),
+    [](const testing::TestParamInfo<RefuseCase>& i) { return std::string(i.param.name); });
+
+TEST(SpeedfitRunTest, VelocityRangeEndingAtItsLimitPasses) {
+  Fixture fx;
+  RunResult r = fx.Run("dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\nvel_start = 0.125\n"
+                       "vel_step = 0.0625\nvel_num = 3\nbatch = \"TRUE\"\n");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Contains(r.out, "vel_final= 0.25 "));
+}
+
+TEST(SpeedfitRunTest, TwelveVelocitiesOfFortyEightTracesLayOutTheFile) {
+  Fixture fx(48, 128);
+  RunResult r = fx.Run("dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\nvel_start = 0.05\nvel_step = 0.01\n"
+                       "vel_num = 12\npos_step = 0.01\nbatch = \"TRUE\"\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(FileSize(fx.dir.File("out.DZT")), 1024 + (14 * 48 + 12) * 128 * 2);
+  std::string inf = ReadFileText(fx.dir.File("out.INF"));
+  EXPECT_TRUE(Contains(inf, "NMO vel=0.1600 m/ns: first trace=   624  last trace=   671\r\n")) << inf;
+  EXPECT_TRUE(Contains(inf, "\r\nVelocity spectrum:   first trace=   672  last trace=   683\r\n"));
+}
+
+TEST(SpeedfitRunTest, MutedTracesKeepTheirMarkAndSpectrumRowsCarryNone) {
+  Fixture fx(8, 64);
+  // Separations of 0 and 2 m ... : at 0.08 m/ns every trace but the first is
+  // muted at the default limit.
+  RunResult r = fx.Run("dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\npos_step = 2\n"
+                       "vel_start = 0.08\nvel_step = 0.02\nvel_num = 3\nbatch = \"TRUE\"\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<uint16_t> d = DztSamples(fx.dir.File("out.DZT"));
+  ASSERT_EQ(d.size(), size_t((5 * 8 + 3) * 64));
+  auto trace = [&](int t) { return &d[size_t(t) * 64]; };
+  for (int t = 0; t < 5 * 8; ++t) EXPECT_EQ(trace(t)[0], 0xFFFF) << t;
+  EXPECT_EQ(trace(16)[1], 0xE800);  // offset 0 is corrected
+  for (int k = 1; k < 8; ++k) EXPECT_EQ(trace(16 + k)[1], 0x4D00) << k;
+  for (int v = 0; v < 3; ++v) EXPECT_NE(trace(40 + v)[0], 0xFFFF);
+  std::string inf = ReadFileText(fx.dir.File("out.INF"));
+  EXPECT_TRUE(Contains(inf, "Original CMP data:   first trace=     0  last trace=     7\r\n"));
+  EXPECT_TRUE(Contains(inf, "Gained CMP data:     first trace=     8  last trace=    15\r\n"));
+}
+
+TEST(SpeedfitRunTest, RangeGainChangesOnlyTheGainedCopy) {
+  Fixture fx(4, 64);
+  RunResult r = fx.Run(Job("dzt_outfilename = \"out\"\nrg_num_on = 2\nrg_on[0] = 6\nrg_on[1] = 6\n"
+                           "rg_start_samp = 2\nrg_stop_samp = 63\n"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<uint16_t> d = DztSamples(fx.dir.File("out.DZT"));
+  EXPECT_EQ(d[20], 40768);             // trace 0 sample 20 as read
+  EXPECT_EQ(d[4 * 64 + 20], 32768 + uint16_t(8000 * 1.9952623149688795));
+  EXPECT_TRUE(Contains(ReadFileText(fx.dir.File("out.DZT")), " RG[6][6]: 1st-trace=0 1st-samp=2 stopsamp=63 step=0 "));
+}
+
+struct KeyCase {
+  const char* name;
+  const char* extra;
+  std::string keys;
+  int status;
+};
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+class SpeedfitKeyTest : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(SpeedfitKeyTest, PromptDecidesWhetherTheWorkIsDone) {
+  const KeyCase& c = GetParam();
+  Fixture fx;
+  RunResult r = fx.Run("dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\nvel_start = 0.1\nvel_num = 2\n"
+                       "vel_step = 0.01\n" + std::string(c.extra), c.keys);
+  EXPECT_EQ(r.status, c.status) << r.out;
+  EXPECT_EQ(FileSize(fx.dir.File("out.DZT")) > 0, c.status == 0);
+  std::string log = ReadFileText(fx.dir.File("SPEEDFIT.LOG"));
+  EXPECT_EQ(Contains(log, "End of messages.  Program terminated by user.\r\n"), c.status == 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SpeedfitKeyTest,
+                         testing::Values(KeyCase{"EscQuits", "", "\x1b", 3},
+                                         KeyCase{"OtherKeyGoesOn", "", "x", 0},
+                                         KeyCase{"EndOfInputGoesOn", "", "", 0},
+                                         KeyCase{"DisplayNoneReadsNoKey", "display_none = \"TRUE\"\n", "\x1b", 0}),
+                         [](const testing::TestParamInfo<KeyCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+TEST(SpeedfitRunTest, GatherBeyondMemoryEndsWithTheAdvice) {
+  Fixture fx(48, 1024);
+  WriteFileText(fx.dir.File("job.cmd"), "dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\nvel_start = 0.05\n"
+                                        "vel_step = 0.01\nvel_num = 12\nbatch = \"TRUE\"\n");
+  RunResult r = RunProgram("speedfit", {"job.cmd"}, fx.dir.path, "", {"GPR_MEMORY_MB=1"});
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_TRUE(Contains(r.out, "GetDataAsGrid16u() ERROR: Not able to allocate storage for GPR grid[][][]."));
+  EXPECT_TRUE(Contains(r.out, "Size of GPR data storage (1376256 bytes) exceeds memory (1048576 bytes)."));
+  EXPECT_TRUE(Contains(ReadFileText(fx.dir.File("SPEEDFIT.LOG")),
+                       "End of messages.  Program terminated with an ERROR.\r\n"));
+  EXPECT_LT(FileSize(fx.dir.File("out.DZT")), 0);
+}
+
+TEST(SpeedfitRunTest, UnwritableOutputEndsWithSevenAndLeavesNothing) {
+  Fixture fx;
+  RunResult r = fx.Run(Job("dzt_outfilename = \"nodir/out\"\n"));
+  EXPECT_EQ(r.status, 7) << r.out;
+  EXPECT_TRUE(Contains(r.out, "SpfitSaveDztData() ERROR: Unable to open output NMO file."));
+  EXPECT_TRUE(Contains(r.out, "SpfitSaveGprData() ERROR: Data/information was not saved to disk."));
+}
+
+TEST(SpeedfitRunTest, ReportThatCannotBeWrittenIsAWarningOnly) {
+  Fixture fx;
+  ASSERT_EQ(mkdir(fx.dir.File("out.INF").c_str(), 0755), 0);  // a folder takes the report's name
+  RunResult r = fx.Run(Job("dzt_outfilename = \"out\"\n"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Contains(r.out, "SpfitSaveInfo() ERROR: Unable to open output TXT file."));
+  EXPECT_TRUE(Contains(r.out, "WARNING: SPEEDFIT did not write the information file to disk."));
+  EXPECT_GT(FileSize(fx.dir.File("out.DZT")), 1024);
+  EXPECT_TRUE(Contains(ReadFileText(fx.dir.File("SPEEDFIT.LOG")),
+                       "WARNING: SPEEDFIT did not write the information file to disk.\r\n"));
+}
+
+}  // namespace
