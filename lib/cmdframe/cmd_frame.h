@@ -64,6 +64,10 @@ struct CmdProgram {
   bool closing_after_parameter_failure = true;
   // The screen's last line at a normal end; nullptr: "<NAME> finished.".
   const char* finished_text = nullptr;
+  // At a normal end, "<NAME> finished." comes before the line naming the
+  // log ("SPEEDFIT finished.\nFile %s on disk contains messages.") instead
+  // of after it.
+  bool finished_before_log_note = false;
   // Printed when the `debug` keyword turns debug mode on; nullptr: the
   // setting's usual trace.
   const char* debug_on_trace = nullptr;

@@ -18,6 +18,7 @@ const CmdProgram kMidgatherProgram = [] {
   p.end_log_line = "End of messages.  Program terminated normally.\n";
   p.user_quit_log_line = "End of messages.  Program terminated by user.\n";
   p.error_tones = true;
+  p.finished_before_log_note = true;
   p.trace_equals = " = ";
   return p;
 }();

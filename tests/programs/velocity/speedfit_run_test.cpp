@@ -98,6 +98,10 @@ TEST(SpeedfitRunTest, VelocityRangeEndingAtItsLimitPasses) {
                        "vel_step = 0.0625\nvel_num = 3\nbatch = \"TRUE\"\n");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(Contains(r.out, "vel_final= 0.25 "));
+  // A normal end names the program first, then the log.
+  const std::string ending = "SPEEDFIT finished.\nFile SPEEDFIT.LOG on disk contains messages.";
+  ASSERT_GE(r.out.size(), ending.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - ending.size()), ending) << r.out;
 }
 
 TEST(SpeedfitRunTest, TwelveVelocitiesOfFortyEightTracesLayOutTheFile) {
