@@ -92,16 +92,18 @@ int GetDztHdrs(int* num_hdrs, int64_t* num_traces, DztHdr hdrs[kMaxHdrs], FILE* 
   if (std::fread(hdrs[0].data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 2;
   const int nchan = hdrs[0].rh_nchan();
   const int count = std::clamp(nchan, 1, kMaxHdrs);
-  for (int i = 0; i < count; ++i) {
-    if (i > 0 && std::fread(hdrs[i].data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 3;
-    if (hdrs[i].rh_tag() != uint16_t((i << 8) | 0xFF)) return 4;
-    if (hdrs[i].rh_chksum() != DztHdrChecksum(hdrs[i])) return 5;
-  }
+  if (hdrs[0].rh_tag() != 0x00FF) return 4;
   // Writing 1024 bytes over a block of 512-byte headers would destroy the
   // first scans, so only the layout the zero tail proves is accepted.
   int tail = DztZeroTailHeaderBytes(fp, std::max(nchan, 1));
   if (tail == int(DZT_OLD_HDR_BYTES)) return 6;
   if (tail != int(DZT_HDR_BYTES)) return 7;
+  if (std::fseek(fp, long(DZT_HDR_BYTES), SEEK_SET) != 0) return 3;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0 && std::fread(hdrs[i].data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 3;
+    if (hdrs[i].rh_tag() != uint16_t((i << 8) | 0xFF)) return 4;
+    if (hdrs[i].rh_chksum() != DztHdrChecksum(hdrs[i])) return 5;
+  }
   *num_hdrs = count;
   int64_t size = StreamSize(fp);
   int64_t scan_bytes = int64_t(hdrs[0].rh_nsamp()) * hdrs[0].rh_bits() / 8;
