@@ -161,8 +161,11 @@ bool NextTracePrompt() {
 int ShowDt1(const char* name, bool list) {
   GprFileFacts facts;
   GetGprFileFacts(name, 0, nullptr, &facts);
+  // The companion as it is named on disk (its letter case may differ).
   std::string hd = facts.hd_filename;
   if (hd.empty()) hd = ReplaceExtension(name, ".hd");
+  std::string on_disk = ResolvePath(hd);
+  if (!on_disk.empty() && PathExists(on_disk)) hd = on_disk;
   SsHdInfo info;
   InitSsHdInfo(&info);
   int status = GetSsHdFile(DebugMode() ? 1 : 0, &info, hd.c_str());
@@ -264,9 +267,13 @@ int RunHeadshow(int argc, char** argv) {
   const char* name = argv[1];
   bool list = false;
   for (int i = 2; i < argc; ++i) {
+    // Switch letters follow a '/', several to one slash ("/ad").
     std::string arg = UpperCopy(argv[i]);
-    if (arg.find("/A") != std::string::npos) list = true;
-    if (arg.find("/D") != std::string::npos) SetDebugMode(true);
+    size_t slash = arg.find('/');
+    if (slash == std::string::npos) continue;
+    std::string letters = arg.substr(slash);
+    if (letters.find('A') != std::string::npos) list = true;
+    if (letters.find('D') != std::string::npos) SetDebugMode(true);
   }
   int header_bytes, num_hdrs, trace_header_bytes, samples, channels, num_traces, data_type, time_window, format;
   int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &num_traces,
