@@ -78,7 +78,8 @@ double LeadingNumber(const std::string& s) {
 
 // The whole of a batch argument as a finite number.
 bool StrictNumber(const std::string& s, double* v) {
-  if (s.empty()) return false;
+  // Plain decimal notation only (strtod would also take hexadecimal).
+  if (s.empty() || s.find_first_of("xX") != std::string::npos) return false;
   const char* p = s.c_str();
   char* end = nullptr;
   errno = 0;
