@@ -386,3 +386,27 @@ TEST(HeadeditHostile, ListsBrokenHeadersCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The in-place rewrite HEADEDIT saves with: only inside the file, verified.
+TEST(HeadeditRewrite, StaysInsideTheFileAndReportsFailures) {
+  TempDir d;
+  std::vector<uint8_t> bytes(3000, 0x5A);
+  WriteFileBytes(d.File("f.bin"), bytes);
+  std::vector<uint8_t> block(1024, 0x11);
+  {
+    FileHandle f(OpenFile(d.File("f.bin"), "r+b"));
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(RewriteFileBytes(f.get(), 1024, block.data(), block.size()));
+    EXPECT_FALSE(RewriteFileBytes(f.get(), 2048, block.data(), block.size()));  // would extend the file
+    EXPECT_FALSE(RewriteFileBytes(f.get(), -1, block.data(), 1));
+  }
+  std::copy(block.begin(), block.end(), bytes.begin() + 1024);
+  EXPECT_EQ(ReadFileBytes(d.File("f.bin")), bytes);
+  FileHandle read_only(OpenFile(d.File("f.bin"), "rb"));
+  EXPECT_FALSE(RewriteFileBytes(read_only.get(), 0, block.data(), block.size()));
+  EXPECT_EQ(ReadFileBytes(d.File("f.bin")), bytes);
+}
+
+}  // namespace
