@@ -308,7 +308,8 @@ BlockChange SetText(const std::string& text, DztHdr* hdr) {
 }
 
 void SetDztHeaderField(int field, double value, DztHdr* hdr) {
-  const uint16_t u = uint16_t(value);
+  // The whole-number fields are checked to lie in 0..65535 before they get here.
+  const uint16_t u = value >= 0 && value <= 65535 ? uint16_t(value) : 0;
   const float f = float(value);
   switch (field) {
     case 0: hdr->set_rh_tag(uint16_t(((u - 1) << 8) | 0xFF)); break;

@@ -169,12 +169,14 @@ unsigned short Companion(int field, const DztHdr& h) {
 
 void PrintWithValue(const FieldRule& r, const char* fmt, const DztHdr& h, double value) {
   if (fmt == nullptr) return;
+  // A typed number of any size is shown as the 16-bit or int value it gives.
+  const long long whole = std::fabs(value) < 1e15 ? static_cast<long long>(value) : 0;
   if (!r.integer)
     std::printf(fmt, value);
   else if (r.field == 10 && fmt == r.batch_line)
-    std::printf(fmt, int(value));
+    std::printf(fmt, static_cast<int>(static_cast<uint32_t>(whole)));
   else
-    std::printf(fmt, static_cast<unsigned short>(value), Companion(r.field, h));
+    std::printf(fmt, static_cast<unsigned short>(whole), Companion(r.field, h));
 }
 
 struct Session {

@@ -194,7 +194,9 @@ int RunMarkfind(int argc, char** argv) {
   std::printf("\nMARKFIND is finding tick marks in %s ...", name);
   std::fflush(stdout);
   MarkScan scan;
-  if (!FindMarks(file.get(), scan_bytes, sample_bytes, bits, max_ticks, &scan)) {
+  // A file too short for one scan has none to read: nothing is allocated.
+  const int64_t data_bytes = StreamSize(file.get()) - int64_t(nchan) * header_bytes;
+  if (data_bytes >= scan_bytes && !FindMarks(file.get(), scan_bytes, sample_bytes, bits, max_ticks, &scan)) {
     std::printf("\nERROR: Unable to allocate temporary storage.");
     return kNoMemory;
   }

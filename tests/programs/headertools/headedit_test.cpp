@@ -116,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         BatchCase{"tag_out_of_range", 0, "5", false, {}},
         BatchCase{"nsamp_512", 2, "512", true, Bytes(dzt_off::rh_nsamp, 2)},
         BatchCase{"nsamp_300", 2, "300", false, {}},
+        BatchCase{"nsamp_huge", 2, "1e300", false, {}},
+        BatchCase{"bits_negative", 3, "-8", false, {}},
         BatchCase{"bits_8_sets_zero", 3, "8", true, {6, 7, 8, 9}},
         BatchCase{"bits_12", 3, "12", false, {}},
         BatchCase{"bits_text", 3, "sixteen", false, {}},
