@@ -50,21 +50,41 @@ formswap_job() {
 formswap_job LINE01.DZT CONV.SGY 'channel = 2
 '
 formswap_job CONV.SGY CONV.DT1 ''
-printf '3\n0\n150\n300\n' > "$out/CONV.MRK"
+# The marks at traces 0, 150 and 300, written by TICKGEN.
+"$bin/tickgen" 0 150 3 "$out/CONV.MRK"
 formswap_job CONV.DT1 CONV8.DZT 'output_datatype = -1
 use_mark_file = "TRUE"
 '
 "$bin/probefile" "$out/CONV8.DZT"
 
 echo
-# PLOTKIT: the plotting library's test page on a screen mode of the virtual
-# adapter (a picture of the screen), as EPS and as HP-GL.
-echo "== PLOTKIT: the test page on the screen, as EPS and as HP-GL"
+# PATHGEN writes stations along the line (TICKGEN wrote CONV.MRK above); GRIDFILL
+# resamples the stations to evenly spaced distances along the path, once by
+# straight lines (the example command file) and once by a cubic spline.
+echo "== PATHGEN, TICKGEN, GRIDFILL: stations, marks and positions along the line"
+"$bin/pathgen" "$out/STATIONS.XYZ" 13 0 12.5 100 0 250
+cp "$examples/GRIDFILL.CMD" "$out/"
+(cd "$out" && "$bin/gridfill" GRIDFILL.CMD < /dev/null) || status=$?
+sed -e 's/^interp_method = 1/interp_method = 2/' -e 's/TRAVERSE\.XYZ/SPLINE.XYZ/' \
+  "$out/GRIDFILL.CMD" > "$out/GRIDSPLN.CMD"
+(cd "$out" && "$bin/gridfill" GRIDSPLN.CMD < /dev/null) || status=$?
+for f in CONV.MRK STATIONS.XYZ TRAVERSE.XYZ SPLINE.XYZ; do
+  echo "$out/$f:"
+  tr -d '\r' < "$out/$f" | sed 's/^/    /'
+done
+
+echo
+# PLOTKIT: the plotting library's test page and text page on a screen mode of
+# the virtual adapter (pictures of the screen), as EPS and as HP-GL.
+echo "== PLOTKIT: the test page and the text page on the screen, as EPS and as HP-GL"
 "$bin/pkdemo" "$out" || status=$?
 if command -v gs > /dev/null 2>&1; then
   gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r72 \
     -sOutputFile="$out/pkdemo_eps.png" "$out/pkdemo.eps" < /dev/null || status=$?
   echo "  the EPS as Ghostscript shows it: $out/pkdemo_eps.png"
+  gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r72 \
+    -sOutputFile="$out/pkdemo_text_eps.png" "$out/pkdemo_text.eps" < /dev/null || status=$?
+  echo "  the text page's EPS as Ghostscript shows it: $out/pkdemo_text_eps.png"
 else
   echo "  (Ghostscript not installed: the EPS is not rendered)"
 fi
