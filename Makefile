@@ -35,6 +35,7 @@ bench:
 	/usr/bin/python3 bench/wavework_bench.py build-bench/bin build-bench/wavework_bench
 	/usr/bin/python3 bench/plotkit_bench.py build-bench/bin
 	/usr/bin/python3 bench/markfind_bench.py build-bench/bin build-bench/markfind_bench
+	/usr/bin/python3 bench/display_bench.py build-bench/bin
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-bench demo_out

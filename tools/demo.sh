@@ -108,6 +108,16 @@ cp "$out/HEADER.DZT" "$out/EDITED.DZT"
 echo "HEADSHOW on the edited copy:"
 "$bin/headshow" "$out/EDITED.DZT" < /dev/null | grep "scans per meter" || status=$?
 
+# The same page as the screen shows it: in a window on a desktop; here
+# headless, each screen a key wait shows written as a PNG file.
+echo
+echo "== PLOTKIT: the test page on the screen, headless, with GPR_SCREENSHOT"
+rm -f "$out"/pkdemo_screen-*.png
+GPR_HEADLESS=1 GPR_SCREENSHOT="$out/pkdemo_screen" "$bin/pkdemo" --screen < /dev/null || status=$?
+for png in "$out"/pkdemo_screen-*.png; do
+  [ -f "$png" ] && echo "  screenshot: $png"
+done
+
 echo "Files written:"
 ls -l "$out"
 exit $status
