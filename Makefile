@@ -5,7 +5,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build programs test demo bench clean test-sanitize
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+
+.PHONY: all build programs test demo bench clean test-sanitize fuzz
 
 all: build
 
@@ -27,6 +30,10 @@ test: build
 test-sanitize:
 	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DGPR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
+# Every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer); fails on any report.
+fuzz:
+	sh tests/fuzz/run_fuzz.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+
 demo: programs
 	sh tools/demo.sh $(BUILD)/bin demo_out
 
@@ -38,4 +45,4 @@ bench:
 	/usr/bin/python3 bench/display_bench.py build-bench/bin
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench demo_out
+	rm -rf $(BUILD) build-sanitize build-bench $(FUZZ_BUILD) demo_out

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 template <class T>
@@ -28,4 +29,19 @@ template <class T>
 constexpr T SaturateRound(double v) {
   if (v != v) return T(0);
   return SaturateCast<T>(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+// A value read from a file or a command file as an integer of type T: the
+// fraction cut toward zero when the value is finite and T holds the result;
+// empty otherwise (NaN, infinities, values beyond T's range), so the caller
+// treats it as invalid instead of wrapping or saturating it.
+template <class T>
+constexpr std::optional<T> CheckedIntCast(double v) {
+  static_assert(std::is_integral_v<T>, "integer targets only");
+  if (!(v == v)) return std::nullopt;
+  constexpr double lo = double(std::numeric_limits<T>::min());
+  constexpr double hi_excl = 2.0 * double(std::numeric_limits<T>::max() / 2 + 1);
+  // Fractions between the ends and the next integer inward still fit.
+  if (!(v > lo - 1.0) || !(v < hi_excl)) return std::nullopt;
+  return T(v);
 }

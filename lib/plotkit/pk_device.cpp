@@ -218,6 +218,13 @@ void WriteEpsHeader() {
   PkPrintf(" 0 setlinewidth\n");
 }
 
+// The file behind the open stream, written under a temporary name that is
+// renamed at close (removed on failure and by the platform's signal handler).
+OutputFile& StreamFile() {
+  static OutputFile file;
+  return file;
+}
+
 // Opens the output named by `device`; null when it cannot be opened.
 FILE* OpenOutput(const char* device) {
   PkState& g = Pk();
@@ -228,15 +235,15 @@ FILE* OpenOutput(const char* device) {
     const char* printer = std::getenv("GPR_PRINTER");
     if (printer == nullptr || *printer == '\0') return nullptr;
     fp = OpenFile(printer, "wb");
+    if (fp != nullptr) setvbuf(fp, StreamBuffer().data(), _IOFBF, StreamBuffer().size());
   } else {
-    const std::string final_name = ResolvePath(name);
-    if (final_name.empty()) return nullptr;
-    g.stream_name = final_name;
-    g.stream_temp_name = final_name + ".pk~";
-    fp = OpenFile(g.stream_temp_name, "wb");
-    g.stream_is_temporary = fp != nullptr;
+    OutputFile& file = StreamFile();
+    if (file.IsOpen()) file.Discard();
+    if (!file.Open(name)) return nullptr;
+    g.stream_name = file.final_name;
+    g.stream_is_temporary = true;
+    fp = file.Stream();
   }
-  if (fp != nullptr) setvbuf(fp, StreamBuffer().data(), _IOFBF, StreamBuffer().size());
   return fp;
 }
 
@@ -272,11 +279,10 @@ void FinishStream() {
     PkPrintf("\ngrestore\nshowpage\ngrestore\n%c\n", 4);
   }
   if (pk_fp != nullptr) {
-    const bool failed = std::ferror(pk_fp) != 0;
-    const bool close_failed = std::fclose(pk_fp) != 0;
-    if (g.stream_is_temporary) {
-      if (failed || close_failed || !RenameFile(g.stream_temp_name, g.stream_name)) RemoveFile(g.stream_temp_name);
-    }
+    if (g.stream_is_temporary)
+      StreamFile().Commit();  // a failed write, close or rename removes the temporary
+    else
+      std::fclose(pk_fp);
   }
   pk_fp = nullptr;
   g.stream = PkStream::None;

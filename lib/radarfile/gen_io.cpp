@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dzt_io.h"
+#include "numconv.h"
 #include "sgy_io.h"
 #include "zr_util1.h"
 
@@ -340,7 +341,8 @@ int Dt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts& f)
   f.trace_header_bytes = kSsTraceHdrBytes;
   f.data_offset = 0;
   f.time_window_ns = hd.total_time_ns;
-  f.frequency_mhz = int(hd.ant_freq);
+  // A frequency no int holds is no frequency the outputs can carry.
+  f.frequency_mhz = CheckedIntCast<int>(hd.ant_freq).value_or(0);
   f.antenna_separation = hd.ant_sep;
   SetPositions(f, hd.start_pos, hd.final_pos, hd.step_size);
   f.timezero_sample = hd.time_zero_sample;

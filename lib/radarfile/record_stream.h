@@ -7,8 +7,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "platform.h"
 
@@ -27,7 +27,10 @@ struct RecordReader {
   int64_t record_bytes = 0;
   int64_t file_records = 0;  // whole records in the file
   int64_t next_index = 0;    // record the next read returns
-  std::vector<uint8_t> block;
+  // Read buffer, filled by fread before any byte of it is used, so it is
+  // taken without zeroing.
+  std::unique_ptr<uint8_t[]> block;
+  size_t block_bytes = 0;
   size_t pos = 0, len = 0;   // unread part of the block
   bool at_eof = false;       // the last failed read met the end of the file
 
@@ -47,16 +50,17 @@ struct RecordReader {
     file_records = size > start && record_bytes > 0 ? (size - start) / record_bytes : 0;
     return true;
   }
-  // Reserves the block (at least one record); false when memory is short.
+  // Reserves the block: whole records up to kRecordBlockBytes, at least
+  // one record and no more than the file holds.  False when memory is short.
   bool Reserve() {
-    size_t n = size_t(record_bytes) > kRecordBlockBytes ? size_t(record_bytes)
-                                                         : kRecordBlockBytes / size_t(record_bytes) * size_t(record_bytes);
+    const size_t rec = size_t(record_bytes);
+    size_t records = rec >= kRecordBlockBytes ? 1 : kRecordBlockBytes / rec;
+    if (uint64_t(file_records) < records) records = file_records > 0 ? size_t(file_records) : 1;
+    const size_t n = records * rec;
     if (!MemoryAvailableFor(n)) return false;
-    try {
-      block.resize(n);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
+    block.reset(new (std::nothrow) uint8_t[n]);
+    if (!block) return false;
+    block_bytes = n;
     return true;
   }
   void Close() {
@@ -75,9 +79,9 @@ struct RecordReader {
   const uint8_t* Next() {
     if (len - pos < size_t(record_bytes)) {
       size_t keep = len - pos;  // a partial record left by a short read
-      if (keep > 0) std::memmove(block.data(), block.data() + pos, keep);
-      size_t want = block.size() - keep;
-      size_t got = std::fread(block.data() + keep, 1, want, file.get());
+      if (keep > 0) std::memmove(block.get(), block.get() + pos, keep);
+      size_t want = block_bytes - keep;
+      size_t got = std::fread(block.get() + keep, 1, want, file.get());
       len = keep + got;
       pos = 0;
       if (len < size_t(record_bytes)) {
@@ -85,7 +89,7 @@ struct RecordReader {
         return nullptr;
       }
     }
-    const uint8_t* r = block.data() + pos;
+    const uint8_t* r = block.get() + pos;
     pos += size_t(record_bytes);
     ++next_index;
     return r;
@@ -105,14 +109,14 @@ struct RecordReader {
   int64_t ReadInto(uint8_t* dst, int64_t count) {
     int64_t done = 0;
     while (done < count && len - pos >= size_t(record_bytes)) {
-      std::memcpy(dst + done * record_bytes, block.data() + pos, size_t(record_bytes));
+      std::memcpy(dst + done * record_bytes, block.get() + pos, size_t(record_bytes));
       pos += size_t(record_bytes);
       ++done;
     }
     next_index += done;
     if (done == count) return done;
     size_t keep = len - pos;
-    if (keep > 0) std::memcpy(dst + done * record_bytes, block.data() + pos, keep);
+    if (keep > 0) std::memcpy(dst + done * record_bytes, block.get() + pos, keep);
     pos = len = 0;
     size_t want = size_t((count - done) * record_bytes) - keep;
     size_t got = std::fread(dst + done * record_bytes + int64_t(keep), 1, want, file.get());

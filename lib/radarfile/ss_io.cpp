@@ -41,6 +41,7 @@ namespace {
 
 constexpr const char* kModule = "ss_io";
 constexpr size_t kLineLimit = 79;  // characters of one line read from an HD file
+constexpr size_t kHdReadBlockBytes = 65536;
 
 // One line of an HD file as read: long lines are read as several pieces of
 // at most 79 characters; only the last piece of a line ends it.
@@ -49,37 +50,43 @@ struct HdPiece {
   bool ends_line = true;
 };
 
-// True when the file's text ends with a line feed (an end-of-file mark
-// after it is not text).
-bool EndsWithLineFeed(FILE* fp) {
-  long end = (std::fseek(fp, 0, SEEK_END) == 0) ? std::ftell(fp) : -1;
-  bool result = false;
-  for (long pos = end - 1; pos >= 0; --pos) {
-    std::fseek(fp, pos, SEEK_SET);
-    int c = std::getc(fp);
-    if (c == 0x1A) continue;
-    result = c == '\n';
-    break;
+// The text of an HD file: everything before its first end-of-file mark
+// (0x1A), read in large blocks; the padding after the mark is not read.
+std::string ReadHdText(FILE* fp) {
+  std::string text;
+  std::vector<char> block(kHdReadBlockBytes);
+  size_t got;
+  while ((got = std::fread(block.data(), 1, block.size(), fp)) > 0) {
+    const char* end = static_cast<const char*>(std::memchr(block.data(), 0x1A, got));
+    text.append(block.data(), end != nullptr ? size_t(end - block.data()) : got);
+    if (end != nullptr) break;
   }
-  std::rewind(fp);
-  return result;
+  return text;
 }
 
+// The lines of the text, CR LF or LF ended; a line longer than kLineLimit
+// is split into pieces.  The last piece ends its line only when the text
+// ends with a line feed.
 std::vector<HdPiece> ReadHdPieces(FILE* fp) {
-  bool last_has_lf = EndsWithLineFeed(fp);
+  const std::string text = ReadHdText(fp);
   std::vector<HdPiece> pieces;
-  std::string line;
-  while (ReadTextLine(fp, line)) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t lf = text.find('\n', at);
+    size_t stop = lf == std::string::npos ? text.size() : lf;
+    std::string_view line(text.data() + at, stop - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t pos = 0;
     do {
       HdPiece p;
-      p.text = line.substr(pos, kLineLimit);
+      p.text = std::string(line.substr(pos, kLineLimit));
       pos += kLineLimit;
       p.ends_line = pos >= line.size();
       pieces.push_back(std::move(p));
     } while (pos < line.size());
+    at = stop == text.size() ? stop : stop + 1;
   }
-  if (!pieces.empty()) pieces.back().ends_line = last_has_lf;
+  if (!pieces.empty()) pieces.back().ends_line = !text.empty() && text.back() == '\n';
   return pieces;
 }
 

@@ -18,8 +18,10 @@ std::optional<int64_t> ScanLeadingInteger(std::string_view s) {
   if (i >= s.size() || s[i] < '0' || s[i] > '9') return std::nullopt;
   int64_t v = 0;
   for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    v = v * 10 + (s[i] - '0');
-    if (v > kIntegerBound) v = kIntegerBound;
+    // Held at the bound before the step that would pass it, so the
+    // product never leaves the 64-bit range however many digits follow.
+    int digit = s[i] - '0';
+    v = v > (kIntegerBound - digit) / 10 ? kIntegerBound : v * 10 + digit;
   }
   return negative ? -v : v;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "dzt_io.h"
+#include "numconv.h"
 #include "sgy_io.h"
 #include "ss_io.h"
 #include "zr_util1.h"
@@ -429,6 +430,11 @@ int DescribeInput(FormswapInfo& r) {
       g.in_bits_per_samp != 64)
     return 12;
   if (!(g.in_time_window > 0.0)) return 13;
+  // The HD and SEG-Y headers carry the window as a whole number of ns in an int.
+  if (!CheckedIntCast<int>(g.in_time_window)) {
+    std::printf("\nThe time window of %g ns is larger than the output headers can hold.\n", g.in_time_window);
+    return 13;
+  }
   if (!KnownElementType(g.input_datatype)) return 14;
   LocalTime now = CurrentLocalTime();
   g.time_date_modified.month = unsigned(now.month);

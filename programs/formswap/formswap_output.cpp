@@ -9,6 +9,7 @@
 
 #include "dzt_io.h"
 #include "formswap_convert.h"
+#include "numconv.h"
 #include "sgy_io.h"
 #include "ss_io.h"
 #include "zr_util1.h"
@@ -173,8 +174,8 @@ int WriteSegyReelHeader(const FormswapInfo& rec, Outputs& o) {
   f.ant_sep = g.antenna_separation;
   // Time zero times the window, then divided: multiplying by the rounded
   // interval instead can fall just short of a whole nanosecond.
-  f.lag = int(g.timezero_sample * g.in_time_window / (n - 1));
-  f.sample_interval = int(interval_ns * 1000.0);
+  f.lag = SaturateCast<int>(g.timezero_sample * g.in_time_window / (n - 1));
+  f.sample_interval = SaturateCast<int>(interval_ns * 1000.0);
   return 0;
 }
 
@@ -272,8 +273,8 @@ ScanLayout LayoutOfInput(const FormswapInfo& rec) {
 DztOutputPlan PlanDztOutput(const FormswapInfo& rec) {
   const GprFileInfo& g = rec.info;
   DztOutputPlan p;
-  const bool eight = g.output_datatype == 1 || g.output_datatype == -1;
-  p.datatype = eight ? -1 : -2;
+  const bool eight = g.output_datatype == ELEM_S8 || g.output_datatype == ELEM_U8;
+  p.datatype = eight ? ELEM_U8 : ELEM_U16;
   p.bits = eight ? 8 : 16;
   p.zero = eight ? 128 : 32768;
   const int n = g.in_samps_per_trace;

@@ -2,6 +2,7 @@
 #include "wavework_grid.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "guarded_alloc.h"
+#include "numconv.h"
 #include "radarfile.h"
 #include "wavework_steps.h"
 
@@ -256,8 +258,19 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   if (in.total_traces < 1) return 10;
   if (in.total_samps < kMinSamples) return 11;
   if (!(in.ns_per_samp > 0.0)) return 12;
+  // The saved headers carry the window as a whole number of ns in an int.
+  if (!CheckedIntCast<int>(in.total_time)) {
+    FrameLog(ProgramFrame(), "GetGprDataAsGrid(): the time window of %g ns is too large.\n", in.total_time);
+    return 12;
+  }
   if (in.trace_header_bytes > 0 && in.trace_header_bytes % elem != 0) return 13;
 
+  // Header words and samples together must still count as an int.
+  if (int64_t(in.header_samps) + in.total_samps > INT_MAX) {
+    FrameLog(ProgramFrame(), "GetGprDataAsGrid(): %s claims %d samples per trace, too many to read.\n", name,
+             in.total_samps);
+    return 15;
+  }
   in.num_rows = in.header_samps + in.total_samps;
   in.num_cols = in.last_trace - in.first_trace + 1;
   FitQueueToFile(&in);

@@ -294,11 +294,40 @@ TEST_F(PlotkitStreams, FailedWritesStayVisibleOnTheStream) {
 
 TEST_F(PlotkitStreams, FileThatCannotTakeItsNameLeavesNoTemporaryBehind) {
   path = dir.File("taken.plt");
-  ASSERT_TRUE(std::filesystem::create_directory(path));  // the name is a folder: the rename fails
+  ASSERT_TRUE(std::filesystem::create_directory(path));  // the name is a folder: it cannot be written
+  init_graphics(18, path.c_str());
+  EXPECT_EQ(pk_fp, nullptr);
+  close_graphics();
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);  // only the folder itself
+}
+
+TEST_F(PlotkitStreams, FileNamedLikeTheTemporaryIsNeverTouched) {
+  path = dir.File("page.eps");
+  const std::string bystander = path + ".part~";
+  {
+    std::FILE* fp = std::fopen(bystander.c_str(), "wb");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("keep me", fp);
+    std::fclose(fp);
+  }
+  pk_postscript = 1;
   init_graphics(18, path.c_str());
   ASSERT_NE(pk_fp, nullptr);
+  plot(10, 10, -2);
+  plot(50, 50, -1);
   close_graphics();
-  EXPECT_FALSE(PathExists(path + ".pk~"));
+  EXPECT_TRUE(PathExists(path));
+  std::FILE* fp = std::fopen(bystander.c_str(), "rb");
+  ASSERT_NE(fp, nullptr);
+  char text[16] = {};
+  const size_t n = std::fread(text, 1, sizeof text, fp);
+  std::fclose(fp);
+  EXPECT_EQ(std::string(text, n), "keep me");
 }
 
 TEST_F(PlotkitStreams, EpsCoordinatesStayFinite) {

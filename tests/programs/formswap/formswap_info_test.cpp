@@ -2,6 +2,8 @@
 // user-defined layout, the side files and the describe/release cycle.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include "converted_files.h"
@@ -197,5 +199,73 @@ TEST(GetInfoTest, SideFilesAndTheDescribeReleaseCycle) {
   EXPECT_TRUE(m.rec.info.tick_tracenum.empty());
   EXPECT_EQ(GetInfo(1, &m.rec), 1);  // nothing left to release
 }
+
+// ---------------------------------------------------------------- values no int holds
+
+TEST(GetInfoTest, HdFrequencyNoIntHoldsIsTakenAsNoFrequency) {
+  const std::pair<const char*, int> cases[] = {
+      {"450.7", 450}, {"16777216", 16777216}, {"2147483648", 0}, {"4294967296", 0}, {"1e23", 0}};
+  for (const auto& [text, mhz] : cases) {
+    TempDir dir;
+    Dt1Spec spec;
+    std::string hd = MakeHdText(spec);
+    const std::string key = "NOMINAL FREQUENCY  = ";
+    const size_t at = hd.find(key) + key.size();
+    hd.replace(at, hd.find('\n', at) - at, text);
+    WriteFileBytes(dir.File("F.DT1"), MakeDt1File(spec));
+    WriteFileText(dir.File("F.HD"), hd);
+    Described d = Describe(dir, "F.DT1");
+    ASSERT_EQ(d.status, 0) << text << d.out;
+    EXPECT_EQ(d.rec.info.nominal_frequency, mhz) << text;
+  }
+}
+
+// The HD and SEG-Y outputs hold the time window as an int of ns: a window
+// beyond it is refused before anything is written.
+struct WindowCase {
+  const char* name;
+  std::function<void(const TempDir&)> write;
+  const char* input;
+  std::string cmd;
+};
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+DztSpec DztWithRange(float range) {
+  DztSpec s;
+  s.range_ns = range;
+  return s;
+}
+
+const WindowCase kWindowCases[] = {
+    {"DztRangeOfThreeSeconds", [](const TempDir& d) { WriteFileBytes(d.File("A.DZT"), MakeDztFile(DztWithRange(3e9f))); },
+     "A.DZT", ""},
+    {"DztRangeInfinite",
+     [](const TempDir& d) { WriteFileBytes(d.File("A.DZT"), MakeDztFile(DztWithRange(float(INFINITY)))); }, "A.DZT",
+     ""},
+    {"RawWindowOfTenSeconds", [](const TempDir& d) { WriteFileBytes(d.File("U.RAW"), std::vector<uint8_t>(8000, 7)); },
+     "U.RAW", "input_datatype = 2\nin_samps_per_trace = 100\nin_time_window = 1e10\n"},
+    {"SegyWindowCardOfTenSeconds",
+     [](const TempDir& d) {
+       std::vector<uint8_t> file = MakeSegyFile(SegySpec{});
+       const std::string card = "C 5 TOTAL TIME WINDOW = 1e10";
+       std::copy(card.begin(), card.end(), file.begin() + 4 * kSegyCardWidth);
+       WriteFileBytes(d.File("A.SGY"), file);
+     },
+     "A.SGY", ""},
+};
+
+class GetInfoWindowTest : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(GetInfoWindowTest, WindowNoIntHoldsIsRefusedWithItsReason) {
+  TempDir dir;
+  GetParam().write(dir);
+  Described d = Describe(dir, GetParam().input, GetParam().cmd);
+  EXPECT_EQ(d.status, 13) << d.out;
+  EXPECT_EQ(d.rec.allocated, 0);
+  EXPECT_NE(d.out.find("larger than the output headers can hold"), std::string::npos) << d.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, GetInfoWindowTest, testing::ValuesIn(kWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

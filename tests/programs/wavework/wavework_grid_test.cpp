@@ -3,6 +3,7 @@
 // to each file on its own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <cstring>
@@ -343,6 +344,25 @@ const StatusCase kStatusCases[] = {
     {"Dzt32Bit", 15, [](TempDir& d, WaveworkInfo& in) {
        WriteFileBytes(d.File("WIDE.DZT"), MakeDztFile(Dzt(32, 64, 3)));
        UseFile(d, in, "WIDE.DZT");
+     }},
+    {"DztRangeNoIntHolds", 12, [](TempDir& d, WaveworkInfo& in) {
+       DztSpec s = Dzt(16, 64, 3);
+       s.range_ns = 3e9f;
+       WriteFileBytes(d.File("LONG.DZT"), MakeDztFile(s));
+       UseFile(d, in, "LONG.DZT");
+     }},
+    {"DztRangeInfinite", 12, [](TempDir& d, WaveworkInfo& in) {
+       DztSpec s = Dzt(16, 64, 3);
+       s.range_ns = float(INFINITY);
+       WriteFileBytes(d.File("INF.DZT"), MakeDztFile(s));
+       UseFile(d, in, "INF.DZT");
+     }},
+    {"HdSamplesThatOverflowWithTheHeaderWords", 15, [](TempDir& d, WaveworkInfo& in) {
+       Dt1Spec s = SmallDt1(10, 200, 100);
+       WriteFileBytes(d.File("LINE.DT1"), MakeDt1File(s));
+       s.samples = 2147483647;
+       WriteFileText(d.File("LINE.HD"), MakeHdText(s));
+       UseFile(d, in, "LINE.DT1");
      }},
     {"HdPromisesMoreTracesThanTheFileHolds", 15, [](TempDir& d, WaveworkInfo& in) {
        Dt1Spec s = SmallDt1(10, 200, 100);

@@ -1,0 +1,273 @@
+#include "fuzz_seeds.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "fuzz_support.h"
+#include "radarfile.h"
+#include "reel_header_fixture.h"
+#include "survey_file.h"
+#include "testsupport.h"
+
+namespace {
+
+std::string Bytes(const std::vector<uint8_t>& v) { return std::string(v.begin(), v.end()); }
+
+std::string FileBytes(const std::string& path) {
+  std::string s = Bytes(ReadFileBytes(path));
+  std::remove(path.c_str());
+  return s;
+}
+
+// A small generated survey written by `write` to `file` in the work folder;
+// empty when the writer refuses.  With an HD companion (DT1) the HD text
+// follows after the marker.
+using SurveyWriter = int (*)(const char*, const SurveyFileOptions&, std::string*);
+std::string SurveyBytes(SurveyWriter write, const std::string& file, int64_t traces, int samples,
+                        bool with_hd = false) {
+  SurveyFileOptions opt;
+  opt.model.traces = traces;
+  opt.model.samples = samples;
+  opt.model.tick_every = 5;
+  std::string error;
+  const std::string path = FuzzWorkDir() + "/" + file;
+  if (write(path.c_str(), opt, &error) != 0) return {};
+  std::string bytes = FileBytes(path);
+  if (with_hd) bytes += std::string(kFuzzHdMarker) + FileBytes(ReplaceExtension(path, ".HD"));
+  return bytes;
+}
+
+// ---------------------------------------------------------------- DZT
+std::vector<FuzzSeed> DztSeeds() {
+  std::vector<FuzzSeed> seeds;
+  auto add = [&](const char* name, const DztSpec& s) { seeds.push_back({name, Bytes(MakeDztFile(s))}); };
+  DztSpec plain;
+  add("dzt16", plain);
+  DztSpec eight;
+  eight.bits = 8;
+  eight.samples = 32;
+  eight.channels = 2;
+  add("dzt8_two_channels", eight);
+  DztSpec old;
+  old.header_bytes = 512;
+  old.traces = 3;
+  add("dzt_512_header", old);
+  DztSpec wide;
+  wide.bits = 32;
+  wide.samples = 16;
+  add("dzt32", wide);
+  DztSpec odd;
+  odd.samples = 50;  // not a power of two: a modified DZT
+  odd.traces = 2;
+  add("dzt_odd_samples", odd);
+  DztSpec rich;
+  rich.text = "Line 7 over the old road\nsecond line";
+  rich.antname = "3101D";
+  rich.range_gain = {-20.0f, 0.0f, 12.5f, 30.0f};
+  rich.proc_hist = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x10, 0x20, 0x30};
+  add("dzt_text_gain_history", rich);
+  DztSpec four;
+  four.channels = 4;
+  four.samples = 16;
+  four.traces = 2;
+  add("dzt_four_channels", four);
+  seeds.push_back({"survey_dzt", SurveyBytes(&WriteDztSurvey, "seed_survey.dzt", 12, 64)});
+  // Ranges no int holds once reached the HD and SEG-Y headers unchecked.
+  DztSpec long_range;
+  long_range.range_ns = 3e9f;
+  add("dzt_range_3e9", long_range);
+  DztSpec endless;
+  endless.range_ns = float(INFINITY);
+  add("dzt_range_infinite", endless);
+  return seeds;
+}
+
+// ---------------------------------------------------------------- SEG-Y
+std::vector<FuzzSeed> SegySeeds() {
+  std::vector<FuzzSeed> seeds;
+  auto add = [&](const char* name, const SegySpec& s) { seeds.push_back({name, Bytes(MakeSegyFile(s))}); };
+  SegySpec plain;
+  add("segy_float", plain);
+  SegySpec big;
+  big.big_endian = true;
+  big.format = 3;
+  big.samples = 32;
+  add("segy_big_endian_int16", big);
+  SegySpec int32;
+  int32.format = 2;
+  int32.samples = 16;
+  int32.traces = 2;
+  add("segy_int32", int32);
+
+  // Reel headers with the suite's text cards, then two traces.
+  ReelHeaderSpec cards;
+  cards.hist = "Processed by WAVEWORK\nStatic stacking N=4\n";
+  cards.text = "first line\nsecond line";
+  cards.gain = {-10.0, 0.0, 6.0, 12.0};
+  cards.tps = 32.0;
+  cards.mpm = 1.0;
+  SegyReelHdr reel = BuildReelHeader(cards);
+  std::string file(reinterpret_cast<const char*>(reel.b), kSegyReelHdrBytes);
+  for (int t = 0; t < 2; ++t) {
+    SegyTraceHdr th;
+    SetSgyTraceHeader(t, 0.3, 0.0, 0.1 * t, 12, 256, 390, &th);
+    file.append(reinterpret_cast<const char*>(th.b), kSegyTraceHdrBytes);
+    file.append(std::string(256 * 2, char(t + 1)));
+  }
+  seeds.push_back({"segy_reel_cards", file});
+  SegyReelHdr plain_cards = CardsReelHeader({"JOB 9", "TITLE", "01/02/03", "NUMBER OF TRACES = 5",
+                                             "TOTAL TIME WINDOW = 100", "NOMINAL FREQUENCY = 450",
+                                             "NUMBER OF GAIN PTS = 3", "GAIN POINTS = 1 2 3", "SURVEY MODE = ref",
+                                             "history line"},
+                                            false);
+  plain_cards.SetI16(kSgySamplesPerTrace, 8);
+  plain_cards.SetI16(kSgyFormatCode, 3);
+  plain_cards.SetI16(kSgySampleInterval, 100);
+  seeds.push_back({"segy_plain_cards", std::string(reinterpret_cast<const char*>(plain_cards.b), kSegyReelHdrBytes) +
+                                           std::string(240 + 16, '\0')});
+  // Card numbers beyond any integer.
+  SegyReelHdr big_numbers = CardsReelHeader({"NUMBER OF TRACES = 99999999999999999999",
+                                             "TOTAL TIME WINDOW = 1e10", "NOMINAL FREQUENCY = 1e23"});
+  big_numbers.SetI16(kSgySamplesPerTrace, 8);
+  big_numbers.SetI16(kSgyFormatCode, 3);
+  seeds.push_back({"segy_cards_beyond_int",
+                   std::string(reinterpret_cast<const char*>(big_numbers.b), kSegyReelHdrBytes) +
+                       std::string(240 + 16, '\0')});
+  seeds.push_back({"survey_segy", SurveyBytes(&WriteSegySurvey, "seed_survey.sgy", 6, 32)});
+  return seeds;
+}
+
+// ---------------------------------------------------------------- HD texts
+std::vector<FuzzSeed> HdSeeds() {
+  std::vector<FuzzSeed> seeds;
+  Dt1Spec plain;
+  seeds.push_back({"hd_plain", MakeHdText(plain)});
+  Dt1Spec crlf;
+  crlf.crlf = true;
+  seeds.push_back({"hd_crlf", MakeHdText(crlf)});
+  Dt1Spec custom;
+  custom.hd_lines = {"8000", "", "JOB 12", "", "Line over the field", "", "12/05/97",
+                     "NUMBER OF TRACES   = 10 ", "NUMBER OF PTS/TRC  = 200 ",
+                     "TOTAL TIME WINDOW  = 100 ", "NOMINAL FREQUENCY  = 100.000000 ",
+                     "SURVEY MODE        = Reflection ", "history one", "history two"};
+  seeds.push_back({"hd_double_spaced", MakeHdText(custom)});
+  Dt1Spec beyond;
+  beyond.hd_lines = {"NUMBER OF TRACES = 99999999999999999999", "NUMBER OF PTS/TRC = 2147483647",
+                     "TOTAL TIME WINDOW = 1e10", "NOMINAL FREQUENCY = 1e23", "SURVEY MODE = x"};
+  seeds.push_back({"hd_values_beyond_int", MakeHdText(beyond)});
+  const SsHdLayout layouts[] = {SsHdLayout::kLabelled, SsHdLayout::kCompact, SsHdLayout::kDoubleSpaced};
+  const double gains[] = {-3.0, 0.0, 6.0};
+  int k = 0;
+  for (SsHdLayout layout : layouts) {
+    std::string path = FuzzWorkDir() + "/seed.hd";
+    if (SaveSsHdFile(24, 6, 99, 50, 256, 12, 80, 0.0, 4.9, 0.1, "m", 250.0, 1.0, 400.0, 16, "Reflection",
+                     "step 1\nstep 2\n", path.c_str(), "LINE1.DT1", "JOB 3", "title one", "title two", 16.0,
+                     1.0, 3, gains, layout) == 0)
+      seeds.push_back({"hd_saved_" + std::to_string(k++), FileBytes(path)});
+  }
+  return seeds;
+}
+
+// DT1 files with their HD text after the marker.
+std::vector<FuzzSeed> Dt1Seeds() {
+  std::vector<FuzzSeed> seeds;
+  // Recognition reads a DZT header's worth first: the files are larger.
+  Dt1Spec plain;
+  seeds.push_back({"dt1_plain", Bytes(MakeDt1File(plain)) + std::string(kFuzzHdMarker) + MakeHdText(plain)});
+  Dt1Spec recent;
+  recent.traces = 6;
+  recent.samples = 100;
+  recent.aux_trace_num = false;
+  recent.crlf = true;
+  seeds.push_back({"dt1_recent", Bytes(MakeDt1File(recent)) + std::string(kFuzzHdMarker) + MakeHdText(recent)});
+  // HD values no int holds: the points per trace with the header words
+  // added, and the frequency.
+  Dt1Spec huge = plain;
+  std::string hd = MakeHdText(huge);
+  auto with = [&](const std::string& key, const std::string& value) {
+    std::string t = hd;
+    const size_t at = t.find(key);
+    const size_t eq = t.find('=', at) + 1;
+    t.replace(eq, t.find('\n', eq) - eq, " " + value);
+    return Bytes(MakeDt1File(huge)) + std::string(kFuzzHdMarker) + t;
+  };
+  seeds.push_back({"dt1_points_int_max", with("NUMBER OF PTS/TRC", "2147483647")});
+  seeds.push_back({"dt1_frequency_2e32", with("NOMINAL FREQUENCY", "4294967296")});
+  seeds.push_back({"survey_dt1", SurveyBytes(&WriteDt1Survey, "seed_survey.DT1", 8, 64, true)});
+  return seeds;
+}
+
+std::vector<FuzzSeed> RadarFileSeeds() {
+  std::vector<FuzzSeed> seeds;
+  for (auto* group : {&DztSeeds, &SegySeeds, &Dt1Seeds})
+    for (FuzzSeed& s : group()) seeds.push_back(std::move(s));
+  return seeds;
+}
+
+// ---------------------------------------------------------------- side files
+std::vector<FuzzSeed> MrkSeeds() {
+  return {{"mrk_plain", "3 ; number of markers found\n10\n250\n\n"},
+          {"mrk_crlf", "2\r\n0\r\n17\r\n"},
+          {"mrk_eof_mark", "4\n1\n2\n3\n4\n\x1a junk"}};
+}
+
+std::vector<FuzzSeed> XyzSeeds() {
+  return {{"xyz_plain", "3\n0.0 0.0 10.5\n1.5 2.25 10.0\n3.0 4.5 9.75\n"},
+          {"xyz_blank_lines", "2\r\n\r\n-1e3 2 3\r\n\r\n4 5 6\r\n"}};
+}
+
+// ---------------------------------------------------------------- command files
+std::vector<FuzzSeed> WaveworkCmdSeeds() {
+  const std::string lists =
+      "num_input_files = 2\n"
+      "input_filelist[] = A.DZT B.DT1\n"
+      "output_filelist[] = C.DZT D.DT1\n";
+  return {{"wavework_queue", lists +
+                                 "channel = 1\nvsmooth = 4\nhsmooth = 2\nlow_freq_cutoff = 10\n"
+                                 "high_freq_cutoff = 100\namp_adjust = 3.5\namp_scale = 2\nstack = 3\n"
+                                 "glob_bckgrnd_rem = 1\nwind_bckgrnd_rem = 5\nspatial_median = 3\n"
+                                 "temporal_median = 3\nsamp_slide = -2\ntrace_equalize = -2\ninst_amp = 0\n"
+                                 "inst_pow = 0\nwind_forgrnd_rem = 3\nglob_forgrnd_rem = 0\n"},
+          {"wavework_gains", lists +
+                                 "num_gain_off = 3\ngain_off[] = 0 6 12\nnum_gain_on = 2\ngain_on[] = 1.5\n  2.5\n"
+                                 "amp_adjust = \"INVALID_VALUE\"\nbatch = 1 ; comment\n"},
+          {"wavework_quoted", "num_input_files = 1\ninput_filelist[] = \"a b.dzt\"\n"
+                              "output_filelist[] = out.dzt\ninst_amp = \"TRUE\"\n"}};
+}
+
+std::vector<FuzzSeed> FormswapCmdSeeds() {
+  const std::string lists =
+      "num_input_files = 1\n"
+      "input_filelist[] = LINE1.DZT\n"
+      "output_filelist[] = LINE1.DT1\n";
+  return {{"formswap_dzt", lists + "channel = 1\nnominal_frequency = 400\nuse_mark_file = 1\n"
+                                   "use_xyz_file = 1\nsurvey_mode = \"Reflection\"\n"},
+          {"formswap_raw", lists +
+                               "other_format = TRUE\ninput_datatype = -2\nfile_header_bytes = 128\n"
+                               "trace_header_bytes = 16\nin_samps_per_trace = 512\nin_time_window = 100.5\n"
+                               "output_datatype = 2\ntimezero_sample = 4\ntraces_per_sec = 32\n"
+                               "number_of_stacks = 8\npulser_voltage = 400\nantenna_separation = 1\n"
+                               "antenna_name = \"3101D\"\ntraces_per_meter = 20\nmeters_per_mark = 1\n"
+                               "starting_position = 0\nfinal_position = 10\nposition_step_size = 0.05\n"
+                               "position_units = \"m\"\nyear_created = 1997\nmonth_created = 5\n"
+                               "day_created = 12\nhour_created = 10\nminute_created = 30\n"
+                               "num_gain_pts = 3\ngain_pts[] = -10 0 10\ntext = \"a comment\"\n"
+                               "nominal_rdp = 9\nproc_hist = \"step one\"\n"}};
+}
+
+}  // namespace
+
+std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
+  if (target == "file_type" || target == "wavework_grid" || target == "formswap_info") return RadarFileSeeds();
+  if (target == "dzt_header" || target == "dzt_channel") return DztSeeds();
+  if (target == "segy_reel" || target == "segy_trace") return SegySeeds();
+  if (target == "ss_hd") return HdSeeds();
+  if (target == "mrk_data") return MrkSeeds();
+  if (target == "xyz_data") return XyzSeeds();
+  if (target == "wavework_params") return WaveworkCmdSeeds();
+  if (target == "formswap_params") return FormswapCmdSeeds();
+  return {};
+}
