@@ -114,6 +114,25 @@ else
   echo "  (Ghostscript not installed: the EPS is not rendered)"
 fi
 
+# Header tools: HEADSHOW on the three storage formats (and its /a listing of
+# the DZT's scan marks), MARKFIND saving an MRK file, and HEADEDIT changing
+# one field of a copy in batch mode, shown again by HEADSHOW.
+echo
+echo "== HEADSHOW, MARKFIND and HEADEDIT"
+"$bin/surveygen" --traces=60 --samples=256 --ticks=20 --seed=5 "$out/HEADER.DZT" > /dev/null
+"$bin/headshow" "$out/HEADER.DZT" < /dev/null || status=$?
+"$bin/headshow" "$out/SURVEY.DT1" < /dev/null || status=$?
+"$bin/headshow" "$out/SURVEY.SGY" < /dev/null || status=$?
+echo "HEADSHOW /a on $out/HEADER.DZT (last lines):"
+"$bin/headshow" "$out/HEADER.DZT" /a < /dev/null | tail -n 8 || status=$?
+"$bin/markfind" "$out/HEADER.DZT" 100 "$out/HEADER.MRK" < /dev/null || status=$?
+echo "MRK file written by MARKFIND:"
+sed 's/^/    /' "$out/HEADER.MRK"
+cp "$out/HEADER.DZT" "$out/EDITED.DZT"
+"$bin/headedit" "$out/EDITED.DZT" 6 25.5 < /dev/null || status=$?
+echo "HEADSHOW on the edited copy:"
+"$bin/headshow" "$out/EDITED.DZT" < /dev/null | grep "scans per meter" || status=$?
+
 # The same page as the screen shows it: in a window on a desktop; here
 # headless, each screen a key wait shows written as a PNG file.
 echo

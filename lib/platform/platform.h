@@ -331,6 +331,13 @@ struct OutputFile {
   void Discard();
 };
 
+// Rewrites `bytes` bytes at `offset` of a file open for reading and writing,
+// only inside the file as it stands (never extending or truncating it), then
+// flushes them to the disk and reads them back.  False when the range does
+// not lie inside the file or the write, the flush or the read-back failed or
+// gave other bytes.
+bool RewriteFileBytes(FILE* fp, int64_t offset, const void* data, size_t bytes);
+
 // Removes every uncommitted output's temporary with async-signal-safe calls
 // only.  The platform's signal handler and AssertionFailed call it before
 // ending the program.

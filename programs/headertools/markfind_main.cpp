@@ -1,0 +1,8 @@
+// MARKFIND: lists the tick marks of a DZT file and saves them as an MRK file.
+#include "markfind.h"
+#include "platform.h"
+
+int main(int argc, char** argv) {
+  InstallPlatformHandlers();
+  return markfind::RunMarkfind(argc, argv);
+}

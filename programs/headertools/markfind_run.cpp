@@ -1,0 +1,212 @@
+// MARKFIND's scan of the file, its listing and its MRK writer.
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "dzt_io.h"
+#include "markfind.h"
+#include "platform.h"
+
+namespace markfind {
+
+namespace {
+
+enum Status { kDone = 0, kNoOpen = 1, kBadHeader = 2, kNoMemory = 3, kBadMaxTicks = 4, kNotSaved = 5 };
+
+// Bytes read at once: whole scans, about a megabyte.
+constexpr int64_t kBlockBytes = int64_t(1) << 20;
+// Longest file name taken from a typed answer.
+constexpr size_t kMaxTypedName = 80;
+
+void PrintUsage() {
+  const std::string rule(77, '#');
+  std::printf("\n\n%s\n", rule.c_str());
+  std::printf("  Usage: MARKFIND dzt_filename max_ticks [mrk_filename]\n");
+  std::printf("  Written by the GPR survey suite developers (contact: gpr-suite@example.org)\n");
+  std::printf("  This program finds up to \"max_ticks\" tick mark locations in the GSSI\n");
+  std::printf("    SIR-10, SIR-2, or RADAN file \"dzt_filename\".\n\n");
+  std::printf("  If the optional argument \"mrk_filename\" is given, then tick marker\n");
+  std::printf("    trace locations are automatically saved to disk.\n\n");
+  std::printf("  Version %s - Last Revision Date: March 10, 2000 at %s      \n", "2.0", "13:37:31");
+  std::printf("%s\n\n", rule.c_str());
+}
+
+// max_ticks as a whole positive number, or 0.
+int64_t ParseMaxTicks(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || v < 1) return 0;
+  return v;
+}
+
+void ListMarks(const MarkScan& scan, const char* name) {
+  if (scan.marks.empty()) {
+    std::printf("\nNO tick markers found in file %s\n", name);
+    return;
+  }
+  std::printf("\n%d tick markers found in file %s (%lld traces)\n", int(scan.marks.size()), name,
+              static_cast<long long>(scan.scans_read));
+  std::printf("   #   location\n");
+  for (size_t i = 0; i < scan.marks.size(); ++i) {
+    if (i == 0)
+      std::printf("%4d    %6lld\n", 0, static_cast<long long>(scan.marks[0]));
+    else
+      std::printf("%4d    %6lld   diff from previous = %6lld\n", int(i), static_cast<long long>(scan.marks[i]),
+                  static_cast<long long>(scan.marks[i] - scan.marks[i - 1]));
+    if (i >= 22 && i % 22 == 0) {
+      std::fflush(stdout);
+      ReadKey();
+    }
+  }
+}
+
+// Asks whether to save and for the name; empty when not saving.
+std::string AskForName() {
+  std::printf("\nDo you want to save tick mark locations to disk (Y/N)? ==>");
+  std::fflush(stdout);
+  int key = ReadKey();
+  if (key != 'Y' && key != 'y') {
+    std::printf("\n");
+    return "";
+  }
+  std::printf("%c\nEnter 8-character filename (no extension) ==>", key);
+  std::fflush(stdout);
+  std::string line;
+  ReadLineInput(line);
+  TrimStr(line);
+  std::string word = line.substr(0, line.find_first_of(" \t"));
+  if (word.size() > kMaxTypedName) word.resize(kMaxTypedName);
+  return word;
+}
+
+int SaveMarks(const MarkScan& scan, const std::string& given, const char* dzt_name) {
+  std::string name = MrkName(given);
+  OutputFile out;
+  if (SameFileIgnoringCase(name, dzt_name) || !out.Open(name)) {
+    std::printf("ERROR: Unable to open %s to save tick locations.\n", name.c_str());
+    return kNotSaved;
+  }
+  std::string text;
+  bool last_was_cr = false;
+  if (scan.marks.empty())
+    std::printf("\nNO tick markers found in file %s\n", dzt_name);
+  else
+    AppendDosText(text, MrkText(scan.marks), last_was_cr);
+  if (!out.Write(text.data(), text.size()) || !out.Commit()) {
+    std::printf("ERROR: Unable to open %s to save tick locations.\n", name.c_str());
+    return kNotSaved;
+  }
+  std::printf("Tick marker locations saved to %s\n", name.c_str());
+  return kDone;
+}
+
+}  // namespace
+
+bool IsTickMark(const uint8_t* sample, int bits) {
+  switch (bits) {
+    case 8: return (sample[0] & 0x0F) == 0x08;
+    case 16: return (GetLeU16(sample) & 0x0F00) == 0x0800;
+    case 32: return GetLeU32(sample) == 0xE8000000u;
+    default: return false;
+  }
+}
+
+bool FindMarks(FILE* fp, int64_t scan_bytes, int64_t mark_offset, int bits, int64_t max_ticks, MarkScan* out) {
+  const int64_t per_block = std::max<int64_t>(1, kBlockBytes / scan_bytes);
+  const int64_t block_bytes = per_block * scan_bytes;
+  if (!MemoryAvailableFor(uint64_t(block_bytes))) return false;
+  std::vector<uint8_t> block;
+  try {
+    block.resize(size_t(block_bytes));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  const bool can_mark = (bits == 8 || bits == 16 || bits == 32) && mark_offset + bits / 8 <= scan_bytes;
+  for (;;) {
+    size_t got = std::fread(block.data(), 1, block.size(), fp);
+    int64_t whole = int64_t(got) / scan_bytes;
+    for (int64_t k = 0; k < whole; ++k) {
+      ++out->scans_read;
+      if (can_mark && IsTickMark(block.data() + k * scan_bytes + mark_offset, bits)) {
+        out->marks.push_back(out->scans_read - 1);
+        if (int64_t(out->marks.size()) >= max_ticks) {
+          out->reached_max = true;
+          return true;
+        }
+      }
+    }
+    if (got < block.size()) return true;
+  }
+}
+
+std::string MrkText(const std::vector<int64_t>& marks) {
+  if (marks.empty()) return "";
+  std::string text = FormatText("%d ; number of markers found\n", int(marks.size()));
+  text += FormatText("%6lld ;diff from previous =      0\n", static_cast<long long>(marks[0]));
+  for (size_t i = 1; i < marks.size(); ++i)
+    text += FormatText("%6lld ;diff from previous = %6lld\n", static_cast<long long>(marks[i]),
+                       static_cast<long long>(marks[i] - marks[i - 1]));
+  return text;
+}
+
+std::string MrkName(const std::string& name) { return ReplaceExtension(name, ".MRK"); }
+
+int RunMarkfind(int argc, char** argv) {
+  if (argc < 3) {
+    PrintUsage();
+    return kDone;
+  }
+  const char* name = argv[1];
+  const int64_t max_ticks = ParseMaxTicks(argv[2]);
+  if (max_ticks < 1) {
+    PrintUsage();
+    return kBadMaxTicks;
+  }
+  FileHandle file(OpenFile(name, "rb"));
+  if (!file) {
+    std::printf("\nERROR: Unable to open file %s\n", name);
+    return kNoOpen;
+  }
+  DztHdr hdr;
+  if (std::fread(hdr.data(), 1, DZT_HDR_BYTES, file.get()) != DZT_HDR_BYTES) {
+    std::printf("\nERROR: short count from fread() of file %s\n", name);
+    return kBadHeader;
+  }
+  const int nchan = hdr.rh_nchan(), bits = hdr.rh_bits(), nsamp = hdr.rh_nsamp();
+  if (nchan < 1 || bits < 8 || nsamp < 2) {
+    std::printf("\nERROR: header of file %s gives %d channels, %d bits and %d samples per scan; "
+                "cannot read its scans.\n",
+                name, nchan, bits, nsamp);
+    return kBadHeader;
+  }
+  // Older files have 512-byte headers; their zero tail tells.
+  int header_bytes = DztZeroTailHeaderBytes(file.get(), nchan) == int(DZT_OLD_HDR_BYTES)
+                         ? int(DZT_OLD_HDR_BYTES)
+                         : int(DZT_HDR_BYTES);
+  const int64_t sample_bytes = bits / 8;
+  const int64_t scan_bytes = sample_bytes * nsamp * nchan;
+  if (std::fseek(file.get(), long(nchan) * header_bytes, SEEK_SET) != 0) {
+    std::printf("\nERROR: short count from fread() of file %s\n", name);
+    return kBadHeader;
+  }
+  std::printf("\nMARKFIND is finding tick marks in %s ...", name);
+  std::fflush(stdout);
+  MarkScan scan;
+  // A file too short for one scan has none to read: nothing is allocated.
+  const int64_t data_bytes = StreamSize(file.get()) - int64_t(nchan) * header_bytes;
+  if (data_bytes >= scan_bytes && !FindMarks(file.get(), scan_bytes, sample_bytes, bits, max_ticks, &scan)) {
+    std::printf("\nERROR: Unable to allocate temporary storage.");
+    return kNoMemory;
+  }
+  EraseConsoleLine(73);
+  file.Close();
+  if (scan.reached_max) std::printf("\nWARNING: Maximum number of tick marks found, possibly before EOF.");
+  ListMarks(scan, name);
+  std::string target = argc > 3 ? argv[3] : AskForName();
+  if (target.empty()) return kDone;
+  return SaveMarks(scan, target, name);
+}
+
+}  // namespace markfind

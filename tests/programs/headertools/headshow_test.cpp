@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "fixtures.h"
+#include "headshow.h"
+#include "radarfile.h"
+#include "testsupport.h"
+
+namespace {
+
+std::string Exe(const std::string& name) { return std::string(GPR_BIN_DIR) + "/" + name; }
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A DZT file whose scans all start FFh F1h (FFFFh F100h at 16 bits) except
+// every `every`-th scan, whose second sample is the mark value.
+std::vector<uint8_t> MarkedEvery(int bits, int traces, int every) {
+  DztSpec s;
+  s.bits = bits, s.samples = 8, s.traces = traces;
+  std::vector<uint8_t> file = MakeDztFile(s);
+  const size_t sb = size_t(bits / 8), scan = sb * 8;
+  for (int t = every - 1; t < traces; t += every)
+    for (size_t b = 0; b < sb; ++b) file[1024 + size_t(t) * scan + sb + b] = b + 1 == sb ? 0xE8 : 0;
+  return file;
+}
+
+TEST(Headshow, UsageWithoutArguments) {
+  TempDir d;
+  RunResult r = RunProgram("headshow", {}, d.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("   Usage: HEADSHOW gpr_filename [/a]\n"), std::string::npos);
+  EXPECT_NE(r.out.find("  Version 1.08.08.01 - Last Revision Date: August 8, 2001 at 14:19:47\n"), std::string::npos);
+}
+
+// Every run ends with standard input at its end: /dev/null or closed.
+class HeadshowEndOfInput : public testing::TestWithParam<InputKind> {};
+
+TEST_P(HeadshowEndOfInput, HeadersAndListingsRunToTheirEnd) {
+  TempDir d;
+  WriteFileBytes(d.File("a.dzt"), MarkedEvery(8, 30, 10));
+  SegySpec sg;
+  sg.traces = 4;
+  WriteFileBytes(d.File("a.sgy"), MakeSegyFile(sg));
+  for (std::string file : {"a.dzt", "a.sgy"}) {
+    ChildResult r = RunChild(Exe("headshow"), {file, "/a"}, GetParam(), "", {}, 20, d.path);
+    EXPECT_FALSE(r.timed_out) << file;
+    EXPECT_EQ(r.status, 0) << file << r.out;
+  }
+  DztSpec two;
+  two.channels = 2;
+  WriteFileBytes(d.File("two.dzt"), MakeDztFile(two));
+  ChildResult r = RunChild(Exe("headshow"), {"two.dzt"}, GetParam(), "", {}, 20, d.path);
+  EXPECT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.out.find("no header chosen (end of input)"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, HeadshowEndOfInput, testing::Values(InputKind::kDevNull, InputKind::kClosed));
+
+TEST(Headshow, DztOneChannelPrintsTheHeader) {
+  TempDir d;
+  DztSpec s;
+  s.antname = "3101";
+  WriteFileBytes(d.File("one.dzt"), MakeDztFile(s));
+  RunResult r = RunProgram("headshow", {"one.dzt"}, d.path);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("SIR-10A header for file one.dzt"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(900 MHz)"), std::string::npos);
+  EXPECT_EQ(r.out.find("Select SIR-10A header"), std::string::npos);
+}
+
+TEST(Headshow, DztTwoChannelsAsksForTheHeader) {
+  TempDir d;
+  DztSpec s;
+  s.channels = 2;
+  WriteFileBytes(d.File("two.dzt"), MakeDztFile(s));
+  RunResult r = RunProgram("headshow", {"two.dzt"}, d.path, "032");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Count(r.out, "Enter a number from 1 to 2 --->"), 3u);
+  EXPECT_NE(r.out.find("SIR-10A header ID    = 0x01ff"), std::string::npos) << r.out;
+}
+
+TEST(Headshow, PairSearchFindsNormalAndMarkerPairs8Bit) {
+  TempDir d;
+  WriteFileBytes(d.File("m.dzt"), MarkedEvery(8, 350, 100));
+  RunResult r = RunProgram("headshow", {"m.dzt", "/A"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Count(r.out, "trace = "), 350u);
+  EXPECT_NE(r.out.find("trace =   100   sample 1 = FF (255)   sample 2 = E8  (232)\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\n\n   Normal trace samples          Marker trace samples\n"
+                       "[0]=FF (00255) [1]=F1 (00241)     [0]=FF (00255) [1]=E8 (00232)\n"
+                       "\nNumber of DZT v.5x \"marks\" (0xE8) found = 3\n"
+                       "\n\"Normal traces\" must repeat at least 10 consecutive times.\n"),
+            std::string::npos)
+      << r.out.substr(r.out.size() - 400);
+}
+
+TEST(Headshow, PairSearch16BitCountsExactMarks) {
+  TempDir d;
+  std::vector<uint8_t> file = MarkedEvery(16, 60, 20);
+  // A second sample of E801h is a different pair but not an exact mark.
+  file[1024 + 45 * 16 + 2] = 0x01;
+  file[1024 + 45 * 16 + 3] = 0xE8;
+  WriteFileBytes(d.File("m.dzt"), file);
+  RunResult r = RunProgram("headshow", {"m.dzt", "x/ad"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("same_count = 10  uc1 = 65535  uc2 = 61696\n"), std::string::npos);
+  EXPECT_NE(r.out.find("[0]=FFFF (65535) [1]=F100 (61696)     [0]=FFFF (65535) [1]=E800 (59392)\n"
+                       "\nNumber of DZT v.5x \"marks\" (0xE800) found = 3\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(Headshow, ThirtyTwoBitListingPrintsNothing) {
+  TempDir d;
+  DztSpec s;
+  s.bits = 32, s.traces = 12;
+  WriteFileBytes(d.File("w.dzt"), MakeDztFile(s));
+  RunResult r = RunProgram("headshow", {"w.dzt", "/a"}, d.path);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("trace = "), std::string::npos);
+  EXPECT_EQ(r.out.find("Normal trace samples"), std::string::npos);
+}
+
+TEST(Headshow, PairSearchUnit) {
+  headshow::PairSearch p;
+  for (int i = 0; i < 9; ++i) p.Feed(1, 2);
+  EXPECT_FALSE(p.normal_found);  // the first scan differs from (0, 0)
+  p.Feed(1, 2);
+  p.Feed(1, 2);
+  EXPECT_TRUE(p.normal_found);
+  p.Feed(1, 0xE8);
+  p.Feed(1, 0xE8);
+  p.Feed(3, 4);
+  EXPECT_EQ(p.marker2, 0xE8u);
+  EXPECT_EQ(p.marks, 2);
+}
+
+struct Dt1Names {
+  std::string dt1, hd;
+};
+class HeadshowDt1 : public testing::TestWithParam<Dt1Names> {};
+
+TEST_P(HeadshowDt1, FindsTheCompanionInAnyLetterCase) {
+  TempDir d;
+  Dt1Spec s;
+  s.traces = 3;
+  WriteFileBytes(d.File(GetParam().dt1), MakeDt1File(s));
+  WriteFileText(d.File(GetParam().hd), MakeHdText(s));
+  RunResult r = RunProgram("headshow", {GetParam().dt1, "/a"}, d.path, std::string(8, ' '));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(GetParam().hd), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "Press <Esc> to quit, other key to continue ..."), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HeadshowDt1,
+                         testing::Values(Dt1Names{"data.dt1", "data.hd"}, Dt1Names{"data.dt1", "DATA.HD"},
+                                         Dt1Names{"LINE.DT1", "line.hd"}, Dt1Names{"v1.0.dt1", "v1.0.hd"}),
+                         [](const testing::TestParamInfo<Dt1Names>& info) {
+                           std::string label = info.param.dt1 + "_with_" + info.param.hd;
+                           for (char& c : label)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return label;
+                         });
+
+class HeadshowSegy : public testing::TestWithParam<bool> {};
+
+TEST_P(HeadshowSegy, ReelAndTraceHeadersInEitherByteOrder) {
+  TempDir d;
+  SegySpec s;
+  s.big_endian = GetParam();
+  s.format = 3;
+  s.traces = 3;
+  WriteFileBytes(d.File("s.sgy"), MakeSegyFile(s));
+  RunResult r = RunProgram("headshow", {"s.sgy", "/a"}, d.path, std::string(12, ' '));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Count(r.out, "num samps in trace   = 128\n"), 3u) << r.out;
+  EXPECT_EQ(Count(r.out, "Press <Esc> to quit, other key to continue ..."), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, HeadshowSegy, testing::Bool());
+
+TEST(Headshow, UnrecognisedFileGivesStatus3) {
+  TempDir d;
+  WriteFileBytes(d.File("raw.bin"), std::vector<uint8_t>(4096, 0x11));
+  RunResult r = RunProgram("headshow", {"raw.bin"}, d.path);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("           format to the GSSI DZT, S&S DT1/HD, or SEG-Y format.\n"), std::string::npos);
+}
+
+TEST(Headshow, MissingFileGivesStatus2) {
+  TempDir d;
+  RunResult r = RunProgram("headshow", {"none.dzt"}, d.path);
+  EXPECT_EQ(r.status, 2);
+}
+
+}  // namespace
