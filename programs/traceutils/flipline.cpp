@@ -35,18 +35,6 @@ void FliplineUsage() {
 
 const char* KindOf(TuPath path) { return path == TuPath::kDzt ? "DZT" : path == TuPath::kDt1 ? "DT1" : "SGY"; }
 
-uint32_t PackedNow() {
-  const LocalTime t = CurrentLocalTime();
-  DztDateStruct d;
-  d.sec2 = unsigned(t.second / 2);
-  d.min = unsigned(t.minute);
-  d.hour = unsigned(t.hour);
-  d.day = unsigned(t.day);
-  d.month = unsigned(t.month);
-  d.year = unsigned(std::max(t.year - 1980, 0));
-  return d.Pack();
-}
-
 }  // namespace
 
 int FliplineMain(int argc, char** argv) {
@@ -113,7 +101,7 @@ int FliplineMain(int argc, char** argv) {
   int64_t header_bytes_out = 0;
   switch (in.path) {
     case TuPath::kDzt: {
-      const uint32_t now = PackedNow();
+      const uint32_t now = DztDateNow().Pack();
       const std::string name = DztNameOfFile(out_name);
       for (int h = 0; h < f.num_hdrs; ++h) {
         int num_hdrs = 0, num_traces = 0, header_bytes = 0;
