@@ -78,14 +78,17 @@ history_of PACK.SGY "TRACEPACK v. 1.00"
 history_of MIX8.DZT "TRACEMIX: "
 
 echo
-# PLOTKIT: the plotting library's test page on a screen mode of the virtual
-# adapter (a picture of the screen), as EPS and as HP-GL.
-echo "== PLOTKIT: the test page on the screen, as EPS and as HP-GL"
+# PLOTKIT: the plotting library's test page and text page on a screen mode of
+# the virtual adapter (pictures of the screen), as EPS and as HP-GL.
+echo "== PLOTKIT: the test page and the text page on the screen, as EPS and as HP-GL"
 "$bin/pkdemo" "$out" || status=$?
 if command -v gs > /dev/null 2>&1; then
   gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r72 \
     -sOutputFile="$out/pkdemo_eps.png" "$out/pkdemo.eps" < /dev/null || status=$?
   echo "  the EPS as Ghostscript shows it: $out/pkdemo_eps.png"
+  gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r72 \
+    -sOutputFile="$out/pkdemo_text_eps.png" "$out/pkdemo_text.eps" < /dev/null || status=$?
+  echo "  the text page's EPS as Ghostscript shows it: $out/pkdemo_text_eps.png"
 else
   echo "  (Ghostscript not installed: the EPS is not rendered)"
 fi

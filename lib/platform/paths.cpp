@@ -160,6 +160,12 @@ FILE* OpenFile(std::string_view name, const char* mode) {
 
 bool PathExists(std::string_view name) { return Exists(ResolvePath(name)); }
 
+bool IsRegularFile(std::string_view name) {
+  struct stat st{};
+  const std::string p = ResolvePath(name);
+  return !p.empty() && stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 int64_t FileSize(std::string_view name) {
   struct stat st{};
   std::string p = ResolvePath(name);

@@ -152,6 +152,9 @@ std::string ResolvePath(std::string_view name);
 FILE* OpenFile(std::string_view name, const char* mode);
 // True when the name resolves to an existing regular file or directory.
 bool PathExists(std::string_view name);
+// True when the name resolves to an existing regular file (not a folder,
+// device or pipe).
+bool IsRegularFile(std::string_view name);
 // Size in bytes of an existing file, or -1.
 int64_t FileSize(std::string_view name);
 // Size of an open stream, or -1.  The position is kept.

@@ -377,6 +377,7 @@ extern "C" void pen(int n) {
 extern "C" void linetype(int n) {
   PkState& g = Pk();
   g.line_type = NonNegativeRemainder(n, 8);
+  g.line_type_asked = n;
   g.dash_mask = kDashMasks[g.line_type];
   g.dash_bit = 0x80000000u;
   if (g.stream == PkStream::Eps) {

@@ -1,5 +1,242 @@
-// Stroke-font text.  Until the stroke fonts are in, opening a device
-// selects no font and labels are not drawn.
-#include "pk_state.h"
+// Stroke-font text: the built-in font, font files (".fon") and `label`.
+#include "pk_font.h"
 
-void PkSelectDefaultFont() {}
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "pk_state.h"
+#include "platform.h"
+
+namespace {
+
+constexpr int16_t kBuiltinFont[] = {
+#include "builtin_font.inc"
+};
+constexpr size_t kBuiltinLength = sizeof kBuiltinFont / sizeof kBuiltinFont[0];
+constexpr int kGlyphEnd = 999;
+
+// The font file in force; `file_font_selected` is false while the
+// built-in font is.
+std::vector<uint16_t> g_file_font;
+bool g_file_font_selected = false;
+
+// GPR_FONT_DIR, when set, replaces the fonts folder the library was built with.
+const bool g_font_dir_from_environment = [] {
+  const char* dir = std::getenv("GPR_FONT_DIR");
+  if (dir == nullptr || *dir == '\0' || std::strlen(dir) >= sizeof pk_font_dir) return false;
+  std::strcpy(pk_font_dir, dir);
+  return true;
+}();
+
+// ---------------------------------------------------------------- font files
+constexpr size_t kIndexWords = 256;
+constexpr size_t kReadBlockBytes = size_t(1) << 16;
+
+bool HasDot(const std::string& name) { return FirstDotOfLastComponent(name) != std::string::npos; }
+
+// True when every index lies inside the words and every record an index
+// points to that is not empty ends with its 0 word inside them.
+bool FontWordsSound(const std::vector<uint16_t>& f) {
+  if (f.size() < kIndexWords) return false;
+  size_t last_zero = 0;
+  bool any_zero = false;
+  for (size_t i = f.size(); i-- > 0;)
+    if (f[i] == 0) {
+      last_zero = i;
+      any_zero = true;
+      break;
+    }
+  for (size_t k = 0; k < kIndexWords; ++k) {
+    const size_t g = f[k];
+    if (g >= f.size()) return false;
+    if (f[g] != 0 && (!any_zero || last_zero <= g)) return false;
+  }
+  return true;
+}
+
+// Reads the words of an open font file.  Reading stops early once every
+// record the index points to is complete, so a large file picked as a font
+// by mistake is not read whole.  An odd last byte is not a word.
+bool ReadFontWords(FILE* fp, std::vector<uint16_t>& words) {
+  const int64_t size = StreamSize(fp);
+  if (size < int64_t(kIndexWords * 2)) return false;
+  const uint64_t total = uint64_t(size) / 2;
+  std::vector<uint8_t> block(kReadBlockBytes);
+  size_t max_index = 0, searched_from = 0;
+  try {
+    while (words.size() < total) {
+      const size_t want = size_t(std::min<uint64_t>(block.size() / 2, total - words.size()));
+      if (!MemoryAvailableFor((uint64_t(words.size()) + want) * 2)) return false;
+      const size_t got = std::fread(block.data(), 2, want, fp);
+      for (size_t i = 0; i < got; ++i) words.push_back(uint16_t(block[2 * i] | block[2 * i + 1] << 8));
+      if (got < want) break;
+      if (words.size() < kIndexWords) continue;
+      if (searched_from == 0) {
+        max_index = *std::max_element(words.begin(), words.begin() + kIndexWords);
+        searched_from = max_index + 1;
+      }
+      // Complete when a 0 word follows the last record start.
+      bool complete = false;
+      for (; searched_from < words.size(); ++searched_from)
+        if (words[searched_from] == 0) {
+          complete = true;
+          break;
+        }
+      if (complete) break;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return std::ferror(fp) == 0;
+}
+
+// Opens a regular file for reading ("rb"); null for a folder, a device or a
+// name that does not exist.
+FILE* OpenFontFile(const std::string& name) {
+  if (!IsRegularFile(name)) return nullptr;
+  return OpenFile(name, "rb");
+}
+
+// The search: the name, the name with ".fon", the same two in pk_font_dir.
+FILE* FindFontFile(const std::string& name) {
+  const std::string dir_name = std::string(pk_font_dir) + "\\" + name;
+  for (const std::string& base : {name, dir_name}) {
+    if (FILE* fp = OpenFontFile(base)) return fp;
+    if (!HasDot(base))
+      if (FILE* fp = OpenFontFile(base + ".fon")) return fp;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- labels
+// Where a point of a glyph goes: font units (u, v) from the label point,
+// turned by the text direction, scaled to user units and corrected for the
+// viewport's aspect so that the cell stays square.
+struct LabelFrame {
+  double x, y;      // the label point
+  double sx, sy;    // user units per font unit
+  double cos, sin;  // text direction
+  double aspect;    // viewport width / height
+};
+
+void PlotFontPoint(const LabelFrame& f, double u, double v, int pen_code) {
+  double X = (u * f.cos - v * f.sin) * f.sx;
+  double Y = (v * f.cos + u * f.sin) * f.sy;
+  if (f.aspect <= 1) X = X / f.aspect;
+  else Y = Y * f.aspect;
+  plot(f.x + X, f.y + Y, pen_code);
+}
+
+// Vertical offset of the origin codes: the top for 1, 4, 7, the middle for
+// 2, 5, 8, the baseline for 3, 6, 9 and any other code.
+double OriginY(int lorg) {
+  switch (lorg) {
+    case 1: case 4: case 7: return 48;
+    case 2: case 5: case 8: return 24;
+    default: return 0;
+  }
+}
+
+// Horizontal class of the origin codes: 0 left (1-3 and any other code),
+// 1 centre (4-6), 2 right (7-9).
+int OriginColumn(int lorg) { return lorg >= 4 && lorg <= 9 ? (lorg - 1) / 3 : 0; }
+
+void LabelBuiltin(const LabelFrame& f, const unsigned char* text, size_t length) {
+  PkState& g = Pk();
+  const double n = double(length - 1);
+  const int column = OriginColumn(pk_lorg);
+  const double xo = column == 1 ? n * 24 + 16 : column == 2 ? n * 48 + 32 : 0;
+  const double yo = OriginY(pk_lorg);
+  for (size_t i = 0; i < length; ++i) {
+    const int code = std::clamp(int(text[i]), 32, 126);
+    bool move = true;
+    for (size_t j = size_t(kBuiltinFont[code]); j + 1 < kBuiltinLength && kBuiltinFont[j] != kGlyphEnd; j += 2) {
+      const int gx = kBuiltinFont[j], gy = kBuiltinFont[j + 1];
+      if (gx < 0) move = true;
+      PlotFontPoint(f, std::abs(gx) + 48.0 * double(i) - xo, gy - yo, move ? -2 : -1);
+      move = false;
+    }
+    g.pen_down = 0;
+  }
+}
+
+void LabelFile(const LabelFrame& f, const unsigned char* text, size_t length) {
+  PkState& g = Pk();
+  const std::vector<uint16_t>& F = g_file_font;
+  auto width = [&F](unsigned char c) { return F[F[c]] == 0 ? 20.0 : double(F[F[c]]); };
+  // Centres go as they are needed; the whole width first, for the offsets.
+  double centre = width(text[0]) / 2;
+  for (size_t i = 1; i < length; ++i) centre += (width(text[i - 1]) + width(text[i])) / 2;
+  const double total = centre + width(text[length - 1]) / 2;
+  const int column = OriginColumn(pk_lorg);
+  const double xo = column == 1 ? total * 1.2 : column == 2 ? total * 2.4 : 0;
+  const double yo = OriginY(pk_lorg);
+  centre = width(text[0]) / 2;
+  for (size_t i = 0; i < length; ++i) {
+    if (i > 0) centre += (width(text[i - 1]) + width(text[i])) / 2;
+    const size_t glyph = F[text[i]];
+    if (F[glyph] != 0) {
+      for (size_t j = glyph + 1; F[j] != 0; ++j) {
+        const unsigned w = F[j];
+        const int a = int((w & 0xFE00u) >> 9) - 44, b = int((w & 0x01FCu) >> 2) - 44;
+        PlotFontPoint(f, (a + centre) * 2.4 - xo - 32, b * 2.4 - yo - 27, -int(w & 3));
+      }
+    }
+    g.pen_down = 0;
+  }
+}
+
+}  // namespace
+
+std::span<const int16_t> PkBuiltinFont() { return {kBuiltinFont, kBuiltinLength}; }
+
+std::span<const uint16_t> PkFileFont() {
+  if (!g_file_font_selected) return {};
+  return {g_file_font.data(), g_file_font.size()};
+}
+
+void PkSelectDefaultFont() { g_file_font_selected = false; }
+
+extern "C" void pk_select_font(const char* name) {
+  g_file_font_selected = false;
+  if (name == nullptr || std::strstr(name, "pk") != nullptr) return;
+  FILE* fp = FindFontFile(name);
+  if (fp == nullptr) return;
+  // A load that fails keeps the previous font file's words untouched.
+  std::vector<uint16_t> words;
+  const bool read = ReadFontWords(fp, words);
+  std::fclose(fp);
+  if (!read || !FontWordsSound(words)) return;
+  g_file_font.swap(words);
+  g_file_font_selected = true;
+}
+
+extern "C" void label(double x, double y, const char* text) {
+  if (text == nullptr || *text == '\0') return;
+  PkState& g = Pk();
+  const int line_type = g.line_type_asked;
+  linetype(0);
+  const double f = pk_csize * 0.02 / 48;
+  const LabelFrame frame{x, y, (g.win[1] - g.win[0]) * f, (g.win[3] - g.win[2]) * f, pk_ldir_cos, pk_ldir_sin,
+                         g.vp_aspect};
+  const auto* codes = reinterpret_cast<const unsigned char*>(text);
+  const size_t length = std::strlen(text);
+  if (g_file_font_selected) LabelFile(frame, codes, length);
+  else LabelBuiltin(frame, codes, length);
+  g.pen_down = 0;
+  linetype(line_type);
+}
+
+extern "C" void lorg(int n) { pk_lorg = n; }
+
+extern "C" void ldir(double angle) {
+  pk_ldir_sin = std::sin(angle);
+  pk_ldir_cos = std::cos(angle);
+}
+
+extern "C" void csize(double size) { pk_csize = size; }

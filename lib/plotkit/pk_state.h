@@ -50,6 +50,7 @@ struct PkState {
 
   // Line type and colours.
   int line_type = 0;
+  int line_type_asked = 0;      // the number `linetype` was last given
   uint32_t dash_mask = 0xFFFFFFFFu;
   uint32_t dash_bit = 0x80000000u;
   uint16_t color15 = 0;
@@ -121,5 +122,5 @@ uint32_t PkPack32(int r, int g, int b, int a);
 // Palette tables.
 void PkDefaultPaletteTable(unsigned char rgb[768]);
 
-// Selects the default stroke font; the stroke-font module provides it.
+// Selects the built-in stroke font (pk_font.cpp).
 void PkSelectDefaultFont();

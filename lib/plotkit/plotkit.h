@@ -29,7 +29,7 @@ extern int pk_rotate;      // 1: wrap HP-GL for a PCL printer, rotated by 90 deg
 extern int pk_copies;      // EPS copies
 extern int pk_bbox[4];     // EPS bounding box x1, y1, x2, y2 (points)
 extern int pk_postscript;  // 1: the output file (or printer) gets EPS, 0: HP-GL; -1 after a failed open
-extern char pk_font_dir[260];  // folder of the stroke fonts
+extern char pk_font_dir[260];  // folder of the stroke fonts (the suite's own, or GPR_FONT_DIR)
 
 // The array device (mode 0): size and colour count are the caller's (or
 // those of the previous opening); rows are the caller's, one pointer per
@@ -95,6 +95,20 @@ void arc(double x, double y, double r, double a0, double a1, double step);
 void wedge(double x, double y, double r, double a0, double a1, double step);
 void ellipse(double x, double y, double a, double b, double rot, double step);
 void rectangle(double x, double y, double h, double w);
+
+// ---------------------------------------------------------------- text
+// Writes `text` at (x, y) in user units in the selected stroke font, placed
+// by pk_lorg (1 upper left, 2 middle left, 3 lower left, 4-6 centred, 7-9
+// right), turned by pk_ldir_sin/pk_ldir_cos, in cells of pk_csize × 2 % of
+// the viewport's longer side.  Restores the line type; leaves the pen up.
+void label(double x, double y, const char* text);
+// A name containing "pk" selects the built-in font; any other name is
+// looked for as given, with ".fon", and both again in pk_font_dir.  A font
+// file that is missing or damaged selects the built-in font.
+void pk_select_font(const char* name);
+void lorg(int n);
+void ldir(double angle);  // radians, counter-clockwise from the x axis
+void csize(double size);
 
 // ---------------------------------------------------------------- raster
 // Copies image rows r0.. and columns c0.. into the viewport, from its top

@@ -1,5 +1,6 @@
-// pkdemo: draws PLOTKIT's test page on a screen mode of the virtual
-// adapter (saved as a PPM picture of the screen), as EPS and as HP-GL.
+// pkdemo: draws PLOTKIT's test page and its text page on a screen mode of
+// the virtual adapter (saved as PPM pictures of the screen), as EPS and as
+// HP-GL.
 //
 // Usage: pkdemo [--mode=N] OUTDIR
 #include <algorithm>
@@ -119,6 +120,75 @@ void DrawTestPage() {
   frame();
 }
 
+// The text page: the built-in font and the two font files that ship with
+// the suite, the nine label origins around a marked point, directions and
+// sizes.
+void DrawTextPage() {
+  const double aspect = (pk_max_x + 1.0) / (pk_max_y + 1.0);
+  viewport(0, 100 * aspect, 0, 100);
+  window(0, 100 * aspect, 0, 100);
+  pen(7);  // grey shows on the black screen and on white paper alike
+  frame();
+
+  // The three fonts, each with its name and every printable character.
+  const char* fonts[3] = {"pk", "romtrplx", "eqnsmplx"};
+  const char* names[3] = {"Built-in font", "romtrplx.fon", "eqnsmplx.fon"};
+  const char* samples[3] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789", "abcdefghijklmnopqrstuvwxyz",
+                            "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"};
+  lorg(3);
+  double y = 95;
+  for (int i = 0; i < 3; ++i) {
+    pk_select_font(fonts[i]);
+    pen(10 + i);
+    csize(1.2);
+    label(3, y, names[i]);
+    csize(0.9);
+    for (const char* sample : samples) label(12, y -= 3.2, sample);
+    y -= 4;
+  }
+
+  // The nine origins, each label at its own marked point.
+  pk_select_font("romtrplx");
+  for (int n = 1; n <= 9; ++n) {
+    const double mx = 14 + 22 * ((n - 1) / 3), my = 30 - 10 * ((n - 1) % 3);
+    pen(7);
+    plot(mx - 2, my, -2);
+    plot(mx + 2, my, -1);
+    plot(mx, my - 2, -2);
+    plot(mx, my + 2, -1);
+    pen(9 + n % 6);
+    lorg(n);
+    char text[16];
+    std::snprintf(text, sizeof text, "lorg %d", n);
+    label(mx, my, text);
+  }
+
+  // Directions: 0, 30 and 90 degrees from one point.
+  lorg(3);
+  pen(14);
+  for (double degrees : {0.0, 30.0, 90.0}) {
+    ldir(degrees * kPi / 180);
+    char text[32];
+    std::snprintf(text, sizeof text, "ldir %g", degrees);
+    label(72, 8, text);
+  }
+  ldir(0);
+
+  // Sizes 0.5 to 3.
+  pk_select_font("eqnsmplx");
+  pen(11);
+  y = 35;
+  for (double size : {0.5, 1.0, 1.5, 2.0, 3.0}) {
+    csize(size);
+    char text[32];
+    std::snprintf(text, sizeof text, "csize %g", size);
+    label(82, y, text);
+    y -= 2.4 * size + 1.5;
+  }
+  csize(1);
+  pk_select_font("pk");
+}
+
 // The screen as a binary PPM, written under a temporary name.
 bool SaveScreen(const std::string& path) {
   const VideoDevice& d = VDev();
@@ -168,31 +238,43 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Usage: pkdemo [--mode=N] OUTDIR\n");
     return 1;
   }
-  const std::string screen = out + "/pkdemo_screen.ppm", eps = out + "/pkdemo.eps", plt = out + "/pkdemo.plt";
+  struct Page {
+    const char* title;
+    const char* stem;
+    void (*draw)();
+  };
+  const Page pages[2] = {{"test page", "pkdemo", DrawTestPage}, {"text page", "pkdemo_text", DrawTextPage}};
+  int set = mode;
+  bool all_ok = true;
+  for (const Page& page : pages) {
+    const std::string stem = out + "/" + page.stem;
+    const std::string screen = stem + "_screen.ppm", eps = stem + ".eps", plt = stem + ".plt";
 
-  const int set = init_graphics(mode, "CRT");
-  LoadDemoPalette();
-  DrawTestPage();
-  const bool saved = SaveScreen(screen);
-  close_graphics();
+    set = init_graphics(mode, "CRT");
+    LoadDemoPalette();
+    page.draw();
+    const bool saved = SaveScreen(screen);
+    close_graphics();
 
-  pk_postscript = 1;
-  init_graphics(set, eps.c_str());
-  const bool eps_ok = pk_postscript == 1;
-  LoadDemoPalette();
-  DrawTestPage();
-  close_graphics();
+    pk_postscript = 1;
+    init_graphics(set, eps.c_str());
+    const bool eps_ok = pk_postscript == 1;
+    LoadDemoPalette();
+    page.draw();
+    close_graphics();
 
-  init_graphics(set, plt.c_str());
-  const bool plt_ok = pk_fp != nullptr;
-  LoadDemoPalette();
-  DrawTestPage();
-  close_graphics();
+    init_graphics(set, plt.c_str());
+    const bool plt_ok = pk_fp != nullptr;
+    LoadDemoPalette();
+    page.draw();
+    close_graphics();
 
-  std::printf("PLOTKIT test page, screen mode %d (%d x %d, %d colours)\n", set, pk_max_x + 1, pk_max_y + 1,
-              pk_max_color + 1);
-  std::printf("  screen: %s%s\n", screen.c_str(), saved ? "" : " (NOT WRITTEN)");
-  std::printf("  EPS:    %s%s\n", eps.c_str(), eps_ok ? "" : " (NOT WRITTEN)");
-  std::printf("  HP-GL:  %s%s\n", plt.c_str(), plt_ok ? "" : " (NOT WRITTEN)");
-  return saved && eps_ok && plt_ok ? 0 : 2;
+    std::printf("PLOTKIT %s, screen mode %d (%d x %d, %d colours)\n", page.title, set, pk_max_x + 1, pk_max_y + 1,
+                pk_max_color + 1);
+    std::printf("  screen: %s%s\n", screen.c_str(), saved ? "" : " (NOT WRITTEN)");
+    std::printf("  EPS:    %s%s\n", eps.c_str(), eps_ok ? "" : " (NOT WRITTEN)");
+    std::printf("  HP-GL:  %s%s\n", plt.c_str(), plt_ok ? "" : " (NOT WRITTEN)");
+    all_ok = all_ok && saved && eps_ok && plt_ok;
+  }
+  return all_ok ? 0 : 2;
 }

@@ -1,6 +1,7 @@
 // The demonstration page: the screen picture, the EPS and the HP-GL.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "testsupport.h"
@@ -30,6 +31,34 @@ TEST(Pkdemo, FallsBackOnAModeTheAdapterLacksAndNeedsAFolder) {
   EXPECT_NE(r.out.find("screen mode 18 (640 x 480, 16 colours)"), std::string::npos) << r.out;
   EXPECT_EQ(RunProgram("pkdemo", {}, dir.path).status, 1);
   EXPECT_EQ(RunProgram("pkdemo", {dir.File("missing/folder")}, dir.path).status, 2);
+}
+
+// The text page takes its font files from the suite's fonts folder, or
+// from the folder GPR_FONT_DIR names.
+TEST(Pkdemo, TextPageUsesTheFontsFolderOrGprFontDir) {
+  TempDir dir;
+  const std::string fonts = std::string(GPR_SOURCE_DIR) + "/lib/plotkit/fonts";
+  const std::string copy = dir.File("copy"), empty = dir.File("empty");
+  std::filesystem::create_directory(copy);
+  std::filesystem::create_directory(empty);
+  for (const char* f : {"romtrplx.fon", "eqnsmplx.fon"}) std::filesystem::copy_file(fonts + "/" + f, copy + "/" + f);
+  std::string text[3], plt[3];
+  const std::vector<std::string> envs[3] = {{"GPR_FONT_DIR"}, {"GPR_FONT_DIR=" + copy}, {"GPR_FONT_DIR=" + empty}};
+  for (int i = 0; i < 3; ++i) {
+    const std::string out = dir.File("out" + std::to_string(i));
+    std::filesystem::create_directory(out);
+    const RunResult r = RunProgram("pkdemo", {out}, dir.path, "", envs[i]);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("PLOTKIT text page, screen mode 261"), std::string::npos) << r.out;
+    text[i] = ReadFileText(out + "/pkdemo_text.plt");
+    plt[i] = ReadFileText(out + "/pkdemo.plt");
+    EXPECT_EQ(ReadFileText(out + "/pkdemo_text.eps").rfind("%!PS-Adobe-3.0 EPSF-3.0\n", 0), 0u);
+    EXPECT_EQ(ReadFileText(out + "/pkdemo_text_screen.ppm").size(), 16 + 1024u * 768u * 3u);
+  }
+  EXPECT_GT(text[0].size(), 10000u);
+  EXPECT_EQ(text[1], text[0]) << "the same fonts from another folder";
+  EXPECT_NE(text[2], text[0]) << "no font files: the built-in font throughout";
+  EXPECT_EQ(plt[2], plt[0]);
 }
 
 }  // namespace
