@@ -156,8 +156,9 @@ int TracemixMain(int argc, char** argv) {
   }
 
   TuInput a, b;
+  int loaded[2] = {0, 0};
   for (TuInput* in : {&a, &b}) {
-    const int st = LoadTuInput(in == &a ? in1 : in2, 0, in);
+    const int st = loaded[in == &b] = LoadTuInput(in == &a ? in1 : in2, 0, in);
     if (st == kTuNotRecognised) {
       std::printf("%s\n", MsgText(GetGprFileTypeMsg, in->facts.type_status));
       return 2;
@@ -172,7 +173,7 @@ int TracemixMain(int argc, char** argv) {
     return 3;
   }
   for (TuInput* in : {&a, &b}) {
-    const int st = LoadTuInput(in->name, 0, in);
+    const int st = loaded[in == &b];
     if (st == kTuHeaderFailed) {
       std::printf("\n%s\n", TuHeaderMessage(*in));
       return in->path == TuPath::kDzt ? 6 : 5;
