@@ -34,6 +34,7 @@ bench:
 	$(MAKE) build BUILD=build-bench CMAKE_FLAGS="-DGPR_BUILD_BENCH=ON -DCMAKE_BUILD_TYPE=Release"
 	/usr/bin/python3 bench/wavework_bench.py build-bench/bin build-bench/wavework_bench
 	/usr/bin/python3 bench/plotkit_bench.py build-bench/bin
+	/usr/bin/python3 bench/display_bench.py build-bench/bin
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-bench demo_out

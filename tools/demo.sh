@@ -50,11 +50,28 @@ formswap_job() {
 formswap_job LINE01.DZT CONV.SGY 'channel = 2
 '
 formswap_job CONV.SGY CONV.DT1 ''
-printf '3\n0\n150\n300\n' > "$out/CONV.MRK"
+# The marks at traces 0, 150 and 300, written by TICKGEN.
+"$bin/tickgen" 0 150 3 "$out/CONV.MRK"
 formswap_job CONV.DT1 CONV8.DZT 'output_datatype = -1
 use_mark_file = "TRUE"
 '
 "$bin/probefile" "$out/CONV8.DZT"
+
+echo
+# PATHGEN writes stations along the line (TICKGEN wrote CONV.MRK above); GRIDFILL
+# resamples the stations to evenly spaced distances along the path, once by
+# straight lines (the example command file) and once by a cubic spline.
+echo "== PATHGEN, TICKGEN, GRIDFILL: stations, marks and positions along the line"
+"$bin/pathgen" "$out/STATIONS.XYZ" 13 0 12.5 100 0 250
+cp "$examples/GRIDFILL.CMD" "$out/"
+(cd "$out" && "$bin/gridfill" GRIDFILL.CMD < /dev/null) || status=$?
+sed -e 's/^interp_method = 1/interp_method = 2/' -e 's/TRAVERSE\.XYZ/SPLINE.XYZ/' \
+  "$out/GRIDFILL.CMD" > "$out/GRIDSPLN.CMD"
+(cd "$out" && "$bin/gridfill" GRIDSPLN.CMD < /dev/null) || status=$?
+for f in CONV.MRK STATIONS.XYZ TRAVERSE.XYZ SPLINE.XYZ; do
+  echo "$out/$f:"
+  tr -d '\r' < "$out/$f" | sed 's/^/    /'
+done
 
 echo
 # Trace utilities: each writes a new file in its input's format with a
@@ -92,6 +109,16 @@ if command -v gs > /dev/null 2>&1; then
 else
   echo "  (Ghostscript not installed: the EPS is not rendered)"
 fi
+
+# The same page as the screen shows it: in a window on a desktop; here
+# headless, each screen a key wait shows written as a PNG file.
+echo
+echo "== PLOTKIT: the test page on the screen, headless, with GPR_SCREENSHOT"
+rm -f "$out"/pkdemo_screen-*.png
+GPR_HEADLESS=1 GPR_SCREENSHOT="$out/pkdemo_screen" "$bin/pkdemo" --screen < /dev/null || status=$?
+for png in "$out"/pkdemo_screen-*.png; do
+  [ -f "$png" ] && echo "  screenshot: $png"
+done
 
 echo "Files written:"
 ls -l "$out"

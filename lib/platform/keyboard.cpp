@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -16,7 +17,16 @@
 namespace {
 
 bool g_batch = false;
-std::deque<int> g_pending;       // decoded codes not yet returned
+// A decoded code not yet returned, with the shift flags of its key; the
+// first code of a key sets KeyShiftState when it is returned.
+struct PendingCode {
+  int code;
+  uint8_t flags;
+  bool first;
+};
+std::deque<PendingCode> g_pending;
+uint8_t g_shift_state = 0;       // flags of the last key returned
+const KeyBridge* g_bridge = nullptr;
 std::deque<int> g_pushed_bytes;  // raw bytes read ahead while decoding
 bool g_input_ended = false;      // a pipe or file reached its end (never a terminal)
 
@@ -136,50 +146,137 @@ int ReadByte(double timeout) {
 // lone Esc.
 double SequenceWait() { return StdinIsTerminal() ? 0.05 : 0.5; }
 
-void Push2(int first, int second) {
-  g_pending.push_back(first);
-  g_pending.push_back(second);
+void Push1(int code, uint8_t flags = 0) { g_pending.push_back({code, flags, true}); }
+
+void Push2(int first, int second, uint8_t flags = 0) {
+  g_pending.push_back({first, flags, true});
+  g_pending.push_back({second, flags, false});
 }
+
+// Shift-Enter (F5 stands for it).
+void PushShiftEnter(uint8_t flags) { Push1(KEY_ENTER, uint8_t(flags | KEY_FLAG_LEFT_SHIFT)); }
 
 // An escape sequence that names no key the programs know.  It is read whole
 // and given as a two-code key, so that it can never act as Esc.
 void PushUnknown() { Push2(0, 0); }
 
+
+// A grey key (224 + scan code) with its shift flags.
+void PushGrey(int scan, uint8_t flags) {
+  Push2(224, flags & KEY_FLAG_CTRL ? CtrlCursorScanCode(scan) : scan, flags);
+}
+
+// A function key F1..F10 (0 + scan code); F5 is Shift-Enter.
+void PushFunction(int number, uint8_t flags) {
+  if (number == 5)
+    PushShiftEnter(flags);
+  else
+    Push2(0, 58 + number, flags);
+}
+
 // Final letters shared by the CSI and SS3 forms: arrows, Home, End, F1..F4.
-bool MapLetter(int final_byte) {
+bool MapLetter(int final_byte, uint8_t flags = 0) {
   switch (final_byte) {
-    case 'A': Push2(224, 72); return true;
-    case 'B': Push2(224, 80); return true;
-    case 'C': Push2(224, 77); return true;
-    case 'D': Push2(224, 75); return true;
-    case 'H': Push2(224, 71); return true;
-    case 'F': Push2(224, 79); return true;
-    case 'P': Push2(0, 59); return true;
-    case 'Q': Push2(0, 60); return true;
-    case 'R': Push2(0, 61); return true;
-    case 'S': Push2(0, 62); return true;
+    case 'A': PushGrey(72, flags); return true;
+    case 'B': PushGrey(80, flags); return true;
+    case 'C': PushGrey(77, flags); return true;
+    case 'D': PushGrey(75, flags); return true;
+    case 'H': PushGrey(71, flags); return true;
+    case 'F': PushGrey(79, flags); return true;
+    case 'P': PushFunction(1, flags); return true;
+    case 'Q': PushFunction(2, flags); return true;
+    case 'R': PushFunction(3, flags); return true;
+    case 'S': PushFunction(4, flags); return true;
     default: return false;
   }
 }
 
-// Maps "ESC [ params final" to a DOS two-code key.  Modifier parameters
-// ("1;5A" for Ctrl-Up) are ignored.
+// The numbers of a CSI parameter string ("1;5" -> 1, 5); a sub-parameter
+// after ':' is dropped, an empty or missing number is 0.
+std::vector<int> CsiNumbers(const std::string& params) {
+  std::vector<int> numbers(1, 0);
+  bool in_sub = false;
+  for (char c : params) {
+    if (c == ';') {
+      numbers.push_back(0);
+      in_sub = false;
+    } else if (c == ':') {
+      in_sub = true;
+    } else if (c >= '0' && c <= '9' && !in_sub) {
+      int& n = numbers.back();
+      if (n < 100000) n = n * 10 + (c - '0');
+    }
+  }
+  return numbers;
+}
+
+// The shift flags a terminal's modifier parameter stands for (1 + a sum of
+// 1 Shift, 2 Alt, 4 Ctrl, 64 Caps Lock, 128 Num Lock).
+uint8_t ModifierFlags(int parameter) {
+  if (parameter < 2) return 0;
+  const int m = parameter - 1;
+  uint8_t flags = 0;
+  if (m & 1) flags |= KEY_FLAG_LEFT_SHIFT;
+  if (m & 2) flags |= KEY_FLAG_ALT;
+  if (m & 4) flags |= KEY_FLAG_CTRL;
+  if (m & 64) flags |= KEY_FLAG_CAPS_LOCK;
+  if (m & 128) flags |= KEY_FLAG_NUM_LOCK;
+  return flags;
+}
+
+// A key reported by its character code with modifiers ("ESC[13;2u",
+// "ESC[27;2;13~"): Enter, Esc, Tab, Backspace and the printable characters.
+bool MapCharacterKey(int code, uint8_t flags) {
+  if (code == 13) {
+    if (flags & (KEY_FLAG_LEFT_SHIFT | KEY_FLAG_RIGHT_SHIFT))
+      PushShiftEnter(flags);
+    else
+      Push1(KEY_ENTER, flags);
+    return true;
+  }
+  if (code == 27 || code == 9) {
+    Push1(code, flags);
+    return true;
+  }
+  if (code == 8 || code == 127) {
+    Push1(8, flags);
+    return true;
+  }
+  if (code < 32 || code > 126) return false;
+  if (code >= 'a' && code <= 'z') {
+    if (flags & KEY_FLAG_CTRL) {
+      Push1(code - 'a' + 1, flags);
+      return true;
+    }
+    if (flags & (KEY_FLAG_LEFT_SHIFT | KEY_FLAG_RIGHT_SHIFT)) code -= 'a' - 'A';
+  }
+  Push1(code, flags);
+  return true;
+}
+
+// Maps "ESC [ params final" to a DOS key with its shift flags.
 bool MapCsi(const std::string& params, int final_byte) {
-  if (final_byte != '~') return MapLetter(final_byte);
-  int n = std::atoi(params.c_str());
+  if (!params.empty() && (params[0] < '0' || params[0] > ';')) return false;  // private forms
+  const std::vector<int> p = CsiNumbers(params);
+  const uint8_t flags = p.size() > 1 ? ModifierFlags(p[1]) : 0;
+  if (final_byte == 'u') return MapCharacterKey(p[0], flags);
+  if (final_byte != '~') return MapLetter(final_byte, flags);
+  const int n = p[0];
   switch (n) {
-    case 1: case 7: Push2(224, 71); return true;   // Home
-    case 4: case 8: Push2(224, 79); return true;   // End
-    case 2: Push2(224, 82); return true;           // Ins
-    case 3: Push2(224, 83); return true;           // Del
-    case 5: Push2(224, 73); return true;           // PgUp
-    case 6: Push2(224, 81); return true;           // PgDn
-    case 11: case 12: case 13: case 14: case 15:   // F1..F5
-      Push2(0, 59 + (n - 11));
+    case 1: case 7: PushGrey(71, flags); return true;  // Home
+    case 4: case 8: PushGrey(79, flags); return true;  // End
+    case 2: PushGrey(82, flags); return true;          // Ins
+    case 3: PushGrey(83, flags); return true;          // Del
+    case 5: PushGrey(73, flags); return true;          // PgUp
+    case 6: PushGrey(81, flags); return true;          // PgDn
+    case 11: case 12: case 13: case 14: case 15:       // F1..F5
+      PushFunction(n - 10, flags);
       return true;
-    case 17: case 18: case 19: case 20: case 21:   // F6..F10
-      Push2(0, 64 + (n - 17));
+    case 17: case 18: case 19: case 20: case 21:       // F6..F10
+      PushFunction(n - 11, flags);
       return true;
+    case 27:  // "ESC[27;mod;code~": a character key with modifiers
+      return p.size() > 2 && MapCharacterKey(p[2], flags);
     default: return false;
   }
 }
@@ -191,7 +288,7 @@ void DecodeCsi() {
   if (c == '[') {  // Linux console F1..F5: ESC [ [ A..E
     int d = ReadByte(SequenceWait());
     if (d >= 'A' && d <= 'E')
-      Push2(0, 59 + (d - 'A'));
+      PushFunction(1 + (d - 'A'), 0);
     else
       PushUnknown();
     return;
@@ -226,22 +323,24 @@ void DecodeEscape() {
     // Esc followed by an ordinary 'O' (Alt-O, or Esc then O).
     if (c >= 0) g_pushed_bytes.push_front(c);
     g_pushed_bytes.push_front('O');
-    g_pending.push_back(KEY_ESC);
+    Push1(KEY_ESC);
     return;
   }
   if (b >= 0) g_pushed_bytes.push_front(b);
-  g_pending.push_back(KEY_ESC);
+  Push1(KEY_ESC);
 }
 
 int PopPending() {
-  int k = g_pending.front();
+  const PendingCode k = g_pending.front();
   g_pending.pop_front();
-  return k;
+  if (k.first) g_shift_state = k.flags;
+  return k.code;
 }
 
 int NextCode() {
   if (!g_pending.empty()) return PopPending();
   int b = ReadByte(-1);
+  g_shift_state = 0;
   if (b < 0) return KEY_END_OF_INPUT;
   if (b == 27) {
     DecodeEscape();
@@ -259,24 +358,129 @@ int NextCode() {
   return b;
 }
 
+void TellBridge(KeyWaitKind kind) {
+  if (g_bridge != nullptr && g_bridge->wait_begins != nullptr) g_bridge->wait_begins(kind);
+}
+
+bool WindowOpen() {
+  return g_bridge != nullptr && g_bridge->has_window != nullptr && g_bridge->next_key != nullptr &&
+         g_bridge->has_window();
+}
+
+// Ctrl-C typed in the window: the same end as Ctrl-C on the terminal.
+[[noreturn]] void InterruptFromWindow() {
+  OnInterrupt(SIGINT);
+  _exit(3);
+}
+
+// Waits up to `seconds` for a window key and queues its codes; true when
+// one came.
+bool TakeWindowKey(double seconds) {
+  int codes[2] = {0, 0};
+  uint8_t flags = 0;
+  const int n = g_bridge->next_key(seconds, codes, &flags);
+  if (n == KEY_BRIDGE_INTERRUPT) InterruptFromWindow();
+  if (n == 1) Push1(codes[0], flags);
+  if (n >= 2) Push2(codes[0], codes[1], flags);
+  return n > 0;
+}
+
+// The next code from the window or the terminal, whichever has one first.
+// The end of standard input is then no end: the window still gives keys.
+int NextWindowOrTerminalCode() {
+  for (;;) {
+    if (!g_pending.empty()) return PopPending();
+    if (TakeWindowKey(0.02)) return PopPending();
+    if (!WindowOpen()) return NextCode();
+    if (!g_input_ended && (!g_pushed_bytes.empty() || WaitReadable(0))) {
+      const int k = NextCode();
+      if (k != KEY_END_OF_INPUT) return k;
+    }
+  }
+}
+
+// Reads the rest of a line typed in the window, the first key of which is
+// queued.  Characters are echoed on standard output, Backspace takes the
+// last one back, two-code keys are dropped.  True at Enter; Esc (closing
+// the window gives it too) ends the line as the end of input would.
+bool ReadWindowLine(std::string& line) {
+  for (;;) {
+    while (!g_pending.empty()) {
+      const PendingCode k = g_pending.front();
+      g_pending.pop_front();
+      const bool two_code = !g_pending.empty() && !g_pending.front().first;
+      if (!k.first || two_code) continue;
+      if (k.code == KEY_ENTER) {
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        return true;
+      }
+      if (k.code == KEY_ESC) {
+        g_pending.clear();
+        line.clear();
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+        return false;
+      }
+      if (k.code == 8) {
+        if (!line.empty()) {
+          line.pop_back();
+          std::fputs("\b \b", stdout);
+        }
+      } else if (k.code >= 32 && k.code < 256) {
+        line.push_back(char(k.code));
+        std::fputc(k.code, stdout);
+      }
+      std::fflush(stdout);
+    }
+    if (!WindowOpen()) return !line.empty();
+    TakeWindowKey(0.05);
+  }
+}
+
 }  // namespace
+
+uint8_t KeyShiftState() { return g_shift_state; }
+
+int CtrlCursorScanCode(int scan) {
+  switch (scan) {
+    case 75: return 115;
+    case 77: return 116;
+    case 72: return 141;
+    case 80: return 145;
+    case 71: return 119;
+    case 79: return 117;
+    case 73: return 132;
+    case 81: return 118;
+    default: return scan;
+  }
+}
+
+void SetKeyBridge(const KeyBridge* bridge) { g_bridge = bridge; }
 
 void SetBatchMode(bool on) { g_batch = on; }
 bool BatchMode() { return g_batch; }
 
 int ReadKey() {
-  if (g_batch) return KEY_END_OF_INPUT;
+  // The second code of a two-code key is no new wait.
+  if (!g_batch && !g_pending.empty()) return PopPending();
+  TellBridge(KeyWaitKind::Key);
+  if (g_batch) {
+    g_shift_state = 0;
+    return KEY_END_OF_INPUT;
+  }
   std::fflush(stdout);
-  if (!g_pending.empty()) return NextCode();
   EnterRaw();
-  int k = NextCode();
+  const int k = WindowOpen() ? NextWindowOrTerminalCode() : NextCode();
   LeaveRaw();
   return k;
 }
 
 bool KeyAvailable() {
+  TellBridge(KeyWaitKind::Poll);
   if (g_batch) return false;
   if (!g_pending.empty() || !g_pushed_bytes.empty()) return true;
+  if (WindowOpen() && TakeWindowKey(0)) return true;
   if (g_input_ended) return false;
   EnterRaw();
   pollfd pfd{STDIN_FILENO, POLLIN, 0};
@@ -286,6 +490,7 @@ bool KeyAvailable() {
 }
 
 void DiscardKeys() {
+  if (WindowOpen() && g_bridge->discard != nullptr) g_bridge->discard();
   if (!StdinIsTerminal()) return;
   g_pending.clear();
   g_pushed_bytes.clear();
@@ -294,6 +499,7 @@ void DiscardKeys() {
 
 bool ReadLineInput(std::string& line) {
   line.clear();
+  TellBridge(KeyWaitKind::Line);
   if (g_batch) return false;
   std::fflush(stdout);
   // Codes already decoded belong to the line first.
@@ -301,6 +507,15 @@ bool ReadLineInput(std::string& line) {
     int k = PopPending();
     if (k == KEY_ENTER) return true;
     if (k > 0 && k < 256) line.push_back(char(k));
+  }
+  if (WindowOpen()) {
+    // The line is typed in the window (echoed on standard output) or on
+    // the terminal, whichever gives the first key.
+    for (;;) {
+      if (TakeWindowKey(0.02)) return ReadWindowLine(line);
+      if (!WindowOpen()) break;
+      if (!g_input_ended && (!g_pushed_bytes.empty() || WaitReadable(0))) break;
+    }
   }
   bool got_any = false;
   for (;;) {

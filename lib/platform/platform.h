@@ -130,6 +130,51 @@ void DebugPause();
 // Resets the terminal to the state it had before the program touched it.
 void RestoreTerminal();
 
+// The shift flags of the BIOS keyboard (the byte at 0040:0017h) as they
+// were when the last key returned by ReadKey was pressed: 01h right Shift,
+// 02h left Shift, 04h Ctrl, 08h Alt, 20h Num Lock, 40h Caps Lock.  Kept for
+// both codes of a two-code key; 0 after the end of input.  From a terminal
+// or pipe the modifiers of escape sequences are decoded ("ESC[1;5D" is
+// Ctrl-Left with 04h; Shift is told as 02h), and so are "ESC[13;2u" and
+// "ESC[27;2;13~", Shift-Enter.  F5 stands for Shift-Enter everywhere: it
+// gives 13 with 02h, since terminals rarely report Shift with Enter.
+uint8_t KeyShiftState();
+// The scan code a grey cursor key gives with Ctrl held: Left 115, Right
+// 116, Up 141, Down 145, Home 119, End 117, PgUp 132, PgDn 118; other scan
+// codes are returned as they are.
+int CtrlCursorScanCode(int scan);
+constexpr uint8_t KEY_FLAG_RIGHT_SHIFT = 0x01;
+constexpr uint8_t KEY_FLAG_LEFT_SHIFT = 0x02;
+constexpr uint8_t KEY_FLAG_CTRL = 0x04;
+constexpr uint8_t KEY_FLAG_ALT = 0x08;
+constexpr uint8_t KEY_FLAG_NUM_LOCK = 0x20;
+constexpr uint8_t KEY_FLAG_CAPS_LOCK = 0x40;
+
+// ---------------------------------------------------------------- key bridge
+// The one seam through which a display takes part in keyboard input (the
+// platform itself knows no windows).  The display registers a bridge; the
+// keyboard functions tell it when a wait for a key or a line begins (also
+// in batch mode and at the end of input, before answering) and at every
+// poll, and while it has a window they take keys from the window and the
+// terminal alike.  With a window the end of standard input no longer ends
+// key waits: the window still gives keys (closing it gives Esc).
+enum class KeyWaitKind { Key, Line, Poll };
+// What the bridge's next_key may answer besides a count of codes.
+constexpr int KEY_BRIDGE_INTERRUPT = -3;  // Ctrl-C in the window: end with status 3
+struct KeyBridge {
+  void (*wait_begins)(KeyWaitKind kind) = nullptr;
+  // True while a window exists that gives keys.
+  bool (*has_window)() = nullptr;
+  // The next window key, waiting at most `seconds`: its DOS codes (1 or 2)
+  // in `codes` and the shift flags; returns the number of codes, 0 when no
+  // key came in time, or KEY_BRIDGE_INTERRUPT.
+  int (*next_key)(double seconds, int codes[2], uint8_t* flags) = nullptr;
+  // Drops window keys typed ahead.
+  void (*discard)() = nullptr;
+};
+// Registers the bridge (nullptr: none).  The bridge must outlive its use.
+void SetKeyBridge(const KeyBridge* bridge);
+
 // ---------------------------------------------------------------- signals
 // Ctrl-C (and SIGTERM/SIGHUP): the terminal is restored, the temporaries of
 // uncommitted output files are removed and the program ends at once with

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "pk_present.h"
 #include "pk_state.h"
 
 extern "C" {
@@ -441,6 +442,7 @@ extern "C" int init_graphics(int arg, const char* device) {
   pen(1);
   linetype(0);
   PkSelectDefaultFont();
+  PresentModeOpened();
   return pk_mode;
 }
 
@@ -452,5 +454,9 @@ extern "C" void close_graphics(void) {
   pk_postscript = 0;
   g.graphics_station = false;
   g.drawable = false;
-  if (!VDev().text_mode) VDevSetTextMode();
+  if (!VDev().text_mode) {
+    PresentBeforeClose();
+    VDevSetTextMode();
+    PresentAfterClose();
+  }
 }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,12 +55,24 @@ void AddAdapterSignature(VideoAdapterProfile& profile, AdapterFamily family);
 // Copies `text` into the BIOS image at `offset` (cut at the image's end).
 void PutVideoBiosText(VideoAdapterProfile& profile, size_t offset, std::string_view text);
 
-// The profile in use (the default until one is set).
+// The profile a comma list of adapter names describes (the setting
+// GPR_ADAPTER): "vga" (the BIOS modes only), "vesa" (a VESA BIOS),
+// "tseng", "ati" (its BIOS answers the mode query), "ati-noquery" (it does
+// not), "paradise", "speedstar", "gstation" (Hercules Graphics Station),
+// "8514".  VGA is always there; an empty list means "vesa".  Names are
+// compared ignoring case and blanks around them; each unknown name is added
+// to `unknown` (when given) and otherwise ignored.
+VideoAdapterProfile VideoAdapterProfileFromList(std::string_view list,
+                                                std::vector<std::string>* unknown = nullptr);
+
+// The profile in use: until one is set, the one GPR_ADAPTER describes
+// (read once; unknown names are said once on standard error).
 const VideoAdapterProfile& CurrentVideoAdapterProfile();
 // Sets the profile in use (the display fills it from its settings; tests
 // set their own).  Takes effect at the next opening of a mode.
 void SetVideoAdapterProfile(const VideoAdapterProfile& profile);
-// Back to the default profile.
+// Back to the default profile (a VGA board with a VESA BIOS, whatever
+// GPR_ADAPTER says).
 void ResetVideoAdapterProfile();
 
 // How the framebuffer holds one pixel.
@@ -100,8 +113,14 @@ struct VideoDevice {
 // The one adapter of the process.
 extern VideoDevice g_video_device;
 inline VideoDevice& VDev() { return g_video_device; }
+// Called after every change while set (the presenter sets it while a
+// window shows the screen, to refresh it as drawing goes on).
+extern void (*g_vdev_changed_hook)();
 // Marks the screen as changed.
-inline void VDevTouch() { ++VDev().changes; }
+inline void VDevTouch() {
+  ++VDev().changes;
+  if (g_vdev_changed_hook != nullptr) g_vdev_changed_hook();
+}
 
 inline int VideoBytesPerPixel(VideoPixelFormat f) {
   return f == VideoPixelFormat::Index8 ? 1 : f == VideoPixelFormat::Rgb15 ? 2 : 4;
@@ -118,3 +137,12 @@ void VDevSetTextMode();
 // The 8-bit red, green, blue shown for the framebuffer pixel at column x,
 // row y from the top (black outside the framebuffer or in text mode).
 void VDevPixelRgb(int x, int y, uint8_t rgb[3]);
+
+// The whole framebuffer as the screen shows it, row by row from the top:
+// 8-bit red, green, blue per pixel (`out` holds width × height × 3 bytes),
+// or one 0x00RRGGBB word per pixel (`out32`, `pitch` words per row).
+// 8-bit modes show DAC[i], 16- and 4-colour modes DAC[attribute[i & 15]];
+// 6-bit registers are spread as (c << 2) | (c >> 4), 15-bit words as
+// (v << 3) | (v >> 2) per component.  Nothing is written in text mode.
+void VDevFrameRgb24(uint8_t* out);
+void VDevFrameXrgb32(uint32_t* out32, size_t pitch);

@@ -144,6 +144,9 @@ int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_trac
 extern const char* const GetMrkDataMsg[6];
 int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz);
 extern const char* const GetXyzDataMsg[6];
+// The four-column variant: each line holds x y z p.  Statuses as
+// GetXyzData's (the caller words the messages).
+int ReadXyzpPoints(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp);
 
 // The description of one radar file and its companion files, filled by
 // FORMSWAP's command file and by ExtractSsInfoFromSegy.  The counts beside

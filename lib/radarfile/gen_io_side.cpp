@@ -106,20 +106,23 @@ int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_trac
   return FinishSideRead(status, num_ticks, tick_tracenum);
 }
 
-int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz) {
-  GPR_ASSERT(filename != NULL && num_ticks != NULL && tick_xyz != NULL, "gen_io");
-  tick_xyz->clear();
+namespace {
+
+// A file of points: the count, then one point of N numbers per line,
+// separated by blanks.  A line without the blanks ends the reading.
+template <size_t N>
+int ReadPointFile(const char* filename, int* num_points, std::vector<std::array<double, N>>* points) {
+  points->clear();
   FileHandle file;
   int n = 0;
-  // A point needs at least "x y z".
-  int status = OpenSideFile(filename, 5, file, &n, tick_xyz);
+  // A point needs at least its N numbers and the blanks between them.
+  int status = OpenSideFile(filename, 2 * N - 1, file, &n, points);
   std::string line;
-  while (status == kOk && int(tick_xyz->size()) < n && ReadSideLine(file.get(), line)) {
+  while (status == kOk && int(points->size()) < n && ReadSideLine(file.get(), line)) {
     TrimStr(line);
     if (line.empty()) continue;
-    // x, then y after the next blank, then z after the blank after that;
-    // a line without those blanks ends the reading.
-    std::array<double, 3> point{};
+    // The first number, then each next one after the next blank.
+    std::array<double, N> point{};
     std::string rest = line;
     size_t k = 0;
     for (;;) {
@@ -131,9 +134,21 @@ int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<doub
       TrimStr(rest);
     }
     if (k < point.size()) break;
-    tick_xyz->push_back(point);
+    points->push_back(point);
   }
-  if (status == kOk && int(tick_xyz->size()) < n) status = kShort;
-  *num_ticks = n;
-  return FinishSideRead(status, num_ticks, tick_xyz);
+  if (status == kOk && int(points->size()) < n) status = kShort;
+  *num_points = n;
+  return FinishSideRead(status, num_points, points);
+}
+
+}  // namespace
+
+int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz) {
+  GPR_ASSERT(filename != NULL && num_ticks != NULL && tick_xyz != NULL, "gen_io");
+  return ReadPointFile<3>(filename, num_ticks, tick_xyz);
+}
+
+int ReadXyzpPoints(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp) {
+  GPR_ASSERT(filename != NULL && num_sets != NULL && xyzp != NULL, "gen_io");
+  return ReadPointFile<4>(filename, num_sets, xyzp);
 }

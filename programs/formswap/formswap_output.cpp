@@ -272,8 +272,8 @@ ScanLayout LayoutOfInput(const FormswapInfo& rec) {
 DztOutputPlan PlanDztOutput(const FormswapInfo& rec) {
   const GprFileInfo& g = rec.info;
   DztOutputPlan p;
-  const bool eight = g.output_datatype == 1 || g.output_datatype == -1;
-  p.datatype = eight ? -1 : -2;
+  const bool eight = g.output_datatype == ELEM_S8 || g.output_datatype == ELEM_U8;
+  p.datatype = eight ? ELEM_U8 : ELEM_U16;
   p.bits = eight ? 8 : 16;
   p.zero = eight ? 128 : 32768;
   const int n = g.in_samps_per_trace;

@@ -397,7 +397,7 @@ void DisplayParameters(FormswapParams* params) {
   std::printf("USER INPUT FOR CONVERSIONS:");
   ConsoleResetColour();
   line("\n");
-  if (v.input_format == 4) {
+  if (v.input_format == USER_DEFINED) {
     line("file header bytes = %d       trace header bytes = %d\n", v.file_header_bytes,
          v.trace_header_bytes);
     line("samples per trace = %d       bits per sample = %d\n", v.in_samps_per_trace,

@@ -12,8 +12,8 @@ ConversionSizes SizeConversion(const ScanLayout& layout) {
   s.disk_trace_bytes = int64_t(bytes) * layout.samples + layout.trace_header_bytes;
   s.disk_chunk_bytes = s.disk_trace_bytes * std::max(layout.channels, 1);
   s.file_bytes = layout.total_traces * s.disk_chunk_bytes;
-  s.data_offset = layout.storage_format == 3   ? 3600
-                  : layout.storage_format == 2 ? 0
+  s.data_offset = layout.storage_format == SEGY  ? 3600
+                  : layout.storage_format == DT1 ? 0
                                                : int64_t(std::max(layout.channels, 1)) * layout.file_header_bytes;
   if (layout.data_offset >= 0) s.data_offset = layout.data_offset;
   s.total_file_bytes = s.data_offset + s.file_bytes;
@@ -35,7 +35,7 @@ int DztOutputSamples(int in_samples) {
 
 void InitDztTraceForm(DztTraceForm& form, int output_datatype, int in_samples,
                       const std::vector<int>* marks) {
-  bool eight = output_datatype == 1 || output_datatype == -1;
+  bool eight = output_datatype == ELEM_S8 || output_datatype == ELEM_U8;
   form.target = eight ? SampleTarget::kDzt8 : SampleTarget::kDzt16;
   form.mid_value = eight ? 128 : 32768;
   form.in_samples = in_samples;
@@ -86,7 +86,7 @@ const std::vector<uint8_t>& FormDztTrace(DztTraceForm& form, const ScanLayout& l
     marker = TraceIsMarked(form) ? (eight ? kDztMarked8 : kDztMarked16)
                                  : (eight ? kDztUnmarked8 : kDztUnmarked16);
   } else if (marker_source && form.in_samples > 1) {
-    int elem = layout.in_type == -1 ? 1 : layout.in_type == -2 ? 2 : 4;
+    int elem = layout.in_type == ELEM_U8 ? 1 : layout.in_type == ELEM_U16 ? 2 : 4;
     uint8_t one[2] = {};
     uint16_t wide = 0;
     ConvertSamples(layout.in_type, false, marker_source + elem, 1, form.target,

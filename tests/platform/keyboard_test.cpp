@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "child_process.h"
 #include "testsupport.h"
@@ -29,13 +31,15 @@ void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.label; }
 
 class PipedKeyDecoding : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(PipedKeyDecoding, GivesDosCodes) {
-  const auto& c = GetParam();
-  ChildResult r = RunChild(Probe(), {"keys"}, InputKind::kPipe, c.bytes);
+// Pipes the case's bytes into the probe in `mode` and checks the codes.
+void ExpectPipedCodes(const char* mode, const DecodeCase& c) {
+  ChildResult r = RunChild(Probe(), {mode}, InputKind::kPipe, c.bytes);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(KeysLine(r.out), c.codes);
 }
+
+TEST_P(PipedKeyDecoding, GivesDosCodes) { ExpectPipedCodes("keys", GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PipedKeyDecoding,
@@ -49,7 +53,6 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Right", "\033[C", "224 77 -1"},
         DecodeCase{"Left", "\033[D", "224 75 -1"},
         DecodeCase{"UpApplicationMode", "\033OA", "224 72 -1"},
-        DecodeCase{"CtrlUp", "\033[1;5A", "224 72 -1"},
         DecodeCase{"HomeLetter", "\033[H", "224 71 -1"},
         DecodeCase{"EndLetter", "\033[F", "224 79 -1"},
         DecodeCase{"HomeTilde", "\033[1~", "224 71 -1"},
@@ -61,12 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Ins", "\033[2~", "224 82 -1"},
         DecodeCase{"Del", "\033[3~", "224 83 -1"},
         DecodeCase{"F1ToF4Ss3", "\033OP\033OQ\033OR\033OS", "0 59 0 60 0 61 0 62 -1"},
-        DecodeCase{"F1ToF5Tilde", "\033[11~\033[12~\033[13~\033[14~\033[15~",
-                   "0 59 0 60 0 61 0 62 0 63 -1"},
+        DecodeCase{"F1ToF4Tilde", "\033[11~\033[12~\033[13~\033[14~", "0 59 0 60 0 61 0 62 -1"},
         DecodeCase{"F6ToF10", "\033[17~\033[18~\033[19~\033[20~\033[21~",
                    "0 64 0 65 0 66 0 67 0 68 -1"},
-        DecodeCase{"F1ToF5LinuxConsole", "\033[[A\033[[B\033[[C\033[[D\033[[E",
-                   "0 59 0 60 0 61 0 62 0 63 -1"},
+        DecodeCase{"F1ToF4LinuxConsole", "\033[[A\033[[B\033[[C\033[[D", "0 59 0 60 0 61 0 62 -1"},
         DecodeCase{"UnknownSequenceIsNotEsc", "\033[Z", "0 0 -1"},
         DecodeCase{"F12IsNotEsc", "\033[24~", "0 0 -1"},
         DecodeCase{"MouseReportIsNotEsc", "\033[<0;3;4Mx", "0 0 120 -1"},
@@ -81,6 +82,38 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"PlainText", "ab1 ", "97 98 49 32 -1"},
         DecodeCase{"HighByte", "\xe9", "233 -1"},
         DecodeCase{"Empty", "", "-1"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ------------------------------------------------ shift flags of piped keys
+// Codes with the shift flag byte after each ("/04": Ctrl) when it is not 0.
+class PipedShiftState : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(PipedShiftState, GivesCodesAndFlagByte) { ExpectPipedCodes("shift-keys", GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PipedShiftState,
+    ::testing::Values(
+        DecodeCase{"PlainKeysHaveNoFlags", "a\r\033[D", "97 13 224 75 -1"},
+        DecodeCase{"CtrlCursorKeysUseTheirOwnScanCodes",
+                   "\033[1;5D\033[1;5C\033[1;5A\033[1;5B\033[1;5H\033[1;5F\033[5;5~\033[6;5~",
+                   "224/04 115/04 224/04 116/04 224/04 141/04 224/04 145/04 224/04 119/04 224/04 117/04 "
+                   "224/04 132/04 224/04 118/04 -1"},
+        DecodeCase{"ShiftAndAltKeepTheScanCode", "\033[1;2A\033[1;3B\033[3;2~", "224/02 72/02 224/08 80/08 224/02 83/02 -1"},
+        DecodeCase{"CtrlShiftLeft", "\033[1;6D", "224/06 115/06 -1"},
+        DecodeCase{"FlagsLastForTheKeyOnly", "\033[1;5Dx", "224/04 115/04 120 -1"},
+        DecodeCase{"ShiftEnterCsiU", "\033[13;2u", "13/02 -1"},
+        DecodeCase{"ShiftEnterModifyOtherKeys", "\033[27;2;13~", "13/02 -1"},
+        DecodeCase{"CtrlShiftEnterKeepsCtrl", "\033[13;6u", "13/06 -1"},
+        DecodeCase{"EnterCsiUWithoutShift", "\033[13u", "13 -1"},
+        DecodeCase{"F5IsShiftEnter", "\033[15~", "13/02 -1"},
+        DecodeCase{"F5OfTheLinuxConsoleIsShiftEnter", "\033[[E", "13/02 -1"},
+        DecodeCase{"CtrlF5IsShiftEnterWithCtrl", "\033[15;5~", "13/06 -1"},
+        DecodeCase{"CtrlLetterCsiU", "\033[97;5u", "1/04 -1"},
+        DecodeCase{"ShiftLetterCsiU", "\033[97;2u", "65/02 -1"},
+        DecodeCase{"EscCsiUIsEsc", "\033[27u", "27 -1"},
+        DecodeCase{"LockFlagsOfKittyModifiers", "\033[97;193u", "97/60 -1"},
+        DecodeCase{"SubParameterEventTypeIgnored", "\033[1;5:1D", "224/04 115/04 -1"},
+        DecodeCase{"UnknownCharacterKeyIsNotEsc", "\033[57399u", "0 0 -1"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ------------------------------------------------ prompts at a pipe
@@ -202,16 +235,35 @@ TEST(TerminalKeys, ArrowIsNotEscAndEscIsEsc) {
   EXPECT_EQ(child.Text().find("^["), std::string::npos) << child.Text();
 }
 
-TEST(TerminalKeys, EnterAndBackspaceAsDos) {
+// Keys typed on a pseudo-terminal: decoded as from a pipe.
+struct TypedCase {
+  const char* label;
+  std::vector<std::string> args;
+  std::string typed;
+  std::string codes;
+};
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.label; }
+
+class TerminalTyping : public ::testing::TestWithParam<TypedCase> {};
+
+TEST_P(TerminalTyping, GivesDosCodes) {
   if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
+  const TypedCase& c = GetParam();
   TerminalChild child;
-  ASSERT_TRUE(child.Start(Probe(), {"keys", "2"}));
+  ASSERT_TRUE(child.Start(Probe(), c.args));
   ASSERT_TRUE(child.WaitForKeyMode());
-  child.Type("\r\x7f");
+  child.Type(c.typed);
   int status = -1;
   ASSERT_TRUE(child.WaitExit(status));
-  EXPECT_EQ(KeysLine(child.Text()), "13 8");
+  EXPECT_EQ(KeysLine(child.Text()), c.codes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TerminalKeys, TerminalTyping,
+    ::testing::Values(TypedCase{"EnterAndBackspaceAsDos", {"keys", "2"}, "\r\x7f", "13 8"},
+                      TypedCase{"ModifiersAndShiftEnterAsOnAPipe", {"shift-keys", "5"},
+                                "\033[1;5D\033[13;2u\033[15~\r", "224/04 115/04 13/02 13/02 13"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(TerminalKeys, TypedAheadKeysAreDroppedBeforeThePrompt) {
   if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";

@@ -5,6 +5,7 @@
 //   platformprobe [--install] MODE [ARG]
 //     --install       call InstallPlatformHandlers first, as a program's main does
 //     keys [N]        print the codes ReadKey returns: N codes, or up to the end of input
+//     shift-keys [N]  as keys, each code followed by "/XX", KeyShiftState in hex, when not 0
 //     open-keys FILE  open FILE, then as keys (a file must never become the keyboard)
 //     discard         DiscardKeys, say so, then as keys
 //     prompt          WaitKeyIsEsc at a "press Esc to quit" prompt: "quit" or "continue"
@@ -28,12 +29,17 @@
 
 namespace {
 
-void PrintKeys(int max_codes) {
+void PrintKeys(int max_codes, bool with_shift = false) {
   std::printf("ready\n");
   std::string codes;
   for (int n = 0; max_codes <= 0 || n < max_codes; ++n) {
     int k = ReadKey();
     codes += (codes.empty() ? "" : " ") + std::to_string(k);
+    if (with_shift && KeyShiftState() != 0) {
+      char flags[8];
+      std::snprintf(flags, sizeof flags, "/%02X", unsigned(KeyShiftState()));
+      codes += flags;
+    }
     if (k == KEY_END_OF_INPUT && max_codes <= 0) break;
   }
   std::printf("keys: %s\n", codes.c_str());
@@ -53,6 +59,8 @@ int main(int argc, char** argv) {
 
   if (mode == "keys") {
     PrintKeys(arg ? std::atoi(arg) : 0);
+  } else if (mode == "shift-keys") {
+    PrintKeys(arg ? std::atoi(arg) : 0, true);
   } else if (mode == "open-keys") {
     FILE* fp = arg ? OpenFile(arg, "rb") : nullptr;
     if (fp == nullptr) return 2;

@@ -22,6 +22,9 @@ double Now() {
 }
 
 void ApplyEnv(const EnvChanges& env) {
+  // A developer's desktop never makes a test wait on a window: children
+  // run headless unless the test's own changes say otherwise.
+  setenv("GPR_HEADLESS", "1", 1);
   for (const auto& e : env) {
     size_t eq = e.find('=');
     if (eq == std::string::npos)

@@ -26,7 +26,8 @@ struct ChildResult {
 };
 
 // Environment changes for a child: "NAME=value" sets NAME; a bare "NAME"
-// removes it.
+// removes it.  Children run with GPR_HEADLESS=1 (no display window) unless
+// the changes remove or set it.
 using EnvChanges = std::vector<std::string>;
 
 // More control over a child: a limit on the size of the files it writes

@@ -1,8 +1,11 @@
 // pkdemo: draws PLOTKIT's test page and its text page on a screen mode of
 // the virtual adapter (saved as PPM pictures of the screen), as EPS and as
-// HP-GL.
+// HP-GL.  With --screen it shows the test page instead: in a window on a
+// desktop, or headless (GPR_SCREENSHOT then writes it as PNG files), naming
+// each key until Esc or the end of input.
 //
 // Usage: pkdemo [--mode=N] OUTDIR
+//        pkdemo [--mode=N] --screen
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -225,17 +228,43 @@ void LoadDemoPalette() {
 
 }  // namespace
 
+// Shows the page and names each key (with its shift flags) until Esc or
+// the end of input.
+int ShowOnScreen(int mode) {
+  const int set = init_graphics(mode, "CRT");
+  LoadDemoPalette();
+  DrawTestPage();
+  std::printf("PLOTKIT test page, screen mode %d (%d x %d): press keys, Esc ends\n", set, pk_max_x + 1,
+              pk_max_y + 1);
+  for (;;) {
+    const int k = ReadKey();
+    if (k == KEY_END_OF_INPUT || k == KEY_ESC) break;
+    const uint8_t flags = KeyShiftState();
+    if (k == 0 || k == 224)
+      std::printf("key %d %d", k, ReadKey());
+    else
+      std::printf("key %d", k);
+    std::printf(", shift flags %02Xh%s\n", unsigned(flags),
+                k == KEY_ENTER && (flags & (KEY_FLAG_LEFT_SHIFT | KEY_FLAG_RIGHT_SHIFT)) ? " (Shift-Enter)" : "");
+  }
+  close_graphics();
+  return 0;
+}
+
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
   int mode = 261;
+  bool screen_only = false;
   std::string out;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a.rfind("--mode=", 0) == 0) mode = std::atoi(a.c_str() + 7);
+    else if (a == "--screen") screen_only = true;
     else out = a;
   }
+  if (screen_only) return ShowOnScreen(mode);
   if (out.empty()) {
-    std::fprintf(stderr, "Usage: pkdemo [--mode=N] OUTDIR\n");
+    std::fprintf(stderr, "Usage: pkdemo [--mode=N] OUTDIR\n       pkdemo [--mode=N] --screen\n");
     return 1;
   }
   struct Page {

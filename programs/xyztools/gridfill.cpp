@@ -1,0 +1,55 @@
+// GRIDFILL: interpolates surveyed points to new positions under a command file.
+#include <cstdio>
+
+#include "cmd_frame.h"
+#include "gridfill.h"
+
+namespace {
+
+constexpr int kExitError = 1;
+
+int FinishWithError(GridfillParams* params) {
+  DeallocParams(params);
+  ConsoleColour(kColourGreen);
+  std::printf("\nGRIDFILL finished with an error.\n");
+  ConsoleResetColour();
+  std::fflush(stdout);
+  return kExitError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InstallPlatformHandlers();
+  CmdFrame& f = ProgramFrame();
+  FrameStart(f, kGridfillProgram);
+
+  GridfillParams params;
+  int status = GetParameters(argc, argv, &params);
+  if (status > 0) {
+    PrintErrorText(MsgText(GetParametersMsg, status));
+    return FinishWithError(&params);
+  }
+
+  DisplayParameters(&params);
+  if (FrameEscPrompt(f)) {
+    DeallocParams(&params);
+    return kFrameExitUser;
+  }
+
+  std::printf("\nInterpolating ....");
+  std::fflush(stdout);
+  if (GridFill(&params) != 0) {
+    PrintErrorText(MsgText(GridFillMsg, 1));
+    return FinishWithError(&params);
+  }
+
+  status = WriteGridfillOutput(params);
+  if (status != 0) {
+    std::printf(status == 1 ? "\nERROR: Unable to open output XYZ file.\n"
+                            : "\nERROR: Unable to write output XYZ file.\n");
+    return FinishWithError(&params);
+  }
+  DeallocParams(&params);
+  return FrameFinish(f, nullptr);
+}

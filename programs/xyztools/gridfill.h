@@ -1,0 +1,67 @@
+// GRIDFILL: interpolates surveyed points to new positions.
+//
+// The command file names an XYZ file (or a four-column XYZP file), the
+// independent value (X, Y, Z, the distance travelled along the points, or
+// the fourth column P), the method (straight lines or a natural cubic
+// spline) and the output positions; the other coordinates are computed at
+// those positions and written as a new XYZ file.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "cmd_frame.h"
+#include "cmd_reader.h"
+
+// The program as the frame shows it (no log, no batch or debug keyword).
+extern const CmdProgram kGridfillProgram;
+
+struct GridfillParams {
+  std::string cmd_filename;
+  std::string xyz_infilename;   // as given in the command file
+  std::string xyz_outfilename;
+  int interp_method = 1;  // 1 linear, 2 cubic spline
+  int indep_value = 0;    // 1 X, 2 Y, 3 Z, 4 traverse distance, 5 fourth column P
+  int num_in = 0;
+  std::vector<std::array<double, 4>> in_xyzp;  // X, Y, Z, P (P 0 for an XYZ file)
+  std::vector<double> traverse;                // indep_value 4
+  double in_start = INVALID_VALUE;
+  double in_stop = INVALID_VALUE;
+  int num_out = 0;
+  std::vector<std::array<double, 3>> out_xyz;
+  std::vector<double> out_indep;
+  double out_start = INVALID_VALUE;
+  double out_stop = INVALID_VALUE;
+  double out_step = INVALID_VALUE;
+  // Work arrays: input abscissae, input ordinates, output ordinates.
+  std::vector<double> work_x, work_y, work_out;
+};
+
+extern const char* const GetParametersMsg[18];
+extern const char* const GetXyzpDataMsg[6];
+extern const char* const GridFillMsg[2];
+extern const char* const LinearInterpMsg[4];
+
+void InitParameters(GridfillParams* params);
+int GetParameters(int argc, char** argv, GridfillParams* params);
+int GetCmdFileArgs(GridfillParams* params);
+int GetXyzpData(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp);
+void DisplayParameters(GridfillParams* params);
+void DeallocParams(GridfillParams* params);
+void PrintUsageMsg();
+
+// The other coordinates at the output positions (statuses index GridFillMsg).
+int GridFill(GridfillParams* params);
+// Straight lines between neighbouring points (x[i], y[i]), i < n, evaluated
+// at xo[j], j < m, into yo[j].  x must be strictly monotonic, in either
+// direction; each output finds its own segment, and outputs beyond the end
+// points extend the first or the last segment.  Statuses index
+// LinearInterpMsg.
+int LinearInterp(int n, int m, const double* x, const double* y, const double* xo, double* yo);
+
+// Writes the output file (the count, then X, Y, Z of each output point, as
+// DOS text) under a temporary name, renamed when complete.
+// 0, 1 when it cannot be opened, 2 when a write or the close failed (it is
+// then removed).
+int WriteGridfillOutput(const GridfillParams& params);

@@ -1,0 +1,224 @@
+// GRIDFILL's parameters: the command file, the input points, the output
+// positions, the range test and the refusals, each with its status.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "gridfill.h"
+#include "testsupport.h"
+
+namespace {
+
+const char kIncreasing[] = "5\n0 0 0\n25 1 2\n50 2 4\n75 3 6\n100 4 8\n";
+const char kDecreasing[] = "5\n100 0 0\n75 1 2\n50 2 4\n25 3 6\n0 4 8\n";
+
+// Runs GetParameters on a command file in a folder of its own that holds
+// the input file "in.xyz"; names in the command file are relative to it.
+struct ParamsRun {
+  TempDir dir;
+  GridfillParams params;
+  int status = -1;
+
+  ParamsRun(const std::string& input, const std::string& cmd) {
+    WriteFileText(dir.File("in.xyz"), input);
+    WriteFileText(dir.File("job.cmd"), cmd);
+    char* saved = getcwd(nullptr, 0);
+    if (chdir(dir.path.c_str()) != 0) ADD_FAILURE() << "no folder " << dir.path;
+    std::string arg0 = "gridfill", arg1 = "job.cmd";
+    char* argv[] = {arg0.data(), arg1.data(), nullptr};
+    status = GetParameters(2, argv, &params);
+    if (saved != nullptr && chdir(saved) != 0) ADD_FAILURE() << "cannot return to " << saved;
+    free(saved);
+  }
+};
+
+const char kNames[] = "xyz_infilename = \"in.xyz\"\nxyz_outfilename = \"out.xyz\"\n";
+
+struct ParamsCase {
+  const char* name;
+  const char* input;
+  const char* settings;  // after the two names
+  int status;
+  std::vector<double> out_indep;  // when the status is 0
+};
+void PrintTo(const ParamsCase& c, std::ostream* os) { *os << c.name; }
+
+class GridfillParamsTest : public testing::TestWithParam<ParamsCase> {};
+
+TEST_P(GridfillParamsTest, GivesTheStatusAndTheOutputPositions) {
+  const ParamsCase& c = GetParam();
+  ParamsRun run(c.input, std::string(kNames) + c.settings);
+  ASSERT_EQ(run.status, c.status) << GetParametersMsg[run.status];
+  if (c.status != 0) return;
+  EXPECT_EQ(run.params.out_indep, c.out_indep);
+  EXPECT_EQ(run.params.out_xyz.size(), c.out_indep.size());
+  EXPECT_EQ(run.params.work_x.size(), size_t(run.params.num_in));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridfillParamsTest,
+    testing::Values(
+        ParamsCase{"StartStopQuarters", kIncreasing, "indep_value = 1\nnum_out = 5\nout_start = 0\nout_stop = 100\n",
+                   0, {0, 25, 50, 75, 100}},
+        ParamsCase{"StepWithoutStopInsideRange", kIncreasing,
+                   "indep_value = 1\nnum_out = 5\nout_start = 0\nout_step = 10\n", 0, {0, 10, 20, 30, 40}},
+        ParamsCase{"StepOverridesStop", kIncreasing,
+                   "indep_value = 1\nnum_out = 3\nout_start = 10\nout_stop = 99\nout_step = 5\n", 0, {10, 15, 20}},
+        ParamsCase{"StepBeyondIncreasingInput", kIncreasing,
+                   "indep_value = 1\nnum_out = 12\nout_start = 0\nout_step = 10\n", 11, {}},
+        ParamsCase{"StepInsideDecreasingInput", kDecreasing,
+                   "indep_value = 1\nnum_out = 5\nout_start = 0\nout_step = 10\n", 0, {0, 10, 20, 30, 40}},
+        ParamsCase{"StepPastTheEndOfDecreasingInput", kDecreasing,
+                   "indep_value = 1\nnum_out = 5\nout_start = 20\nout_step = -10\n", 11, {}},
+        ParamsCase{"ReversedOutputsOnIncreasingInput", kIncreasing,
+                   "indep_value = 1\nnum_out = 3\nout_start = 100\nout_stop = 0\n", 0, {100, 50, 0}},
+        ParamsCase{"ReversedOutputsBeyondTheStart", kIncreasing,
+                   "indep_value = 1\nnum_out = 3\nout_start = 100\nout_stop = -10\n", 11, {}},
+        ParamsCase{"ReversedOutputsBeyondTheEnd", kIncreasing,
+                   "indep_value = 1\nnum_out = 3\nout_start = 110\nout_stop = 0\n", 11, {}},
+        ParamsCase{"OneOutputAtTheStart", kIncreasing,
+                   "indep_value = 1\nnum_out = 1\nout_start = 30\nout_stop = 70\n", 0, {30}},
+        ParamsCase{"AgainstYRange", kIncreasing, "indep_value = 2\nnum_out = 2\nout_start = 1\nout_stop = 4\n", 0,
+                   {1, 4}},
+        ParamsCase{"AgainstZOutsideRange", kIncreasing,
+                   "indep_value = 3\nnum_out = 2\nout_start = 1\nout_stop = 9\n", 11, {}},
+        ParamsCase{"ListGivesThePositions", kIncreasing,
+                   "indep_value = 1\nnum_out = 3\nout_indep[] = 5 90 40\n", 0, {5, 90, 40}},
+        ParamsCase{"ListMiddleValueIsNotRangeTested", kIncreasing,
+                   "indep_value = 1\nnum_out = 3\nout_indep[] = 5 190 40\n", 0, {5, 190, 40}},
+        ParamsCase{"ListEndValueIsRangeTested", kIncreasing,
+                   "indep_value = 1\nnum_out = 3\nout_indep[] = 5 90 140\n", 11, {}},
+        ParamsCase{"ListOverSeveralLinesEndedBySetting", kIncreasing,
+                   "indep_value = 1\nnum_out = 4\nout_indep[] = 1 2\n3\n\n 4 \nout_step = 7\n", 0, {1, 2, 3, 4}},
+        ParamsCase{"ShortListDroppedAndTheSettingAfterItRead", kIncreasing,
+                   "indep_value = 1\nnum_out = 3\nout_indep[] = 1 2\nout_start = 0\nout_stop = 10\n", 0,
+                   {0, 5, 10}},
+        ParamsCase{"ListBeforeCountIgnored", kIncreasing,
+                   "indep_value = 1\nout_indep[] = 1 2\nnum_out = 2\nout_start = 3\nout_stop = 4\n", 0, {3, 4}},
+        ParamsCase{"ListUnderAnEarlierCountDropped", kIncreasing,
+                   "indep_value = 1\nnum_out = 2\nout_indep[] = 1 2\nnum_out = 3\nout_start = 0\nout_stop = 2\n", 0,
+                   {0, 1, 2}},
+        ParamsCase{"MethodZeroRefused", kIncreasing,
+                   "interp_method = 0\nindep_value = 1\nnum_out = 2\nout_start = 0\nout_stop = 1\n", 17, {}},
+        ParamsCase{"MethodThreeKeepsLinear", kIncreasing,
+                   "interp_method = 3\nindep_value = 1\nnum_out = 2\nout_start = 0\nout_stop = 1\n", 0, {0, 1}},
+        ParamsCase{"IndepValueZeroRefused", kIncreasing, "num_out = 2\nout_start = 0\nout_stop = 1\n", 6, {}},
+        ParamsCase{"NoNumOut", kIncreasing, "indep_value = 1\nout_start = 0\nout_stop = 1\n", 8, {}},
+        ParamsCase{"NoStopNoStep", kIncreasing, "indep_value = 1\nnum_out = 2\nout_start = 0\n", 9, {}},
+        ParamsCase{"StepWithoutStart", kIncreasing, "indep_value = 1\nnum_out = 2\nout_step = 1\n", 10, {}},
+        ParamsCase{"MissingInput", kIncreasing,
+                   "xyz_infilename = \"none.xyz\"\nindep_value = 1\nnum_out = 2\nout_start = 0\nout_stop = 1\n", 5, {}},
+        ParamsCase{"OutputNamedLikeInputInOtherCase", kIncreasing,
+                   "xyz_outfilename = \"IN.XYZ\"\nindep_value = 1\nnum_out = 2\nout_start = 0\nout_stop = 1\n", 14, {}},
+        ParamsCase{"OutputIsInputByAnotherPath", kIncreasing,
+                   "xyz_outfilename = \"./in.xyz\"\nindep_value = 1\nnum_out = 2\nout_start = 0\nout_stop = 1\n", 14,
+                   {}},
+        ParamsCase{"OutputNamedLikeTheCommandFileIsAllowed", kIncreasing,
+                   "xyz_outfilename = \"other.cmd\"\nindep_value = 1\nnum_out = 2\nout_start = 0\nout_stop = 1\n",
+                   0, {0, 1}}),
+    [](const testing::TestParamInfo<ParamsCase>& i) { return std::string(i.param.name); });
+
+TEST(GridfillParamsTest, CommandFileStatusesComeFirst) {
+  EXPECT_EQ(ParamsRun(kIncreasing, "xyz_outfilename = \"out.xyz\"\n").status, 3);
+  EXPECT_EQ(ParamsRun(kIncreasing, "xyz_infilename = \"in.xyz\"\n").status, 4);
+  EXPECT_EQ(ParamsRun(kIncreasing, "xyz_infilename = \"\"\nxyz_outfilename = \"out.xyz\"\n").status, 3);
+  GridfillParams p;
+  std::string arg0 = "gridfill";
+  char* argv[] = {arg0.data(), nullptr};
+  EXPECT_EQ(GetParameters(1, argv, &p), 1);
+  std::string missing = "/nonexistent-folder/none.cmd";
+  char* argv2[] = {arg0.data(), missing.data(), nullptr};
+  EXPECT_EQ(GetParameters(2, argv2, &p), 2);
+}
+
+// Output tables that do not fit in the memory figure are refused before
+// anything of that size is allocated.
+TEST(GridfillParamsTest, OutputTablesMustFitTheFreeMemory) {
+  setenv("GPR_MEMORY_MB", "64", 1);
+  // 2e9 positions (16 GB) do not fit at all.
+  ParamsRun huge(kIncreasing, std::string(kNames) +
+                                  "indep_value = 1\nnum_out = 2000000000\nout_start = 0\nout_stop = 1\n");
+  // 4e6 positions (32 MB) fit, their points (96 MB) do not.
+  ParamsRun points(kIncreasing, std::string(kNames) +
+                                    "indep_value = 1\nnum_out = 4000000\nout_start = 0\nout_stop = 1\n");
+  unsetenv("GPR_MEMORY_MB");
+  EXPECT_EQ(huge.status, 16);
+  EXPECT_TRUE(huge.params.out_indep.empty());
+  EXPECT_EQ(points.status, 12);
+  EXPECT_TRUE(points.params.out_xyz.empty());
+}
+
+TEST(GridfillParamsTest, NamesAreKeptAsGivenAndWhole) {
+  const std::string long_name = std::string(120, 'a') + ".xyz";
+  ParamsRun run(kIncreasing, "xyz_infilename = \"in.xyz\"\nxyz_outfilename = \"" + long_name +
+                                 "\"\nindep_value = 1\nnum_out = 2\nout_start = 0\nout_stop = 1\n");
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.params.xyz_infilename, "in.xyz");
+  EXPECT_EQ(run.params.xyz_outfilename, long_name);
+}
+
+TEST(GridfillParamsTest, TraverseDistanceAccumulates) {
+  ParamsRun run("3\n0 0 0\n3 4 0\n3 4 12\n", std::string(kNames) + std::string("indep_value = 4\nnum_out = 2\nout_start = 0\nout_stop = 17\n"));
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.params.traverse, (std::vector<double>{0, 5, 17}));
+  EXPECT_EQ(run.params.in_start, 0);
+  EXPECT_EQ(run.params.in_stop, 17);
+}
+
+TEST(GridfillParamsTest, FourthColumnIsTheIndependentValue) {
+  ParamsRun again("3\n0 0 0 10\n\n1 2 3 20\n 2 4 6   30 \n",
+                  std::string(kNames) + "indep_value = 5\nnum_out = 3\nout_start = 15\nout_stop = 25\n");
+  ASSERT_EQ(again.status, 0);
+  EXPECT_EQ(again.params.in_start, 10);
+  EXPECT_EQ(again.params.in_stop, 30);
+  ASSERT_EQ(GridFill(&again.params), 0);
+  EXPECT_DOUBLE_EQ(again.params.out_xyz[0][0], 0.5);
+  EXPECT_DOUBLE_EQ(again.params.out_xyz[2][2], 4.5);
+}
+
+struct XyzpCase {
+  const char* name;
+  std::string text;
+  int status;
+  int count;
+};
+void PrintTo(const XyzpCase& c, std::ostream* os) { *os << c.name; }
+
+class GetXyzpDataTest : public testing::TestWithParam<XyzpCase> {};
+
+TEST_P(GetXyzpDataTest, ReadsFourValuesPerLine) {
+  const XyzpCase& c = GetParam();
+  TempDir dir;
+  WriteFileText(dir.File("p.xyz"), c.text);
+  int count = -1;
+  std::vector<std::array<double, 4>> sets;
+  EXPECT_EQ(GetXyzpData(dir.File("p.xyz").c_str(), &count, &sets), c.status) << GetXyzpDataMsg[c.status];
+  EXPECT_EQ(count, c.count);
+  EXPECT_EQ(int(sets.size()), c.count);
+  if (c.status != 0) {
+    EXPECT_EQ(sets.capacity(), 0u);  // nothing kept, nothing allocated
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GetXyzpDataTest,
+    testing::Values(XyzpCase{"TwoSets", "2\r\n1 2 3 4\r\n5 6 7 8\r\n", 0, 2},
+                    XyzpCase{"ShortLine", "2\n1 2 3 4\n5 6 7\n", 4, 0},
+                    XyzpCase{"EarlyEnd", "3\n1 2 3 4\n5 6 7 8\n", 4, 0},
+                    XyzpCase{"CountOne", "1\n1 2 3 4\n", 5, 0},
+                    XyzpCase{"HugeCount", "2000000000\n1 2 3 4\n5 6 7 8\n", 4, 0},
+                    XyzpCase{"NoCount", "", 2, 0}),
+    [](const testing::TestParamInfo<XyzpCase>& i) { return std::string(i.param.name); });
+
+TEST(GetXyzpDataTest, MissingFileIsStatusOne) {
+  int count = -1;
+  std::vector<std::array<double, 4>> sets;
+  EXPECT_EQ(GetXyzpData("/nonexistent-folder/p.xyz", &count, &sets), 1);
+  EXPECT_EQ(count, 0);
+}
+
+}  // namespace

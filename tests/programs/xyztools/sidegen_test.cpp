@@ -1,0 +1,206 @@
+// PATHGEN and TICKGEN end to end: the files byte for byte, the counts a
+// file can hold, refused arguments, unwritable outputs, and the files read
+// back through the suite's XYZ and MRK readers.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "gen_io.h"
+#include "output_safety.h"
+#include "platform.h"
+#include "sidegen.h"
+#include "testsupport.h"
+
+namespace {
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+struct FileCase {
+  const char* name;
+  const char* program;
+  std::vector<std::string> args;  // the output file is "out"
+  const char* bytes;              // the file as it must be on disk
+};
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class SideGenFileTest : public testing::TestWithParam<FileCase> {};
+
+TEST_P(SideGenFileTest, WritesTheFileByteForByteWithDosLineEnds) {
+  const FileCase& c = GetParam();
+  TempDir dir;
+  RunResult r = RunProgram(c.program, c.args, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(ReadFileText(dir.File("out")), c.bytes);
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 1u);  // no temporary left behind
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SideGenFileTest,
+    testing::Values(
+        FileCase{"PathThreeStations", "pathgen", {"out", "3", "0", "1.5", "10", "0", "2"},
+                 "    3\r\n   0.000   10.000    2.000\r\n   1.500   10.000    2.000\r\n"
+                 "   3.000   10.000    2.000\r\n"},
+        FileCase{"PathZeroStations", "pathgen", {"out", "0", "0", "1", "0", "1", "0"}, "    0\r\n"},
+        FileCase{"PathNegativeCount", "pathgen", {"out", "-3", "0", "1", "0", "1", "0"}, "   -3\r\n"},
+        FileCase{"PathExtraArgumentsIgnored", "pathgen", {"out", "1", "2", "1", "3", "1", "4", "extra"},
+                 "    1\r\n   2.000    3.000    4.000\r\n"},
+        FileCase{"PathWideCoordinateKeepsOneBlank", "pathgen", {"out", "2", "-1234.5", "1", "0", "0", "7"},
+                 "    2\r\n-1234.500    0.000    7.000\r\n-1233.500    0.000    7.000\r\n"},
+        FileCase{"PathNonNumericIsZero", "pathgen", {"out", "2", "abc", "1", "x", "0.25", "z"},
+                 "    2\r\n   0.000    0.000    0.000\r\n   1.000    0.250    0.000\r\n"},
+        FileCase{"TickNonNumericStart", "tickgen", {"abc", "2", "3", "out"}, "3\r\n0\r\n2\r\n4\r\n"},
+        FileCase{"TickHalfStaysHalf", "tickgen", {"0.5", "1", "2", "out"}, "2\r\n0.5\r\n1.5\r\n"},
+        FileCase{"TickSixSignificantDigits", "tickgen", {"123.4567", "0", "1", "out"}, "1\r\n123.457\r\n"},
+        FileCase{"TickMillionStepHasNoExponent", "tickgen", {"0", "1e6", "3", "out"},
+                 "3\r\n0\r\n1000000\r\n2000000\r\n"},
+        FileCase{"TickSevenDigitsWrittenWhole", "tickgen", {"1234567", "-2469134", "2", "out"},
+                 "2\r\n1234567\r\n-1234567\r\n"},
+        FileCase{"TickZeroCount", "tickgen", {"5", "5", "0", "out"}, "0\r\n"},
+        FileCase{"TickNegativeCount", "tickgen", {"5", "5", "-3", "out"}, "-3\r\n"}),
+    [](const testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
+
+// The case with the largest count is checked by its size and ends, not its bytes.
+TEST(SideGenTest, LargestCountWritesEveryLine) {
+  TempDir dir;
+  ASSERT_EQ(RunProgram("tickgen", {"0", "1", "32767", "out"}, dir.path).status, 0);
+  std::string text = ReadFileText(dir.File("out"));
+  EXPECT_EQ(text.substr(0, 10), "32767\r\n0\r\n");
+  EXPECT_EQ(text.substr(text.size() - 7), "32766\r\n");
+  size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  EXPECT_EQ(lines, 32768u);
+}
+
+struct RefusedCase {
+  const char* name;
+  const char* program;
+  std::vector<std::string> args;
+  const char* message;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class SideGenRefusedTest : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(SideGenRefusedTest, PrintsUsageExitsOneAndCreatesNoFile) {
+  const RefusedCase& c = GetParam();
+  TempDir dir;
+  RunResult r = RunProgram(c.program, c.args, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.out, c.message)) << r.out;
+  EXPECT_TRUE(ReadFolderFiles(dir.path).empty());
+}
+
+const char kPathUsageHead[] =
+    "\n###############################################################################\n"
+    "  Usage:  PATHGEN filename num_stations xstart xstep ystart ystep zelev\n\n";
+const char kPathUsageTail[] =
+    "  This program creates a simple XYZ file.\n"
+    "  Example: PATHGEN file1.xyz 5 0.0 1.0 11.0 0.0 0.0\n"
+    "  The output XYZ file would look like:\n"
+    "    5\n"
+    "  0.0 11.0 0.0\n  1.0 11.0 0.0\n  2.0 11.0 0.0\n  3.0 11.0 0.0\n  4.0 11.0 0.0\n"
+    "  Version 1.0 - Last Revision Date: March 13, 2000 at 10:55:44      \n"
+    "###############################################################################\n";
+const char kTickUsage[] = "\nUsage: TICKGEN start step num filename\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SideGenRefusedTest,
+    testing::Values(
+        RefusedCase{"PathSixArguments", "pathgen", {"out", "3", "0", "1", "0", "1"}, kPathUsageHead},
+        RefusedCase{"PathUsageTail", "pathgen", {}, kPathUsageTail},
+        RefusedCase{"PathCount32768", "pathgen", {"out", "32768", "0", "1", "0", "1", "0"}, kPathUsageHead},
+        RefusedCase{"PathCount40000", "pathgen", {"out", "40000", "0", "1", "0", "1", "0"}, kPathUsageHead},
+        RefusedCase{"PathCountBelowRange", "pathgen", {"out", "-32769", "0", "1", "0", "1", "0"},
+                    kPathUsageHead},
+        RefusedCase{"TickThreeArguments", "tickgen", {"0", "1", "3"}, kTickUsage},
+        RefusedCase{"TickCount40000", "tickgen", {"0", "1", "40000", "out"}, kTickUsage},
+        RefusedCase{"TickCount65536", "tickgen", {"0", "1", "65536", "out"}, kTickUsage},
+        RefusedCase{"TickCountBeyondInt", "tickgen", {"0", "1", "99999999999", "out"}, kTickUsage}),
+    [](const testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
+
+TEST(SideGenTest, TickgenUsageIsItsOnlyText) {
+  TempDir dir;
+  RunResult r = RunProgram("tickgen", {}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kTickUsage);
+}
+
+TEST(SideGenTest, MissingFolderExitsTwo) {
+  TempDir dir;
+  for (const auto& [program, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"pathgen", {"nodir/a.xyz", "3", "0", "1", "0", "1", "0"}},
+           {"tickgen", {"0", "1", "3", "nodir/a.xyz"}}}) {
+    RunResult r = RunProgram(program, args, dir.path);
+    EXPECT_EQ(r.status, 2) << program;
+    EXPECT_EQ(r.out, "\nUnable to open output file nodir/a.xyz\n") << program;
+    EXPECT_TRUE(ReadFolderFiles(dir.path).empty());
+  }
+}
+
+// A file cut short by a full disk is reported and removed; an older file
+// of the same name stays as it was.
+TEST(SideGenTest, WriteFailureExitsTwoAndLeavesNoPartialFile) {
+  TempDir dir;
+  WriteFileText(dir.File("old.mrk"), "2\r\n1\r\n2\r\n");
+  for (const auto& [program, args] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"pathgen", {"new.xyz", "5000", "0", "1", "0", "1", "0"}},
+           {"tickgen", {"0", "1", "5000", "new.xyz"}},
+           {"tickgen", {"0", "1", "5000", "old.mrk"}}}) {
+    ChildResult r = RunUnderFileLimit(program, args, dir.path, 4096);
+    EXPECT_EQ(r.status, 2) << program;
+    EXPECT_TRUE(Has(r.out, "\nUnable to write output file ")) << r.out;
+    FolderFiles files = ReadFolderFiles(dir.path);
+    EXPECT_EQ(files.size(), 1u) << program;
+    EXPECT_EQ(ReadFileText(dir.File("old.mrk")), "2\r\n1\r\n2\r\n");
+  }
+}
+
+TEST(SideGenTest, OutputsReadBackThroughTheSuiteReaders) {
+  TempDir dir;
+  ASSERT_EQ(RunProgram("pathgen", {"p.xyz", "4", "100", "-2.5", "7", "0.125", "-3"}, dir.path).status, 0);
+  int n = 0;
+  std::vector<std::array<double, 3>> xyz;
+  ASSERT_EQ(GetXyzData(dir.File("p.xyz").c_str(), &n, &xyz), 0);
+  ASSERT_EQ(n, 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_DOUBLE_EQ(xyz[size_t(i)][0], 100 - 2.5 * i);
+    EXPECT_DOUBLE_EQ(xyz[size_t(i)][1], 7 + 0.125 * i);
+    EXPECT_DOUBLE_EQ(xyz[size_t(i)][2], -3);
+  }
+  ASSERT_EQ(RunProgram("tickgen", {"0", "250000", "6", "t.mrk"}, dir.path).status, 0);
+  std::vector<int> ticks;
+  ASSERT_EQ(GetMrkData(dir.File("t.mrk").c_str(), &n, &ticks), 0);
+  EXPECT_EQ(ticks, (std::vector<int>{0, 250000, 500000, 750000, 1000000, 1250000}));
+}
+
+struct CountCase {
+  const char* text;
+  bool accepted;
+  int count;
+};
+
+TEST(SideGenTest, CountArgumentsHoldSixteenBits) {
+  for (const CountCase& c : {CountCase{"0", true, 0}, CountCase{"-3", true, -3}, CountCase{"32767", true, 32767},
+                             CountCase{"-32768", true, -32768}, CountCase{"32768", false, 0},
+                             CountCase{"40000", false, 0}, CountCase{"65536", false, 0},
+                             CountCase{"  12abc", true, 12}, CountCase{"abc", true, 0}}) {
+    int count = 99;
+    EXPECT_EQ(ParseSideCount(c.text, &count), c.accepted) << c.text;
+    if (c.accepted) {
+      EXPECT_EQ(count, c.count) << c.text;
+    }
+  }
+}
+
+TEST(SideGenTest, TickValuesNeverCarryAnExponent) {
+  const std::pair<double, const char*> cases[] = {
+      {0.5, "0.5"},         {1e6, "1000000"},  {-1e6, "-1000000"}, {999999, "999999"},
+      {1234567, "1234567"}, {2.5e7, "25000000"}, {1e-5, "0"},      {42, "42"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(TickValueText(value), text) << value;
+}
+
+}  // namespace
