@@ -99,6 +99,27 @@ for f in CONV.MRK STATIONS.XYZ TRAVERSE.XYZ SPLINE.XYZ; do
 done
 
 echo
+# Trace utilities: each writes a new file in its input's format with a
+# history line naming itself.
+echo "== Trace utilities: FLIPLINE, THINOUT, TRACEPACK and TRACEMIX"
+history_of() {
+  grep -a -o "$2[^$(printf '\r')]*" "$out/$1" | head -n 1 | cut -c 1-78 || true
+}
+"$bin/flipline" "$out/LINE01.DZT" "$out/FLIP01.DZT" < /dev/null || status=$?
+"$bin/probefile" "$out/FLIP01.DZT"
+history_of FLIP01.DZT "FLIPLINE: traces in"
+"$bin/thinout" "$out/CONV.DT1" "$out/THIN.DT1" -1 -1 2 /b < /dev/null || status=$?
+"$bin/probefile" "$out/THIN.DT1"
+history_of THIN.HD "  *file = "
+"$bin/tracepack" "$out/CONV.SGY" "$out/PACK.SGY" -1 -1 4 /b < /dev/null || status=$?
+"$bin/probefile" "$out/PACK.SGY"
+history_of PACK.SGY "TRACEPACK v. 1.00"
+"$bin/flipline" "$out/CONV8.DZT" "$out/CONV8R.DZT" < /dev/null > /dev/null || status=$?
+"$bin/tracemix" "$out/CONV8.DZT" "$out/CONV8R.DZT" "$out/MIX8.DZT" < /dev/null || status=$?
+"$bin/probefile" "$out/MIX8.DZT"
+history_of MIX8.DZT "TRACEMIX: "
+
+echo
 # PLOTKIT: the plotting library's test page and text page on a screen mode of
 # the virtual adapter (pictures of the screen), as EPS and as HP-GL.
 echo "== PLOTKIT: the test page and the text page on the screen, as EPS and as HP-GL"

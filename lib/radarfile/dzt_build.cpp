@@ -20,18 +20,6 @@ uint16_t BuilderChannelMask(unsigned nchan) {
 }
 uint16_t SetterChannelMask(unsigned nchan) { return uint16_t(0x5300 | ((1u << nchan) - 1)); }
 
-DztDateStruct Now() {
-  LocalTime t = CurrentLocalTime();
-  DztDateStruct d;
-  d.sec2 = unsigned(t.second / 2);
-  d.min = unsigned(t.minute);
-  d.hour = unsigned(t.hour);
-  d.day = unsigned(t.day);
-  d.month = unsigned(t.month);
-  d.year = t.year >= 1980 ? unsigned(t.year - 1980) : 0;
-  return d;
-}
-
 bool Given(const char* s) { return s != nullptr && s[0] != 0; }
 
 void BuildHeader(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_t rh_zero, float rh_sps,
@@ -55,7 +43,7 @@ void BuildHeader(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_t rh_ze
   h.set_rh_range(rh_range);
   h.set_rh_npass(rh_npass);
   if (create_date != nullptr) h.set_rh_create(*create_date);
-  h.set_rh_modif(Now());
+  h.set_rh_modif(DztDateNow());
 
   // Layout in signed arithmetic: gain block, text, history, all ending by kEnd.
   int points = std::min<int>(rg_breaks, kMaxGainPoints);
@@ -384,4 +372,16 @@ std::string DztNameOfFile(std::string_view filename) {
   size_t start = filename.find_last_of("/\\:");
   std::string_view last = start == std::string_view::npos ? filename : filename.substr(start + 1);
   return std::string(last.substr(0, last.find('.')));
+}
+
+DztDateStruct DztDateNow() {
+  LocalTime t = CurrentLocalTime();
+  DztDateStruct d;
+  d.sec2 = unsigned(t.second / 2);
+  d.min = unsigned(t.minute);
+  d.hour = unsigned(t.hour);
+  d.day = unsigned(t.day);
+  d.month = unsigned(t.month);
+  d.year = t.year >= 1980 ? unsigned(t.year - 1980) : 0;
+  return d;
 }

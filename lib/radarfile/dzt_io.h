@@ -36,6 +36,8 @@ struct DztDateStruct {
   static DztDateStruct Unpack(uint32_t packed);
   bool operator==(const DztDateStruct&) const = default;
 };
+// The current local date and time as a header date.
+DztDateStruct DztDateNow();
 
 // ---------------------------------------------------------------- header layout
 // Byte offsets of the header fields.

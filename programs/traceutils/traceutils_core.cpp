@@ -1,0 +1,410 @@
+// traceutils_core: the shared frame of the trace utilities.
+#include "traceutils_core.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Records are read in blocks of about this size.
+constexpr size_t kTuBlockBytes = size_t(1) << 20;
+
+// A buffer of `bytes`, or empty when the memory cannot be had.
+bool TryReserve(std::vector<uint8_t>& buf, size_t bytes) {
+  if (!MemoryAvailableFor(bytes)) return false;
+  try {
+    buf.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- dispatch
+TuPath TuPathOf(int storage_format) {
+  switch (storage_format) {
+    case DZT:
+    case MOD_DZT: return TuPath::kDzt;
+    case DT1: return TuPath::kDt1;
+    case SEGY: return TuPath::kSegy;
+    default: return TuPath::kOther;
+  }
+}
+
+void PrintFormswapLines(const char* program) {
+  std::printf("\n%s - ERROR: GPR file storage format is not recognized.\n", program);
+  std::printf("           Use program FORMSWAP to convert user-defined or unrecognized\n");
+  std::printf("           format to the GSSI DZT, S&S DT1/HD, or SEG-Y format.\n");
+}
+
+void PrintOpenReason(int err, bool write_access, bool indent) {
+  const char* pad = indent ? "                  " : "";
+  if (err == ENOENT || err == ENOTDIR)
+    std::printf("%sFile or path name not found.\n", pad);
+  else if (err == EACCES || err == EPERM || err == EROFS)
+    std::printf("%s%s Access denied.\n", pad, write_access ? "Write" : "Read");
+  else
+    std::printf("%sUnknown access error.\n", pad);
+}
+
+// ---------------------------------------------------------------- the input
+int LoadTuInput(const std::string& name, int channel, TuInput* in) {
+  in->name = name;
+  GprFileFacts& f = in->facts;
+  const int status = GetGprFileFacts(name.c_str(), channel, nullptr, &f);
+  if (status == 1 || status == 2) return kTuNotRecognised;
+  in->path = TuPathOf(f.storage_format);
+  if (in->path == TuPath::kOther) return kTuOtherFormat;
+  if (status != 0) return kTuHeaderFailed;
+
+  in->file_size = FileSize(name);
+  in->data_offset = f.data_offset;
+  switch (in->path) {
+    case TuPath::kDzt:
+      in->samples = f.dzt_hdr.rh_nsamp();
+      in->bytes_per_sample = f.dzt_hdr.rh_bits() / 8;
+      in->trace_bytes = int64_t(in->samples) * in->bytes_per_sample;
+      in->record_bytes = in->trace_bytes * std::max(f.channels, 1);
+      in->channel_offset = int64_t(f.channel) * in->trace_bytes;
+      break;
+    case TuPath::kDt1:
+      in->samples = f.hd.num_samples;
+      in->bytes_per_sample = 2;
+      in->trace_bytes = kSsTraceHdrBytes + 2 * int64_t(in->samples);
+      in->record_bytes = in->trace_bytes;
+      break;
+    case TuPath::kSegy:
+      in->segy_format = f.reel->FormatCode();
+      if (in->segy_format < 1 || in->segy_format > kSgyFormatIeeeFloat) return kTuBadSegyFormat;
+      in->samples = f.reel->SamplesPerTrace();
+      in->bytes_per_sample = SegyBytesPerSample(in->segy_format);
+      in->trace_bytes = kSegyTraceHdrBytes + int64_t(in->samples) * in->bytes_per_sample;
+      in->record_bytes = in->trace_bytes;
+      in->big_endian = f.byte_order == 1;
+      break;
+    case TuPath::kOther: break;
+  }
+  // A trace of no samples, or larger than the data the file holds, is
+  // refused before anything is allocated.
+  if (in->samples <= 0 || in->bytes_per_sample <= 0 || in->file_size < 0 || in->data_offset < 0 ||
+      in->record_bytes > in->file_size - in->data_offset)
+    return kTuBadLayout;
+  in->file_records = (in->file_size - in->data_offset) / in->record_bytes;
+  in->records = in->file_records;
+  if (in->path == TuPath::kDt1 && f.hd.num_traces >= 0) in->records = std::min<int64_t>(in->records, f.hd.num_traces);
+  return kTuLoaded;
+}
+
+const char* TuHeaderMessage(const TuInput& in) {
+  const GprFileFacts& f = in.facts;
+  switch (in.path) {
+    case TuPath::kDzt:
+      if (!DztHeaderUsable(f.header_status)) return MsgText(ReadOneDztHeaderMsg, f.header_status);
+      return MsgText(GetGprFileFactsMsg, 4);  // the channel asked for is not there
+    case TuPath::kDt1: return MsgText(GetSsHdFileMsg, f.header_status);
+    case TuPath::kSegy: return MsgText(ReadSegyReelHdrMsg, f.header_status);
+    case TuPath::kOther: break;
+  }
+  return MsgText(GetGprFileTypeMsg, f.type_status);
+}
+
+void TuRecordToHost(const TuInput& in, uint8_t* record) {
+  if (!in.big_endian) return;
+  SwapSegyTraceHdrBytes(record);
+  SwapBytesInPlace(record + kSegyTraceHdrBytes, uint64_t(in.samples), in.bytes_per_sample);
+}
+
+// ---------------------------------------------------------------- names
+std::string TuOutputHdName(const std::string& out_name) {
+  std::string hd = CompanionHdName(out_name);
+  return hd.empty() ? ReplaceExtension(out_name, ".hd") : hd;
+}
+
+bool TuOutputsClash(const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+  for (const std::string& out : outputs) {
+    if (out.empty()) continue;
+    for (const std::string& in : inputs)
+      if (!in.empty() && SameFileIgnoringCase(out, in)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- the group/keep loop
+int64_t TuRoundCount(int64_t start, int64_t end, int64_t k) {
+  if (k < 1 || end < start) return 0;
+  return (end - start) / k + 1;
+}
+
+std::vector<TuRound> TuRounds(int64_t start, int64_t end, int64_t k) {
+  std::vector<TuRound> rounds;
+  if (k < 1) return rounds;
+  int64_t i = 0;
+  for (int64_t pos = start; pos <= end; pos += k, ++i) {
+    if (end - pos >= k) {
+      rounds.push_back({i, pos, k, false});
+    } else {
+      rounds.push_back({i, pos, end - pos + 1, true});
+      break;
+    }
+  }
+  return rounds;
+}
+
+bool TuApplyRange(int64_t n, int64_t* start, int64_t* end, int64_t* k, bool k_is_skip) {
+  if (*start < 1) *start = 0;
+  if (*end < 1 || *end <= *start || *end >= n) *end = n - 1;
+  const int64_t span = *end - *start;
+  if (span < 1) return false;
+  if (k_is_skip) {
+    if (*k < 1) *k = 0;
+    if (*k >= span) *k = span - 1;
+  } else {
+    // A stack of 1 is the only group that fits a range of one step.
+    if (*k < 1) *k = 1;
+    if (*k >= span) *k = std::max<int64_t>(1, span - 1);
+  }
+  return true;
+}
+
+int RunTuRounds(const TuInput& in, int64_t start, int64_t end, int64_t k, const TuRoundVisitor& visit,
+                int64_t* rounds_done) {
+  *rounds_done = 0;
+  const int64_t R = in.record_bytes;
+  std::vector<uint8_t> block;
+  const size_t per_block = std::max<size_t>(1, kTuBlockBytes / size_t(R));
+  if (!TryReserve(block, per_block * size_t(R))) return 3;
+  FileHandle file(OpenFile(in.name, "rb"));
+  if (!file || std::fseek(file.get(), long(in.data_offset + start * R), SEEK_SET) != 0) return 1;
+
+  int64_t left = end - start + 1;  // records still to read
+  size_t have = 0, used = 0;       // records in the block, records handed out
+  auto next = [&]() -> uint8_t* {
+    if (used == have) {
+      const size_t want = size_t(std::min<int64_t>(left, int64_t(per_block)));
+      if (want == 0 || std::fread(block.data(), size_t(R), want, file.get()) != want) return nullptr;
+      left -= int64_t(want);
+      have = want;
+      used = 0;
+    }
+    uint8_t* rec = block.data() + used++ * size_t(R);
+    TuRecordToHost(in, rec);
+    return rec;
+  };
+
+  int64_t i = 0;
+  for (int64_t pos = start; pos <= end; pos += k, ++i) {
+    TuRound round{i, pos, k, false};
+    if (end - pos < k) round = {i, pos, end - pos + 1, true};
+    for (int64_t r = 0; r < round.count; ++r) {
+      const uint8_t* rec = next();
+      if (rec == nullptr) return 1;
+      visit.record(round, r, rec);
+    }
+    if (!visit.done(round)) return 2;
+    *rounds_done = i + 1;
+    if (round.last) break;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- reversal
+TuChunkPlan PlanTuChunks(int64_t data_bytes, int64_t record_bytes, int64_t cap) {
+  TuChunkPlan p;
+  if (record_bytes <= 0 || data_bytes <= 0) return p;
+  p.records = data_bytes / record_bytes;
+  p.partial_bytes = data_bytes % record_bytes;
+  if (p.records == 0) return p;
+  const int64_t whole = p.records * record_bytes;
+  p.records_per_chunk = whole < cap ? p.records : std::max<int64_t>(1, cap / record_bytes);
+  p.chunk_bytes = p.records_per_chunk * record_bytes;
+  p.chunks = (p.records + p.records_per_chunk - 1) / p.records_per_chunk;
+  p.last_chunk_records = p.records - (p.chunks - 1) * p.records_per_chunk;
+  return p;
+}
+
+int ReverseTuRecords(FILE* in, int64_t data_offset, int64_t record_bytes, const TuChunkPlan& plan,
+                     const std::function<void(uint8_t*, int64_t)>& renumber,
+                     const std::function<bool(const uint8_t*, size_t)>& write,
+                     const std::function<void(int64_t)>& progress, int64_t* records_written, int64_t* chunk_at) {
+  *records_written = 0;
+  *chunk_at = 0;
+  if (plan.records == 0) return 0;
+  std::vector<uint8_t> chunk, reversed;
+  if (!TryReserve(chunk, size_t(plan.chunk_bytes)) || !TryReserve(reversed, size_t(plan.chunk_bytes))) return 3;
+  const size_t R = size_t(record_bytes);
+  int64_t remaining = plan.records;
+  for (int64_t j = 0; remaining > 0; ++j) {
+    *chunk_at = j;
+    const int64_t n = std::min(plan.records_per_chunk, remaining);
+    const int64_t first = remaining - n;
+    if (std::fseek(in, long(data_offset + first * record_bytes), SEEK_SET) != 0 ||
+        std::fread(chunk.data(), R, size_t(n), in) != size_t(n))
+      return 1;
+    for (int64_t r = 0; r < n; ++r) {
+      uint8_t* dst = reversed.data() + size_t(r) * R;
+      std::memcpy(dst, chunk.data() + size_t(n - 1 - r) * R, R);
+      renumber(dst, *records_written + r);
+    }
+    if (!write(reversed.data(), size_t(n) * R)) return 2;
+    *records_written += n;
+    remaining = first;
+    if (progress) progress(j);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- headers
+uint8_t TuDztOutputType(const DztHdr& hdr) {
+  if (hdr.rh_dtype() != 0) return hdr.rh_dtype();
+  switch (hdr.rh_bits()) {
+    case 16: return DZT_DTYPE_U16;
+    case 32: return DZT_DTYPE_U32;
+    default: return DZT_DTYPE_U8;
+  }
+}
+
+bool TuDztTypeIsSigned(uint8_t dtype) {
+  return dtype == DZT_DTYPE_S8 || dtype == DZT_DTYPE_S16 || dtype == DZT_DTYPE_S32 || dtype == DZT_DTYPE_F32 ||
+         dtype == DZT_DTYPE_F64;
+}
+
+DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, size_t max_coded,
+                        const std::string& lines) {
+  const DztHdr& h = in.facts.dzt_hdr;
+  DztHdrBlocks blocks = CopyDztHdrBlocks(h, in.facts.header_bytes, max_text, 8, max_coded);
+  if (blocks.text.size() + lines.size() < max_text - 1) blocks.text += lines;
+  const std::string antname = h.rh_antname().substr(0, 13);
+  const std::string name = DztNameOfFile(out_name);
+  const DztDateStruct create = h.rh_create();
+  DztHdr out;
+  SetDzt5xHeader(1, h.rh_nsamp(), h.rh_bits(), h.rh_zero(), h.rh_sps(), h.rh_spm(), h.rh_mpm(), h.rh_position(),
+                 h.rh_range(), h.rh_npass(), 1, h.rh_epsr(), h.rh_top(), h.rh_depth(), TuDztOutputType(h),
+                 antname.c_str(), name.c_str(), blocks.text.c_str(), uint16_t(blocks.gain.size()),
+                 blocks.gain.empty() ? nullptr : blocks.gain.data(), uint16_t(blocks.coded_hist.size()),
+                 blocks.coded_hist.empty() ? nullptr : blocks.coded_hist.data(), &create, &out);
+  return out;
+}
+
+DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes) {
+  DztHdr out = hdr;
+  if (header_bytes > 0 && size_t(header_bytes) < DZT_HDR_BYTES)
+    std::fill(out.bytes.begin() + header_bytes, out.bytes.end(), uint8_t(0));
+  out.set_rh_data(uint16_t(DZT_HDR_BYTES));
+  out.set_rh_chksum(DztHdrChecksum(out));
+  return out;
+}
+
+int WriteTuHd(const TuInput& in, OutputFile& hd, const std::string& out_name, long traces, double start_pos,
+              double final_pos, double step, const std::string& added, SsHdLayout layout) {
+  const SsHdInfo& h = in.facts.hd;
+  const std::string hist = h.proc_hist + added;
+  // The year goes out as the input wrote it.
+  const int year = h.year_digits >= 4 ? h.year + 1900 : h.year;
+  return SaveSsHdFile(h.day, h.month, year, traces, h.num_samples, h.time_zero_sample, h.total_time_ns, start_pos,
+                      final_pos, step, h.pos_units.c_str(), h.ant_freq, h.ant_sep, h.pulser_voltage, h.num_stacks,
+                      h.survey_mode.c_str(), hist.c_str(), hd, out_name.c_str(), h.job_number.c_str(),
+                      h.title1.c_str(), h.title2.c_str(), 0.0, 0.0, 0, nullptr, layout);
+}
+
+GprFileInfo TuSegyCards(const TuInput& in) {
+  GprFileInfo cards;
+  InitGprFileInfo(&cards);
+  if (in.facts.reel) ExtractSsInfoFromSegy(&cards, in.facts.reel.get());
+  return cards;
+}
+
+int BuildTuReel(const TuInput& in, const std::string& out_name, long traces, double start_pos, double final_pos,
+                double step, const std::string& added, SegyReelHdr* out) {
+  const GprFileInfo c = TuSegyCards(in);
+  const std::string hist = c.proc_hist + added;
+  const DztDateStruct& d = c.time_date_created;
+  const int format = in.segy_format == kSgyFormatInt16 ? kSgyFormatInt16
+                     : (in.segy_format == kSgyFormatFloat || in.segy_format == kSgyFormatIeeeFloat)
+                         ? kSgyFormatIeeeFloat
+                         : kSgyFormatInt32;
+  const double gain = 0.0;
+  auto build = [&](long samples, int window) {
+    return SetSgyFileHeader(int(d.day), int(d.month), int(d.year) + 80, traces, samples, c.timezero_sample, window,
+                            start_pos, final_pos, step, c.position_units.c_str(), c.nominal_frequency,
+                            c.antenna_separation, c.pulser_voltage, c.number_of_stacks, c.survey_mode.c_str(),
+                            hist.c_str(), c.text.c_str(), c.job_number.c_str(), c.title1.c_str(), c.title2.c_str(),
+                            out_name.c_str(), 0.0, 0.0, 0, &gain, format, out);
+  };
+  const long samples = std::min(in.samples, 32767);
+  int status = build(samples, int(in.facts.time_window_ns));
+  // The binary fields below are the input's anyway: a window the cards'
+  // builder cannot turn into an interval is left out of the cards.
+  if (status == 2) status = build(samples, 0);
+  if (status != 0) return status;
+  const SegyReelHdr& r = *in.facts.reel;
+  for (int off : {int(kSgySampleInterval), int(kSgyFieldSampleInterval), int(kSgySamplesPerTrace),
+                  int(kSgyOrigSamplesPerTrace), int(kSgyFormatCode)})
+    std::memcpy(out->b + off, r.b + off, 2);
+  return 0;
+}
+
+void TuRenumberTrace(TuPath path, uint8_t* record, int64_t index) {
+  if (path == TuPath::kDt1) {
+    PutLeF32(record + 4 * kSsTraceNum, float(index));
+    PutLeF32(record + 4 * kSsAuxTraceNum, float(index));
+  } else if (path == TuPath::kSegy) {
+    PutLeI32(record + kStrTraceSeqLine, int32_t(index));
+    PutLeI32(record + kStrTraceSeqReel, int32_t(index));
+    PutLeI32(record + kStrFieldRecord, int32_t(index));
+  }
+}
+
+std::string TuDatedLine(const char* who) {
+  const LocalTime t = CurrentLocalTime();
+  return FormatText("\n%s on %s %d, %d at %d:%02d ->\n", who, MonthName(t.month), t.day, t.year, t.hour, t.minute);
+}
+
+// ---------------------------------------------------------------- marker words
+uint32_t TuDztMarkValue(int bytes_per_sample) { return 0xE8u << (8 * (bytes_per_sample - 1)); }
+
+namespace {
+uint32_t SampleAt(const uint8_t* p, int bytes) {
+  return bytes == 1 ? p[0] : bytes == 2 ? GetLeU16(p) : GetLeU32(p);
+}
+void PutSample(uint8_t* p, int bytes, uint32_t v) {
+  if (bytes == 1)
+    p[0] = uint8_t(v);
+  else if (bytes == 2)
+    PutLeU16(p, uint16_t(v));
+  else
+    PutLeU32(p, v);
+}
+}  // namespace
+
+bool TuDztTraceMarked(const uint8_t* trace, int bytes_per_sample) {
+  return SampleAt(trace + bytes_per_sample, bytes_per_sample) == TuDztMarkValue(bytes_per_sample);
+}
+
+void TuSetDztMarkWords(uint8_t* trace, int bytes_per_sample, bool marked) {
+  const int shift = 8 * (bytes_per_sample - 1);
+  PutSample(trace, bytes_per_sample, bytes_per_sample == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes_per_sample)) - 1);
+  PutSample(trace + bytes_per_sample, bytes_per_sample, (marked ? 0xE8u : 0xF1u) << shift);
+}
+
+// ---------------------------------------------------------------- channel prompt
+int TuChooseChannel(int num_hdrs) {
+  std::printf("\n\nSelect SIR-10A header to use.\n");
+  for (;;) {
+    std::printf("\r                                    \r");
+    std::printf("Enter a number from 1 to %d --->", num_hdrs);
+    std::fflush(stdout);
+    const int key = ReadKey();
+    if (key == KEY_END_OF_INPUT) {
+      std::printf("\n");
+      return -1;
+    }
+    if (key >= '1' && key < '1' + num_hdrs) {
+      std::printf("\n");
+      return key - '1';
+    }
+  }
+}

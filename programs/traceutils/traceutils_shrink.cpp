@@ -1,0 +1,288 @@
+// traceutils_shrink: one output trace per round of the group/keep loop, the
+// mean of the round (TRACEPACK) or its first trace (THINOUT), written in the
+// input's format under a rebuilt header.
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "traceutils_core.h"
+
+namespace {
+
+// Stream buffer of the outputs.
+constexpr size_t kShrinkBufferBytes = 64512;
+
+template <typename T>
+T LoadAt(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <typename T>
+void StoreAt(uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// Sums of one round's samples: values less `zero`, in double precision
+// (single precision for SEG-Y floats).
+struct RoundSums {
+  std::vector<double> d;
+  std::vector<float> f;
+};
+
+template <typename T>
+void AddSamples(const uint8_t* p, size_t n, double zero, double* sums) {
+  for (size_t s = 0; s < n; ++s) sums[s] += double(LoadAt<T>(p + s * sizeof(T))) - zero;
+}
+
+// Mean of `count` traces back into samples: sum / count + zero, clamped to
+// [lo, hi] and truncated.
+template <typename T>
+void StoreMeans(uint8_t* p, size_t n, const double* sums, double count, double zero, double lo, double hi) {
+  for (size_t s = 0; s < n; ++s) {
+    const double r = std::clamp(sums[s] / count + zero, lo, hi);
+    StoreAt<T>(p + s * sizeof(T), T(r));
+  }
+}
+
+}  // namespace
+
+int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, int64_t end, int64_t k,
+                const TuShrinkSpec& spec) {
+  const int64_t rounds = TuRoundCount(start, end, k);
+  const int bps = in.bytes_per_sample;
+  // Where a trace's samples start and how many are averaged: DZT traces
+  // keep their two marker words out of the arithmetic.
+  const int64_t first_byte = in.path == TuPath::kDzt ? 2 * bps : in.trace_bytes - int64_t(in.samples) * bps;
+  const size_t n = size_t((in.trace_bytes - first_byte) / bps);
+
+  std::vector<uint8_t> trace;
+  RoundSums sums;
+  try {
+    trace.resize(size_t(in.trace_bytes));
+    if (spec.average) {
+      if (in.path == TuPath::kSegy && in.bytes_per_sample == 4 &&
+          (in.segy_format == kSgyFormatFloat || in.segy_format == kSgyFormatIeeeFloat))
+        sums.f.assign(n, 0.0f);
+      else
+        sums.d.assign(n, 0.0);
+    }
+  } catch (const std::bad_alloc&) {
+    std::printf("%s - ERROR: unable to allocate storage for summing trace.\n", spec.program);
+    return 4;
+  }
+
+  // The outputs: the data file, and for DT1 its HD, both under temporary
+  // names until everything is written.
+  OutputFile out, hd;
+  const std::string hd_name = in.path == TuPath::kDt1 ? TuOutputHdName(out_name) : std::string();
+  if (!out.Open(out_name, kShrinkBufferBytes) || (!hd_name.empty() && !hd.Open(hd_name, kShrinkBufferBytes))) {
+    const int err = errno;
+    ConsoleColour(kColourRed);
+    std::printf("%s - ERROR: Unable to open output file %s\n", spec.program,
+                out.IsOpen() ? hd_name.c_str() : out_name.c_str());
+    PrintOpenReason(err, false, false);
+    ConsoleResetColour();
+    return 5;
+  }
+
+  auto fail = [&](const char* what) {
+    ConsoleColour(kColourRed);
+    std::printf("%s - ERROR: %s\n", spec.program, what);
+    ConsoleResetColour();
+    out.Discard();
+    hd.Discard();
+    return 6;
+  };
+
+  switch (in.path) {
+    case TuPath::kDzt: {
+      const DztHdr h = BuildTuDztHeader(in, out_name, spec.max_text, spec.max_text, spec.dzt_lines);
+      if (!out.Write(h.data(), DZT_HDR_BYTES)) return fail("short count writing the DZT header.");
+      break;
+    }
+    case TuPath::kDt1: {
+      const SsHdInfo& h = in.facts.hd;
+      const int st = WriteTuHd(in, hd, out_name, long(rounds), start * double(h.step_size) + h.start_pos,
+                               end * double(h.step_size) + h.start_pos, float(k * double(h.step_size)),
+                               spec.hd_lines, spec.hd_layout);
+      if (st != 0) return fail(MsgText(SaveSsHdFileMsg, st));
+      break;
+    }
+    case TuPath::kSegy: {
+      const GprFileInfo c = TuSegyCards(in);
+      SegyReelHdr reel;
+      const int st = BuildTuReel(in, out_name, long(rounds), start * c.position_step_size + c.starting_position,
+                                 end * c.position_step_size + c.starting_position, k * c.position_step_size,
+                                 spec.segy_lines, &reel);
+      if (st != 0) return fail(MsgText(SetSgyFileHeaderMsg, st));
+      if (!out.Write(reel.b, kSegyReelHdrBytes)) return fail("short count writing the SEG-Y reel header.");
+      break;
+    }
+    case TuPath::kOther: return fail("GPR file storage format is not recognized.");
+  }
+
+  const int64_t dot_every = std::max<int64_t>(1, (end - start) / k / 10);
+  bool marked = false;
+  TuRoundVisitor visit;
+  visit.record = [&](const TuRound& round, int64_t r, const uint8_t* rec) {
+    if (r == 0 && round.index % dot_every == 0) {
+      std::putchar('.');
+      std::fflush(stdout);
+    }
+    const uint8_t* tr = rec + in.channel_offset;
+    const bool base = round.last ? r == round.count - 1 : r == 0;
+    if (in.path == TuPath::kDzt && TuDztTraceMarked(rec, bps)) marked = true;
+    if (base) std::memcpy(trace.data(), tr, trace.size());
+    if (!spec.average || (round.last && !base)) return;
+    const uint8_t* p = tr + first_byte;
+    if (!sums.f.empty()) {
+      for (size_t s = 0; s < n; ++s) sums.f[s] += LoadAt<float>(p + 4 * s);
+    } else if (in.path == TuPath::kDzt) {
+      if (bps == 1) AddSamples<uint8_t>(p, n, 128.0, sums.d.data());
+      else if (bps == 2) AddSamples<uint16_t>(p, n, 32768.0, sums.d.data());
+      else AddSamples<uint32_t>(p, n, 2147483648.0, sums.d.data());
+    } else if (bps == 2) {
+      AddSamples<int16_t>(p, n, 0.0, sums.d.data());
+    } else {
+      AddSamples<int32_t>(p, n, 0.0, sums.d.data());
+    }
+  };
+  visit.done = [&](const TuRound& round) {
+    uint8_t* p = trace.data() + first_byte;
+    if (spec.average) {
+      const double count = round.last ? 1.0 : double(round.count);
+      if (!sums.f.empty()) {
+        for (size_t s = 0; s < n; ++s) {
+          const float mean = std::clamp(sums.f[s] / float(count), -FLT_MAX, FLT_MAX);
+          StoreAt<float>(p + 4 * s, mean);
+          sums.f[s] = 0.0f;
+        }
+      } else {
+        if (in.path == TuPath::kDzt) {
+          if (bps == 1) StoreMeans<uint8_t>(p, n, sums.d.data(), count, 128.0, 0.0, 255.0);
+          else if (bps == 2) StoreMeans<uint16_t>(p, n, sums.d.data(), count, 32768.0, 0.0, 65535.0);
+          else StoreMeans<uint32_t>(p, n, sums.d.data(), count, 2147483648.0, 0.0, 4294967295.0);
+        } else if (bps == 2) {
+          StoreMeans<int16_t>(p, n, sums.d.data(), count, 0.0, -32768.0, 32767.0);
+        } else {
+          StoreMeans<int32_t>(p, n, sums.d.data(), count, 0.0, -2147483648.0, 2147483647.0);
+        }
+        std::fill(sums.d.begin(), sums.d.end(), 0.0);
+      }
+    }
+    if (in.path == TuPath::kDzt)
+      TuSetDztMarkWords(trace.data(), bps, marked);
+    else
+      TuRenumberTrace(in.path, trace.data(), round.index);
+    marked = false;
+    return out.Write(trace.data(), trace.size());
+  };
+
+  int64_t written = 0;
+  const int st = RunTuRounds(in, start, end, k, visit, &written);
+  if (st == 3) {
+    out.Discard();
+    hd.Discard();
+    std::printf("%s - ERROR: unable to allocate storage for one chunk of traces.\n", spec.program);
+    return 4;
+  }
+  if (st != 0) {
+    const std::string what =
+        FormatText("%s at trace %lld; no output written.", st == 1 ? "read error" : "write error",
+                   (long long)(start + written * k));
+    return fail(what.c_str());
+  }
+  if (!out.Commit()) return fail("the output file could not be written whole; no output written.");
+  if (!hd_name.empty() && !hd.Commit()) {
+    RemoveFile(out_name);
+    return fail("the output HD file could not be written whole; no output written.");
+  }
+  return 0;
+}
+
+namespace {
+
+void RedLine(const std::string& text) {
+  ConsoleColour(kColourRed);
+  std::printf("%s", text.c_str());
+  ConsoleResetColour();
+}
+
+// Loads the input for `channel`; the program's status after its message, or 0.
+int LoadForShrink(const char* program, const std::string& name, int channel, bool formswap_on_failure,
+                  const std::function<void()>* announce, TuInput* in) {
+  const int st = LoadTuInput(name, channel, in);
+  if (st == kTuNotRecognised) {
+    RedLine(FormatText("%s\n", MsgText(GetGprFileTypeMsg, in->facts.type_status)));
+    if (!formswap_on_failure) return 1;
+    PrintFormswapLines(program);
+    return 3;
+  }
+  if (st == kTuOtherFormat) {
+    PrintFormswapLines(program);
+    return 3;
+  }
+  if (announce != nullptr && *announce) (*announce)();
+  switch (st) {
+    case kTuHeaderFailed: RedLine(FormatText("%s\n", TuHeaderMessage(*in))); return 3;
+    case kTuBadSegyFormat: RedLine(FormatText("%s - ERROR: Unvalid SEG-Y sample format code.\n", program)); return 4;
+    case kTuBadLayout:
+      RedLine(FormatText("%s - ERROR: the traces of %s do not fit in the file.\n", program, name.c_str()));
+      return 4;
+    default: break;
+  }
+  const GprFileFacts& f = in->facts;
+  if (in->path == TuPath::kDzt && f.header_status >= 9)
+    std::printf("%s\n", MsgText(ReadOneDztHeaderMsg, f.header_status));
+  return 0;
+}
+
+}  // namespace
+
+int TuShrinkFront(const char* program, const std::string& in_name, const std::string& out_name, bool batch,
+                  bool refuse_signed, bool formswap_on_failure, bool k_is_skip, const std::function<void()>& announce, TuInput* in,
+                  int64_t* start, int64_t* end, int64_t* k) {
+  const std::string same = FormatText("\n%s - ERROR: input and output filenames are the same.\n", program);
+  if (UpperCopy(in_name) == UpperCopy(out_name)) {
+    RedLine(same);
+    return 2;
+  }
+  int st = LoadForShrink(program, in_name, 0, formswap_on_failure, &announce, in);
+  if (st != 0) return st;
+  if (in->path == TuPath::kDzt && in->facts.num_hdrs > 1 && !batch) {
+    const int channel = TuChooseChannel(in->facts.num_hdrs);
+    if (channel < 0) {
+      RedLine(FormatText("\n%s - ERROR: no channel was chosen (no key came); use /b to take channel 0.\n",
+                         program));
+      return 3;
+    }
+    if (channel != 0 && (st = LoadForShrink(program, in_name, channel, formswap_on_failure, nullptr, in)) != 0)
+      return st;
+  }
+  const GprFileFacts& f = in->facts;
+  if (refuse_signed && in->path == TuPath::kDzt && TuDztTypeIsSigned(f.dzt_hdr.rh_dtype())) {
+    RedLine(FormatText("%s - ERROR: signed or floating-point DZT samples (type code 0x%02X) cannot be stacked.\n",
+                       program, unsigned(f.dzt_hdr.rh_dtype())));
+    return 4;
+  }
+  if (DebugMode()) {
+    if (in->path == TuPath::kDt1) PrintSsHdInfo("stdout", f.hd_filename.c_str(), &f.hd, SsHdPrintStyle::kLabelled);
+    if (in->path == TuPath::kSegy) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", in_name.c_str(), f.reel.get());
+  }
+  if (in->path == TuPath::kDt1 && in->records < f.hd.num_traces)
+    std::printf("\n%s - WARNING: %s holds %lld whole traces, its HD file says %d; the traces present are used.\n",
+                program, in_name.c_str(), (long long)in->records, int(f.hd.num_traces));
+  if (!TuApplyRange(in->records, start, end, k, k_is_skip)) {
+    RedLine(FormatText("%s - ERROR: (end - start) is less than 1.\n", program));
+    return 4;
+  }
+  const std::string out_hd = in->path == TuPath::kDt1 ? TuOutputHdName(out_name) : std::string();
+  if (TuOutputsClash({out_name, out_hd}, {in_name, in->path == TuPath::kDt1 ? f.hd_filename : std::string()})) {
+    RedLine(same);
+    return 2;
+  }
+  return 0;
+}

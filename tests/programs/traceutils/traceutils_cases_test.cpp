@@ -1,0 +1,436 @@
+// The trace utilities on chosen values, names that alias their inputs,
+// failures that must leave nothing behind, and keys that never come.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "child_process.h"
+#include "fixtures.h"
+#include "output_safety.h"
+#include "radarfile.h"
+#include "testsupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sample `i` of scan `t` (one channel) of a DZT file of 1024-byte headers.
+uint32_t DztSample(const std::vector<uint8_t>& f, int nchan, int samples, int bytes, int t, int i) {
+  const uint8_t* p = f.data() + size_t(nchan) * 1024 + (size_t(t) * size_t(samples) + size_t(i)) * size_t(bytes);
+  return bytes == 1 ? p[0] : bytes == 2 ? GetLeU16(p) : GetLeU32(p);
+}
+void SetDztSample(std::vector<uint8_t>& f, int samples, int bytes, int t, int i, uint32_t v) {
+  uint8_t* p = f.data() + 1024 + (size_t(t) * size_t(samples) + size_t(i)) * size_t(bytes);
+  if (bytes == 1) p[0] = uint8_t(v);
+  else if (bytes == 2) PutLeU16(p, uint16_t(v));
+  else PutLeU32(p, v);
+}
+
+DztSpec SmallDzt(int bits, int traces) {
+  DztSpec s;
+  s.bits = bits, s.samples = 16, s.traces = traces;
+  return s;
+}
+
+TEST(Traceutils, TracepackAveragesAroundTheMidValueAndTruncates) {
+  TempDir d;
+  std::vector<uint8_t> f = MakeDztFile(SmallDzt(16, 5));
+  SetDztSample(f, 16, 2, 0, 5, 0x9000);
+  SetDztSample(f, 16, 2, 1, 5, 0x7000);
+  SetDztSample(f, 16, 2, 2, 5, 0x8002);
+  SetDztSample(f, 16, 2, 1, 1, 0xE800);  // a mark on the group's second scan
+  WriteFileBytes(d.File("in.dzt"), f);
+  RunResult r = RunProgram("tracepack", {"in.dzt", "out.dzt", "0", "4", "3"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("TRACEPACK finished."), std::string::npos);
+  const std::vector<uint8_t> o = ReadFileBytes(d.File("out.dzt"));
+  ASSERT_EQ(o.size(), 1024u + 2 * 16 * 2);
+  EXPECT_EQ(DztSample(o, 1, 16, 2, 0, 5), 32768u);
+  EXPECT_EQ(DztSample(o, 1, 16, 2, 0, 0), 0xFFFFu);
+  EXPECT_EQ(DztSample(o, 1, 16, 2, 0, 1), 0xE800u);
+  EXPECT_EQ(DztSample(o, 1, 16, 2, 1, 1), 0xF100u);
+  EXPECT_EQ(DztSample(o, 1, 16, 2, 1, 7), DztSample(f, 1, 16, 2, 4, 7)) << "the last output is trace end alone";
+  DztHdr h;
+  std::memcpy(h.data(), o.data(), 1024);
+  EXPECT_EQ(h.rh_nchan(), 1);
+  EXPECT_EQ(h.rh_dtype(), DZT_DTYPE_U16);
+  EXPECT_EQ(h.rh_name(), "out");
+  EXPECT_EQ(h.rh_chksum(), DztHdrChecksum(h));
+}
+
+TEST(Traceutils, TracepackRefusesSignedDztSamples) {
+  TempDir d;
+  DztSpec s = SmallDzt(16, 5);
+  s.edit = [](DztHdr& h, int) { h.set_rh_dtype(DZT_DTYPE_S16); };
+  WriteFileBytes(d.File("in.dzt"), MakeDztFile(s));
+  const FolderFiles before = ReadFolderFiles(d.path);
+  RunResult r = RunProgram("tracepack", {"in.dzt", "out.dzt", "0", "4", "2"}, d.path);
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(d.path)), "");
+}
+
+struct MixCase {
+  const char* name;
+  int bits;
+  uint32_t a, b;
+  bool add;
+  uint32_t want;
+};
+class TracemixValues : public ::testing::TestWithParam<MixCase> {};
+
+TEST_P(TracemixValues, CombineAroundTheMidValueAndClamp) {
+  const MixCase& c = GetParam();
+  TempDir d;
+  const int bytes = c.bits / 8;
+  std::vector<uint8_t> a = MakeDztFile(SmallDzt(c.bits, 3)), b = a;
+  for (int t = 0; t < 3; ++t) {
+    SetDztSample(a, 16, bytes, t, 4, c.a);
+    SetDztSample(b, 16, bytes, t, 4, c.b);
+  }
+  SetDztSample(a, 16, bytes, 1, 1, 0xE8u << (8 * (bytes - 1)));
+  WriteFileBytes(d.File("a.dzt"), a);
+  WriteFileBytes(d.File("b.dzt"), b);
+  std::vector<std::string> args = {"a.dzt", "b.dzt", "c.dzt"};
+  if (c.add) args.push_back("/a");
+  RunResult r = RunProgram("tracemix", args, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("New file C.DZT contains 3 traces"), std::string::npos) << r.out;
+  const std::vector<uint8_t> o = ReadFileBytes(d.File("c.dzt"));
+  ASSERT_EQ(o.size(), a.size());
+  for (int t = 0; t < 3; ++t) EXPECT_EQ(DztSample(o, 1, 16, bytes, t, 4), c.want);
+  EXPECT_EQ(DztSample(o, 1, 16, bytes, 1, 1), 0xE8u << (8 * (bytes - 1))) << "marker words stay the first input's";
+  // Elsewhere the inputs are equal: a - a gives the mid value, a + a gives
+  // 2a less the mid value, clamped.
+  const double zero = std::ldexp(1.0, c.bits - 1), v = DztSample(a, 1, 16, bytes, 2, 7);
+  const double want = c.add ? std::clamp(2 * v - zero, 0.0, 2 * zero - 1) : zero;
+  EXPECT_EQ(DztSample(o, 1, 16, bytes, 2, 7), uint32_t(want));
+  DztHdr h;
+  std::memcpy(h.data(), o.data(), 1024);
+  const std::string text(reinterpret_cast<const char*>(h.data() + h.rh_text()));
+  EXPECT_EQ(text, c.add ? "\nTRACEMIX: B.DZT added to A.DZT\n" : "\nTRACEMIX: B.DZT subtracted from A.DZT\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Traceutils, TracemixValues,
+                         ::testing::Values(MixCase{"Subtract8", 8, 200, 100, false, 228},
+                                           MixCase{"Add8", 8, 200, 100, true, 172},
+                                           MixCase{"AddClamps8", 8, 250, 250, true, 255},
+                                           MixCase{"SubtractClamps16", 16, 100, 60000, false, 0},
+                                           MixCase{"Add32", 32, 0x80000010u, 0x80000020u, true, 0x80000030u}),
+                         [](const ::testing::TestParamInfo<MixCase>& i) { return std::string(i.param.name); });
+
+struct MixRefusal {
+  const char* name;
+  std::function<void(DztSpec&)> second;
+  int status;
+};
+class TracemixRefuses : public ::testing::TestWithParam<MixRefusal> {};
+
+TEST_P(TracemixRefuses, InputsOfDifferentLayout) {
+  TempDir d;
+  DztSpec s = SmallDzt(16, 40), t = s;
+  GetParam().second(t);
+  WriteFileBytes(d.File("a.dzt"), MakeDztFile(s));
+  WriteFileBytes(d.File("b.dzt"), MakeDztFile(t));
+  const FolderFiles before = ReadFolderFiles(d.path);
+  RunResult r = RunProgram("tracemix", {"a.dzt", "b.dzt", "c.dzt"}, d.path);
+  EXPECT_EQ(r.status, GetParam().status) << r.out;
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(d.path)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traceutils, TracemixRefuses,
+    ::testing::Values(MixRefusal{"SameSizeOtherSampleCount", [](DztSpec& t) { t.samples = 32, t.traces = 20; }, 7},
+                      MixRefusal{"OtherLength", [](DztSpec& t) { t.traces = 41; }, 4},
+                      MixRefusal{"OtherRange", [](DztSpec& t) { t.range_ns = 60; }, 7},
+                      MixRefusal{"TwoChannels", [](DztSpec& t) { t.channels = 2, t.traces = 4; }, 7},
+                      MixRefusal{"SignedSamples", [](DztSpec& t) { t.edit = [](DztHdr& h, int) { h.set_rh_dtype(DZT_DTYPE_S16); }; }, 7}),
+    [](const ::testing::TestParamInfo<MixRefusal>& i) { return std::string(i.param.name); });
+
+TEST(Traceutils, TracemixOfSegyFilesOfEitherByteOrderWritesLittleEndianDifferences) {
+  TempDir d;
+  SegySpec s;
+  s.format = 3, s.traces = 4, s.samples = 20;
+  WriteFileBytes(d.File("a.sgy"), MakeSegyFile(s));
+  s.big_endian = true;
+  WriteFileBytes(d.File("b.sgy"), MakeSegyFile(s));
+  RunResult r = RunProgram("tracemix", {"a.sgy", "b.sgy", "c.sgy"}, d.path);
+  EXPECT_EQ(r.status, 6) << "mixed byte orders are refused: " << r.out;
+  WriteFileBytes(d.File("b.sgy"), ReadFileBytes(d.File("a.sgy")));
+  r = RunProgram("tracemix", {"a.sgy", "b.sgy", "c.sgy", "/a"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<uint8_t> a = ReadFileBytes(d.File("a.sgy")), c = ReadFileBytes(d.File("c.sgy"));
+  ASSERT_EQ(c.size(), a.size());
+  EXPECT_EQ(GetLeI16(c.data() + kSgyFormatCode), 3);
+  EXPECT_EQ(GetLeU16(c.data() + kSgySamplesPerTrace), 20);
+  EXPECT_EQ(GetLeU16(c.data() + kSgySampleInterval), 100);
+  for (int t = 0; t < 4; ++t)
+    for (int i = 0; i < 20; ++i) {
+      const size_t at = 3600 + size_t(t) * (240 + 40) + 240 + 2 * size_t(i);
+      EXPECT_EQ(GetLeI16(c.data() + at), 2 * GetLeI16(a.data() + at));
+    }
+}
+
+// ---------------------------------------------------------------- names that alias an input
+struct Program {
+  const char* name;
+  int same_status;
+  // Arguments for input `in` and output `out`.
+  std::function<std::vector<std::string>(const std::string&, const std::string&)> args;
+};
+const Program kPrograms[] = {
+    {"tracemix", 1, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, "b" + in.substr(in.rfind('.')), out}; }},
+    {"tracepack", 2, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, out, "-1", "-1", "2"}; }},
+    {"flipline", 1, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, out}; }},
+    {"thinout", 2, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, out, "-1", "-1", "2"}; }},
+};
+
+struct AliasCase {
+  const char* name;
+  const char* input;  // "line.dzt" or a DT1 name
+  const char* output;
+  std::function<void(const std::string& dir)> prepare;
+};
+const AliasCase kAliases[] = {
+    {"DotSlash", "line.dzt", "./line.dzt", {}},
+    {"Symlink", "line.dzt", "link.dzt", [](const std::string& d) { fs::create_symlink("line.dzt", d + "/link.dzt"); }},
+    {"HardLink", "line.dzt", "hard.dzt", [](const std::string& d) { fs::create_hard_link(d + "/line.dzt", d + "/hard.dzt"); }},
+    {"CaseVariant", "line.dzt", "LINE.DZT", {}},
+    {"OutputHdIsTheInputs", "line.dt1", "line.rev", {}},
+    {"MultiDotOutputIsTheInputsHd", "line.2023.dt1", "line.2023.hd", {}},
+};
+
+struct AliasRun {
+  Program program;
+  AliasCase alias;
+};
+class Aliasing : public ::testing::TestWithParam<AliasRun> {};
+
+TEST_P(Aliasing, IsRefusedAndTouchesNothing) {
+  const AliasRun& c = GetParam();
+  TempDir d;
+  const std::string in = c.alias.input;
+  const bool dt1 = in.find(".dt1") != std::string::npos;
+  for (const std::string& name : {in, std::string("b") + in.substr(in.rfind('.'))}) {
+    if (dt1) {
+      Dt1Spec s;
+      s.traces = 12;
+      WriteDt1WithCompanionHd(d.File(name), s);
+    } else {
+      WriteFileBytes(d.File(name), MakeDztFile(SmallDzt(16, 12)));
+    }
+  }
+  if (c.alias.prepare) c.alias.prepare(d.path);
+  const FolderFiles before = ReadFolderFiles(d.path);
+  RunResult r = RunProgram(c.program.name, c.program.args(in, c.alias.output), d.path);
+  EXPECT_EQ(r.status, c.program.same_status) << r.out;
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(d.path)), "");
+}
+
+std::vector<AliasRun> AliasRuns() {
+  std::vector<AliasRun> v;
+  for (const Program& p : kPrograms)
+    for (const AliasCase& a : kAliases) v.push_back({p, a});
+  return v;
+}
+INSTANTIATE_TEST_SUITE_P(Traceutils, Aliasing, ::testing::ValuesIn(AliasRuns()),
+                         [](const ::testing::TestParamInfo<AliasRun>& i) {
+                           return std::string(i.param.program.name) + i.param.alias.name;
+                         });
+
+TEST(Traceutils, MultiDotDt1OutputKeepsItsOwnHd) {
+  TempDir d;
+  Dt1Spec s;
+  s.traces = 12;
+  WriteDt1Files(d.File("line1.dt1"), s, ".hd");
+  const std::vector<uint8_t> hd = ReadFileBytes(d.File("line1.hd"));
+  RunResult r = RunProgram("flipline", {"line1.dt1", "line1.rev.dt1"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(ReadFileBytes(d.File("line1.hd")), hd);
+  EXPECT_TRUE(fs::exists(d.File("line1.rev.hd")));
+}
+
+// ---------------------------------------------------------------- failures leave nothing
+class NoPartialOutput : public ::testing::TestWithParam<Program> {};
+
+TEST_P(NoPartialOutput, WhenTheFolderCannotBeWrittenOrTheDiskFills) {
+  const Program& p = GetParam();
+  TempDir d;
+  DztSpec s = SmallDzt(16, 200);
+  s.samples = 256;
+  WriteFileBytes(d.File("line.dzt"), MakeDztFile(s));
+  WriteFileBytes(d.File("b.dzt"), MakeDztFile(s));
+  const FolderFiles before = ReadFolderFiles(d.path);
+  RunResult r = RunProgram(p.name, p.args("line.dzt", "nofolder/out.dzt"), d.path);
+  EXPECT_EQ(r.status, 5) << r.out;
+  EXPECT_NE(r.out.find("File or path name not found."), std::string::npos) << r.out;
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(d.path)), "");
+  ChildResult full = RunUnderFileLimit(p.name, p.args("line.dzt", "out.dzt"), d.path, 20000);
+  EXPECT_NE(full.status, 0) << full.out;
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(d.path)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Traceutils, NoPartialOutput, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& i) { return std::string(i.param.name); });
+
+TEST(Traceutils, Dt1ShorterThanItsHdIsProcessedOverTheTracesPresent) {
+  TempDir d;
+  Dt1Spec s;
+  s.traces = 20;
+  WriteDt1Files(d.File("in.dt1"), s, ".hd");
+  std::vector<uint8_t> dt1 = ReadFileBytes(d.File("in.dt1"));
+  dt1.resize(dt1.size() - (128 + 2 * 200) * 5 - 100);  // 14 whole traces and a part
+  WriteFileBytes(d.File("in.dt1"), dt1);
+  RunResult r = RunProgram("thinout", {"in.dt1", "out.dt1", "-1", "-1", "1"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("WARNING"), std::string::npos) << r.out;
+  GprFileFacts f;
+  ASSERT_EQ(GetGprFileFacts(d.File("out.dt1").c_str(), 0, nullptr, &f), 0);
+  EXPECT_EQ(f.hd.num_traces, 7);  // traces 0, 2, ... 12, then 13
+  EXPECT_EQ(FileSize(d.File("out.dt1")), 7 * (128 + 400));
+  r = RunProgram("flipline", {"in.dt1", "rev.dt1"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("WARNING"), std::string::npos) << r.out;
+  EXPECT_EQ(FileSize(d.File("rev.dt1")), 14 * (128 + 400));
+}
+
+TEST(Traceutils, FliplineSwapsDt1PositionsAndNegatesTheStep) {
+  TempDir d;
+  Dt1Spec s;
+  s.traces = 101;
+  s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 101", "NUMBER OF PTS/TRC  = 200",
+                "TIMEZERO AT POINT  = 10", "TOTAL TIME WINDOW  = 100", "STARTING POSITION  = 0.0",
+                "FINAL POSITION     = 50.0", "STEP SIZE USED     = 0.5", "POSITION UNITS     = m",
+                "NOMINAL FREQUENCY  = 100.0", "ANTENNA SEPARATION = 1.0", "PULSER VOLTAGE (V) = 400",
+                "NUMBER OF STACKS   = 8", "SURVEY MODE        = Reflection"};
+  WriteDt1Files(d.File("in.dt1"), s, ".hd");
+  RunResult r = RunProgram("flipline", {"in.dt1", "rev.dt1"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  SsHdInfo hd;
+  InitSsHdInfo(&hd);
+  ASSERT_EQ(GetSsHdFile(0, &hd, d.File("rev.hd").c_str()), 0);
+  EXPECT_FLOAT_EQ(hd.start_pos, 50.0f);
+  EXPECT_FLOAT_EQ(hd.final_pos, 0.0f);
+  EXPECT_FLOAT_EQ(hd.step_size, -0.5f);
+  EXPECT_NE(hd.proc_hist.find("FLIPLINE: traces in in.dt1 reversed"), std::string::npos) << hd.proc_hist;
+}
+
+struct FlipShape {
+  const char* name;
+  int channels, samples, traces, tail_bytes;
+};
+class FlipShapes : public ::testing::TestWithParam<FlipShape> {};
+
+TEST_P(FlipShapes, TwiceGivesBackTheScans) {
+  const FlipShape& c = GetParam();
+  TempDir d;
+  DztSpec s;
+  s.channels = c.channels, s.samples = c.samples, s.traces = c.traces;
+  std::vector<uint8_t> f = MakeDztFile(s);
+  for (size_t i = size_t(c.channels) * 1024; i < f.size(); ++i) f[i] = uint8_t(i * 2654435761u >> 13);
+  f.insert(f.end(), size_t(c.tail_bytes), 0x42);
+  WriteFileBytes(d.File("in.dzt"), f);
+  RunResult r1 = RunProgram("flipline", {"in.dzt", "rev.dzt"}, d.path);
+  ASSERT_EQ(r1.status, 0) << r1.out;
+  EXPECT_EQ(r1.out.find("WARNING") != std::string::npos, c.tail_bytes > 0) << r1.out;
+  RunResult r2 = RunProgram("flipline", {"rev.dzt", "back.dzt"}, d.path);
+  ASSERT_EQ(r2.status, 0) << r2.out;
+  const std::vector<uint8_t> back = ReadFileBytes(d.File("back.dzt"));
+  const size_t h = size_t(c.channels) * 1024;
+  ASSERT_EQ(back.size(), f.size() - size_t(c.tail_bytes));
+  EXPECT_TRUE(std::equal(back.begin() + ptrdiff_t(h), back.end(), f.begin() + ptrdiff_t(h)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Traceutils, FlipShapes,
+                         ::testing::Values(FlipShape{"ManyChunks", 1, 512, 1000, 0},
+                                           FlipShape{"PartialRecord", 2, 64, 300, 77},
+                                           FlipShape{"RecordOver64KiB", 2, 32768, 5, 0}),
+                         [](const ::testing::TestParamInfo<FlipShape>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- arguments and keys
+struct SkipArgs {
+  const char* name;
+  std::vector<std::string> extra;
+  int64_t outputs;
+};
+class ThinoutArguments : public ::testing::TestWithParam<SkipArgs> {};
+
+TEST_P(ThinoutArguments, TakeTheLastNumberAsTheSkip) {
+  TempDir d;
+  WriteFileBytes(d.File("in.dzt"), MakeDztFile(SmallDzt(16, 23)));
+  std::vector<std::string> args = {"in.dzt", "out.dzt", "0", "22"};
+  args.insert(args.end(), GetParam().extra.begin(), GetParam().extra.end());
+  RunResult r = RunProgram("thinout", args, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(FileSize(d.File("out.dzt")), 1024 + GetParam().outputs * 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Traceutils, ThinoutArguments,
+                         ::testing::Values(SkipArgs{"DebugThenTwo", {"/d", "2"}, 8}, SkipArgs{"TwoThenDebug", {"2", "/d"}, 8},
+                                           SkipArgs{"ThreeThenFive", {"3", "5"}, 4}, SkipArgs{"NoSkip", {}, 23}),
+                         [](const ::testing::TestParamInfo<SkipArgs>& i) { return std::string(i.param.name); });
+
+class NoKeys : public ::testing::TestWithParam<InputKind> {};
+
+TEST_P(NoKeys, TheChannelPromptEndsNamingBatchMode) {
+  TempDir d;
+  DztSpec s = SmallDzt(16, 10);
+  s.channels = 2;
+  WriteFileBytes(d.File("in.dzt"), MakeDztFile(s));
+  for (const char* program : {"tracepack", "thinout"}) {
+    ChildResult r = RunChild(GPR_BIN_DIR "/" + std::string(program), {"in.dzt", "out.dzt", "-1", "-1", "2"},
+                             GetParam(), "", {}, 20, d.path);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("/b"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(d.File("out.dzt")));
+  }
+  ChildResult r = RunChild(GPR_BIN_DIR "/thinout", {"in.dzt", "out.dzt", "-1", "-1", "2"}, InputKind::kPipe, "2",
+                           {}, 20, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  GprFileFacts f;
+  ASSERT_EQ(GetGprFileFacts(d.File("out.dzt").c_str(), 0, nullptr, &f), 0);
+  EXPECT_EQ(f.channels, 1);
+  r = RunChild(GPR_BIN_DIR "/flipline", {"in.dzt", "rev.dzt"}, GetParam(), "", {}, 20, d.path);
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Traceutils, NoKeys, ::testing::Values(InputKind::kDevNull, InputKind::kClosed));
+
+struct OtherFormat {
+  const char* program;
+  std::vector<std::string> args;
+  int status;
+};
+class UserDefinedInput : public ::testing::TestWithParam<OtherFormat> {};
+
+TEST_P(UserDefinedInput, SendsTheUserToFormswap) {
+  TempDir d;
+  WriteFileBytes(d.File("raw.bin"), std::vector<uint8_t>(5000, 0x11));
+  WriteFileBytes(d.File("raw2.bin"), std::vector<uint8_t>(5000, 0x11));
+  RunResult r = RunProgram(GetParam().program, GetParam().args, d.path);
+  EXPECT_EQ(r.status, GetParam().status) << r.out;
+  EXPECT_NE(r.out.find("Use program FORMSWAP to convert user-defined or unrecognized"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traceutils, UserDefinedInput,
+    ::testing::Values(OtherFormat{"tracemix", {"raw.bin", "raw2.bin", "o.bin"}, 99},
+                      OtherFormat{"flipline", {"raw.bin", "o.bin"}, 99},
+                      OtherFormat{"tracepack", {"raw.bin", "o.bin", "-1", "-1", "2"}, 3},
+                      OtherFormat{"thinout", {"raw.bin", "o.bin", "-1", "-1", "2"}, 3}),
+    [](const ::testing::TestParamInfo<OtherFormat>& i) { return std::string(i.param.program); });
+
+TEST(Traceutils, UsageScreensEndWithStatus1) {
+  TempDir d;
+  for (const char* p : {"tracemix", "tracepack", "flipline", "thinout"}) {
+    RunResult r = RunProgram(p, {"x"}, d.path);
+    EXPECT_EQ(r.status, 1) << p;
+    EXPECT_NE(r.out.find("Usage: " + UpperCopy(p)), std::string::npos) << r.out;
+  }
+}
+
+}  // namespace
