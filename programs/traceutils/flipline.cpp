@@ -16,7 +16,6 @@ struct ColourReset {
 };
 
 void FliplineUsage() {
-  std::printf("\n");
   PrintUsageBox({UsageRule(),
                  "  Usage: FLIPLINE in_filename out_filename",
                  "  Written for the radar-data suite; questions to the suite's maintainers.",
@@ -30,6 +29,7 @@ void FliplineUsage() {
                  "     history are changed.",
                  "  Example call: FLIPLINE file1.dzt file1r.dzt",
                  UsageVersionLine("1.05.11.01", "May 11, 2001", "13:58:47"),
+                 "",
                  UsageRule()});
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 void ThinoutUsage() {
   std::printf("\n");
-  PrintUsageBox({UsageRule(),
+  PrintUsageBox({"",
+                 UsageRule(),
                  "   Usage: THINOUT in_filename out_filename start end [skip /d /b]",
                  "     This program reduces the size of GPR files.",
                  "     Recognized storage formats include: GSSI DZT, S&S DT1/HD, and SEG-Y.",
@@ -31,6 +32,7 @@ void ThinoutUsage() {
                  "   Example: THINOUT file1.dzt file1thin.dzt -1 -1 2",
                  "   Example: THINOUT file1.dzt file1part.dzt 53 870",
                  FormatText(" Version 1.00 - Last Revision Date: %s at %s", __DATE__, __TIME__),
+                 "",
                  UsageRule()});
 }
 

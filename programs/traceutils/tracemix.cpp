@@ -21,7 +21,8 @@ struct ColourReset {
 
 void TracemixUsage() {
   std::printf("\n");
-  PrintUsageBox({UsageRule(),
+  PrintUsageBox({"",
+                 UsageRule(),
                  "   Usage: TRACEMIX in_filename1 in_filename2 out_filename [/a /b /d]",
                  "     This program subtracts/adds in_filename2 from/to in_filename1 and stores",
                  "       the results to disk as out_filename.",
@@ -42,6 +43,7 @@ void TracemixUsage() {
                  "     /b - turn batch processing on.",
                  "     /d - turn debugging on.",
                  FormatText(" Version 1.00 - Last Revision Date: %s at %s", __DATE__, __TIME__),
+                 "",
                  UsageRule()});
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 void TracepackUsage() {
   std::printf("\n");
-  PrintUsageBox({UsageRule(),
+  PrintUsageBox({"",
+                 UsageRule(),
                  "   Usage: TRACEPACK in_filename out_filename start end stack [/d /b]",
                  "   Written for the radar-data suite; questions to the suite's maintainers.",
                  "   This program reduces the size of GPR files by stacking traces.",
@@ -32,6 +33,7 @@ void TracepackUsage() {
                  "   Example: TRACEPACK file1.dzt file1st.dzt -1 -1 2",
                  "   Example: TRACEPACK file1.dt1 file1st.dt1 53 870 10 /b",
                  UsageVersionLine("1.08.09.01", "August 9, 2001", "10:21:06"),
+                 "",
                  UsageRule()});
 }
 

@@ -167,7 +167,9 @@ TEST_P(MarkfindRefuses, WithStatusAndNoOutput) {
   RunResult r = RunProgram("markfind", c.args, d.path);
   EXPECT_EQ(r.status, c.status) << r.out;
   EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
-  if (c.status != 0) EXPECT_FALSE(std::filesystem::exists(d.File("m.MRK")));
+  if (c.status != 0) {
+    EXPECT_FALSE(std::filesystem::exists(d.File("m.MRK")));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -433,4 +433,36 @@ TEST(Traceutils, UsageScreensEndWithStatus1) {
   }
 }
 
+// The screen's frame: its opening empty lines, the rules of 79 '#', and the
+// empty line the version line ends with (output piped: no colour).
+TEST(Traceutils, UsageScreensKeepTheirFrame) {
+  const std::string rule(79, '#');
+  struct Case {
+    const char* program;
+    std::string opening;  // everything before the usage line
+    const char* version;  // the start of the version line
+    std::string closing;  // what follows the screen
+  };
+  const Case cases[] = {
+      {"tracemix", "\n\n\n" + rule + "\n", " Version 1.00 - Last Revision Date: ", "\n\n" + rule + "\n"},
+      {"tracepack", "\n\n\n" + rule + "\n", "  Version 1.08.09.01 - Last Revision Date: August 9, 2001 at 10:21:06",
+       "\n\n" + rule + "\n"},
+      {"thinout", "\n\n\n" + rule + "\n", " Version 1.00 - Last Revision Date: ", "\n\n" + rule + "\n"},
+      {"flipline", "\n" + rule + "\n", "  Version 1.05.11.01 - Last Revision Date: May 11, 2001 at 13:58:47",
+       "\n\n" + rule + "\n\nFLIPLINE: ERROR - Insufficient command line arguments.\n"},
+  };
+  TempDir d;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    RunResult r = RunProgram(c.program, {}, d.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.rfind(c.opening + "  ", 0), 0u) << r.out;
+    const size_t v = r.out.find(std::string("\n") + c.version);
+    ASSERT_NE(v, std::string::npos) << r.out;
+    const size_t end_of_version = r.out.find('\n', v + 1);
+    ASSERT_NE(end_of_version, std::string::npos);
+    EXPECT_EQ(r.out.substr(end_of_version), c.closing) << r.out;
+  }
+}
+
 }  // namespace
