@@ -84,12 +84,18 @@ def run(*args):
     return subprocess.run(list(args), capture_output=True, timeout=20)
 
 
-def find_window(name):
-    r = run("xdotool", "search", "--sync", "--onlyvisible", "--name", name)
-    ids = r.stdout.split()
-    if not ids:
-        fail("no window named %r" % name)
-    return ids[0].decode()
+def find_window(name, timeout=15):
+    # A loaded machine may map the window (or rename it) a while after the
+    # probe said it was ready, and xdotool's own wait can give up early.
+    deadline = time.time() + timeout
+    while True:
+        r = run("xdotool", "search", "--onlyvisible", "--name", name)
+        ids = r.stdout.split()
+        if ids:
+            return ids[0].decode()
+        if time.time() > deadline:
+            fail("no window named %r" % name)
+        time.sleep(0.2)
 
 
 def capture(wid):
