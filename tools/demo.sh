@@ -4,8 +4,9 @@
 set -eu
 bin=$(cd "$1" && pwd)
 examples=$(cd "$(dirname "$0")/../examples" && pwd)
-out=$2
-mkdir -p "$out"
+mkdir -p "$2"
+# Absolute, since several steps run their programs from inside the folder.
+out=$(cd "$2" && pwd)
 echo "Demo output folder: $out"
 
 # A 16-bit two-channel survey line with a tick every 50 traces.
