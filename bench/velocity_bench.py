@@ -50,7 +50,7 @@ def ref_speedfit(path, out, traces, samples, vel_num, dx):
     raw = np.fromfile(path, dtype="<u2", offset=1024).reshape(traces, samples).astype(np.float64)
     dt = float(np.float32(60.0) / np.float32(samples - 1))
     panels = [raw, raw]
-    spec = np.zeros((vel_num, samples))
+    spectrum = np.zeros((vel_num, samples))
     for v in range(vel_num):
         vel = 0.05 + v * 0.0015
         g = np.full((traces, samples), 32768.0)
@@ -68,15 +68,15 @@ def ref_speedfit(path, out, traces, samples, vel_num, dx):
         pad = (-samples) % 5
         a = np.abs(np.pad(g, ((0, 0), (0, pad)), constant_values=32768.0) - 32768.0)
         means = a.reshape(traces, -1, 5).mean(axis=2).sum(axis=0) / traces
-        spec[v] = np.repeat(means, 5)[:samples]
-    spec = np.trunc(spec)
-    lo, hi = spec.min(), spec.max()
-    spec = np.trunc(65535 - np.clip((spec - lo) * 65535 / (hi - lo), 0, 65535))
+        spectrum[v] = np.repeat(means, 5)[:samples]
+    spectrum = np.trunc(spectrum)
+    lo, hi = spectrum.min(), spectrum.max()
+    spectrum = np.trunc(65535 - np.clip((spectrum - lo) * 65535 / (hi - lo), 0, 65535))
     with open(out, "wb") as f:
         f.write(b"\0" * 1024)
         for p in panels:
             p.astype("<u2").tofile(f)
-        spec.astype("<u2").tofile(f)
+        spectrum.astype("<u2").tofile(f)
 
 
 def ref_midgather(paths, out, traces, samples, dx):

@@ -65,20 +65,20 @@ int ThinoutMain(int argc, char** argv) {
   int st = TuShrinkFront("THINOUT", in_name, out_name, batch, false, true, true, announce, &in, &start, &end, &skip);
   if (st != 0) return st;
 
-  TuShrinkSpec spec;
-  spec.program = "THINOUT";
-  spec.average = false;
-  spec.max_text = 599;
-  spec.dzt_lines = TuDatedLine("THINOUT v.1.00 (HALVERN-ZR)") +
+  TuShrinkJob job;
+  job.program = "THINOUT";
+  job.average = false;
+  job.max_text = 599;
+  job.dzt_lines = TuDatedLine("THINOUT v.1.00 (HALVERN-ZR)") +
                    FormatText("  file=%s start=%d end=%d skip=%d\n", in_name.c_str(), int(start), int(end), int(skip));
-  spec.hd_lines = TuDatedLine("THINOUT v. 1.00 (HALVERN-ZR)") +
+  job.hd_lines = TuDatedLine("THINOUT v. 1.00 (HALVERN-ZR)") +
                   FormatText("   file = %s  start = %d  end = %d  skip = %d\n", in_name.c_str(), int(start), int(end),
                              int(skip));
-  spec.segy_lines = TuDatedLine("THINOUT v. 1.00 (HALVERN-ZR)") +
+  job.segy_lines = TuDatedLine("THINOUT v. 1.00 (HALVERN-ZR)") +
                     FormatText("   file=%s  start=%d  end=%d  skip=%d\n", in_name.c_str(), int(start), int(end),
                                int(skip));
-  spec.hd_layout = SsHdLayout::kLabelled;
-  st = RunTuShrink(in, out_name, start, end, skip + 1, spec);
+  job.hd_layout = SsHdLayout::kLabelled;
+  st = RunTuShrink(in, out_name, start, end, skip + 1, job);
   if (st != 0) return st;
   std::printf("\nTHINOUT finished\n");
   return 0;

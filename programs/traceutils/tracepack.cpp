@@ -64,17 +64,17 @@ int TracepackMain(int argc, char** argv) {
   if (st != 0) return st;
 
   const std::string dated = TuDatedLine("TRACEPACK v. 1.00 (HALVERN-ZR)");
-  TuShrinkSpec spec;
-  spec.program = "TRACEPACK";
-  spec.average = true;
-  spec.max_text = 399;
-  spec.dzt_lines = dated + FormatText("   file = %s  start = %d  end = %d  stack = %d\n", in_name.c_str(), int(start),
+  TuShrinkJob job;
+  job.program = "TRACEPACK";
+  job.average = true;
+  job.max_text = 399;
+  job.dzt_lines = dated + FormatText("   file = %s  start = %d  end = %d  stack = %d\n", in_name.c_str(), int(start),
                                       int(end), int(stack));
-  spec.hd_lines = spec.dzt_lines;
-  spec.segy_lines =
+  job.hd_lines = job.dzt_lines;
+  job.segy_lines =
       dated + FormatText("   file=%s  start=%d  end=%d  stack=%d\n", in_name.c_str(), int(start), int(end), int(stack));
-  spec.hd_layout = SsHdLayout::kDoubleSpaced;
-  st = RunTuShrink(in, out_name, start, end, stack, spec);
+  job.hd_layout = SsHdLayout::kDoubleSpaced;
+  st = RunTuShrink(in, out_name, start, end, stack, job);
   if (st != 0) return st;
   std::printf("\nTRACEPACK finished.\n");
   return 0;

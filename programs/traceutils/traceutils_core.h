@@ -177,7 +177,7 @@ void TuSetDztMarkWords(uint8_t* trace, int bytes_per_sample, bool marked);
 // ---------------------------------------------------------------- shrinking
 // What TRACEPACK and THINOUT do alike: one output trace per round of the
 // group/keep loop, in the input's format, with the header rebuilt.
-struct TuShrinkSpec {
+struct TuShrinkJob {
   const char* program = "";   // "TRACEPACK", "THINOUT"
   bool average = false;       // TRACEPACK: the mean of the round; THINOUT: its first trace
   size_t max_text = 399;      // DZT text and coded-history bytes taken
@@ -191,7 +191,7 @@ struct TuShrinkSpec {
 // output cannot be opened; 6 a read, write, header or commit failure (no
 // output is left).
 int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, int64_t end, int64_t k,
-                const TuShrinkSpec& spec);
+                const TuShrinkJob& job);
 
 // TRACEPACK's and THINOUT's channel prompt for a DZT file of `num_hdrs`
 // headers: the 0-based channel typed, or -1 when no key will come.

@@ -50,7 +50,7 @@ void StoreMeans(uint8_t* p, size_t n, const double* sums, double count, double z
 }  // namespace
 
 int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, int64_t end, int64_t k,
-                const TuShrinkSpec& spec) {
+                const TuShrinkJob& job) {
   const int64_t rounds = TuRoundCount(start, end, k);
   const int bps = in.bytes_per_sample;
   // Where a trace's samples start and how many are averaged: DZT traces
@@ -62,7 +62,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
   RoundSums sums;
   try {
     trace.resize(size_t(in.trace_bytes));
-    if (spec.average) {
+    if (job.average) {
       if (in.path == TuPath::kSegy && in.bytes_per_sample == 4 &&
           (in.segy_format == kSgyFormatFloat || in.segy_format == kSgyFormatIeeeFloat))
         sums.f.assign(n, 0.0f);
@@ -70,7 +70,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
         sums.d.assign(n, 0.0);
     }
   } catch (const std::bad_alloc&) {
-    std::printf("%s - ERROR: unable to allocate storage for summing trace.\n", spec.program);
+    std::printf("%s - ERROR: unable to allocate storage for summing trace.\n", job.program);
     return 4;
   }
 
@@ -81,7 +81,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
   if (!out.Open(out_name, kShrinkBufferBytes) || (!hd_name.empty() && !hd.Open(hd_name, kShrinkBufferBytes))) {
     const int err = errno;
     ConsoleColour(kColourRed);
-    std::printf("%s - ERROR: Unable to open output file %s\n", spec.program,
+    std::printf("%s - ERROR: Unable to open output file %s\n", job.program,
                 out.IsOpen() ? hd_name.c_str() : out_name.c_str());
     PrintOpenReason(err, false, false);
     ConsoleResetColour();
@@ -90,7 +90,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
 
   auto fail = [&](const char* what) {
     ConsoleColour(kColourRed);
-    std::printf("%s - ERROR: %s\n", spec.program, what);
+    std::printf("%s - ERROR: %s\n", job.program, what);
     ConsoleResetColour();
     out.Discard();
     hd.Discard();
@@ -99,7 +99,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
 
   switch (in.path) {
     case TuPath::kDzt: {
-      const DztHdr h = BuildTuDztHeader(in, out_name, spec.max_text, spec.max_text, spec.dzt_lines);
+      const DztHdr h = BuildTuDztHeader(in, out_name, job.max_text, job.max_text, job.dzt_lines);
       if (!out.Write(h.data(), DZT_HDR_BYTES)) return fail("short count writing the DZT header.");
       break;
     }
@@ -107,7 +107,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
       const SsHdInfo& h = in.facts.hd;
       const int st = WriteTuHd(in, hd, out_name, long(rounds), start * double(h.step_size) + h.start_pos,
                                end * double(h.step_size) + h.start_pos, float(k * double(h.step_size)),
-                               spec.hd_lines, spec.hd_layout);
+                               job.hd_lines, job.hd_layout);
       if (st != 0) return fail(MsgText(SaveSsHdFileMsg, st));
       break;
     }
@@ -116,7 +116,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
       SegyReelHdr reel;
       const int st = BuildTuReel(in, out_name, long(rounds), start * c.position_step_size + c.starting_position,
                                  end * c.position_step_size + c.starting_position, k * c.position_step_size,
-                                 spec.segy_lines, &reel);
+                                 job.segy_lines, &reel);
       if (st != 0) return fail(MsgText(SetSgyFileHeaderMsg, st));
       if (!out.Write(reel.b, kSegyReelHdrBytes)) return fail("short count writing the SEG-Y reel header.");
       break;
@@ -136,7 +136,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
     const bool base = round.last ? r == round.count - 1 : r == 0;
     if (in.path == TuPath::kDzt && TuDztTraceMarked(rec, bps)) marked = true;
     if (base) std::memcpy(trace.data(), tr, trace.size());
-    if (!spec.average || (round.last && !base)) return;
+    if (!job.average || (round.last && !base)) return;
     const uint8_t* p = tr + first_byte;
     if (!sums.f.empty()) {
       for (size_t s = 0; s < n; ++s) sums.f[s] += LoadAt<float>(p + 4 * s);
@@ -152,7 +152,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
   };
   visit.done = [&](const TuRound& round) {
     uint8_t* p = trace.data() + first_byte;
-    if (spec.average) {
+    if (job.average) {
       const double count = round.last ? 1.0 : double(round.count);
       if (!sums.f.empty()) {
         for (size_t s = 0; s < n; ++s) {
@@ -186,7 +186,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
   if (st == 3) {
     out.Discard();
     hd.Discard();
-    std::printf("%s - ERROR: unable to allocate storage for one chunk of traces.\n", spec.program);
+    std::printf("%s - ERROR: unable to allocate storage for one chunk of traces.\n", job.program);
     return 4;
   }
   if (st != 0) {

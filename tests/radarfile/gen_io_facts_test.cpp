@@ -273,7 +273,7 @@ std::vector<std::vector<uint16_t>> DztTracesWritten(const DztSpec& s, int channe
 
 struct ReaderCase {
   std::string name;
-  DztSpec spec;
+  DztSpec layout;
   int channel;
 };
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
@@ -283,17 +283,17 @@ class DztTraceReading : public ::testing::TestWithParam<ReaderCase> {};
 TEST_P(DztTraceReading, GridAndBlocksHoldTheChannelsTraces) {
   TempDir d;
   const ReaderCase& c = GetParam();
-  const std::string name = WriteDzt(d, c.spec);
-  const auto written = DztTracesWritten(c.spec, c.channel);
+  const std::string name = WriteDzt(d, c.layout);
+  const auto written = DztTracesWritten(c.layout, c.channel);
   GprFileFacts f;
   ASSERT_EQ(GetGprFileFacts(name.c_str(), c.channel, nullptr, &f), 0);
-  ASSERT_EQ(f.traces, c.spec.traces);
+  ASSERT_EQ(f.traces, c.layout.traces);
 
   GprGrid<uint16_t> grid(f.traces, f.samples);
   GprTraceReader reader;
   ASSERT_EQ(reader.Open(name.c_str(), f), 0);
   ASSERT_EQ(reader.ReadGrid(ViewOf(grid), 0, f.traces), 0);
-  for (int t = 0; t < c.spec.traces; ++t)
+  for (int t = 0; t < c.layout.traces; ++t)
     EXPECT_EQ(std::vector<uint16_t>(grid[t], grid[t] + f.samples), written[size_t(t)]) << "trace " << t;
 
   // Block by block, two traces at a time, from trace 1.
@@ -306,7 +306,7 @@ TEST_P(DztTraceReading, GridAndBlocksHoldTheChannelsTraces) {
       EXPECT_EQ(DecodeSamples(ELEM_U16, block + k * reader.trace_bytes(), size_t(f.samples)),
                 std::vector<int64_t>(written[size_t(t)].begin(), written[size_t(t)].end()));
   }
-  EXPECT_EQ(t, c.spec.traces);
+  EXPECT_EQ(t, c.layout.traces);
   EXPECT_EQ(reader.status(), 0);
   // The channel readers see the same traces.
   DztContent content = ReadDztContent(name, c.channel);

@@ -34,10 +34,10 @@ class HdPaddingTest : public testing::TestWithParam<PaddingCase> {};
 // back one byte at a time); now the padding is not even read.
 TEST_P(HdPaddingTest, GetSsHdFile_ReadsTextBeforeLongEndOfFilePaddingQuickly) {
   TempDir dir;
-  Dt1Spec spec;
-  spec.hd_lines = {"JOB 4", "24/06/21", "NUMBER OF TRACES   = 10", "NUMBER OF PTS/TRC  = 200",
+  Dt1Spec layout;
+  layout.hd_lines = {"JOB 4", "24/06/21", "NUMBER OF TRACES   = 10", "NUMBER OF PTS/TRC  = 200",
                    "SURVEY MODE        = Reflection", "first step", "last step"};
-  std::string text = MakeHdText(spec);
+  std::string text = MakeHdText(layout);
   if (!GetParam().last_line_ends) text.pop_back();
   WriteFileText(dir.File("PAD.HD"), text + std::string(size_t(32) << 20, '\x1A'));
 
@@ -153,9 +153,9 @@ class DztRangeTest : public testing::TestWithParam<float> {};
 
 TEST_P(DztRangeTest, GetGprFileType_GivesNoTimeWindowForARangeNoIntHolds) {
   TempDir dir;
-  DztSpec spec;
-  spec.range_ns = GetParam();
-  WriteFileBytes(dir.File("R.DZT"), MakeDztFile(spec));
+  DztSpec layout;
+  layout.range_ns = GetParam();
+  WriteFileBytes(dir.File("R.DZT"), MakeDztFile(layout));
   int header_bytes, num_hdrs, trace_header_bytes, samples, channels, traces, type, window = -1, format;
   ASSERT_EQ(GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &traces, &type,
                            &window, &format, dir.File("R.DZT").c_str()),

@@ -207,12 +207,12 @@ TEST(GetInfoTest, HdFrequencyNoIntHoldsIsTakenAsNoFrequency) {
       {"450.7", 450}, {"16777216", 16777216}, {"2147483648", 0}, {"4294967296", 0}, {"1e23", 0}};
   for (const auto& [text, mhz] : cases) {
     TempDir dir;
-    Dt1Spec spec;
-    std::string hd = MakeHdText(spec);
+    Dt1Spec layout;
+    std::string hd = MakeHdText(layout);
     const std::string key = "NOMINAL FREQUENCY  = ";
     const size_t at = hd.find(key) + key.size();
     hd.replace(at, hd.find('\n', at) - at, text);
-    WriteFileBytes(dir.File("F.DT1"), MakeDt1File(spec));
+    WriteFileBytes(dir.File("F.DT1"), MakeDt1File(layout));
     WriteFileText(dir.File("F.HD"), hd);
     Described d = Describe(dir, "F.DT1");
     ASSERT_EQ(d.status, 0) << text << d.out;

@@ -27,13 +27,13 @@ struct InputCase {
   std::function<void(const std::string& dir)> write;
 };
 
-// DZT scans of `spec`, with channel 0 of scans `marked` carrying the mark.
-void WriteDzt(const std::string& path, DztSpec spec, const std::vector<int>& marked = {4, 21}) {
-  spec.traces = kTraces;
-  std::vector<uint8_t> bytes = MakeDztFile(spec);
-  const int sb = spec.bits / 8;
-  const size_t scan = size_t(sb) * size_t(spec.samples) * size_t(spec.channels);
-  const size_t start = size_t(spec.channels) * size_t(spec.header_bytes);
+// DZT scans of `layout`, with channel 0 of scans `marked` carrying the mark.
+void WriteDzt(const std::string& path, DztSpec layout, const std::vector<int>& marked = {4, 21}) {
+  layout.traces = kTraces;
+  std::vector<uint8_t> bytes = MakeDztFile(layout);
+  const int sb = layout.bits / 8;
+  const size_t scan = size_t(sb) * size_t(layout.samples) * size_t(layout.channels);
+  const size_t start = size_t(layout.channels) * size_t(layout.header_bytes);
   for (int t : marked) {
     uint8_t* w = bytes.data() + start + size_t(t) * scan + size_t(sb);
     std::memset(w, 0, size_t(sb));

@@ -92,8 +92,8 @@ for v in range(nv):
     ref = np.array([mark(t) for t in gathers[v]])
     worst = max(worst, int(np.abs(ref - out[(2 + v) * k:(3 + v) * k]).max()))
 print('gathers', worst)
-spec = spectrum(gathers, 0, n)
-print('spectrum', int(np.abs(spec - out[(nv + 2) * k:]).max()))
+layout = spectrum(gathers, 0, n)
+print('spectrum', int(np.abs(layout - out[(nv + 2) * k:]).max()))
 sp = out[(nv + 2) * k:].astype(float)
 for f in (0.25, 0.45, 0.65):
     s = int(round(f * (n - 1)))

@@ -13,11 +13,11 @@
 // is value(k, s) (samples 0 and 1 are the marker words of the file).
 inline std::vector<uint8_t> MakeGatherFile(int traces, int samples, float range_ns,
                                            const std::function<uint16_t(int, int)>& value) {
-  DztSpec spec;
-  spec.traces = traces;
-  spec.samples = samples;
-  spec.range_ns = range_ns;
-  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  DztSpec layout;
+  layout.traces = traces;
+  layout.samples = samples;
+  layout.range_ns = range_ns;
+  std::vector<uint8_t> bytes = MakeDztFile(layout);
   for (int k = 0; k < traces; ++k)
     for (int s = 2; s < samples; ++s) {
       uint16_t v = value(k, s);

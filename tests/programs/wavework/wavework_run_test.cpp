@@ -130,9 +130,9 @@ struct JobRun {
 
 JobRun RunJob(const std::string& extra_line) {
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 12;
-  WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(spec));
+  DztSpec layout;
+  layout.traces = 12;
+  WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(layout));
   WriteFileText(dir.File("run.cmd"), "batch = 1\nnum_input_files = 1\ninput_filelist[] = IN.DZT\n" + extra_line +
                                          "output_filelist[] = OUT.DZT\nhsmooth = 2\n");
   JobRun j;
