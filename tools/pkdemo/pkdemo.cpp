@@ -192,24 +192,19 @@ void DrawTextPage() {
   pk_select_font("pk");
 }
 
-// The screen as a binary PPM, written under a temporary name.
+// The screen as a binary PPM, through the platform's output file.
 bool SaveScreen(const std::string& path) {
   const VideoDevice& d = VDev();
-  const std::string temp = path + ".tmp~";
-  FILE* fp = OpenFile(temp, "wb");
-  if (fp == nullptr) return false;
-  std::fprintf(fp, "P6\n%d %d\n255\n", d.width, d.height);
+  OutputFile out;
+  if (!out.Open(path)) return false;
+  const std::string head = FormatText("P6\n%d %d\n255\n", d.width, d.height);
+  bool ok = out.Write(head.data(), head.size());
   std::vector<uint8_t> row(size_t(d.width) * 3);
-  for (int y = 0; y < d.height; ++y) {
+  for (int y = 0; y < d.height && ok; ++y) {
     for (int x = 0; x < d.width; ++x) VDevPixelRgb(x, y, &row[size_t(x) * 3]);
-    std::fwrite(row.data(), 1, row.size(), fp);
+    ok = out.Write(row.data(), row.size());
   }
-  const bool ok = !std::ferror(fp) && std::fclose(fp) == 0;
-  if (!ok || !RenameFile(temp, path)) {
-    RemoveFile(temp);
-    return false;
-  }
-  return true;
+  return ok && out.Commit();
 }
 
 // Grey radargram colours: the ramp 16..255 of a grey palette keeps the

@@ -119,7 +119,7 @@ const char* SingleChannelRefusal(const SurveyFileOptions& opt) {
 
 // Streams trace header + samples for every trace through one buffer.
 template <typename MakeHeader>
-int StreamTraces(FILE* fp, const SurveyModel& m, int header_bytes, MakeHeader make_header) {
+int StreamTraces(OutputFile& out, const SurveyModel& m, int header_bytes, MakeHeader make_header) {
   const int n = m.p.samples;
   std::vector<uint8_t> rec(size_t(header_bytes) + 2 * size_t(n));
   std::vector<int16_t> s(static_cast<size_t>(n));
@@ -127,14 +127,18 @@ int StreamTraces(FILE* fp, const SurveyModel& m, int header_bytes, MakeHeader ma
     make_header(t, rec.data());
     SurveyTraceSigned16(m, t, s.data());
     for (int i = 0; i < n; ++i) PutLeI16(&rec[size_t(header_bytes) + 2 * size_t(i)], s[size_t(i)]);
-    if (std::fwrite(rec.data(), 1, rec.size(), fp) != rec.size()) return kSurveyWriteFailed;
+    if (!out.Write(rec.data(), rec.size())) return kSurveyWriteFailed;
   }
   return 0;
 }
 
-int CloseWritten(FILE* fp, int status) {
-  if (std::fclose(fp) != 0 && status == 0) status = kSurveyWriteFailed;
-  return status;
+// Puts a complete file in its place; an unfinished one is removed.
+int CommitWritten(OutputFile& out, int status) {
+  if (status != 0) {
+    out.Discard();
+    return status;
+  }
+  return out.Commit() ? 0 : kSurveyWriteFailed;
 }
 
 }  // namespace
@@ -157,16 +161,16 @@ int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::stri
                             hd.c_str(), filename, "0000", "SURVEYGEN synthetic line", "", 64.0,
                             p.trace_step_m * p.tick_every, 0, nullptr, SsHdLayout::kLabelled);
   if (status != 0) return kSurveyHeaderStatusBase + status;
-  FILE* fp = OpenFile(filename, "wb");
-  if (fp == nullptr) return kSurveyWriteFailed;
+  OutputFile out;
+  if (!out.Open(filename)) return kSurveyWriteFailed;
   SurveyModel m = BuildSurveyModel(p);
-  status = StreamTraces(fp, m, kSsTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
+  status = StreamTraces(out, m, kSsTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
     SsTraceHdr h;
     SetSsTraceHdr(float(t + 1), float(double(t) * p.trace_step_m), float(p.samples), 0.0f, 2.0f, float(t + 1),
                   1.0f, float(p.time_window_ns), 0.0f, 0.0f, 0.0f, 0.0f, nullptr, &h);
     std::copy(h.b, h.b + kSsTraceHdrBytes, rec);
   });
-  return CloseWritten(fp, status);
+  return CommitWritten(out, status);
 }
 
 int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::string* error) {
@@ -183,16 +187,16 @@ int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::str
                                 "", "", "0000", "SURVEYGEN synthetic line", "", filename, 64.0,
                                 p.trace_step_m * p.tick_every, 0, nullptr, kSgyFormatInt16, &reel);
   if (status != 0) return kSurveyHeaderStatusBase + status;
-  FILE* fp = OpenFile(filename, "wb");
-  if (fp == nullptr) return kSurveyWriteFailed;
-  status = std::fwrite(reel.b, 1, kSegyReelHdrBytes, fp) == size_t(kSegyReelHdrBytes) ? 0 : kSurveyWriteFailed;
+  OutputFile out;
+  if (!out.Open(filename)) return kSurveyWriteFailed;
+  status = out.Write(reel.b, kSegyReelHdrBytes) ? 0 : kSurveyWriteFailed;
   const int interval_ps = int(p.time_window_ns * 1000.0 / (p.samples - 1));
   SurveyModel m = BuildSurveyModel(p);
   if (status == 0)
-    status = StreamTraces(fp, m, kSegyTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
+    status = StreamTraces(out, m, kSegyTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
       SegyTraceHdr h;
       SetSgyTraceHeader(long(t + 1), 0.1, 0.0, double(t) * p.trace_step_m, 0, p.samples, interval_ps, &h);
       std::copy(h.b, h.b + kSegyTraceHdrBytes, rec);
     });
-  return CloseWritten(fp, status);
+  return CommitWritten(out, status);
 }
