@@ -6,22 +6,8 @@
 
 #include "velocity_files.h"
 
-const CmdProgram kMidgatherProgram = [] {
-  CmdProgram p;
-  p.name = "MIDGATHER";
-  p.version = "1.01.23.02";
-  p.revision_date = "January 23, 2002";
-  p.revision_time = "14:34:41";
-  p.log_name = "MIDGATHER.LOG";
-  p.fallback_log_name = "C:\\MIDGATHER.LOG";
-  p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
-  p.end_log_line = "End of messages.  Program terminated normally.\n";
-  p.user_quit_log_line = "End of messages.  Program terminated by user.\n";
-  p.error_tones = true;
-  p.finished_before_log_note = true;
-  p.trace_equals = " = ";
-  return p;
-}();
+const CmdProgram kMidgatherProgram = VelocityProgram("MIDGATHER", "1.01.23.02", "January 23, 2002", "14:34:41",
+                                                       "MIDGATHER.LOG", "C:\\MIDGATHER.LOG");
 
 const char* const MidgGetParametersMsg[19] = {
     "MidgGetParameters(): No errors.",

@@ -134,28 +134,16 @@ int MidgSaveGprData(MidgInfo* InfoPtr) {
   Appendf(h, " velocity=%g mute=%g position(m):first=%g last=%g step=%g\n", in.velocity, in.mute, in.pos_start,
           in.pos_final, in.pos_step);
   Appendf(h, " offset(m):first=%g last=%g step=%g\n", in.offset_first, in.offset_final, in.offset_incr);
-  if (in.rg_num_on == 2)
-    Appendf(h, " RG[%g][%g]: 1st-trace=%d 1st-samp=%d stopsamp=%d step=%d \n", in.rg_on[0], in.rg_on[1],
-            in.rg_start_trace, in.rg_start_samp, in.rg_stop_samp, in.rg_step);
-  in.history = h.substr(0, 599);
+  EndVelocityHistory(h, in);
   if (in.storage_format != DZT && in.storage_format != MOD_DZT) return 1;
   int status = MidgSaveDztData(InfoPtr);
-  if (status > 0) {
-    const char* message = MsgText(MidgSaveDztDataMsg, status);
-    std::printf("\n%s\n", message);
-    FrameLog(ProgramFrame(), "%s\n", message);
-    return 2;
-  }
+  if (status > 0) return VelocitySaveFailure(MsgText(MidgSaveDztDataMsg, status));
   return 0;
 }
 
 std::string MidgInfoText(const MidgInfo& in) {
-  LocalTime t = CurrentLocalTime();
   std::string s;
-  Appendf(s, "MIDGATHER v. %s (run time: %02d:%02d:%02d on %s %d, %d)\n", kMidgatherProgram.version, t.hour,
-          t.minute, t.second, MonthName(t.month), t.day, t.year);
-  Appendf(s, "%s\n\n", kMidgatherProgram.credit);
-  Appendf(s, "cmd_filename      = %s\n", UpperCopy(in.cmd_filename).c_str());
+  AppendVelocityInfoHead(s, kMidgatherProgram, in.cmd_filename);
   Appendf(s, "input files       =\n");
   for (const std::string& l : VelocityNameLines(in.dat_infilename)) Appendf(s, "%s\n", l.c_str());
   Appendf(s, "dzt_outfilename   = %s\n", UpperCopy(in.dzt_outfilename).c_str());

@@ -6,22 +6,8 @@
 
 #include "velocity_files.h"
 
-const CmdProgram kSpeedfitProgram = [] {
-  CmdProgram p;
-  p.name = "SPEEDFIT";
-  p.version = "1.04.12.01";
-  p.revision_date = "April 12, 2001";
-  p.revision_time = "15:04:58";
-  p.log_name = "SPEEDFIT.LOG";
-  p.fallback_log_name = "C:\\SPEEDFIT.LOG";
-  p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
-  p.end_log_line = "End of messages.  Program terminated normally.\n";
-  p.user_quit_log_line = "End of messages.  Program terminated by user.\n";
-  p.error_tones = true;
-  p.finished_before_log_note = true;
-  p.trace_equals = " = ";
-  return p;
-}();
+const CmdProgram kSpeedfitProgram = VelocityProgram("SPEEDFIT", "1.04.12.01", "April 12, 2001", "15:04:58",
+                                                      "SPEEDFIT.LOG", "C:\\SPEEDFIT.LOG");
 
 const char* const SpfitGetParametersMsg[17] = {
     "SpfitGetParameters(): No errors.",

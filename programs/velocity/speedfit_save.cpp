@@ -93,28 +93,16 @@ int SpfitSaveGprData(SpfitInfo* InfoPtr) {
   Appendf(h, " CMP=%s 1st trace=%d offset(m.):first=%g last=%g step=%g\n", UpperCopy(in.dzt_infilename).c_str(),
           int(in.trace_first), in.pos_start, in.pos_final, in.pos_step);
   Appendf(h, " vel(m/ns): %g to %g in %g steps; mute=%g%%\n", in.vel_start, in.vel_final, in.vel_step, in.mute);
-  if (in.rg_num_on == 2)
-    Appendf(h, " RG[%g][%g]: 1st-trace=%d 1st-samp=%d stopsamp=%d step=%d \n", in.rg_on[0], in.rg_on[1],
-            in.rg_start_trace, in.rg_start_samp, in.rg_stop_samp, in.rg_step);
-  in.history = h.substr(0, 599);
+  EndVelocityHistory(h, in);
   if (in.storage_format != DZT && in.storage_format != MOD_DZT) return 1;
   int status = SpfitSaveDztData(InfoPtr);
-  if (status > 0) {
-    const char* message = MsgText(SpfitSaveDztDataMsg, status);
-    std::printf("\n%s\n", message);
-    FrameLog(ProgramFrame(), "%s\n", message);
-    return 2;
-  }
+  if (status > 0) return VelocitySaveFailure(MsgText(SpfitSaveDztDataMsg, status));
   return 0;
 }
 
 std::string SpfitInfoText(const SpfitInfo& in) {
-  LocalTime t = CurrentLocalTime();
   std::string s;
-  Appendf(s, "SPEEDFIT v. %s (run time: %02d:%02d:%02d on %s %d, %d)\n", kSpeedfitProgram.version, t.hour, t.minute,
-          t.second, MonthName(t.month), t.day, t.year);
-  Appendf(s, "%s\n\n", kSpeedfitProgram.credit);
-  Appendf(s, "cmd_filename      = %s\n", UpperCopy(in.cmd_filename).c_str());
+  AppendVelocityInfoHead(s, kSpeedfitProgram, in.cmd_filename);
   Appendf(s, "input CMP file    = %s\n", UpperCopy(in.dzt_infilename).c_str());
   Appendf(s, "dzt_outfilename   = %s\n", UpperCopy(in.dzt_outfilename).c_str());
   Appendf(s, "inf_outfilename   = %s\n", UpperCopy(in.inf_outfilename).c_str());

@@ -268,3 +268,42 @@ void VelocityInfoFailure(CmdFrame& f, const char* message) {
   }
   ConsoleResetColour();
 }
+
+CmdProgram VelocityProgram(const char* name, const char* version, const char* revision_date,
+                           const char* revision_time, const char* log_name, const char* fallback_log_name) {
+  CmdProgram p;
+  p.name = name;
+  p.version = version;
+  p.revision_date = revision_date;
+  p.revision_time = revision_time;
+  p.log_name = log_name;
+  p.fallback_log_name = fallback_log_name;
+  p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
+  p.end_log_line = "End of messages.  Program terminated normally.\n";
+  p.user_quit_log_line = "End of messages.  Program terminated by user.\n";
+  p.error_tones = true;
+  p.finished_before_log_note = true;
+  p.trace_equals = " = ";
+  return p;
+}
+
+void EndVelocityHistory(std::string& h, VelocitySettings& in) {
+  if (in.rg_num_on == 2)
+    Appendf(h, " RG[%g][%g]: 1st-trace=%d 1st-samp=%d stopsamp=%d step=%d \n", in.rg_on[0], in.rg_on[1],
+            in.rg_start_trace, in.rg_start_samp, in.rg_stop_samp, in.rg_step);
+  in.history = h.substr(0, 599);
+}
+
+int VelocitySaveFailure(const char* message) {
+  std::printf("\n%s\n", message);
+  FrameLog(ProgramFrame(), "%s\n", message);
+  return 2;
+}
+
+void AppendVelocityInfoHead(std::string& s, const CmdProgram& program, const std::string& cmd_filename) {
+  LocalTime t = CurrentLocalTime();
+  Appendf(s, "%s v. %s (run time: %02d:%02d:%02d on %s %d, %d)\n", program.name, program.version, t.hour, t.minute,
+          t.second, MonthName(t.month), t.day, t.year);
+  Appendf(s, "%s\n\n", program.credit);
+  Appendf(s, "cmd_filename      = %s\n", UpperCopy(cmd_filename).c_str());
+}

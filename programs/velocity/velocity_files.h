@@ -11,10 +11,16 @@
 #include <vector>
 
 #include "cmd_files.h"
+#include "cmd_frame.h"
 #include "cmd_reader.h"
 #include "velocity_nmo.h"
 
 struct CmdFrame;
+
+// The frame settings SPEEDFIT and MIDGATHER share (credit, closing log lines,
+// error tones, closing order), with the program's name, version and log.
+CmdProgram VelocityProgram(const char* name, const char* version, const char* revision_date,
+                           const char* revision_time, const char* log_name, const char* fallback_log_name);
 
 // dzt_outfilename as written: when its last component holds no ".DZT" (any
 // letter case) it is cut at that component's first '.' and ".DZT" appended.
@@ -47,6 +53,16 @@ int WriteVelocityDzt(const std::string& out_name, const std::string& in_name, in
 // A text report written with DOS line ends under a temporary name; false
 // when it cannot be opened, written or closed.
 bool WriteVelocityText(const std::string& name, const std::string& text);
+
+// The end of the history both programs write: the range-gain line when both
+// gains are on, then the whole cut to 599 characters into `in.history`.
+void EndVelocityHistory(std::string& h, VelocitySettings& in);
+// A failed save of the output DZT: its message on screen and in the log.
+// Returns 2, the programs' save-failure status.
+int VelocitySaveFailure(const char* message);
+// The report's first lines: the program, its version and the run's time,
+// the credit, an empty line and the command file.
+void AppendVelocityInfoHead(std::string& s, const CmdProgram& program, const std::string& cmd_filename);
 
 // printf into a std::string.
 void Appendf(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
