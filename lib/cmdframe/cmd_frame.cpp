@@ -224,29 +224,22 @@ void FrameErrorTones(const CmdFrame& f) {
 
 int FrameFinish(CmdFrame& f, const char* log_extra, int status) {
   ConsoleColour(kColourGreen);
-  if (f.program->finished_before_log_note) {
-    const bool had_log = f.log.IsOpen();
-    if (had_log) {
-      if (f.program->end_log_line) FrameLog(f, "%s", f.program->end_log_line);
-      if (log_extra) FrameLog(f, "%s", log_extra);
-      f.log.Close();
-    }
-    std::printf("%s finished.", f.program->name);
-    if (had_log) std::printf("\nFile %s on disk contains messages.", f.log_name.c_str());
-    ConsoleResetColour();
-    std::fflush(stdout);
-    return status;
-  }
-  if (f.log.IsOpen()) {
+  const bool had_log = f.log.IsOpen();
+  if (had_log) {
     if (f.program->end_log_line) FrameLog(f, "%s", f.program->end_log_line);
     if (log_extra) FrameLog(f, "%s", log_extra);
     f.log.Close();
-    std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
   }
-  if (f.program->finished_text)
-    std::printf("%s\n", f.program->finished_text);
-  else
-    std::printf("%s finished.\n", f.program->name);
+  if (f.program->finished_before_log_note) {
+    std::printf("%s finished.", f.program->name);
+    if (had_log) std::printf("\nFile %s on disk contains messages.", f.log_name.c_str());
+  } else {
+    if (had_log) std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
+    if (f.program->finished_text)
+      std::printf("%s\n", f.program->finished_text);
+    else
+      std::printf("%s finished.\n", f.program->name);
+  }
   ConsoleResetColour();
   std::fflush(stdout);
   return status;

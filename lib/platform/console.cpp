@@ -70,9 +70,7 @@ size_t ShowProgress(std::string_view text) {
 }
 
 void EraseProgress(size_t blanks) {
-  if (!ConsoleIsTerminal()) return;
-  std::printf("\r%s\r", std::string(blanks, ' ').c_str());
-  std::fflush(stdout);
+  if (ConsoleIsTerminal()) EraseConsoleLine(blanks);
 }
 
 void EraseConsoleLine(size_t blanks) {

@@ -185,11 +185,6 @@ void SetScreenMode(const ModeRow& row, int mode, bool keep) {
 }
 
 // ---------------------------------------------------------------- streams
-std::vector<char>& StreamBuffer() {
-  static std::vector<char> buffer(size_t(1) << 20);
-  return buffer;
-}
-
 bool g_stream_rotated = false;
 
 void WriteHpglHeader() {
@@ -225,26 +220,20 @@ OutputFile& StreamFile() {
   return file;
 }
 
-// Opens the output named by `device`; null when it cannot be opened.
+// Opens the output named by `device`; null when it cannot be opened.  The
+// printer is the device or file GPR_PRINTER names (a device is written
+// directly, a file under a temporary name like any other output).
 FILE* OpenOutput(const char* device) {
-  PkState& g = Pk();
-  const std::string_view name(device);
-  g.stream_is_temporary = false;
-  FILE* fp = nullptr;
+  std::string_view name(device);
   if (name == "PRINTER" || name == "PLOTTER") {
     const char* printer = std::getenv("GPR_PRINTER");
     if (printer == nullptr || *printer == '\0') return nullptr;
-    fp = OpenFile(printer, "wb");
-    if (fp != nullptr) setvbuf(fp, StreamBuffer().data(), _IOFBF, StreamBuffer().size());
-  } else {
-    OutputFile& file = StreamFile();
-    if (file.IsOpen()) file.Discard();
-    if (!file.Open(name)) return nullptr;
-    g.stream_name = file.final_name;
-    g.stream_is_temporary = true;
-    fp = file.Stream();
+    name = printer;
   }
-  return fp;
+  OutputFile& file = StreamFile();
+  if (file.IsOpen()) file.Discard();
+  if (!file.Open(name)) return nullptr;
+  return file.Stream();
 }
 
 void OpenStream(const char* device) {
@@ -278,15 +267,9 @@ void FinishStream() {
     PkEpsStroke();
     PkPrintf("\ngrestore\nshowpage\ngrestore\n%c\n", 4);
   }
-  if (pk_fp != nullptr) {
-    if (g.stream_is_temporary)
-      StreamFile().Commit();  // a failed write, close or rename removes the temporary
-    else
-      std::fclose(pk_fp);
-  }
+  if (pk_fp != nullptr) StreamFile().Commit();  // a failed write, close or rename removes the temporary
   pk_fp = nullptr;
   g.stream = PkStream::None;
-  g.stream_is_temporary = false;
   g.eps_path_open = false;
   g.eps_has_point = false;
   g_stream_rotated = false;

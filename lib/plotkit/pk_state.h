@@ -22,8 +22,6 @@ struct PkState {
   // Output stream.
   PkStream stream = PkStream::None;
   int hpgl_state = 0;           // 0 none, 1 open, -1 open failed
-  bool stream_is_temporary = false;
-  std::string stream_name;      // final name of a file written under a temporary one
   bool eps_path_open = false;   // a lineto written and no stroke since
   bool eps_has_point = false;   // the PostScript current point exists
   double eps_at_x = 0, eps_at_y = 0;  // ... and where it is

@@ -51,11 +51,12 @@ struct RecordReader {
     return true;
   }
   // Reserves the block: whole records up to kRecordBlockBytes, at least
-  // one record and no more than the file holds.  False when memory is short.
+  // one record and, once a file is open, no more than it holds.  False when
+  // memory is short.
   bool Reserve() {
     const size_t rec = size_t(record_bytes);
     size_t records = rec >= kRecordBlockBytes ? 1 : kRecordBlockBytes / rec;
-    if (uint64_t(file_records) < records) records = file_records > 0 ? size_t(file_records) : 1;
+    if (file && uint64_t(file_records) < records) records = file_records > 0 ? size_t(file_records) : 1;
     const size_t n = records * rec;
     if (!MemoryAvailableFor(n)) return false;
     block.reset(new (std::nothrow) uint8_t[n]);
