@@ -50,7 +50,7 @@ bool ReadDztHeader(const char* name, int channel, int* num_hdrs, int* num_traces
   if (status == 0) return true;
   std::string msg = MsgText(ReadOneDztHeaderMsg, status);
   PrintRed(msg);
-  return UpperCopy(msg).find("WARNING") != std::string::npos;
+  return DztHeaderUsable(status);
 }
 
 bool EscWaiting() { return KeyAvailable() && ReadKey() == KEY_ESC; }

@@ -6,6 +6,7 @@
 
 #include "dzt_io.h"
 #include "markfind.h"
+#include "guarded_alloc.h"
 #include "platform.h"
 
 namespace markfind {
@@ -116,13 +117,8 @@ bool IsTickMark(const uint8_t* sample, int bits) {
 bool FindMarks(FILE* fp, int64_t scan_bytes, int64_t mark_offset, int bits, int64_t max_ticks, MarkScan* out) {
   const int64_t per_block = std::max<int64_t>(1, kBlockBytes / scan_bytes);
   const int64_t block_bytes = per_block * scan_bytes;
-  if (!MemoryAvailableFor(uint64_t(block_bytes))) return false;
   std::vector<uint8_t> block;
-  try {
-    block.resize(size_t(block_bytes));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (!GuardedResize(block, uint64_t(block_bytes))) return false;
   const bool can_mark = (bits == 8 || bits == 16 || bits == 32) && mark_offset + bits / 8 <= scan_bytes;
   for (;;) {
     size_t got = std::fread(block.data(), 1, block.size(), fp);

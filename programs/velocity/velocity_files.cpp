@@ -19,18 +19,10 @@ std::string LastComponent(const std::string& name) {
 }  // namespace
 
 void Appendf(std::string& out, const char* fmt, ...) {
-  va_list ap, ap2;
+  va_list ap;
   va_start(ap, fmt);
-  va_copy(ap2, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  out += VFormatText(fmt, ap);
   va_end(ap);
-  if (n > 0) {
-    size_t at = out.size();
-    out.resize(at + size_t(n) + 1);
-    std::vsnprintf(out.data() + at, size_t(n) + 1, fmt, ap2);
-    out.resize(at + size_t(n));
-  }
-  va_end(ap2);
 }
 
 std::string VelocityDztName(const std::string& written) {

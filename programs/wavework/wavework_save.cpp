@@ -60,20 +60,6 @@ void DebugLine(const char* text) {
   if (DebugMode()) std::printf("%s\n", text);
 }
 
-std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  va_list again;
-  va_copy(again, ap);
-  int n = std::vsnprintf(nullptr, 0, fmt, ap);
-  va_end(ap);
-  std::string s(n > 0 ? size_t(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(s.data(), s.size() + 1, fmt, again);
-  va_end(again);
-  return s;
-}
-
 // The history line of one queued step, "" for a code that is not a step.
 std::string StepLine(int code, double value, const std::vector<double>& array) {
   const ProcStepRecord* step = FindProcStep(code);
@@ -109,7 +95,7 @@ void BuildHistText(WaveworkInfo* InfoPtr, const LocalTime& now) {
   GPR_ASSERT(InfoPtr != nullptr, "wavework_save");
   Info& in = *InfoPtr;
   std::string& h = in.hist_text;
-  h = Format("\nWAVEWORK v.%s (HALVERN-ZR) %d/%d/%02d [%02d:%02d]\n", kHistVersion, now.month, now.day,
+  h = FormatText("\nWAVEWORK v.%s (HALVERN-ZR) %d/%d/%02d [%02d:%02d]\n", kHistVersion, now.month, now.day,
              now.year - 2000, now.hour, now.minute);
   // The steps as they ran on this file (fitted by the reading step); the
   // queue as given when the file was not fitted.
