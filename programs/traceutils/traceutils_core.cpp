@@ -139,17 +139,24 @@ int64_t TuRoundCount(int64_t start, int64_t end, int64_t k) {
   return (end - start) / k + 1;
 }
 
+namespace {
+
+// Round i, starting at record pos: k records, or the rest up to `end` when
+// fewer than k are left (the last round).
+TuRound RoundAt(int64_t i, int64_t pos, int64_t end, int64_t k) {
+  if (end - pos >= k) return {i, pos, k, false};
+  return {i, pos, end - pos + 1, true};
+}
+
+}  // namespace
+
 std::vector<TuRound> TuRounds(int64_t start, int64_t end, int64_t k) {
   std::vector<TuRound> rounds;
   if (k < 1) return rounds;
   int64_t i = 0;
   for (int64_t pos = start; pos <= end; pos += k, ++i) {
-    if (end - pos >= k) {
-      rounds.push_back({i, pos, k, false});
-    } else {
-      rounds.push_back({i, pos, end - pos + 1, true});
-      break;
-    }
+    rounds.push_back(RoundAt(i, pos, end, k));
+    if (rounds.back().last) break;
   }
   return rounds;
 }
@@ -197,8 +204,7 @@ int RunTuRounds(const TuInput& in, int64_t start, int64_t end, int64_t k, const 
 
   int64_t i = 0;
   for (int64_t pos = start; pos <= end; pos += k, ++i) {
-    TuRound round{i, pos, k, false};
-    if (end - pos < k) round = {i, pos, end - pos + 1, true};
+    const TuRound round = RoundAt(i, pos, end, k);
     for (int64_t r = 0; r < round.count; ++r) {
       const uint8_t* rec = next();
       if (rec == nullptr) return 1;
