@@ -362,3 +362,23 @@ void FinishDebugFile(ScanlookInfo& info, const ScanImage& image) {
                                     int(info.view.view_last - info.view.view_first + 1)));
   info.debug_out.Commit();
 }
+
+// ---------------------------------------------------------------- data palette
+void LoadScanlookPalette(const ScanlookInfo& info) {
+  (void)info;
+  if (pk_max_color < 254) {
+    static const signed char kEgaCodes[16] = {0, 8, 40, 33, 49, 1, 35, 10, 34, 54, 38, 52, 60, 44, 37, 63};
+    set_ega_palette(kEgaCodes);
+    return;
+  }
+  static const unsigned char kBright[7][3] = {{85, 85, 255},  {85, 255, 85},  {85, 255, 255}, {255, 85, 85},
+                                              {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+  unsigned char rgb[768];
+  for (int i = 0; i < 249; ++i) rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = (unsigned char)i;
+  for (int i = 0; i < 7; ++i)
+    for (int c = 0; c < 3; ++c) rgb[3 * (249 + i) + c] = kBright[i][c];
+  set_palette(rgb);
+}
+
+// ---------------------------------------------------------------- entry
+int RunScanlookView(ScanlookInfo& info, ScanImage& image) { return RunScanlookKeys(info, image); }
