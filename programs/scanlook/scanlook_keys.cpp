@@ -136,6 +136,7 @@ void DrawHyperbola(ScanlookInfo& info, const ScanImage& image) {
   if (rows <= 1 || !(dt > 0)) return;
   const DataPixelMap m = DataPixels(info);
   // The data area as the window, in pixels; drawing clipped to it.
+  SetDataViewport(info);
   window(pk_vp_pixels[0], pk_vp_pixels[1], pk_vp_pixels[2], pk_vp_pixels[3]);
   clip();
   pen(std::max(pk_max_color - 2, 1));
@@ -158,15 +159,16 @@ void DrawHyperbola(ScanlookInfo& info, const ScanImage& image) {
 void DrawHyperbolaPanel(const ScanlookInfo& info, std::span<const HyperParam> params, int active) {
   const int h = int(0.17 * pk_max_y);
   OpenPanel(h);
+  csize(0.5);
   const double x = 0.05 * pk_max_x, line = h / 5.0;
   const int bright = pk_max_color, dim = std::max(pk_max_color - 4, 1);
   PanelText(x, h - line * 0.8, "F1=Help     CTRL-Arrow to move curve     TAB to set active param.     ESC to Quit",
             bright);
   for (size_t i = 0; i < params.size(); ++i)
-    PanelText(x + double(i) * 0.23 * pk_max_x, h - line * 2, FormatText("%s%5.2lf", params[i].name, *params[i].value),
-              int(i) == active ? bright : dim);
+    PanelText(x + double(i % 2) * 0.4 * pk_max_x, h - line * double(2 + i / 2),
+              FormatText("%s%5.2lf", params[i].name, *params[i].value), int(i) == active ? bright : dim);
   const double cursor_time = (info.view.cursor_row - info.scale.time_zero_row) * info.scale.time_per_row;
-  PanelText(x, h - line * 3.3,
+  PanelText(x, h - line * 4.2,
             FormatText("Cursor Depth: %5.2lfm", HyperbolaDepth(info.view.permittivity, cursor_time)), bright);
 }
 
@@ -328,7 +330,7 @@ int WriteScanDump(ScanlookInfo& info, const ScanImage& image) {
   return 0;
 }
 
-int RunScanlookKeys(ScanlookInfo& info, ScanImage& image) {
+int RunScanlookKeys(ScanlookInfo& info, ScanImage& image, ScanImageReader reader) {
   ScanView& v = info.view;
   const int64_t shown = std::max<int64_t>(ShownScanCount(info), 1);
   const int64_t last = LastScan(info);
@@ -424,7 +426,7 @@ int RunScanlookKeys(ScanlookInfo& info, ScanImage& image) {
       case 'p': WriteEpsDump(info, image); break;
       case KEY_ENTER:
         if ((k.shift & 0x03) != 0) {
-          if (RereadScanImage(info, image) != kReadOk) return kScanlookExitError;
+          if (RereadScanImage(info, image, reader) != kReadOk) return kScanlookExitError;
           DrawScanlookScreen(info, image);
         }
         break;

@@ -106,8 +106,8 @@ double HyperbolaScanDistance(const ScanlookInfo& info, const ScanImage& image) {
   return info.view.spacing;
 }
 
-int RereadScanImage(ScanlookInfo& info, ScanImage& image) {
-  const int status = ReadScanImage(info, image, false);
+int RereadScanImage(ScanlookInfo& info, ScanImage& image, ScanImageReader reader) {
+  const int status = reader(info, image, false);
   info.view.background = false;
   return status;
 }
@@ -174,6 +174,7 @@ void DrawTimeAxis(const ScanlookInfo& info) {
     Text(x - 8, y, 8, FormatText(t >= 0 ? "%4.0f" : "%5.0f", t));
   }
   ldir(std::acos(-1.0) / 2);
+  csize(0.5);
   Text(std::max(x - 70, 10), top - (rows - 1) / 2.0, 5, "Two-way time in nanoseconds");
   ldir(0);
 }
@@ -183,7 +184,7 @@ void DrawScanScale(const ScanlookInfo& info) {
   if (shown <= 0) return;
   const int top = TopY(info);
   PixelWindow();
-  ClearPixels(0, pk_max_x, top + 2, top + 40);
+  ClearPixels(0, std::min(info.data_left + info.data_width + int(0.03 * pk_max_x), pk_max_x), top + 2, top + 40);
   PixelWindow();
   pen(pk_max_color);
   csize(0.6);
@@ -222,7 +223,7 @@ void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
   PixelWindow();
   pen(pk_max_color);
   csize(0.6);
-  Text((p.x0 + p.x1) / 2.0, p.y1 + 8, 4, "Cursor Scan");
+  Text((p.x0 + p.x1) / 2.0, p.y1 + 6, 6, "Cursor Scan");
   const int rows = DataRowCount(info, image);
   const int col = ScanColumn(info, info.view.cursor_scan);
   if (rows > 0 && col >= 0 && col < image.num_cols && pk_max_color > 0) {
@@ -265,12 +266,17 @@ void DrawStatusLines(const ScanlookInfo& info) {
 
 void SetDataViewport(const ScanlookInfo& info) {
   const int top = TopY(info);
-  viewport(PixelUnits(info.data_left), PixelUnits(info.data_left + info.data_width), PixelUnits(top - info.scale.displayed_rows),
-           PixelUnits(top));
+  viewport(PixelUnits(info.data_left), PixelUnits(info.data_left + info.data_width),
+           PixelUnits(top - std::max(info.scale.displayed_rows, 1) + 1), PixelUnits(top + 1));
 }
 
 DataPixelMap DataPixels(const ScanlookInfo& info) {
-  SetDataViewport(info);
+  // put_image starts at image row max(r0, bottom pixel of the viewport) and
+  // puts it on the viewport's top row: a viewport from the screen's bottom
+  // up to the data area's top row lets the first data row (r0 = T) land there.
+  const int top = TopY(info);
+  viewport(PixelUnits(info.data_left), PixelUnits(info.data_left + info.data_width), PixelUnits(0),
+           PixelUnits(top));
   DataPixelMap m;
   m.c0 = ScanColumn(info, info.view.view_first);
   m.x0 = pk_vp_pixels[0];
@@ -379,6 +385,3 @@ void LoadScanlookPalette(const ScanlookInfo& info) {
     for (int c = 0; c < 3; ++c) rgb[3 * (249 + i) + c] = kBright[i][c];
   set_palette(rgb);
 }
-
-// ---------------------------------------------------------------- entry
-int RunScanlookView(ScanlookInfo& info, ScanImage& image) { return RunScanlookKeys(info, image); }

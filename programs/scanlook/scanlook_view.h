@@ -32,9 +32,11 @@ void ApplyGain(ScanlookInfo& info, ScanImage& image);
 double HyperbolaScanDistance(const ScanlookInfo& info, const ScanImage& image);
 // The spacing the hyperbola starts with for this file.
 double InitialHyperbolaSpacing(const ScanlookInfo& info);
-// Shift-Enter: reads the data again (cursors and view stay).  Returns the
-// reader's status.
-int RereadScanImage(ScanlookInfo& info, ScanImage& image);
+// The image reader the viewer re-reads with (ReadScanImage in the program).
+using ScanImageReader = int (*)(ScanlookInfo& info, ScanImage& image, bool first_time);
+// Shift-Enter: reads the data again (cursors and view stay) and clears the
+// background flag.  Returns the reader's status.
+int RereadScanImage(ScanlookInfo& info, ScanImage& image, ScanImageReader reader);
 // The image column of a file scan number.
 int ScanColumn(const ScanlookInfo& info, int64_t scan);
 // The scans the view can show at once.
@@ -68,4 +70,4 @@ void FinishDebugFile(ScanlookInfo& info, const ScanImage& image);
 void WriteDebugText(ScanlookInfo& info, const std::string& text);
 
 // The key loop until Esc or the end of input; returns the exit status.
-int RunScanlookKeys(ScanlookInfo& info, ScanImage& image);
+int RunScanlookKeys(ScanlookInfo& info, ScanImage& image, ScanImageReader reader);
