@@ -113,12 +113,16 @@ int ParseScanlookArgs(int argc, char** argv, ScanlookArgs& a) {
   return kArgsOk;
 }
 
-void PrintScanlookUsage() {
-  const std::string dashes(79, '-');
+void PrintScanlookBanner() {
   PrintUsageBox({UsageRule(),
                  "  SCANLOOK - Version 1.0 - Last Revision Date: April 19, 2000",
                  "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org",
                  UsageRule()});
+}
+
+void PrintScanlookUsage() {
+  const std::string dashes(79, '-');
+  PrintScanlookBanner();
   std::printf("SCANLOOK displays GPR field data on the sceen as an image.\n");
   std::printf("\nUsage is: scanlook filename [-gxxx] [first] [last]\n");
   std::printf("filename is required and is a GPR data file (common extensions optional),\n");

@@ -114,6 +114,15 @@ struct VerticalScale {
   double time_per_row = 0;   // ns per display row
 };
 
+// The data area in pixels (y up): columns left .. left + width - 1, rows
+// bottom + 1 .. top; put_image fills it from image row `bottom` on.
+struct ScanDataArea {
+  int left = 0;
+  int width = 0;
+  int bottom = 0;
+  int top = 0;
+};
+
 // ---------------------------------------------------------------- viewer state
 // The state of the key loop (cursors, view, gain, hyperbola); set up when the
 // display opens and kept across Shift-Enter re-reads.
@@ -186,9 +195,10 @@ struct ScanlookInfo {
   double aspect = 1.0;           // (pk_max_x + 1) / (pk_max_y + 1)
   VerticalScale scale;
   int data_left = 0;             // left pixel column of the data area (image column of scan 0)
-  int data_top = 0;              // top pixel row of the data area (from the top of the screen)
+  int data_top = 0;              // top pixel row of the data area (y up, as the viewport's)
   int data_width = 0;            // pixel columns of the data area (scans shown)
-  int zero_rows = 0;             // T: zero rows above the data in the image
+  int zero_rows = 0;             // T: zero rows above the data in the image (= the data
+                                 // area's bottom pixel row, where put_image starts reading)
   std::vector<unsigned char*> screen_copy;  // pk_max_y + 1 rows of pk_max_x + 1 bytes
   std::vector<unsigned char> screen_copy_block;
   ScanView view;
@@ -226,6 +236,8 @@ constexpr int kReadFailed = 1;
 // Command line (scanlook_args).
 int ParseScanlookArgs(int argc, char** argv, ScanlookArgs& args);
 void PrintScanlookUsage();
+// The banner: program, revision date and credit line.
+void PrintScanlookBanner();
 // The names tried for the data file argument, in order.
 std::vector<std::string> ScanlookTrialNames(const std::string& arg);
 // Opens the first trial name that opens (then the name as given); 0 or
@@ -242,6 +254,16 @@ int TestDt1HdFile(HdFacts& hd, const std::string& name, FILE* fp);
 int ReadRamacHeader(RamacFacts& rad, const std::string& name, FILE* fp);
 int TestSegyFile(bool& byte_swap, int64_t& num_scans, std::array<uint8_t, 3600>& reel, FILE* fp);
 int TestFileSize(int64_t& bytes, FILE* fp);
+// "Mon d, yyyy (hh:mm:ss)" of a packed DZT date ("no date" month 0, "error" above 12).
+std::string DztDateText(uint32_t packed);
+// The antenna text of the first model number found in a DZT antenna name, or "".
+std::string DztAntennaText(std::string_view antenna_name);
+// Text of a DZT header from `offset` to a NUL or the header's end (at most 1040 characters).
+std::string DztHeaderText(const std::array<uint8_t, 1024>& header, size_t offset);
+// The display value of one sample (bits 8, 12 or 16) after the grey shift.
+unsigned char ScanDisplayValue(int sample, int bits, bool is_signed, int shift);
+// The grey shift of a mode with `colours` colours for `bits`-bit data.
+int ScanGreyShift(int colours, int bits);
 // Reads scans first .. first + num_scans - 1 of the selected channel into
 // the image (allocating it on the first call).
 int ReadScanImage(ScanlookInfo& info, ScanImage& image, bool first_time);
@@ -255,16 +277,33 @@ int AskUserLayout(ScanlookInfo& info);
 int PrintScanlookSummary(ScanlookInfo& info);
 // Sizes the range to the memory; 0 go on, 1 refused or cancelled.
 int FitScanRange(ScanlookInfo& info, uint64_t free_bytes);
+// Scans that fit in `free_bytes`: trunc(free / 512.4 - 100).
+int ScansThatFit(uint64_t free_bytes);
 
 // Display (scanlook_display).
 VerticalScale ComputeVerticalScale(int samples, int max_y, int time_zero_sample, double time_window);
+// Data area of `scans` scans (at most 70 % of the width shown, centred on
+// 37 %, left edge at least at 2 %) and `displayed_rows` rows (bottom margin
+// twice the top one and at least 18 % of the height).
+ScanDataArea ComputeScanDataArea(int max_x, int max_y, int64_t scans, int displayed_rows);
 // Opens the chosen mode, loads the palette, sets the shift, the vertical
 // scale, the data area and the screen copy.  0, or 1 after printing.
 int OpenScanlookDisplay(ScanlookInfo& info);
+// Loads the data palette: 0-248 grey, 249-255 the bright EGA colours.
+void LoadScanDataPalette();
+// Sets the viewport to the data area (its pixels exactly).
+void SetScanDataViewport(const ScanlookInfo& info);
+// Shows a line in the status area under the data (an empty text clears it).
+void ShowScanlookStatus(const ScanlookInfo& info, const std::string& text);
 // Draws the image into the data area (put_image).
 void DrawScanData(const ScanlookInfo& info, const ScanImage& image);
 // The viewer's key loop, until Esc (or the end of input); returns the exit status.
 int RunScanlookView(ScanlookInfo& info, ScanImage& image);
+
+// The debug file "gpdebug.txt": text written with CR LF line ends.
+void ScanlookDebugPrintf(ScanlookInfo& info, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// Writes what is pending and commits the debug file (once).
+void FinishScanlookDebug(ScanlookInfo& info);
 
 // The whole program.
 int RunScanlook(int argc, char** argv);

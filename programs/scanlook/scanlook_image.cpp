@@ -1,0 +1,203 @@
+// SCANLOOK's image reader: the chosen scans of the file become the columns of
+// an 8-bit image, one display row per sample (or per few samples), with the
+// DT1 marker scans, the DZT tick marks and the average trace.
+#include <algorithm>
+#include <cstring>
+
+#include "guarded_alloc.h"
+#include "plotkit.h"
+#include "scanlook_info.h"
+
+namespace {
+
+// Scans converted together: their columns are written row by row, so the
+// image block is filled in long runs rather than one byte per row.  The
+// chunk's bytes stay near a few megabytes whatever the scan length.
+constexpr int64_t kScansPerChunk = 256;
+constexpr int64_t kChunkBytes = int64_t(4) << 20;
+
+int64_t ChunkScans(const ScanlookInfo& info) {
+  const int64_t by_bytes = std::max<int64_t>(1, kChunkBytes / std::max<int64_t>(info.bytes_per_scan, 1));
+  return std::max<int64_t>(1, std::min({kScansPerChunk, by_bytes, info.num_scans}));
+}
+
+// The display values of every raw sample word (or byte) of the file's kind.
+std::vector<unsigned char> ValueTable(int bits, bool is_signed, int shift) {
+  std::vector<unsigned char> table(bits == 8 ? 256 : 65536);
+  for (size_t raw = 0; raw < table.size(); ++raw) {
+    const int sample = bits == 8 ? (is_signed ? int(int8_t(uint8_t(raw))) : int(raw))
+                                 : (is_signed ? int(int16_t(uint16_t(raw))) : int(raw));
+    table[raw] = ScanDisplayValue(sample, bits, is_signed, shift);
+  }
+  return table;
+}
+
+const char* ScanBufferName(const ScanlookInfo& info) {
+  if (info.format == ScanFormat::Segy) return "s16bitgscan";
+  if (info.bits == 8) return info.is_signed ? "ones8bitscan" : "oneu8bitscan";
+  return info.is_signed ? "ones16bitscan" : "oneu16bitscan";
+}
+
+// Countdown step: how many scans between two updates of the status line.
+int CountdownStep(const ScanlookInfo& info) {
+  if (info.bits == 8) return 50;
+  return info.is_signed ? 20 : 100;
+}
+
+[[noreturn]] void MallocFailed(const char* what) {
+  close_graphics();
+  std::printf("Malloc problem in %s.  You need more memory.\n", what);
+  std::fflush(stdout);
+  std::exit(kScanlookExitError);
+}
+
+[[noreturn]] void ReadFailed(int64_t scan) {
+  close_graphics();
+  if (scan == 0) std::printf("Problem reading 1st scan\n");
+  else std::printf("Problem reading scan #%d\n", int(scan));
+  std::fflush(stdout);
+  std::exit(kScanlookExitError);
+}
+
+bool SeekTo(FILE* fp, int64_t offset) { return offset >= 0 && fseeko(fp, off_t(offset), SEEK_SET) == 0; }
+
+}  // namespace
+
+int ScanGreyShift(int colours, int bits) {
+  int shift = colours < 254 ? 12 : 8;
+  if (bits == 12) shift -= 4;
+  if (bits == 8) shift -= 8;
+  return shift;
+}
+
+unsigned char ScanDisplayValue(int sample, int bits, bool is_signed, int shift) {
+  int v;
+  if (bits == 8) {
+    // Signed bytes: -128 shows as black, 127 as 254 before the shift.
+    v = is_signed ? std::clamp(sample + 127, 0, 255) : (sample & 255);
+    v >>= shift;
+  } else if (is_signed) {
+    const int offset = (1 << (bits - 1)) - 1;
+    v = (sample + offset) >> shift;
+  } else {
+    v = sample >> shift;
+  }
+  return (unsigned char)std::clamp(v, 0, 255);
+}
+
+int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
+  const VerticalScale& vs = info.scale;
+  const int left = info.data_left;
+  const int64_t scans = info.num_scans;
+  const int zero_rows = info.zero_rows;
+  const int rows_shown = vs.displayed_rows;
+  const int per_row = std::max(1, vs.samples_per_row);
+  const int rows_per_sample = std::max(1, vs.rows_per_sample);
+  const int bps = info.bits == 8 ? 1 : 2;
+  FILE* fp = info.data.get();
+
+  if (first_time || !img.allocated) {
+    img.num_cols = int(int64_t(left) + scans);  // the range is capped well below INT_MAX
+    img.num_rows = zero_rows + rows_shown;
+    if (!GuardedResize(img.new_to_old, uint64_t(img.num_cols))) MallocFailed("new_to_old");
+    if (!GuardedResize(img.avgscan, uint64_t(rows_shown))) MallocFailed("avgscan");
+    if (!GuardedResize(img.davgscan, uint64_t(rows_shown))) MallocFailed("davgscan");
+    if (info.format == ScanFormat::Dzt && !GuardedResize(img.marks, uint64_t(img.num_cols))) MallocFailed("marks");
+    const uint64_t chunk_bytes = uint64_t(info.bytes_per_scan) * uint64_t(ChunkScans(info));
+    if (!GuardedResize(img.scan_buffer, chunk_bytes)) MallocFailed(ScanBufferName(info));
+    if (!GuardedResize(img.block, uint64_t(img.num_rows) * uint64_t(img.num_cols))) MallocFailed("image");
+    img.rows.assign(size_t(img.num_rows), nullptr);
+    for (int r = 0; r < img.num_rows; ++r) img.rows[size_t(r)] = img.block.data() + size_t(r) * size_t(img.num_cols);
+    img.allocated = true;
+  }
+  const int cols = img.num_cols;
+  for (int c = 0; c < cols; ++c) img.new_to_old[size_t(c)] = c;
+  img.mark_count = 0;
+  img.end_col = cols;
+  std::fill(img.davgscan.begin(), img.davgscan.end(), 0.0);
+  // The zero band above the data and the columns left of the data area.
+  std::memset(img.block.data(), 0, size_t(zero_rows) * size_t(cols));
+  for (int r = zero_rows; r < img.num_rows; ++r) std::memset(img.rows[size_t(r)], 0, size_t(left));
+
+  // Where the samples of the chosen channel start within a scan.
+  const int64_t channels = std::max(1, info.channels);
+  const int64_t file_samples = (info.bytes_per_scan - info.trace_header_bytes) / bps / channels;
+  const int64_t sample0 = info.trace_header_bytes + int64_t(info.channel) * file_samples * bps;
+  const int samples = int(std::min<int64_t>(info.samples, file_samples));
+  const int sample_rows = samples / per_row;
+  const bool dt1_markers = info.format == ScanFormat::PulseEkko;
+  const bool dzt_marks = info.format == ScanFormat::Dzt;
+  const int notch_last = std::min(20, samples - 1);
+  const std::vector<unsigned char> table = ValueTable(info.bits, info.is_signed != 0, info.grey_shift);
+
+  if (!SeekTo(fp, info.file_header_bytes + info.first_scan * info.bytes_per_scan)) ReadFailed(0);
+  const int64_t chunk = ChunkScans(info);
+  std::vector<unsigned char> columns(size_t(chunk) * size_t(rows_shown));
+  std::vector<int64_t> sums(size_t(rows_shown), 0);
+  const int step = CountdownStep(info);
+  ShowScanlookStatus(info, "Reading data ....");
+
+  for (int64_t k0 = 0; k0 < scans; k0 += chunk) {
+    const int n = int(std::min<int64_t>(chunk, scans - k0));
+    const size_t want = size_t(n) * size_t(info.bytes_per_scan);
+    const size_t got = std::fread(img.scan_buffer.data(), 1, want, fp);
+    if (got != want) ReadFailed(k0 + int64_t(got / size_t(info.bytes_per_scan)));
+    for (int k = 0; k < n; ++k) {
+      uint8_t* scan = img.scan_buffer.data() + size_t(k) * size_t(info.bytes_per_scan);
+      unsigned char* out = columns.data() + size_t(k) * size_t(rows_shown);
+      uint8_t* s = scan + sample0;
+      if (dt1_markers && GetLeF32(scan + 84) == 1.0f) {
+        std::memset(out, 127, size_t(rows_shown));
+        continue;
+      }
+      if (dzt_marks && samples > 1 &&
+          (bps == 2 ? GetLeU16(s + 2) == 0xE800 : s[1] == 0xE8)) {
+        if (img.mark_count >= cols) {
+          close_graphics();
+          std::printf("Marks array size exceeded with %d.\n", img.mark_count);
+          std::fflush(stdout);
+          std::exit(kScanlookExitError);
+        }
+        img.marks[size_t(img.mark_count++)] = left + int(k0 + k);
+        if (notch_last >= 3) std::memset(s + 3 * bps, 0, size_t(notch_last - 2) * size_t(bps));
+      }
+      int row = 0;
+      for (int r = 0; r < sample_rows; ++r) {
+        const size_t at = size_t(r) * size_t(per_row) * size_t(bps);
+        const unsigned char v = bps == 2 ? table[GetLeU16(s + at)] : table[s[at]];
+        for (int j = 0; j < rows_per_sample; ++j) out[row++] = v;
+      }
+    }
+    // The chunk's columns into the image, row by row, summing each row.
+    for (int r = 0; r < rows_shown; ++r) {
+      unsigned char* dst = img.rows[size_t(zero_rows + r)] + left + k0;
+      int64_t sum = 0;
+      for (int k = 0; k < n; ++k) {
+        const unsigned char v = columns[size_t(k) * size_t(rows_shown) + size_t(r)];
+        dst[k] = v;
+        sum += v;
+      }
+      sums[size_t(r)] += sum;
+    }
+    const int64_t done = k0 + n;
+    if (done < scans && done / step != k0 / step)
+      ShowScanlookStatus(info, FormatText("Countdown to 0:  %d", int(scans - done)));
+  }
+  for (int r = 0; r < rows_shown; ++r) {
+    img.davgscan[size_t(r)] = double(sums[size_t(r)]);
+    img.avgscan[size_t(r)] = int(img.davgscan[size_t(r)] / double(std::max<int64_t>(scans, 1))) - info.mid_value;
+  }
+  if (dzt_marks) {
+    if (first_time && img.mark_count == 0) {
+      // A file without marks gets one at column 0, so that marks set by hand
+      // have a start.
+      img.marks[0] = 0;
+      img.mark_count = 1;
+      img.mark_state = 1;
+    } else if (img.mark_count > 2) {
+      img.mark_state = 1;
+    }
+  }
+  ShowScanlookStatus(info, "");
+  return kReadOk;
+}
