@@ -92,16 +92,6 @@ void PanelText(double x, double y, const std::string& text, int colour) {
   label(x, y, text.c_str());
 }
 
-// A message on the lowest line of the screen.
-void StatusMessage(const std::string& text) {
-  viewport(PixelUnits(0), PixelUnits(pk_max_x + 1), PixelUnits(0), PixelUnits(int(0.025 * pk_max_y)));
-  clear_viewport();
-  FullPixelWindow();
-  pk_select_font("pk");
-  csize(0.6);
-  PanelText(0.02 * pk_max_x, 0.012 * pk_max_y, text, pk_max_color);
-}
-
 bool HelpModes() { return ScreenCopyModeActive(pk_mode); }
 
 int64_t LastScan(const ScanlookInfo& info) { return info.first_scan + info.num_scans - 1; }
@@ -136,7 +126,7 @@ void DrawHyperbola(ScanlookInfo& info, const ScanImage& image) {
   if (rows <= 1 || !(dt > 0)) return;
   const DataPixelMap m = DataPixels(info);
   // The data area as the window, in pixels; drawing clipped to it.
-  SetDataViewport(info);
+  SetScanDataViewport(info);
   window(pk_vp_pixels[0], pk_vp_pixels[1], pk_vp_pixels[2], pk_vp_pixels[3]);
   clip();
   pen(std::max(pk_max_color - 2, 1));
@@ -299,13 +289,13 @@ void WriteEpsDump(ScanlookInfo& info, const ScanImage& image) {
   }
   restore_screen(info.screen_copy.data());
   info.view.palette_index = 3;
-  LoadScanlookPalette(info);
+  LoadScanDataPalette();
 }
 
 int WriteScanDump(ScanlookInfo& info, const ScanImage& image) {
   if (info.format != ScanFormat::Dzt || info.bits != 16) return 0;
   if (SameFileIgnoringCase(kScanDumpName, info.file_name)) {
-    StatusMessage(FormatText("Cannot open file %s", kScanDumpName));
+    ShowScanlookStatus(info, FormatText("Cannot open file %s", kScanDumpName));
     return 0;
   }
   const std::vector<int> scans =
@@ -313,7 +303,7 @@ int WriteScanDump(ScanlookInfo& info, const ScanImage& image) {
                      int(info.view.view_last - info.view.view_first + 1), image.end_col);
   OutputFile out;
   if (!out.Open(kScanDumpName)) {
-    StatusMessage(FormatText("Cannot open file %s", kScanDumpName));
+    ShowScanlookStatus(info, FormatText("Cannot open file %s", kScanDumpName));
     return 0;
   }
   const ScanDumpLayout layout{info.file_header_bytes, info.bytes_per_scan, int64_t(info.channel) * info.samples * 2,
@@ -326,7 +316,7 @@ int WriteScanDump(ScanlookInfo& info, const ScanImage& image) {
     PrintErrorText(FormatText("Problem reading scan %d", failed).c_str());
     return kScanlookExitError;
   }
-  if (status != 0 || !out.Commit()) StatusMessage(FormatText("Cannot write file %s", kScanDumpName));
+  if (status != 0 || !out.Commit()) ShowScanlookStatus(info, FormatText("Cannot write file %s", kScanDumpName));
   return 0;
 }
 
@@ -334,10 +324,6 @@ int RunScanlookKeys(ScanlookInfo& info, ScanImage& image, ScanImageReader reader
   ScanView& v = info.view;
   const int64_t shown = std::max<int64_t>(ShownScanCount(info), 1);
   const int64_t last = LastScan(info);
-  v.view_first = info.first_scan;
-  v.view_last = info.first_scan + shown - 1;
-  v.cursor_scan = v.view_first + shown / 2;
-  v.cursor_row = 2;
   v.spacing = InitialHyperbolaSpacing(info);
   const int row_max = std::max(info.scale.displayed_rows - 2, 2);
   DrawScanlookScreen(info, image);

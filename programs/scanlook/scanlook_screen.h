@@ -19,13 +19,8 @@ struct DataPixelMap {
   int y_top = 0;  // that pixel's y (y up)
   int Y(int image_row) const { return y_top - (image_row - r0); }
 };
-// Sets the data area as the viewport.
-void SetDataViewport(const ScanlookInfo& info);
 DataPixelMap DataPixels(const ScanlookInfo& info);
 // Puts the image pixels back where the cursors are.
 void EraseCursors(const ScanlookInfo& info, const ScanImage& image);
 // Cursors, cursor-scan panel, scan scale and status lines.
 void DrawCursorParts(ScanlookInfo& info, const ScanImage& image);
-// The data palette: grey 0-248, the bright EGA colours 249-255 (in the
-// 16-colour modes the attribute registers instead).
-void LoadScanlookPalette(const ScanlookInfo& info);

@@ -35,6 +35,17 @@ int DataRowCount(const ScanlookInfo& info, const ScanImage& image) {
   return std::clamp(info.scale.displayed_rows, 0, std::max(image.num_rows - info.zero_rows, 0));
 }
 
+// The marks as a list (the image keeps an array and a count).
+std::vector<int> MarkList(const ScanImage& image) {
+  const size_t n = std::min(size_t(std::max(image.mark_count, 0)), image.marks.size());
+  return std::vector<int>(image.marks.begin(), image.marks.begin() + long(n));
+}
+void StoreMarks(ScanImage& image, const std::vector<int>& list) {
+  if (image.marks.size() < list.size()) image.marks.resize(list.size());
+  std::copy(list.begin(), list.end(), image.marks.begin());
+  image.mark_count = int(list.size());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- image actions
@@ -48,8 +59,9 @@ void ToggleBackground(ScanlookInfo& info, ScanImage& image) {
 
 bool AddMark(ScanlookInfo& info, ScanImage& image, int column) {
   if (column < info.data_left || column >= std::min(image.end_col, image.num_cols)) return false;
-  if (!InsertMark(image.marks, column)) return false;
-  image.mark_count = int(image.marks.size());
+  std::vector<int> marks = MarkList(image);
+  if (!InsertMark(marks, column)) return false;
+  StoreMarks(image, marks);
   const int end = MarkBarEnd(info.scale.rows_per_sample, info.scale.samples_per_row, DataRowCount(info, image));
   for (int r = 2; r < end; ++r) DataRows(image, info)[r][column] = 0;
   image.mark_state = MarkStateAfterAdd(image.mark_state, image.mark_count);
@@ -57,8 +69,9 @@ bool AddMark(ScanlookInfo& info, ScanImage& image, int column) {
 }
 
 bool RemoveMark(ScanlookInfo& info, ScanImage& image, int column) {
-  if (!EraseMark(image.marks, column)) return false;
-  image.mark_count = int(image.marks.size());
+  std::vector<int> marks = MarkList(image);
+  if (!EraseMark(marks, column)) return false;
+  StoreMarks(image, marks);
   if (column >= 0 && column < image.num_cols) {
     const int end = MarkBarEnd(info.scale.rows_per_sample, info.scale.samples_per_row, DataRowCount(info, image));
     for (int r = 2; r < end; ++r) DataRows(image, info)[r][column] = (unsigned char)info.mid_value;
@@ -68,7 +81,7 @@ bool RemoveMark(ScanlookInfo& info, ScanImage& image, int column) {
 
 bool LateralCorrection(ScanlookInfo& info, ScanImage& image) {
   if (image.mark_state == kMarksReference) {
-    if (image.marks.size() >= 2) info.mark_spacing = std::abs(image.marks[1] - image.marks[0]);
+    if (image.mark_count >= 2) info.mark_spacing = std::abs(image.marks[1] - image.marks[0]);
     image.mark_state = kMarksNone;
     return false;
   }
@@ -76,15 +89,14 @@ bool LateralCorrection(ScanlookInfo& info, ScanImage& image) {
   image.mark_state = kMarksNone;
   std::string debug;
   const int old_end = std::min(image.end_col, image.num_cols);
-  const LateralPlan plan = PlanLateralCorrection(image.marks, old_end, info.mark_spacing,
+  const LateralPlan plan = PlanLateralCorrection(MarkList(image), old_end, info.mark_spacing,
                                                  info.format == ScanFormat::Dzt, int(info.num_scans), &debug);
   info.mark_spacing = plan.reference;
   if (plan.almost_all_marked) info.view.spacing = 0.02;
   WriteDebugText(info, debug);
   if (!plan.moved) return false;
   ApplyLateralPlan(plan, image.rows.data(), image.num_rows, old_end, image.new_to_old);
-  image.marks = plan.marks;
-  image.mark_count = int(image.marks.size());
+  StoreMarks(image, plan.marks);
   image.end_col = plan.new_end;
   return true;
 }
@@ -102,13 +114,20 @@ double InitialHyperbolaSpacing(const ScanlookInfo& info) {
 }
 
 double HyperbolaScanDistance(const ScanlookInfo& info, const ScanImage& image) {
-  if (info.mark_spacing >= 2 && image.marks.size() >= 2) return info.view.spacing / info.mark_spacing;
+  if (info.mark_spacing >= 2 && image.mark_count >= 2) return info.view.spacing / info.mark_spacing;
   return info.view.spacing;
 }
 
 int RereadScanImage(ScanlookInfo& info, ScanImage& image, ScanImageReader reader) {
   const int status = reader(info, image, false);
   info.view.background = false;
+  // The mark state the first reading gives: marks present with more than
+  // two marks, and a DZT file without any gets its stand-in at column 0.
+  if (info.format == ScanFormat::Dzt && image.mark_count == 0) StoreMarks(image, {0});
+  image.mark_state = image.mark_count > 2 || (info.format == ScanFormat::Dzt && image.mark_count == 1 &&
+                                             image.marks[0] == 0)
+                         ? kMarksPresent
+                         : kMarksNone;
   return status;
 }
 
@@ -121,7 +140,7 @@ void PixelWindow() {
   window(0, pk_max_x + 1, 0, pk_max_y + 1);
 }
 
-int TopY(const ScanlookInfo& info) { return pk_max_y - info.data_top; }
+int TopY(const ScanlookInfo& info) { return info.data_top; }
 
 void Text(double x, double y, int origin, const std::string& text) {
   lorg(origin);
@@ -264,19 +283,9 @@ void DrawStatusLines(const ScanlookInfo& info) {
 
 }  // namespace
 
-void SetDataViewport(const ScanlookInfo& info) {
-  const int top = TopY(info);
-  viewport(PixelUnits(info.data_left), PixelUnits(info.data_left + info.data_width),
-           PixelUnits(top - std::max(info.scale.displayed_rows, 1) + 1), PixelUnits(top + 1));
-}
-
 DataPixelMap DataPixels(const ScanlookInfo& info) {
-  // put_image starts at image row max(r0, bottom pixel of the viewport) and
-  // puts it on the viewport's top row: a viewport from the screen's bottom
-  // up to the data area's top row lets the first data row (r0 = T) land there.
-  const int top = TopY(info);
-  viewport(PixelUnits(info.data_left), PixelUnits(info.data_left + info.data_width), PixelUnits(0),
-           PixelUnits(top));
+  // put_image puts image row max(r0, bottom pixel) on the viewport's top row.
+  SetScanDataViewport(info);
   DataPixelMap m;
   m.c0 = ScanColumn(info, info.view.view_first);
   m.x0 = pk_vp_pixels[0];
@@ -322,11 +331,7 @@ void DrawCursorParts(ScanlookInfo& info, const ScanImage& image) {
 }
 
 void RedrawDataArea(ScanlookInfo& info, const ScanImage& image) {
-  const DataPixelMap m = DataPixels(info);
-  const int shown = int(ShownScanCount(info));
-  if (!image.rows.empty() && shown > 0)
-    put_image(const_cast<unsigned char**>(image.rows.data()), m.c0, m.c0 + shown, m.r0,
-              info.zero_rows + DataRowCount(info, image));
+  DrawScanData(info, image);
   DrawCursorParts(info, image);
 }
 
@@ -339,49 +344,28 @@ void DrawScanlookScreen(ScanlookInfo& info, const ScanImage& image) {
 }
 
 // ---------------------------------------------------------------- palettes
-void LoadCyclePalette(const ScanlookInfo& info, int index) {
+void LoadCyclePalette(int index) {
   switch (index) {
     case 0: default_palette(); break;
     case 1: spectrum(); break;
     case 2: spectrum_rev(); break;
     case 4: grey(); break;
-    default: LoadScanlookPalette(info); break;
+    default: LoadScanDataPalette(); break;
   }
 }
 
 void NextPalette(ScanlookInfo& info) {
   info.view.palette_index = (info.view.palette_index + 1) % 5;
-  LoadCyclePalette(info, info.view.palette_index);
+  LoadCyclePalette(info.view.palette_index);
 }
 
 // ---------------------------------------------------------------- debug file
 void WriteDebugText(ScanlookInfo& info, const std::string& text) {
-  if (text.empty() || !info.debug_out.IsOpen()) return;
-  std::string dos;
-  AppendDosText(dos, text, info.debug_last_cr);
-  info.debug_out.Write(dos.data(), dos.size());
+  if (!text.empty()) ScanlookDebugPrintf(info, "%s", text.c_str());
 }
 
 void FinishDebugFile(ScanlookInfo& info, const ScanImage& image) {
-  if (!info.debug_out.IsOpen()) return;
   WriteDebugText(info, DebugFileEnd(long(info.file_scans), image.new_to_old, info.data_left,
                                     int(info.view.view_last - info.view.view_first + 1)));
-  info.debug_out.Commit();
-}
-
-// ---------------------------------------------------------------- data palette
-void LoadScanlookPalette(const ScanlookInfo& info) {
-  (void)info;
-  if (pk_max_color < 254) {
-    static const signed char kEgaCodes[16] = {0, 8, 40, 33, 49, 1, 35, 10, 34, 54, 38, 52, 60, 44, 37, 63};
-    set_ega_palette(kEgaCodes);
-    return;
-  }
-  static const unsigned char kBright[7][3] = {{85, 85, 255},  {85, 255, 85},  {85, 255, 255}, {255, 85, 85},
-                                              {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-  unsigned char rgb[768];
-  for (int i = 0; i < 249; ++i) rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = (unsigned char)i;
-  for (int i = 0; i < 7; ++i)
-    for (int c = 0; c < 3; ++c) rgb[3 * (249 + i) + c] = kBright[i][c];
-  set_palette(rgb);
+  FinishScanlookDebug(info);
 }

@@ -51,7 +51,7 @@ void DrawCursors(const ScanlookInfo& info, const ScanImage& image);
 // Loads the next palette of the F2 cycle.
 void NextPalette(ScanlookInfo& info);
 // Loads the palette of index 0..4 (3: the data palette).
-void LoadCyclePalette(const ScanlookInfo& info, int index);
+void LoadCyclePalette(int index);
 
 // ---------------------------------------------------------------- dialogues
 // G: the gain panel; Enter applies, Esc resets M and E.  Returns the key

@@ -248,10 +248,10 @@ TEST(ScanlookKeys, ShiftEnterBringsBackTheFirstPicture) {
 TEST(ScanlookKeys, ScrollingShowsLaterScansAndMovesTheCursorAlong) {
   TempDir dir;
   // A file wider than the data area: Ctrl-Right scrolls by one scan.
-  const ProbeRun run = RunProbe(dir, {"scans=700"}, kCtrlRight + kEsc);
+  const ProbeRun run = RunProbe(dir, {"scans=900"}, kCtrlRight + kEsc);
   ASSERT_EQ(run.child.status, 0) << run.child.err;
-  ASSERT_LT(run.g.width, 700);
-  const Image read = ReadImage(700, kRows, {});
+  ASSERT_LT(run.g.width, 900);
+  const Image read = ReadImage(900, kRows, {});
   const int cursor = run.g.width / 2;
   EXPECT_EQ(CompareDataArea(run.Shot(1), run.g, read, 0, cursor, kCursorRow), 0);
   EXPECT_EQ(CompareDataArea(run.Shot(2), run.g, read, 1, cursor + 1, kCursorRow), 0);

@@ -1,8 +1,8 @@
 // Helper program of the viewer tests: writes a small 16-bit radar file of a
-// known pattern, reads it into the viewer's image the way the program's
-// reader lays it out (zero band, left columns, marks, average trace), opens
-// the display and runs the viewer's key loop on piped keys.  The tests
-// compare the screenshots and files it leaves with their own computation.
+// known pattern (DZT, or headerless signed data as RAMAC or pulseEKKO-like
+// files have), describes it as the driver would, and runs the program's
+// display opening, image reader and viewer on piped keys.  The tests compare
+// the screenshots and files it leaves with their own computation.
 //
 // Usage: scanlook_viewprobe [mode=261] [scans=300] [samples=300]
 //        [marks=10,20,...] [format=dzt|ekko|ramac] [interval=0.05] [bits=16]
@@ -16,7 +16,6 @@
 
 #include "plotkit.h"
 #include "scanlook_info.h"
-#include "scanlook_screen.h"
 #include "scanlook_view.h"
 #include "viewprobe_pattern.h"
 
@@ -52,55 +51,6 @@ std::vector<uint8_t> MakeData(const ProbeArgs& a) {
   return bytes;
 }
 
-// The image reader the tests stand in for: scan k in column data_left + k,
-// sample s in data row s (one row per sample), display value = sample >> 8
-// (>> 12 in 16-colour modes); DZT marks zero samples 3..20 and are listed.
-int ProbeReader(ScanlookInfo& info, ScanImage& image, bool first_time) {
-  const int scans = int(info.num_scans), rows = info.scale.displayed_rows;
-  if (first_time) {
-    image.num_rows = info.zero_rows + rows;
-    image.num_cols = info.data_left + scans;
-    image.block.assign(size_t(image.num_rows) * size_t(image.num_cols), 0);
-    image.rows.clear();
-    for (int r = 0; r < image.num_rows; ++r) image.rows.push_back(&image.block[size_t(r) * size_t(image.num_cols)]);
-    image.avgscan.assign(size_t(rows), 0);
-    image.allocated = true;
-  }
-  std::fill(image.block.begin(), image.block.end(), 0);
-  image.new_to_old.resize(size_t(image.num_cols));
-  for (int c = 0; c < image.num_cols; ++c) image.new_to_old[size_t(c)] = c;
-  image.marks.clear();
-  const int width = info.bits / 8;
-  std::vector<uint8_t> scan(size_t(info.bytes_per_scan));
-  std::vector<long> sums(size_t(rows), 0);
-  std::fseek(info.data.get(), long(info.file_header_bytes), SEEK_SET);
-  for (int k = 0; k < scans; ++k) {
-    if (std::fread(scan.data(), 1, scan.size(), info.data.get()) != scan.size()) return kReadFailed;
-    auto sample = [&](int s) {
-      return width == 1 ? unsigned(scan[size_t(s)]) << 8 : unsigned(scan[size_t(2 * s)] | scan[size_t(2 * s + 1)] << 8);
-    };
-    const bool marked = info.format == ScanFormat::Dzt && sample(1) == 0xE800;
-    if (marked) image.marks.push_back(info.data_left + k);
-    for (int r = 0; r < rows; ++r) {
-      unsigned w = sample(r);
-      if (marked && r >= 3 && r <= 20) w = 0;
-      const int shift = info.mid_value == 7 ? 12 : 8;
-      int v = info.format == ScanFormat::Dzt ? int(w >> shift) : std::clamp((int(int16_t(w)) + 32767) >> shift, 0, 255);
-      image.rows[size_t(info.zero_rows + r)][info.data_left + k] = (unsigned char)v;
-      sums[size_t(r)] += v;
-    }
-  }
-  for (int r = 0; r < rows; ++r) image.avgscan[size_t(r)] = int(sums[size_t(r)] / std::max(scans, 1)) - info.mid_value;
-  image.mark_state = image.marks.size() > 2 ? 1 : 0;
-  if (info.format == ScanFormat::Dzt && image.marks.empty()) {
-    image.marks.push_back(0);
-    image.mark_state = 1;
-  }
-  image.mark_count = int(image.marks.size());
-  image.end_col = image.num_cols;
-  return kReadOk;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +79,8 @@ int main(int argc, char** argv) {
     if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) return 2;
   }
 
+  // The layout the driver gives each format, then the program's own
+  // display opening, reader and viewer.
   ScanlookInfo info;
   ScanImage image;
   info.file_name = name;
@@ -146,29 +98,13 @@ int main(int argc, char** argv) {
   info.trace_interval = a.format == "dzt" ? 0 : a.interval;
   info.video_mode = a.mode;
   if (!info.debug_out.Open("gpdebug.txt")) return 2;
-
-  const int mode = init_graphics(a.mode, "CRT");
-  (void)mode;
-  info.mid_value = pk_max_color < 254 ? 7 : 127;
-  LoadScanlookPalette(info);
-  info.scale.rows_per_sample = 1;
-  info.scale.samples_per_row = 1;
-  info.scale.displayed_rows = a.samples;
-  info.scale.time_per_row = info.time_window / (a.samples - 1);
-  info.data_width = std::min(a.scans, int(0.6 * pk_max_x));
-  info.data_left = std::max(int(0.37 * (pk_max_x + 1)) - info.data_width / 2, int(0.02 * (pk_max_x + 1)));
-  info.data_top = (pk_max_y + 1 - a.samples) / 3;
-  info.zero_rows = 2 * (pk_max_y - (pk_max_y - info.data_top) - 1);
-  if (info.zero_rows < 0) info.zero_rows = 0;
-  info.screen_copy_block.assign(size_t(pk_max_y + 1) * 1024, 0);
-  for (int r = 0; r <= pk_max_y; ++r) info.screen_copy.push_back(&info.screen_copy_block[size_t(r) * 1024]);
-
-  if (ProbeReader(info, image, true) != kReadOk) return 1;
-  const int status = RunScanlookKeys(info, image, ProbeReader);
+  if (OpenScanlookDisplay(info) != 0) return 1;
+  if (ReadScanImage(info, image, true) != kReadOk) return 1;
+  const int status = RunScanlookView(info, image);
   close_graphics();
-  // Where the tests find the data area and the marks.
-  std::printf("data_left=%d data_top=%d rows=%d width=%d end=%d marks=%zu state=%d spacing=%g ref=%d\n",
-              info.data_left, info.data_top, info.scale.displayed_rows, info.data_width, image.end_col,
-              image.marks.size(), image.mark_state, info.view.spacing, info.mark_spacing);
+  // Where the tests find the data area (rows from the top) and the marks.
+  std::printf("data_left=%d data_top=%d rows=%d width=%d end=%d marks=%d state=%d spacing=%g ref=%d\n",
+              info.data_left, pk_max_y - info.data_top, info.scale.displayed_rows, info.data_width, image.end_col,
+              image.mark_count, image.mark_state, info.view.spacing, info.mark_spacing);
   return status;
 }
