@@ -19,6 +19,7 @@
 #include "scanlook_ops.h"
 #include "testsupport.h"
 #include "vdev.h"
+#include "scanlook_screen_fixture.h"
 #include "viewprobe_pattern.h"
 
 namespace {
@@ -62,19 +63,6 @@ ProbeRun RunProbe(const TempDir& dir, const std::vector<std::string>& args, cons
               &run.g.left, &run.g.top, &run.g.rows, &run.g.width, &run.g.end, &run.g.marks, &run.g.state,
               &run.g.spacing, &run.g.ref);
   return run;
-}
-
-// Colour of a palette index under the data palette (6-bit registers).
-uint32_t DataColour(int index) {
-  static const int bright[7][3] = {{85, 85, 255}, {85, 255, 85}, {85, 255, 255}, {255, 85, 85},
-                                   {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-  auto spread = [](int c8) {
-    const int c = c8 >> 2;
-    return uint32_t((c << 2) | (c >> 4));
-  };
-  if (index < 249) return spread(index) << 16 | spread(index) << 8 | spread(index);
-  const int* b = bright[index - 249];
-  return spread(b[0]) << 16 | spread(b[1]) << 8 | spread(b[2]);
 }
 
 // The probe's image of a run: scans × rows of display values as read.

@@ -1,0 +1,19 @@
+// What the viewer tests share: the colours the data palette gives palette
+// indexes on the screenshots.
+#pragma once
+
+#include <cstdint>
+
+// Colour of a palette index under the data palette (6-bit registers).
+inline uint32_t DataColour(int index) {
+  static const int bright[7][3] = {{85, 85, 255}, {85, 255, 85}, {85, 255, 255}, {255, 85, 85},
+                                   {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+  auto spread = [](int c8) {
+    const int c = c8 >> 2;
+    return uint32_t((c << 2) | (c >> 4));
+  };
+  if (index < 249) return spread(index) << 16 | spread(index) << 8 | spread(index);
+  const int* b = bright[index - 249];
+  return spread(b[0]) << 16 | spread(b[1]) << 8 | spread(b[2]);
+}
+
