@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "plotkit.h"
@@ -89,6 +90,14 @@ bool LateralCorrection(ScanlookInfo& info, ScanImage& image) {
   image.mark_state = kMarksNone;
   std::string debug;
   const int old_end = std::min(image.end_col, image.num_cols);
+  // The interval sizes and the column plan.
+  if (!MemoryAvailableFor((uint64_t(std::max(image.mark_count, 0)) + 2 * uint64_t(std::max(old_end, 0))) * sizeof(int))) {
+    close_graphics();
+    std::printf("Malloc problem in mdif.  You need more memory.\n");
+    std::fflush(stdout);
+    RemoveUncommittedOutputs();
+    std::exit(kScanlookExitError);
+  }
   const LateralPlan plan = PlanLateralCorrection(MarkList(image), old_end, info.mark_spacing,
                                                  info.format == ScanFormat::Dzt, int(info.num_scans), &debug);
   info.mark_spacing = plan.reference;
