@@ -79,6 +79,7 @@ void OpenPanel(int y1) {
   const int x0 = int(0.03 * pk_max_x), x1 = int(0.97 * pk_max_x);
   viewport(PixelUnits(x0), PixelUnits(x1), PixelUnits(2), PixelUnits(y1));
   clear_viewport();
+  window(0, 1, 0, 1);
   pen(pk_max_color);
   frame();
   FullPixelWindow();
@@ -261,6 +262,7 @@ void WriteEpsDump(ScanlookInfo& info, const ScanImage& image) {
   auto box = [&]() {
     viewport(PixelUnits(x0), PixelUnits(x1), PixelUnits(y0), PixelUnits(y1));
     clear_viewport();
+    window(0, 1, 0, 1);
     pen(pk_max_color);
     frame();
     FullPixelWindow();

@@ -166,7 +166,7 @@ void DrawTitles(const ScanlookInfo& info) {
   PixelWindow();
   pk_select_font("eqnsmplx");
   pen(pk_max_color);
-  csize(0.9);
+  csize(0.75);
   const double x = (pk_max_x + 1) / 2.0;
   const std::string line1 = info.title[0].size() >= 3 ? info.title[0].substr(0, kScanlookTitleMax)
                                                       : FormatText("Field File: %s", info.data_name.c_str());
@@ -174,8 +174,8 @@ void DrawTitles(const ScanlookInfo& info) {
                                 ? info.title[1].substr(0, kScanlookTitleMax)
                                 : FormatText("Creation Date: %s      Antenna: %s", info.date_text.c_str(),
                                              info.antenna_text.c_str());
-  Text(x, pk_max_y - 0.02 * pk_max_y, 5, line1);
-  Text(x, pk_max_y - 0.06 * pk_max_y, 5, line2);
+  Text(x, pk_max_y - 0.018 * pk_max_y, 5, line1);
+  Text(x, pk_max_y - 0.047 * pk_max_y, 5, line2);
   pk_select_font("pk");
 }
 
@@ -212,7 +212,7 @@ void DrawScanScale(const ScanlookInfo& info) {
   if (shown <= 0) return;
   const int top = TopY(info);
   PixelWindow();
-  ClearPixels(0, std::min(info.data_left + info.data_width + int(0.03 * pk_max_x), pk_max_x), top + 2, top + 40);
+  ClearPixels(0, std::min(info.data_left + info.data_width + int(0.03 * pk_max_x), pk_max_x), top + 2, top + 30);
   PixelWindow();
   pen(pk_max_color);
   csize(0.6);
