@@ -2,12 +2,12 @@
 // screens are read back from the GPR_SCREENSHOT pictures and the data area
 // is compared value by value with the samples of the file.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <functional>
 
 #include "fixtures.h"
+#include "png_picture.h"
 #include "ramac_builder.h"
 #include "scanlook_info.h"
 #include "testsupport.h"
@@ -16,28 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;
-  bool ok = false;
-  std::array<int, 3> At(int x, int y) const {
-    const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return {px[i], px[i + 1], px[i + 2]};
-  }
-};
-
-Picture ReadPicture(const std::string& path) {
-  Picture r;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return r;
-  image.format = PNG_FORMAT_RGB;
-  r.w = int(image.width);
-  r.h = int(image.height);
-  r.px.resize(PNG_IMAGE_SIZE(image));
-  r.ok = png_image_finish_read(&image, nullptr, r.px.data(), 0, nullptr) != 0;
-  return r;
-}
+using Picture = RgbPicture;
+RgbPicture ReadPicture(const std::string& path) { return ReadPngPicture(path); }
 
 // The colour a display value shows with the data palette through the 6-bit
 // colour registers of mode 261.
@@ -80,16 +60,25 @@ std::string Shot(const TempDir& dir, int n) { return dir.File(FormatText("shot-%
 // 16-bit samples that cover the whole display range.
 uint16_t Pattern(int scan, int s) { return uint16_t(scan * 1543 + s * 517 + 300); }
 
+// A 16-bit DZT whose channel ch holds Pattern(scan + 100 × ch, sample).
+void WritePatternDzt(const std::string& path, int traces, int samples, int channels = 1) {
+  DztSpec spec;
+  spec.traces = traces;
+  spec.samples = samples;
+  spec.channels = channels;
+  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  const size_t block = size_t(samples) * 2;
+  uint8_t* p = bytes.data() + 1024 * size_t(channels);
+  for (int t = 0; t < traces; ++t)
+    for (int ch = 0; ch < channels; ++ch, p += block)
+      for (int s = 0; s < samples; ++s) PutLeU16(p + size_t(s) * 2, Pattern(t + 100 * ch, s));
+  WriteFileBytes(path, bytes);
+}
+
 // ---------------------------------------------------------------- formats
 TEST(ScanlookShows, DztScansAsTheirHighBytes) {
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 40;
-  spec.samples = 64;
-  std::vector<uint8_t> bytes = MakeDztFile(spec);
-  for (int t = 0; t < 40; ++t)
-    for (int s = 0; s < 64; ++s) PutLeU16(&bytes[1024 + size_t(t) * 128 + size_t(s) * 2], Pattern(t, s));
-  WriteFileBytes(dir.File("line.dzt"), bytes);
+  WritePatternDzt(dir.File("line.dzt"), 40, 64);
   const RunResult r = Scanlook(dir, {"line", "-g261"}, " ");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("========= line.dzt =========="), std::string::npos);
@@ -191,16 +180,7 @@ TEST(ScanlookShows, RawFileWithHeadersAndTwelveBits) {
 // ---------------------------------------------------------------- channels, range
 TEST(ScanlookShows, SecondDatasetOfTwo) {
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 30;
-  spec.samples = 64;
-  spec.channels = 2;
-  std::vector<uint8_t> bytes = MakeDztFile(spec);
-  for (int t = 0; t < 30; ++t)
-    for (int ch = 0; ch < 2; ++ch)
-      for (int s = 0; s < 64; ++s)
-        PutLeU16(&bytes[2048 + size_t(t) * 256 + size_t(ch) * 128 + size_t(s) * 2], Pattern(t + 100 * ch, s));
-  WriteFileBytes(dir.File("two.dzt"), bytes);
+  WritePatternDzt(dir.File("two.dzt"), 30, 64, 2);
   const RunResult r = Scanlook(dir, {"two.dzt", "-g261"}, "3\n0\n2\n ");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Which of the 2 datasets do you want?\nValid numbers: 1,2 Valid numbers: 1,2 Valid numbers: 1,2 "
@@ -214,13 +194,7 @@ TEST(ScanlookShows, SecondDatasetOfTwo) {
 
 TEST(ScanlookShows, RangeFromTheCommandLineAndWindowDivisor) {
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 40;
-  spec.samples = 128;
-  std::vector<uint8_t> bytes = MakeDztFile(spec);
-  for (int t = 0; t < 40; ++t)
-    for (int s = 0; s < 128; ++s) PutLeU16(&bytes[1024 + size_t(t) * 256 + size_t(s) * 2], Pattern(t, s));
-  WriteFileBytes(dir.File("r.dzt"), bytes);
+  WritePatternDzt(dir.File("r.dzt"), 40, 128);
   // Scans 10 to 20, the upper half of every trace.
   const RunResult r = Scanlook(dir, {"r", "-g261", "10", "20"}, "w0\n2\n");
   ASSERT_EQ(r.status, 0) << r.out;
@@ -230,13 +204,7 @@ TEST(ScanlookShows, RangeFromTheCommandLineAndWindowDivisor) {
 
 TEST(ScanlookShows, RangeDialogueUnderLittleMemory) {
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 3000;
-  spec.samples = 64;
-  std::vector<uint8_t> bytes = MakeDztFile(spec);
-  for (int t = 0; t < 3000; ++t)
-    for (int s = 0; s < 64; ++s) PutLeU16(&bytes[1024 + size_t(t) * 128 + size_t(s) * 2], Pattern(t, s));
-  WriteFileBytes(dir.File("long.dzt"), bytes);
+  WritePatternDzt(dir.File("long.dzt"), 3000, 64);
   // 1 MB holds trunc(1048576 / 512.4 - 100) = 1946 scans.  First 0 is
   // refused; Last 5000 becomes the last scan, too many; then 5 to 100.
   const RunResult r = Scanlook(dir, {"long.dzt", "-g261"}, " 0\n5\n5000\n100\ny\n", {"GPR_MEMORY_MB=1"});
