@@ -10,7 +10,7 @@
 #include "child_process.h"
 #include "pk_present.h"
 #include "platform.h"
-#include "png_image.h"
+#include "png_picture.h"
 #include "plotkit_fixture.h"
 #include "testsupport.h"
 
@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Rgb = PngRgb;
+using Rgb = RgbPicture;
+Rgb ReadPng(const std::string& path) { return ReadPngPicture(path); }
 
 int Six(int v6) { return (v6 << 2) | (v6 >> 4); }  // a 6-bit register as 8 bits
 

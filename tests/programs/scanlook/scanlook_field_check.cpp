@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "child_process.h"
-#include "png_image.h"
 #include "python_check.h"
 #include "scanlook_info.h"
 #include "scanlook_screen_fixture.h"
@@ -59,7 +58,7 @@ TEST_P(ScanlookFieldCheck, PictureEqualsNumpy) {
                                    {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("s")}, 120, dir.path);
   ASSERT_EQ(run.status, 0) << run.out << run.err;
   // The picture after the operation: shot 2 after B, shot 4 after the gain panel's two waits.
-  const PngRgb shot = ReadPng(dir.File(op == "b" ? "s-0002.png" : "s-0004.png"));
+  const RgbPicture shot = ReadPngPicture(dir.File(op == "b" ? "s-0002.png" : "s-0004.png"));
   ASSERT_TRUE(shot.ok);
   ASSERT_EQ(shot.w, 1024);
 
@@ -73,7 +72,7 @@ TEST_P(ScanlookFieldCheck, PictureEqualsNumpy) {
     if (r == 2) continue;  // the horizontal cursor
     for (int k = 0; k < area.width; ++k) {
       if (k == cursor) continue;
-      const uint32_t got = shot.Packed(area.left + k, top_row + r);
+      const uint32_t got = Packed(shot, area.left + k, top_row + r);
       const uint32_t exp = DataColour(want[size_t(r) * size_t(scans) + size_t(k)]);
       if (got != exp && bad++ == 0) ADD_FAILURE() << "scan " << k << " row " << r << std::hex << ": " << got << " vs " << exp;
     }

@@ -14,7 +14,6 @@
 
 #include "child_process.h"
 #include "platform.h"
-#include "png_image.h"
 #include "plotkit.h"
 #include "scanlook_ops.h"
 #include "testsupport.h"
@@ -33,7 +32,7 @@ const std::string kHome = "\033[H";
 const std::string kRight = "\033[C";
 const std::string kCtrlRight = "\033[1;5C";
 
-using Png = PngRgb;
+using Png = RgbPicture;
 
 // Where the probe put its data area (it prints it at the end).
 struct Geometry {
@@ -48,7 +47,7 @@ struct ProbeRun {
   Png Shot(int n) const {
     char name[32];
     std::snprintf(name, sizeof name, "/s-%04d.png", n);
-    return ReadPng(dir + name);
+    return ReadPngPicture(dir + name);
   }
 };
 
@@ -96,7 +95,7 @@ int CompareDataArea(const Png& shot, const Geometry& g, const Image& want, int v
     for (int k = 0; k < shown; ++k) {
       const int scan = view_first + k;
       if (scan == cursor_scan) continue;
-      const uint32_t got = shot.Packed(g.left + k, g.top + r);
+      const uint32_t got = Packed(shot, g.left + k, g.top + r);
       const uint32_t exp = colour(scan < want.scans ? want.at(scan, r) : 0);
       if (got != exp && bad++ == 0)
         ADD_FAILURE() << "scan " << scan << " row " << r << ": got " << std::hex << got << " want " << exp;
@@ -117,8 +116,8 @@ TEST(ScanlookKeys, FirstPictureShowsTheImageAndEscQuitsCleanly) {
   ASSERT_TRUE(shot.ok);
   EXPECT_EQ(CompareDataArea(shot, run.g, ReadImage(kScans, kRows, marks), 0, kCursor, kCursorRow), 0);
   // The cursors are drawn in the brightest colour.
-  EXPECT_EQ(shot.Packed(run.g.left + kCursor, run.g.top + 100), DataColour(255));
-  EXPECT_EQ(shot.Packed(run.g.left + 10, run.g.top + kCursorRow), DataColour(255));
+  EXPECT_EQ(Packed(shot, run.g.left + kCursor, run.g.top + 100), DataColour(255));
+  EXPECT_EQ(Packed(shot, run.g.left + 10, run.g.top + kCursorRow), DataColour(255));
   // Esc finishes the debug file with the column map of the shown columns.
   const std::string debug = ReadFileText(dir.File("gpdebug.txt"));
   EXPECT_EQ(debug.substr(0, 15), "num_scans=300\r\n");
@@ -417,12 +416,12 @@ TEST(ScanlookKeys, HyperbolaCurvePassesThroughTheCursorAndStaysInTheDataArea) {
   const uint32_t curve = DataColour(253);
   for (int side : {-1, 1}) {
     const int px = x + side;
-    EXPECT_TRUE(with.Packed(px, run.g.top + row) == curve || with.Packed(px, run.g.top + row + 1) == curve) << side;
+    EXPECT_TRUE(Packed(with, px, run.g.top + row) == curve || Packed(with, px, run.g.top + row + 1) == curve) << side;
     // And far out the flanks are below the apex, symmetric about the cursor.
     int low_left = -1, low_right = -1;
     for (int r = row; r < run.g.rows; ++r) {
-      if (low_left < 0 && with.Packed(x - 60, run.g.top + r) == curve) low_left = r;
-      if (low_right < 0 && with.Packed(x + 60, run.g.top + r) == curve) low_right = r;
+      if (low_left < 0 && Packed(with, x - 60, run.g.top + r) == curve) low_left = r;
+      if (low_right < 0 && Packed(with, x + 60, run.g.top + r) == curve) low_right = r;
     }
     EXPECT_NEAR(low_left, low_right, 1);
     // Two-way time at 3 m (60 scans of 0.05 m) in ground of permittivity 4
@@ -432,7 +431,7 @@ TEST(ScanlookKeys, HyperbolaCurvePassesThroughTheCursorAndStaysInTheDataArea) {
     EXPECT_NEAR(low_left, t / dt, 1.5);
   }
   // Nothing of the curve outside the data area's rows.
-  for (int dx = -150; dx < 150; ++dx) EXPECT_NE(with.Packed(x + dx, run.g.top + run.g.rows + 1), curve);
+  for (int dx = -150; dx < 150; ++dx) EXPECT_NE(Packed(with, x + dx, run.g.top + run.g.rows + 1), curve);
 }
 
 }  // namespace
