@@ -74,13 +74,13 @@ int ShowHelpPage(ScanlookHelpPage page, unsigned char** screen_copy) {
   save_screen(screen_copy);
   const double aspect = (pk_max_x + 1.0) / (pk_max_y + 1.0);
   const std::span<const char* const> lines = HelpPageLines(page);
-  viewport(15 * aspect, 85 * aspect, 10, 90);
+  viewport(8 * aspect, 92 * aspect, 8, 92);
   window(0, 100, 0, 100);
   clear_viewport();
   pen(pk_max_color);
   frame();
   pk_select_font("pk");
-  csize(1.0);
+  csize(0.75);
   lorg(2);
   const double step = 90.0 / double(lines.size() + 1);
   double y = 95 - step;

@@ -101,13 +101,14 @@ int64_t LastScan(const ScanlookInfo& info) { return info.first_scan + info.num_s
 void DrawGainPanel(const ScanlookInfo& info, int active) {
   const int h = int(0.17 * pk_max_y);
   OpenPanel(h);
+  csize(0.55);
   const double x = 0.05 * pk_max_x, line = h / 6.0;
   const int bright = pk_max_color, dim = std::max(pk_max_color - 4, 1);
   PanelText(x, h - line * 0.8, "Enter=Accept   TAB=Switch Param.   ESC=Cancel", bright);
   PanelText(x, h - line * 2, FormatText("M=%5.1lf", info.view.gain_m), active == 0 ? bright : dim);
   PanelText(x + 0.12 * pk_max_x, h - line * 2, FormatText("E=%4.1lf", info.view.gain_e), active == 1 ? bright : dim);
   PanelText(x, h - line * 3.2, "Amp(time)=InitAmp*M*[time(ns)^^E]", bright);
-  const double lx = 0.55 * pk_max_x;
+  const double lx = 0.66 * pk_max_x;
   PanelText(lx, h - line * 0.8, "HOME   UP-AR   PG-UP", bright);
   PanelText(lx, h - line * 1.8, "+1.0   +0.1    +0.01", bright);
   PanelText(lx, h - line * 2.8, " END   DN-AR   PG-DN", bright);
