@@ -85,6 +85,7 @@ struct NameCase {
   const char* data;
   const char* eps;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << '"' << c.data << '"'; }
 class ScanlookEpsName : public ::testing::TestWithParam<NameCase> {};
 TEST_P(ScanlookEpsName, ReplacesWhatFollowsTheFirstDotOfTheLastComponent) {
   EXPECT_EQ(EpsDumpName(GetParam().data), GetParam().eps);

@@ -91,6 +91,7 @@ struct GainCase {
   double dt;
   int max_color;
 };
+void PrintTo(const GainCase& c, std::ostream* os) { *os << c.name; }
 class ScanlookGain : public ::testing::TestWithParam<GainCase> {};
 TEST_P(ScanlookGain, EveryValueFollowsTheGainFormula) {
   const GainCase& gc = GetParam();
@@ -240,6 +241,7 @@ struct LateralCase {
   int reference_out;
   std::vector<int> patterns;  // per interval
 };
+void PrintTo(const LateralCase& c, std::ostream* os) { *os << c.name; }
 class ScanlookLateral : public ::testing::TestWithParam<LateralCase> {};
 TEST_P(ScanlookLateral, ColumnsMoveAsThePatternsSay) {
   const LateralCase& lc = GetParam();
