@@ -125,7 +125,7 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
   const int64_t sample0 = info.trace_header_bytes + int64_t(info.channel) * file_samples * bps;
   const int samples = int(std::min<int64_t>(info.samples, file_samples));
   const int sample_rows = samples / per_row;
-  const bool dt1_markers = info.format == ScanFormat::PulseEkko;
+  const bool dt1_markers = info.format == ScanFormat::PulseEkko && info.trace_header_bytes >= 88;
   const bool dzt_marks = info.format == ScanFormat::Dzt;
   const int notch_last = std::min(20, samples - 1);
   const std::vector<unsigned char> table = ValueTable(info.bits, info.is_signed != 0, info.grey_shift);
