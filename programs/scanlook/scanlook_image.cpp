@@ -105,9 +105,10 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
     if (info.format == ScanFormat::Dzt && !GuardedResize(img.marks, uint64_t(img.num_cols))) MallocFailed("marks");
     const uint64_t chunk_bytes = uint64_t(info.bytes_per_scan) * uint64_t(ChunkScans(info));
     if (!GuardedResize(img.scan_buffer, chunk_bytes)) MallocFailed(ScanBufferName(info));
-    if (!GuardedResize(img.block, uint64_t(img.num_rows) * uint64_t(img.num_cols))) MallocFailed("image");
-    img.rows.assign(size_t(img.num_rows), nullptr);
-    for (int r = 0; r < img.num_rows; ++r) img.rows[size_t(r)] = img.block.data() + size_t(r) * size_t(img.num_cols);
+    if (!GuardedResize(img.block, (uint64_t(rows_shown) + 1) * uint64_t(img.num_cols))) MallocFailed("image");
+    img.rows.assign(size_t(img.num_rows), img.block.data());  // the zero band shares block row 0
+    for (int r = 0; r < rows_shown; ++r)
+      img.rows[size_t(zero_rows + r)] = img.block.data() + size_t(r + 1) * size_t(img.num_cols);
     img.allocated = true;
   }
   const int cols = img.num_cols;
@@ -116,7 +117,7 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
   img.end_col = cols;
   std::fill(img.davgscan.begin(), img.davgscan.end(), 0.0);
   // The zero band above the data and the columns left of the data area.
-  std::memset(img.block.data(), 0, size_t(zero_rows) * size_t(cols));
+  std::memset(img.block.data(), 0, size_t(cols));
   for (int r = zero_rows; r < img.num_rows; ++r) std::memset(img.rows[size_t(r)], 0, size_t(left));
 
   // Where the samples of the chosen channel start within a scan.
@@ -160,6 +161,14 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
         }
         img.marks[size_t(img.mark_count++)] = left + int(k0 + k);
         if (notch_last >= 3) std::memset(s + 3 * bps, 0, size_t(notch_last - 2) * size_t(bps));
+      }
+      if (rows_per_sample == 1 && per_row == 1) {
+        // One display row per sample: the common case, kept to a plain loop.
+        if (bps == 2)
+          for (int r = 0; r < sample_rows; ++r) out[r] = table[GetLeU16(s + 2 * r)];
+        else
+          for (int r = 0; r < sample_rows; ++r) out[r] = table[s[r]];
+        continue;
       }
       int row = 0;
       for (int r = 0; r < sample_rows; ++r) {
