@@ -3,6 +3,7 @@
 // image reader on small files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -558,6 +559,41 @@ TEST(ScanlookImage, DztMarksNotchAndAverage) {
     EXPECT_EQ(img.avgscan[size_t(s * m)], int(sum / 50) - 127);
   }
   for (int c = 0; c < img.num_cols; ++c) EXPECT_EQ(img.new_to_old[size_t(c)], c);
+}
+
+TEST(ScanlookImage, LongRangeReadInPartsKeepsOrderMarksAndAverage) {
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 20000;  // long enough to be read in parts on several threads
+  spec.samples = 16;
+  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  for (int t = 0; t < spec.traces; ++t)
+    for (int s = 2; s < 16; ++s) PutLeU16(&bytes[1024 + size_t(t) * 32 + size_t(s) * 2], uint16_t(t * 37 + s * 4099));
+  const std::vector<int> marked = {5, 9999, 10000, 19999};
+  for (int scan : marked) PutLeU16(&bytes[1024 + size_t(scan) * 32 + 2], 0xE800);
+  const std::string path = dir.File("long.dzt");
+  WriteFileBytes(path, bytes);
+  ScanlookInfo info;
+  FillDztInfo(info, path, spec);
+  info.first_scan = 1;  // the parts start from the first scan of the range
+  info.num_scans = spec.traces - 1;
+  LayOut(info, 2, 1);
+  ScanImage img;
+  ASSERT_EQ(ReadScanImage(info, img, true), kReadOk);
+  const int m = info.scale.rows_per_sample;
+  ASSERT_EQ(img.mark_count, 4);
+  for (size_t i = 0; i < marked.size(); ++i) EXPECT_EQ(img.marks[i], 2 + marked[i] - 1);
+  std::vector<int64_t> sums(16, 0);
+  for (int k = 0; k < spec.traces - 1; ++k) {
+    const int scan = k + 1;
+    const bool notch = std::find(marked.begin(), marked.end(), scan) != marked.end();
+    for (int s = 0; s < 16; ++s) {
+      const int want = notch && s >= 3 ? 0 : GetLeU16(&bytes[1024 + size_t(scan) * 32 + size_t(s) * 2]) >> 8;
+      ASSERT_EQ(int(img.rows[size_t(1 + s * m)][2 + k]), want) << "scan " << scan << " sample " << s;
+      sums[size_t(s)] += want;
+    }
+  }
+  for (int s = 0; s < 16; ++s) EXPECT_EQ(img.avgscan[size_t(s * m)], int(sums[size_t(s)] / (spec.traces - 1)) - 127);
 }
 
 TEST(ScanlookImage, DztWithoutMarksGetsOneAtColumnZero) {
