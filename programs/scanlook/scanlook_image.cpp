@@ -98,7 +98,11 @@ void ReadPart(const ReadPlan& p, FILE* fp, int64_t k_begin, int64_t k_end, std::
     out.failed_at = k_begin;
     return;
   }
-  std::vector<unsigned char> columns(size_t(p.chunk) * size_t(p.rows_shown));
+  // Locals, not the plan's fields: the byte stores below could alias them.
+  const int rows_shown = p.rows_shown, sample_rows = p.sample_rows, bps = p.bps;
+  const int rows_per_sample = p.rows_per_sample, per_row = p.per_row;
+  const unsigned char* const table = p.table;
+  std::vector<unsigned char> columns(size_t(p.chunk) * size_t(rows_shown));
   const size_t scan_bytes = size_t(info.bytes_per_scan);
   for (int64_t k0 = k_begin; k0 < k_end; k0 += p.chunk) {
     const int n = int(std::min<int64_t>(p.chunk, k_end - k0));
@@ -110,42 +114,45 @@ void ReadPart(const ReadPlan& p, FILE* fp, int64_t k_begin, int64_t k_end, std::
     }
     for (int k = 0; k < n; ++k) {
       uint8_t* scan = buffer.data() + size_t(k) * scan_bytes;
-      unsigned char* col = columns.data() + size_t(k) * size_t(p.rows_shown);
+      unsigned char* col = columns.data() + size_t(k) * size_t(rows_shown);
       uint8_t* s = scan + p.sample0;
       if (p.dt1_markers && GetLeF32(scan + 84) == 1.0f) {
-        std::memset(col, 127, size_t(p.rows_shown));
+        std::memset(col, 127, size_t(rows_shown));
         continue;
       }
-      if (p.dzt_marks && p.samples > 1 && (p.bps == 2 ? GetLeU16(s + 2) == 0xE800 : s[1] == 0xE8)) {
+      if (p.dzt_marks && p.samples > 1 && (bps == 2 ? GetLeU16(s + 2) == 0xE800 : s[1] == 0xE8)) {
         // A tick mark: a black notch over samples 3 to 20, inside the trace.
         out.marks.push_back(p.left + int(k0 + k));
-        if (p.notch_last >= 3) std::memset(s + 3 * p.bps, 0, size_t(p.notch_last - 2) * size_t(p.bps));
+        if (p.notch_last >= 3) std::memset(s + 3 * bps, 0, size_t(p.notch_last - 2) * size_t(bps));
       }
-      if (p.rows_per_sample == 1 && p.per_row == 1) {
+      if (rows_per_sample == 1 && per_row == 1) {
         // One display row per sample: the common case, kept to a plain loop.
-        if (p.bps == 2)
-          for (int r = 0; r < p.sample_rows; ++r) col[r] = p.table[GetLeU16(s + 2 * r)];
+        if (bps == 2)
+          for (int r = 0; r < sample_rows; ++r) col[r] = table[GetLeU16(s + 2 * r)];
         else
-          for (int r = 0; r < p.sample_rows; ++r) col[r] = p.table[s[r]];
+          for (int r = 0; r < sample_rows; ++r) col[r] = table[s[r]];
         continue;
       }
       int row = 0;
-      for (int r = 0; r < p.sample_rows; ++r) {
-        const size_t at = size_t(r) * size_t(p.per_row) * size_t(p.bps);
-        const unsigned char v = p.bps == 2 ? p.table[GetLeU16(s + at)] : p.table[s[at]];
-        for (int j = 0; j < p.rows_per_sample; ++j) col[row++] = v;
+      for (int r = 0; r < sample_rows; ++r) {
+        const size_t at = size_t(r) * size_t(per_row) * size_t(bps);
+        const unsigned char v = bps == 2 ? table[GetLeU16(s + at)] : table[s[at]];
+        for (int j = 0; j < rows_per_sample; ++j) col[row++] = v;
       }
     }
     // The chunk's columns into the image, row by row, summing each row.
-    for (int r = 0; r < p.rows_shown; ++r) {
-      unsigned char* dst = p.rows[size_t(p.zero_rows + r)] + p.left + k0;
+    const unsigned char* const cols = columns.data();
+    int64_t* const sums = out.sums.data();
+    for (int r = 0; r < rows_shown; ++r) {
+      unsigned char* const dst = p.rows[size_t(p.zero_rows + r)] + p.left + k0;
+      const unsigned char* src = cols + r;
       int64_t sum = 0;
-      for (int k = 0; k < n; ++k) {
-        const unsigned char v = columns[size_t(k) * size_t(p.rows_shown) + size_t(r)];
+      for (int k = 0; k < n; ++k, src += rows_shown) {
+        const unsigned char v = *src;
         dst[k] = v;
         sum += v;
       }
-      out.sums[size_t(r)] += sum;
+      sums[r] += sum;
     }
     const int64_t after = done.fetch_add(n) + n;
     if (progress != nullptr) (*progress)(after - n, after);
