@@ -50,19 +50,21 @@ int CountdownStep(const ScanlookInfo& info) {
   return info.is_signed ? 20 : 100;
 }
 
-[[noreturn]] void MallocFailed(const char* what) {
+// The failures close the display, so that the message is read in text
+// mode, and leave the ending to the caller.
+int MallocFailed(const char* what) {
   close_graphics();
   std::printf("Malloc problem in %s.  You need more memory.\n", what);
   std::fflush(stdout);
-  std::exit(kScanlookExitError);
+  return kReadFailed;
 }
 
-[[noreturn]] void ReadFailed(int64_t scan) {
+int ReadFailed(int64_t scan) {
   close_graphics();
   if (scan == 0) std::printf("Problem reading 1st scan\n");
   else std::printf("Problem reading scan #%d\n", int(scan));
   std::fflush(stdout);
-  std::exit(kScanlookExitError);
+  return kReadFailed;
 }
 
 bool SeekTo(FILE* fp, int64_t offset) { return offset >= 0 && fseeko(fp, off_t(offset), SEEK_SET) == 0; }
@@ -197,13 +199,13 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
   if (first_time || !img.allocated) {
     img.num_cols = int(int64_t(left) + scans);  // the range is capped well below INT_MAX
     img.num_rows = zero_rows + rows_shown;
-    if (!GuardedResize(img.new_to_old, uint64_t(img.num_cols))) MallocFailed("new_to_old");
-    if (!GuardedResize(img.avgscan, uint64_t(rows_shown))) MallocFailed("avgscan");
-    if (!GuardedResize(img.davgscan, uint64_t(rows_shown))) MallocFailed("davgscan");
-    if (info.format == ScanFormat::Dzt && !GuardedResize(img.marks, uint64_t(img.num_cols))) MallocFailed("marks");
+    if (!GuardedResize(img.new_to_old, uint64_t(img.num_cols))) return MallocFailed("new_to_old");
+    if (!GuardedResize(img.avgscan, uint64_t(rows_shown))) return MallocFailed("avgscan");
+    if (!GuardedResize(img.davgscan, uint64_t(rows_shown))) return MallocFailed("davgscan");
+    if (info.format == ScanFormat::Dzt && !GuardedResize(img.marks, uint64_t(img.num_cols))) return MallocFailed("marks");
     const uint64_t chunk_bytes = uint64_t(info.bytes_per_scan) * uint64_t(ChunkScans(info));
-    if (!GuardedResize(img.scan_buffer, chunk_bytes)) MallocFailed(ScanBufferName(info));
-    if (!GuardedResize(img.block, (uint64_t(rows_shown) + 1) * uint64_t(img.num_cols))) MallocFailed("image");
+    if (!GuardedResize(img.scan_buffer, chunk_bytes)) return MallocFailed(ScanBufferName(info));
+    if (!GuardedResize(img.block, (uint64_t(rows_shown) + 1) * uint64_t(img.num_cols))) return MallocFailed("image");
     img.rows.assign(size_t(img.num_rows), img.block.data());  // the zero band shares block row 0
     for (int r = 0; r < rows_shown; ++r)
       img.rows[size_t(zero_rows + r)] = img.block.data() + size_t(r + 1) * size_t(img.num_cols);
@@ -277,14 +279,14 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
   }
   std::vector<int64_t> sums(size_t(rows_shown), 0);
   for (const PartResult& r : results) {
-    if (r.failed_at >= 0) ReadFailed(r.failed_at);
+    if (r.failed_at >= 0) return ReadFailed(r.failed_at);
     for (int row = 0; row < rows_shown; ++row) sums[size_t(row)] += r.sums[size_t(row)];
     for (int col : r.marks) {
       if (img.mark_count >= cols) {
         close_graphics();
         std::printf("Marks array size exceeded with %d.\n", img.mark_count);
         std::fflush(stdout);
-        std::exit(kScanlookExitError);
+        return kReadFailed;
       }
       img.marks[size_t(img.mark_count++)] = col;
     }

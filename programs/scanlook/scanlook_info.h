@@ -231,7 +231,9 @@ struct ScanImage {
   bool allocated = false;
 };
 
-// Statuses of ReadScanImage (failures print their message themselves).
+// Statuses of ReadScanImage.  A failure (an allocation, a read, too many
+// marks) has closed the display and printed its message; the program then
+// ends with status 1.
 constexpr int kReadOk = 0;
 constexpr int kReadFailed = 1;
 
@@ -268,7 +270,7 @@ unsigned char ScanDisplayValue(int sample, int bits, bool is_signed, int shift);
 // The grey shift of a mode with `colours` colours for `bits`-bit data.
 int ScanGreyShift(int colours, int bits);
 // Reads scans first .. first + num_scans - 1 of the selected channel into
-// the image (allocating it on the first call).
+// the image (allocating it on the first call); kReadOk or kReadFailed.
 int ReadScanImage(ScanlookInfo& info, ScanImage& image, bool first_time);
 
 // Dialogues (scanlook_dialog).

@@ -321,7 +321,7 @@ int RunScanlook(int argc, char** argv) {
 
   if (OpenScanlookDisplay(info) != 0) return Finish(info, kScanlookExitError);
   ScanImage image;
-  ReadScanImage(info, image, true);
+  if (ReadScanImage(info, image, true) != kReadOk) return Finish(info, kScanlookExitError);
   const int view = RunScanlookView(info, image);
   close_graphics();
   return Finish(info, view);

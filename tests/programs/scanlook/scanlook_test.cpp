@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "fixtures.h"
@@ -594,6 +595,28 @@ TEST(ScanlookImage, LongRangeReadInPartsKeepsOrderMarksAndAverage) {
     }
   }
   for (int s = 0; s < 16; ++s) EXPECT_EQ(img.avgscan[size_t(s * m)], int(sums[size_t(s)] / (spec.traces - 1)) - 127);
+}
+
+TEST(ScanlookImage, ImageBeyondTheMemoryIsRefusedWithItsName) {
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 3000;
+  spec.samples = 512;
+  const std::string path = dir.File("big.dzt");
+  WriteFileBytes(path, MakeDztFile(spec));
+  ScanlookInfo info;
+  FillDztInfo(info, path, spec);
+  LayOut(info, 10, 5);
+  // 3000 columns of 513 rows do not fit in 1 MB; the smaller arrays do.
+  ::setenv("GPR_MEMORY_MB", "1", 1);
+  ScanImage img;
+  testing::internal::CaptureStdout();
+  const int status = ReadScanImage(info, img, true);
+  const std::string said = testing::internal::GetCapturedStdout();
+  ::unsetenv("GPR_MEMORY_MB");
+  EXPECT_EQ(status, kReadFailed);
+  EXPECT_EQ(said, "Malloc problem in image.  You need more memory.\n");
+  EXPECT_FALSE(img.allocated);
 }
 
 TEST(ScanlookImage, DztWithoutMarksGetsOneAtColumnZero) {
