@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "fixtures.h"
+#include "output_safety.h"
 #include "png_picture.h"
 #include "ramac_builder.h"
 #include "scanlook_info.h"
@@ -232,9 +233,15 @@ TEST_P(ScanlookStatusTable, EndsWithTheStatusAndMessage) {
   const StatusCase& c = GetParam();
   TempDir dir;
   c.files(dir);
+  const FolderFiles before = ReadFolderFiles(dir.path);
   const RunResult r = Scanlook(dir, c.args, c.keys);
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
   EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+  // Nothing but the debug file (and the pictures of a shown screen) is left.
+  FolderFiles after = ReadFolderFiles(dir.path);
+  for (auto it = after.begin(); it != after.end();)
+    it = it->first.rfind("shot-", 0) == 0 ? after.erase(it) : std::next(it);
+  EXPECT_EQ(FolderChanges(before, after, {"gpdebug.txt"}), "");
   if (c.status != 0) {
     EXPECT_FALSE(fs::exists(Shot(dir, 1))) << "no screen before the viewer";
   }
