@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "fixtures.h"
 #include "output_safety.h"
@@ -226,6 +227,8 @@ struct StatusCase {
   int status;
   const char* said;  // a text the output holds
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 class ScanlookStatusTable : public testing::TestWithParam<StatusCase> {};
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 #include "fixtures.h"
 #include "ramac_builder.h"
@@ -26,6 +27,8 @@ struct ArgsCase {
   int64_t last;   // -1: not given
   bool segy;
 };
+
+void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
 
 class ScanlookArgsTable : public testing::TestWithParam<ArgsCase> {};
 
@@ -105,6 +108,8 @@ struct TrialCase {
   std::vector<std::string> names;
 };
 
+void PrintTo(const TrialCase& c, std::ostream* os) { *os << c.arg; }
+
 class ScanlookTrialNamesTable : public testing::TestWithParam<TrialCase> {};
 
 TEST_P(ScanlookTrialNamesTable, TriesTheUsualExtensionsThenTheNameAsGiven) {
@@ -124,6 +129,8 @@ struct ScaleCase {
   int samples, max_y, time_zero;
   int rows_per_sample, samples_per_row, displayed_rows, time_zero_row;
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.samples << " samples, max_y " << c.max_y; }
 
 class ScanlookScaleTable : public testing::TestWithParam<ScaleCase> {};
 
@@ -155,6 +162,8 @@ struct AreaCase {
   int left, width, bottom, top;
 };
 
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.scans << " scans, " << c.rows << " rows"; }
+
 class ScanlookAreaTable : public testing::TestWithParam<AreaCase> {};
 
 TEST_P(ScanlookAreaTable, CentresOnThirtySevenPercentWithTwiceTheTopMarginBelow) {
@@ -177,6 +186,8 @@ struct ShiftCase {
   int colours, bits, shift;
 };
 
+void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.bits << " bits, " << c.colours << " colours"; }
+
 class ScanlookShiftTable : public testing::TestWithParam<ShiftCase> {};
 
 TEST_P(ScanlookShiftTable, LowersTheShiftForNarrowSamples) {
@@ -194,6 +205,10 @@ struct ValueCase {
   int sample;
   int value;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << c.bits << (c.is_signed ? " signed" : " unsigned") << " >> " << c.shift << ": " << c.sample;
+}
 
 class ScanlookValueTable : public testing::TestWithParam<ValueCase> {};
 
@@ -246,6 +261,8 @@ struct DztCase {
   int channels;
   int64_t scans;  // counted over all channels
 };
+
+void PrintTo(const DztCase& c, std::ostream* os) { *os << c.name; }
 
 class ScanlookDztTest : public testing::TestWithParam<DztCase> {};
 
@@ -315,6 +332,8 @@ struct Dt1Case {
   const char* hd_ext;  // the HD written beside "line1.dt1"
   int status;
 };
+
+void PrintTo(const Dt1Case& c, std::ostream* os) { *os << c.name; }
 
 class ScanlookDt1Test : public testing::TestWithParam<Dt1Case> {};
 
@@ -448,6 +467,8 @@ struct SegyCase {
   bool swap;
   int64_t scans;
 };
+
+void PrintTo(const SegyCase& c, std::ostream* os) { *os << c.name; }
 
 class ScanlookSegyTest : public testing::TestWithParam<SegyCase> {};
 
