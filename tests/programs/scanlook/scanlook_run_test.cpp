@@ -277,6 +277,17 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"VideoNotNumber", SoundDzt, {"a", "-gx"}, "", 1, "Type SCANLOOK with no parameters to see usage.\n"},
         StatusCase{"NoSamples", [](const TempDir& d) { DztWith(d, [](DztHdr& h, int) { h.SetU16At(4, 0); }); },
                    {"a"}, "", 1, "\nNo samples.  Bad data set.\n"},
+        StatusCase{"NegativeSamplesInDt1AndHd",
+                   [](const TempDir& d) {
+                     Dt1Spec s;
+                     s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 10",
+                                   "NUMBER OF PTS/TRC  = -64", "TOTAL TIME WINDOW  = 100.000"};
+                     WriteDt1Files(d.File("neg.dt1"), s, ".hd");
+                     std::vector<uint8_t> bytes = MakeDt1File(s);
+                     PutLeF32(&bytes[8], -64.0f);  // the trace header agrees
+                     WriteFileBytes(d.File("neg.dt1"), bytes);
+                   },
+                   {"neg"}, "", 1, "\nNo samples.  Bad data set.\n"},
         StatusCase{"ThirtyTwoBits", [](const TempDir& d) { DztWith(d, [](DztHdr& h, int) { h.SetU16At(6, 32); }); },
                    {"a"}, "", 1, "\nOnly 8- and 16-bit DZT data can be shown.\n"},
         StatusCase{"HeaderOnly", [](const TempDir& d) {
