@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "guarded_alloc.h"
 #include "platform.h"
 
 // ---------------------------------------------------------------- formats
@@ -209,14 +210,16 @@ struct ScanlookInfo {
   bool debug_last_cr = false;
 };
 
-// The image: R rows × W columns of bytes in one block, W = data_left +
-// scans read, R = zero rows + displayed rows.  Scan k (in file order from
-// the first scan) lands in column data_left + k.
+// The image: R rows × W columns of bytes, W = data_left + scans read, R =
+// zero rows + displayed rows.  Scan k (in file order from the first scan)
+// lands in column data_left + k.  The rows live in one block: block row 0 is
+// a row of zeros that every row of the zero band above the data shares (it
+// is never written), block rows 1 .. D hold the displayed rows T .. R - 1.
 struct ScanImage {
   int num_rows = 0;          // R
   int num_cols = 0;          // W
-  std::vector<unsigned char> block;   // R × W, row after row
-  std::vector<unsigned char*> rows;   // row table into block
+  std::vector<unsigned char, GridAllocator<unsigned char>> block;  // (1 + D) × W, row after row
+  std::vector<unsigned char*> rows;   // row table (R entries) into block
   std::vector<int> new_to_old;        // column map, identity after reading
   std::vector<int> avgscan;           // average of each displayed row - mid value
   std::vector<double> davgscan;       // running row sums while reading
@@ -228,7 +231,9 @@ struct ScanImage {
   bool allocated = false;
 };
 
-// Statuses of ReadScanImage (failures print their message themselves).
+// Statuses of ReadScanImage.  A failure (an allocation, a read, too many
+// marks) has closed the display and printed its message; the program then
+// ends with status 1.
 constexpr int kReadOk = 0;
 constexpr int kReadFailed = 1;
 
@@ -265,7 +270,7 @@ unsigned char ScanDisplayValue(int sample, int bits, bool is_signed, int shift);
 // The grey shift of a mode with `colours` colours for `bits`-bit data.
 int ScanGreyShift(int colours, int bits);
 // Reads scans first .. first + num_scans - 1 of the selected channel into
-// the image (allocating it on the first call).
+// the image (allocating it on the first call); kReadOk or kReadFailed.
 int ReadScanImage(ScanlookInfo& info, ScanImage& image, bool first_time);
 
 // Dialogues (scanlook_dialog).

@@ -1,7 +1,10 @@
 // SCANLOOK's format tests: the DZT header test, the DT1 + HD test, the
 // RAMAC header reader, the SEG-Y test and the size test.  Each starts at the
 // beginning of the data stream and rewinds it when done.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,6 +74,15 @@ std::vector<std::string> SplitWords(const std::string& line, const char* seps) {
   if (!word.empty()) words.push_back(word);
   return words;
 }
+
+// Header values as whole numbers, held inside int (counts beyond it are
+// refused later by the size checks).
+int IntValue(const char* text) {
+  const double v = std::strtod(text, nullptr);
+  return std::isfinite(v) ? int(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
+}
+int64_t LongValue(const char* text) { return std::strtoll(text, nullptr, 10); }
+int64_t LongValueInInt(const char* text) { return std::clamp<int64_t>(LongValue(text), INT32_MIN, INT32_MAX); }
 
 uint16_t DztChecksum(const std::array<uint8_t, 1024>& h) {
   uint16_t sum = 0;
@@ -145,9 +157,9 @@ int TestDt1HdFile(HdFacts& hd, const std::string& name, FILE* fp) {
     const std::vector<std::string> words = SplitWords(line, "=");
     const std::string key = words.empty() ? std::string() : words[0];
     const char* value = words.size() > 1 ? words[1].c_str() : "";
-    if (StartsWith(key, "NUMBER OF TRACES")) hd.num_scans = std::atoll(value);
-    else if (StartsWith(key, "NUMBER OF PTS/TRC")) hd.samples = std::atoi(value);
-    else if (StartsWith(key, "TIMEZERO AT POINT")) hd.time_zero = int(std::atof(value));
+    if (StartsWith(key, "NUMBER OF TRACES")) hd.num_scans = LongValue(value);
+    else if (StartsWith(key, "NUMBER OF PTS/TRC")) hd.samples = int(LongValueInInt(value));
+    else if (StartsWith(key, "TIMEZERO AT POINT")) hd.time_zero = IntValue(value);
     else if (StartsWith(key, "TOTAL TIME WINDOW")) hd.time_window = std::atof(value);
     else if (StartsWith(key, "STARTING POSITION")) hd.start_position = std::atof(value);
     else if (StartsWith(key, "FINAL POSITION")) hd.final_position = std::atof(value);
@@ -166,7 +178,8 @@ int TestDt1HdFile(HdFacts& hd, const std::string& name, FILE* fp) {
   const float header_window = GetLeF32(th + 32);
   if (!std::isfinite(header_samples) || std::fabs(header_samples) > 1e9f) return kScanTestRejected;
   if (hd.samples != int(header_samples)) return kScanTestRejected;
-  if (float(hd.time_window) != header_window) return kScanTestRejected;
+  // The window compared as the trace header holds it, in single precision.
+  if (!(std::fabs(hd.time_window) <= FLT_MAX) || float(hd.time_window) != header_window) return kScanTestRejected;
   return kScanTestAccepted;
 }
 
@@ -185,14 +198,14 @@ int ReadRamacHeader(RamacFacts& rad, const std::string& name, FILE* fp) {
     const std::vector<std::string> words = SplitWords(line, "=:");
     const std::string key = words.empty() ? std::string() : words[0];
     const char* value = words.size() > 1 ? words[1].c_str() : "";
-    if (StartsWith(key, "SAMPLES")) rad.samples = std::atoi(value);
-    else if (StartsWith(key, "DISTANCE FLAG")) distance_flag = std::atoi(value) != 0;
-    else if (StartsWith(key, "TIME FLAG")) time_flag = std::atoi(value) != 0;
+    if (StartsWith(key, "SAMPLES")) rad.samples = int(LongValueInInt(value));
+    else if (StartsWith(key, "DISTANCE FLAG")) distance_flag = IntValue(value) != 0;
+    else if (StartsWith(key, "TIME FLAG")) time_flag = IntValue(value) != 0;
     else if (StartsWith(key, "TIME INTERVAL")) rad.time_interval = std::atof(value);
     else if (StartsWith(key, "DISTANCE INTERVAL")) rad.distance_interval = std::atof(value);
     else if (StartsWith(key, "ANTENNAS")) rad.frequency = std::atof(value);
     else if (StartsWith(key, "TIMEWINDOW")) rad.time_window = std::atof(value);
-    else if (StartsWith(key, "LAST TRACE")) rad.num_scans = std::atoll(value);
+    else if (StartsWith(key, "LAST TRACE")) rad.num_scans = LongValue(value);
     else if (StartsWith(key, "ANTENNA SEPARATION")) rad.antenna_separation = std::atof(value);
     else if (StartsWith(key, "COMMENT")) AppendComment(rad.comment, value);
     else AppendComment(rad.comment, "\n");

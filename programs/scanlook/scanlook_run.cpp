@@ -118,7 +118,7 @@ void SetUpPulseEkko(ScanlookInfo& info, const HdFacts& hd) {
   info.file_header_bytes = 0;
   info.trace_header_bytes = 128;
   info.samples = hd.samples;
-  info.bytes_per_scan = 2 * int64_t(hd.samples) + 128;
+  info.bytes_per_scan = 2 * int64_t(std::max(hd.samples, 0)) + 128;
   info.file_scans = std::min<int64_t>(std::max<int64_t>(hd.num_scans, 0), info.file_size / info.bytes_per_scan);
   info.time_window = hd.time_window;
   info.time_zero_sample = hd.time_zero;
@@ -321,7 +321,7 @@ int RunScanlook(int argc, char** argv) {
 
   if (OpenScanlookDisplay(info) != 0) return Finish(info, kScanlookExitError);
   ScanImage image;
-  ReadScanImage(info, image, true);
+  if (ReadScanImage(info, image, true) != kReadOk) return Finish(info, kScanlookExitError);
   const int view = RunScanlookView(info, image);
   close_graphics();
   return Finish(info, view);

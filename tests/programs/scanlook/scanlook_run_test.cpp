@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 #include "fixtures.h"
+#include "output_safety.h"
 #include "png_picture.h"
 #include "ramac_builder.h"
 #include "scanlook_info.h"
@@ -231,15 +233,23 @@ struct StatusCase {
   const char* said;  // a text the output holds
 };
 
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
 class ScanlookStatusTable : public testing::TestWithParam<StatusCase> {};
 
 TEST_P(ScanlookStatusTable, EndsWithTheStatusAndMessage) {
   const StatusCase& c = GetParam();
   TempDir dir;
   c.files(dir);
+  const FolderFiles before = ReadFolderFiles(dir.path);
   const RunResult r = Scanlook(dir, c.args, c.keys);
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
   EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+  // Nothing but the debug file (and the pictures of a shown screen) is left.
+  FolderFiles after = ReadFolderFiles(dir.path);
+  for (auto it = after.begin(); it != after.end();)
+    it = it->first.rfind("shot-", 0) == 0 ? after.erase(it) : std::next(it);
+  EXPECT_EQ(FolderChanges(before, after, {"gpdebug.txt"}), "");
   if (c.status != 0) {
     EXPECT_FALSE(fs::exists(Shot(dir, 1))) << "no screen before the viewer";
   }
@@ -272,6 +282,17 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"VideoNotNumber", SoundDzt, {"a", "-gx"}, "", 1, "Type SCANLOOK with no parameters to see usage.\n"},
         StatusCase{"NoSamples", [](const TempDir& d) { DztWith(d, [](DztHdr& h, int) { h.SetU16At(4, 0); }); },
                    {"a"}, "", 1, "\nNo samples.  Bad data set.\n"},
+        StatusCase{"NegativeSamplesInDt1AndHd",
+                   [](const TempDir& d) {
+                     Dt1Spec s;
+                     s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 10",
+                                   "NUMBER OF PTS/TRC  = -64", "TOTAL TIME WINDOW  = 100.000"};
+                     WriteDt1Files(d.File("neg.dt1"), s, ".hd");
+                     std::vector<uint8_t> bytes = MakeDt1File(s);
+                     PutLeF32(&bytes[8], -64.0f);  // the trace header agrees
+                     WriteFileBytes(d.File("neg.dt1"), bytes);
+                   },
+                   {"neg"}, "", 1, "\nNo samples.  Bad data set.\n"},
         StatusCase{"ThirtyTwoBits", [](const TempDir& d) { DztWith(d, [](DztHdr& h, int) { h.SetU16At(6, 32); }); },
                    {"a"}, "", 1, "\nOnly 8- and 16-bit DZT data can be shown.\n"},
         StatusCase{"HeaderOnly", [](const TempDir& d) {

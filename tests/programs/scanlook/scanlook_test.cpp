@@ -3,8 +3,11 @@
 // image reader on small files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 #include "fixtures.h"
 #include "ramac_builder.h"
@@ -24,6 +27,8 @@ struct ArgsCase {
   int64_t last;   // -1: not given
   bool segy;
 };
+
+void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
 
 class ScanlookArgsTable : public testing::TestWithParam<ArgsCase> {};
 
@@ -103,6 +108,8 @@ struct TrialCase {
   std::vector<std::string> names;
 };
 
+void PrintTo(const TrialCase& c, std::ostream* os) { *os << c.arg; }
+
 class ScanlookTrialNamesTable : public testing::TestWithParam<TrialCase> {};
 
 TEST_P(ScanlookTrialNamesTable, TriesTheUsualExtensionsThenTheNameAsGiven) {
@@ -122,6 +129,8 @@ struct ScaleCase {
   int samples, max_y, time_zero;
   int rows_per_sample, samples_per_row, displayed_rows, time_zero_row;
 };
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.samples << " samples, max_y " << c.max_y; }
 
 class ScanlookScaleTable : public testing::TestWithParam<ScaleCase> {};
 
@@ -153,6 +162,8 @@ struct AreaCase {
   int left, width, bottom, top;
 };
 
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.scans << " scans, " << c.rows << " rows"; }
+
 class ScanlookAreaTable : public testing::TestWithParam<AreaCase> {};
 
 TEST_P(ScanlookAreaTable, CentresOnThirtySevenPercentWithTwiceTheTopMarginBelow) {
@@ -175,6 +186,8 @@ struct ShiftCase {
   int colours, bits, shift;
 };
 
+void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.bits << " bits, " << c.colours << " colours"; }
+
 class ScanlookShiftTable : public testing::TestWithParam<ShiftCase> {};
 
 TEST_P(ScanlookShiftTable, LowersTheShiftForNarrowSamples) {
@@ -192,6 +205,10 @@ struct ValueCase {
   int sample;
   int value;
 };
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << c.bits << (c.is_signed ? " signed" : " unsigned") << " >> " << c.shift << ": " << c.sample;
+}
 
 class ScanlookValueTable : public testing::TestWithParam<ValueCase> {};
 
@@ -244,6 +261,8 @@ struct DztCase {
   int channels;
   int64_t scans;  // counted over all channels
 };
+
+void PrintTo(const DztCase& c, std::ostream* os) { *os << c.name; }
 
 class ScanlookDztTest : public testing::TestWithParam<DztCase> {};
 
@@ -313,6 +332,8 @@ struct Dt1Case {
   const char* hd_ext;  // the HD written beside "line1.dt1"
   int status;
 };
+
+void PrintTo(const Dt1Case& c, std::ostream* os) { *os << c.name; }
 
 class ScanlookDt1Test : public testing::TestWithParam<Dt1Case> {};
 
@@ -447,6 +468,8 @@ struct SegyCase {
   int64_t scans;
 };
 
+void PrintTo(const SegyCase& c, std::ostream* os) { *os << c.name; }
+
 class ScanlookSegyTest : public testing::TestWithParam<SegyCase> {};
 
 TEST_P(ScanlookSegyTest, TellsTheFormatCodeAndTheScans) {
@@ -558,6 +581,63 @@ TEST(ScanlookImage, DztMarksNotchAndAverage) {
     EXPECT_EQ(img.avgscan[size_t(s * m)], int(sum / 50) - 127);
   }
   for (int c = 0; c < img.num_cols; ++c) EXPECT_EQ(img.new_to_old[size_t(c)], c);
+}
+
+TEST(ScanlookImage, LongRangeReadInPartsKeepsOrderMarksAndAverage) {
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 20000;  // long enough to be read in parts on several threads
+  spec.samples = 16;
+  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  for (int t = 0; t < spec.traces; ++t)
+    for (int s = 2; s < 16; ++s) PutLeU16(&bytes[1024 + size_t(t) * 32 + size_t(s) * 2], uint16_t(t * 37 + s * 4099));
+  const std::vector<int> marked = {5, 9999, 10000, 19999};
+  for (int scan : marked) PutLeU16(&bytes[1024 + size_t(scan) * 32 + 2], 0xE800);
+  const std::string path = dir.File("long.dzt");
+  WriteFileBytes(path, bytes);
+  ScanlookInfo info;
+  FillDztInfo(info, path, spec);
+  info.first_scan = 1;  // the parts start from the first scan of the range
+  info.num_scans = spec.traces - 1;
+  LayOut(info, 2, 1);
+  ScanImage img;
+  ASSERT_EQ(ReadScanImage(info, img, true), kReadOk);
+  const int m = info.scale.rows_per_sample;
+  ASSERT_EQ(img.mark_count, 4);
+  for (size_t i = 0; i < marked.size(); ++i) EXPECT_EQ(img.marks[i], 2 + marked[i] - 1);
+  std::vector<int64_t> sums(16, 0);
+  for (int k = 0; k < spec.traces - 1; ++k) {
+    const int scan = k + 1;
+    const bool notch = std::find(marked.begin(), marked.end(), scan) != marked.end();
+    for (int s = 0; s < 16; ++s) {
+      const int want = notch && s >= 3 ? 0 : GetLeU16(&bytes[1024 + size_t(scan) * 32 + size_t(s) * 2]) >> 8;
+      ASSERT_EQ(int(img.rows[size_t(1 + s * m)][2 + k]), want) << "scan " << scan << " sample " << s;
+      sums[size_t(s)] += want;
+    }
+  }
+  for (int s = 0; s < 16; ++s) EXPECT_EQ(img.avgscan[size_t(s * m)], int(sums[size_t(s)] / (spec.traces - 1)) - 127);
+}
+
+TEST(ScanlookImage, ImageBeyondTheMemoryIsRefusedWithItsName) {
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 3000;
+  spec.samples = 512;
+  const std::string path = dir.File("big.dzt");
+  WriteFileBytes(path, MakeDztFile(spec));
+  ScanlookInfo info;
+  FillDztInfo(info, path, spec);
+  LayOut(info, 10, 5);
+  // 3000 columns of 513 rows do not fit in 1 MB; the smaller arrays do.
+  ::setenv("GPR_MEMORY_MB", "1", 1);
+  ScanImage img;
+  testing::internal::CaptureStdout();
+  const int status = ReadScanImage(info, img, true);
+  const std::string said = testing::internal::GetCapturedStdout();
+  ::unsetenv("GPR_MEMORY_MB");
+  EXPECT_EQ(status, kReadFailed);
+  EXPECT_EQ(said, "Malloc problem in image.  You need more memory.\n");
+  EXPECT_FALSE(img.allocated);
 }
 
 TEST(ScanlookImage, DztWithoutMarksGetsOneAtColumnZero) {
