@@ -159,18 +159,14 @@ TEST(ScanlookKeys, GainDoublesDistancesFromMidAndEscCancels) {
 
 TEST(ScanlookKeys, AddAndRemoveMarkPaintTheBarAndFollowTheList) {
   TempDir dir;
-  // A at the cursor twice (the second does nothing), R twice, then R on an
-  // unlisted scan, each after moving the cursor one to the right.
+  // A at the cursor twice and R twice (each second one does nothing), then
+  // the cursor one scan to the right and R on that unlisted scan.
   const ProbeRun run = RunProbe(dir, {"marks=30,60,90"}, "aa" + std::string("rr") + kRight + "r" + kEsc);
   ASSERT_EQ(run.child.status, 0) << run.child.err;
-  Image added = ReadImage(kScans, kRows, {30, 60, 90});
-  Image removed = added;
-  for (int r = 2; r <= 20; ++r) {
-    added.at(kCursor, r) = 0;
-    removed.at(kCursor, r) = 127;
-  }
-  // The cursor column itself is covered by the cursor: look at the column
-  // through the image values around it instead by moving the cursor first.
+  // After the removal the bar's rows hold mid grey; the shot after the
+  // last R shows the column with the cursor moved one scan to the right.
+  Image removed = ReadImage(kScans, kRows, {30, 60, 90});
+  for (int r = 2; r <= 20; ++r) removed.at(kCursor, r) = 127;
   const int cursor_after = kCursor + 1;
   const Png last = run.Shot(7);
   EXPECT_EQ(CompareDataArea(last, run.g, removed, 0, cursor_after, kCursorRow), 0);
