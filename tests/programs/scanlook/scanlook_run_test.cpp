@@ -331,6 +331,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"a"}, "", 1, "\nNo complete scan in this file.\n"},
         StatusCase{"BigEndianSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{true, 3, 64, 100, 3})); },
                    {"s.sgy", "-y"}, "", 1, "still structured for a Unix machine.  It needs to\n"},
+        StatusCase{"OneTraceSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{false, 3, 64, 100, 1})); },
+                   {"s.sgy", "-g261", "-y"}, " ", 0, "Number of traces: 1\nSamples per trace: 64     Bits per sample: 16\n"
+                   "Number of bytes per trace: 368       Graphics mode: 261\nTrace interval distance: 0.000000\n"},
         StatusCase{"FloatSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{false, 1, 64, 100, 3})); },
                    {"s.sgy", "-y"}, "", 1, "\nThis program can only handle 16-bit (2-byte) fixed point SEGY data,\n"},
         StatusCase{"SegyFlagOnRaw", RawFile, {"raw.bin", "-y"}, "", 1,
