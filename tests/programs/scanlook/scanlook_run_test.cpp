@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <ostream>
 
 #include "fixtures.h"
@@ -37,29 +39,38 @@ RunResult Scanlook(const TempDir& dir, const std::vector<std::string>& args, con
   return RunProgram("scanlook", args, dir.path, keys, env);
 }
 
-// Checks the data area of mode 261's picture: scan k of the range in
-// column left + k, sample s in the rows of display row s × m (one sample
-// per row at these sizes), and black around it.
-void ExpectDataArea(const Picture& pic, int samples, int64_t scans, const std::function<int(int, int)>& value) {
+// Visits the data area of a picture of a max_x + 1 by max_y + 1 mode: scan
+// k of the range in column left + k, sample s in the rows of display row
+// s × m (one sample per row at these sizes); checks that it is black around.
+void VisitDataArea(const Picture& pic, int max_x, int max_y, int samples, int64_t scans,
+                   const std::function<void(int, int, const std::array<int, 3>&)>& visit) {
   ASSERT_TRUE(pic.ok);
-  ASSERT_EQ(pic.w, 1024);
-  ASSERT_EQ(pic.h, 768);
-  const VerticalScale vs = ComputeVerticalScale(samples, 767, 0, 1.0);
+  ASSERT_EQ(pic.w, max_x + 1);
+  ASSERT_EQ(pic.h, max_y + 1);
+  const VerticalScale vs = ComputeVerticalScale(samples, max_y, 0, 1.0);
   ASSERT_EQ(vs.samples_per_row, 1);
-  const ScanDataArea a = ComputeScanDataArea(1023, 767, scans, vs.displayed_rows);
-  const int top = 767 - a.top;  // picture row of the first data row
+  const ScanDataArea a = ComputeScanDataArea(max_x, max_y, scans, vs.displayed_rows);
+  const int top = max_y - a.top;  // picture row of the first data row
   // The viewer's cursors cross the data area at display row 2 and at the
   // middle scan; the data shows everywhere else.
   const int cursor_scan = a.width / 2, cursor_row = 2;
   for (int k = 0; k < a.width; ++k)
     for (int s = 0; s < samples; ++s)
       for (int j = 0; j < vs.rows_per_sample; ++j)
-        if (k != cursor_scan && s * vs.rows_per_sample + j != cursor_row) {
-          ASSERT_EQ(pic.At(a.left + k, top + s * vs.rows_per_sample + j), DataColour(value(k, s)))
-              << "scan " << k << " sample " << s;
-        }
+        if (k != cursor_scan && s * vs.rows_per_sample + j != cursor_row)
+          visit(k, s, pic.At(a.left + k, top + s * vs.rows_per_sample + j));
   for (int s = 0; s < vs.displayed_rows; ++s) EXPECT_EQ(pic.At(a.left - 1, top + s), (std::array<int, 3>{0, 0, 0}));
   for (int k = 0; k < a.width; ++k) EXPECT_EQ(pic.At(a.left + k, top - 1), (std::array<int, 3>{0, 0, 0}));
+}
+
+// The same for mode 261 (1024 × 768, 256 colours) and display values `value`.
+void ExpectDataArea(const Picture& pic, int samples, int64_t scans, const std::function<int(int, int)>& value) {
+  int wrong = 0;
+  VisitDataArea(pic, 1023, 767, samples, scans, [&](int k, int s, const std::array<int, 3>& rgb) {
+    if (rgb != DataColour(value(k, s)) && wrong++ < 5)
+      ADD_FAILURE() << "scan " << k << " sample " << s << ": value " << value(k, s);
+  });
+  EXPECT_EQ(wrong, 0);
 }
 
 std::string Shot(const TempDir& dir, int n) { return dir.File(FormatText("shot-%04d.png", n)); }
@@ -95,6 +106,28 @@ TEST(ScanlookShows, DztScansAsTheirHighBytes) {
   EXPECT_EQ(r.out.find("Checksum for DZT format failed."), std::string::npos);
   ExpectDataArea(ReadPicture(Shot(dir, 1)), 64, 40, [](int k, int s) { return Pattern(k, s) >> 8; });
   EXPECT_TRUE(fs::exists(dir.File("gpdebug.txt")));
+}
+
+TEST(ScanlookShows, SixteenColourModeShiftsByTwelve) {
+  TempDir dir;
+  WritePatternDzt(dir.File("line.dzt"), 40, 64);
+  // A plain VGA: the probe ends in mode 18, 640 × 480 with 16 colours.
+  const RunResult r = Scanlook(dir, {"line"}, " ", {"GPR_ADAPTER=vga"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Graphics mode: 18\n"), std::string::npos) << r.out;
+  // Each display value (the sample's top four bits) shows one colour of its
+  // own, whatever colours the attribute registers select.
+  std::map<int, std::array<int, 3>> colour_of;
+  int wrong = 0;
+  VisitDataArea(ReadPicture(Shot(dir, 1)), 639, 479, 64, 40, [&](int k, int s, const std::array<int, 3>& rgb) {
+    const auto [it, added] = colour_of.emplace(Pattern(k, s) >> 12, rgb);
+    if (!added && it->second != rgb && wrong++ < 5) ADD_FAILURE() << "scan " << k << " sample " << s;
+  });
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(colour_of.size(), 16u);
+  std::set<std::array<int, 3>> distinct;
+  for (const auto& [v, rgb] : colour_of) distinct.insert(rgb);
+  EXPECT_EQ(distinct.size(), 16u) << "the 16 values show 16 colours";
 }
 
 TEST(ScanlookShows, Dt1ScansOffsetToUnsigned) {
@@ -303,6 +336,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"a"}, "", 1, "\nNo complete scan in this file.\n"},
         StatusCase{"BigEndianSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{true, 3, 64, 100, 3})); },
                    {"s.sgy", "-y"}, "", 1, "still structured for a Unix machine.  It needs to\n"},
+        StatusCase{"OneTraceSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{false, 3, 64, 100, 1})); },
+                   {"s.sgy", "-g261", "-y"}, " ", 0, "Number of traces: 1\nSamples per trace: 64     Bits per sample: 16\n"
+                   "Number of bytes per trace: 368       Graphics mode: 261\nTrace interval distance: 0.000000\n"},
         StatusCase{"FloatSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{false, 1, 64, 100, 3})); },
                    {"s.sgy", "-y"}, "", 1, "\nThis program can only handle 16-bit (2-byte) fixed point SEGY data,\n"},
         StatusCase{"SegyFlagOnRaw", RawFile, {"raw.bin", "-y"}, "", 1,
