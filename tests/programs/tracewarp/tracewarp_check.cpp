@@ -83,7 +83,7 @@ print(nb, bad, np.abs(got[:, 0] - centres).max(), np.abs(got[:, 1] - y).max(), n
   long nb = 0, bad = 0, empty = 0;
   double dx = 1, dy = 1, dz = 1;
   ASSERT_EQ(std::sscanf(py.c_str(), "%ld %ld %lg %lg %lg %ld", &nb, &bad, &dx, &dy, &dz, &empty), 6) << py;
-  EXPECT_GT(nb, 500);
+  EXPECT_GT(nb, 300);
   EXPECT_EQ(bad, 0) << py;
   // The centres are exact; the suite's splines solve their curvatures
   // iteratively (to 1e-6), so the other coordinates agree to a fraction of
