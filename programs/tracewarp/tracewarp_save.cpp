@@ -106,6 +106,24 @@ OutputSpacing SpacingOf(const TwarpInfo& in, double start, double final_pos, dou
   return {start, final_pos, step};
 }
 
+// The input's history lines without the lines of the keys the header
+// writers put out themselves (TRACES PER SECOND, METERS PER MARK, the gain
+// points): the output states those anew, once.
+std::string HistoryWithoutWrittenKeys(const std::string& history) {
+  std::string kept;
+  size_t pos = 0;
+  while (pos < history.size()) {
+    size_t end = history.find('\n', pos);
+    end = end == std::string::npos ? history.size() : end + 1;
+    const std::string line = history.substr(pos, end - pos);
+    const size_t eq = line.find('=');
+    const int key = eq == std::string::npos ? -1 : CardKeyIn(UpperCopy(line.substr(0, eq)));
+    if (key < kHdKeyCount) kept += line;
+    pos = end;
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::string TwarpNumberText(double v) {
@@ -207,7 +225,7 @@ int TwarpSaveDt1Data(TwarpInfo* InfoPtr) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(GetSsHdFileMsg, status));
     return 2;
   }
-  const std::string hist = hd.proc_hist + in.proc_hist;
+  const std::string hist = HistoryWithoutWrittenKeys(hd.proc_hist) + in.proc_hist;
   const int year = hd.year_digits >= 4 ? hd.year + 1900 : hd.year;
   const OutputSpacing sp = SpacingOf(in, hd.start_pos, hd.final_pos, hd.step_size);
   if (!in.outputs.hd.Open(in.inf_outfilename, kWriterBufferBytes)) {
@@ -250,7 +268,7 @@ int TwarpSaveSgyData(TwarpInfo* InfoPtr) {
   GprFileInfo cards;
   InitGprFileInfo(&cards);
   ExtractSsInfoFromSegy(&cards, &inreel);
-  const std::string hist = cards.proc_hist + in.proc_hist;
+  const std::string hist = HistoryWithoutWrittenKeys(cards.proc_hist) + in.proc_hist;
   std::vector<double> gain = cards.gain_pts;
   const int num_gain = int(gain.size());
   if (gain.empty()) gain.push_back(0.0);

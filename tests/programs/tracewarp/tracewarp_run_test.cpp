@@ -85,6 +85,8 @@ std::string Prepare(const TempDir& dir, const RunCase& c) {
       input = "line.dt1";
       out = "warp.dt1";
       WriteDt1WithCompanionHd(dir.File(input), s);
+      // The spacing an earlier run stated, among the lines after SURVEY MODE.
+      WriteFileText(dir.File("line.hd"), ReadFileText(dir.File("line.hd")) + "METERS PER MARK    = 1.0\n");
       break;
     }
     case Kind::kSegy16:
@@ -230,9 +232,10 @@ TEST_P(TracewarpRun, OutputsHoldTheMeanOfEachBin) {
     EXPECT_NEAR(out.facts.hd.step_size, std::fabs(c.step), 1e-6);
     EXPECT_NEAR(out.facts.hd.start_pos, c.start, 1e-6);
     EXPECT_NEAR(out.facts.hd.final_pos, c.stop, 1e-6);
-    EXPECT_TRUE(Contains(ReadFileText(dir.File("warp.hd")), FormatText("METERS PER MARK      = %g",
-                                                                      std::fabs(c.step))))
-        << ReadFileText(dir.File("warp.hd"));
+    const std::string hd = ReadFileText(dir.File("warp.hd"));
+    const size_t mpm = hd.find("METERS PER MARK");
+    EXPECT_TRUE(Contains(hd, FormatText("METERS PER MARK      = %g", std::fabs(c.step)))) << hd;
+    EXPECT_EQ(hd.find("METERS PER MARK", mpm + 1), std::string::npos) << "stated once\n" << hd;
   }
   if (dzt) {
     EXPECT_NEAR(out.facts.dzt_hdr.rh_mpm(), std::fabs(c.bin_size != 0 ? c.bin_size : c.step), 1e-6);
