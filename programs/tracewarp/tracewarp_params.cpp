@@ -76,21 +76,7 @@ const char* const GetTwarpRangesMsg[6] = {
 };
 
 // ---------------------------------------------------------------- small helpers
-int TwarpElementBytes(int datatype) {
-  switch (datatype) {
-    case ELEM_S8:
-    case ELEM_U8: return 1;
-    case ELEM_S16:
-    case ELEM_U16:
-    case ELEM_U12: return 2;
-    case ELEM_S32:
-    case ELEM_U32:
-    case ELEM_F32:
-    case ELEM_U24: return 4;
-    case ELEM_F64: return 8;
-    default: return 0;
-  }
-}
+int TwarpElementBytes(int datatype) { return DataElementBytes(datatype); }
 
 double TwarpZeroLevel(int datatype) {
   switch (datatype) {
@@ -329,21 +315,15 @@ int Dt1Layout(Info& in, int facts_status) {
 // state, and the step size.
 double ScanSegyCards(Info& in, const SegyReelHdr& reel) {
   double step = 0.0;
-  for (int k = 1; k <= kSegyCardCount; ++k) {
-    std::string card(reel.Card(k), kSegyCardWidth - 1);
-    card = card.substr(0, card.find('\0'));
+  for (const SegyCardSetting& c : SegyCardSettings(reel)) {
     if (DebugMode()) {
-      std::printf("string[%d]=%s\n", k - 1, card.c_str());
+      std::printf("string[%d]=%s\n", c.index, c.card.c_str());
       DebugPause();
     }
-    size_t eq = card.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = card.substr(0, eq), value = card.substr(eq + 1);
-    key = UpperCopy(TrimStr(key));
-    TrimStr(value);
-    if (DebugMode()) std::printf("cmdstr = %s\ncp=%s\n", key.c_str(), value.c_str());
-    const long v = std::strtol(value.c_str(), nullptr, 10);
-    switch (CardKeyIn(key)) {
+    if (c.card.find('=') == std::string::npos) continue;
+    if (DebugMode()) std::printf("cmdstr = %s\ncp=%s\n", c.key.c_str(), c.value.c_str());
+    const long v = std::strtol(c.value.c_str(), nullptr, 10);
+    switch (CardKeyIn(c.key)) {
       case kKeyTraces:
         if (v > 0) in.total_traces = v;
         break;
@@ -353,7 +333,7 @@ double ScanSegyCards(Info& in, const SegyReelHdr& reel) {
       case kKeyWindow:
         if (v > 0) in.total_time = double(v);
         break;
-      case kKeyStep: step = ParseCmdReal(value); break;
+      case kKeyStep: step = ParseCmdReal(c.value); break;
       default: break;
     }
   }

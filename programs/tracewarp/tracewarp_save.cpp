@@ -62,27 +62,15 @@ constexpr const char* kHistVersion = "1.04.17.01";
 constexpr size_t kHistMax = 400;
 // Stream buffer of the binary writers.
 constexpr size_t kWriterBufferBytes = 64512;
-// The output grid goes to disk in blocks of this size.
-constexpr size_t kWriteBlockBytes = size_t(4) << 20;
 // Caps of the DZT header blocks copied into the output.
 constexpr size_t kDztTextMax = 399, kDztGainMax = 8, kDztCodedMax = 399;
-
-bool WriteBlocks(OutputFile& out, const uint8_t* data, size_t bytes) {
-  while (bytes > 0) {
-    size_t n = std::min(bytes, kWriteBlockBytes);
-    if (!out.Write(data, n)) return false;
-    data += n;
-    bytes -= n;
-  }
-  return true;
-}
 
 // The output traces, trace headers and samples, as one block.
 bool WriteOutputTraces(TwarpInfo& in, OutputFile& out) {
   const GprGridView g = in.OutGridView();
   const size_t bytes = size_t(g.num_cols) * size_t(g.num_rows) * size_t(g.elem_bytes);
   GPR_ASSERT(bytes <= in.out_grid.size(), "tracewarp");
-  return WriteBlocks(out, in.out_grid.data(), bytes);
+  return out.Write(in.out_grid.data(), bytes);
 }
 
 bool WriteDosText(OutputFile& out, const std::string& text) {
@@ -250,13 +238,8 @@ int TwarpSaveDt1Data(TwarpInfo* InfoPtr) {
 int TwarpSaveSgyData(TwarpInfo* InfoPtr) {
   TwarpInfo& in = *InfoPtr;
   DebugLine("Start of TwarpSaveSgyData()");
-  int format = 0;  // the sample-format code of what is written
-  switch (in.input_datatype) {
-    case ELEM_S16: format = kSgyFormatInt16; break;
-    case ELEM_S32: format = kSgyFormatInt32; break;
-    case ELEM_F32: format = kSgyFormatIeeeFloat; break;
-    default: return 1;
-  }
+  const int format = SegyFormatOfElement(in.input_datatype);  // the code of what is written
+  if (format == 0) return 1;
   int byte_order = 0;
   int64_t num_traces = 0;
   SegyReelHdr inreel;
@@ -286,15 +269,7 @@ int TwarpSaveSgyData(TwarpInfo* InfoPtr) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(SetSgyFileHeaderMsg, status));
     return 4;
   }
-  // The builder takes whole nanoseconds; the interval is kept from the
-  // exact window so the output keeps the input's rate.
-  if (in.data_samps > 1) {
-    const double ps = in.total_time * 1000.0 / (in.data_samps - 1);
-    if (ps >= 1.0 && ps < 32767.5) {
-      outreel.SetI16(kSgySampleInterval, int16_t(ps + 0.5));
-      outreel.SetI16(kSgyFieldSampleInterval, int16_t(ps + 0.5));
-    }
-  }
+  SetSegyReelInterval(in.total_time, in.data_samps, &outreel);
   if (!in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes)) return 3;
   if (!in.outputs.dat.Write(outreel.b, kSegyReelHdrBytes)) return 4;
   if (!WriteOutputTraces(in, in.outputs.dat)) return 5;
