@@ -18,7 +18,8 @@ const char* const GetGprDataAsGridMsg[7] = {
 namespace {
 
 void FreeGrid(TwarpInfo& in) {
-  std::vector<uint8_t>().swap(in.grid);
+  in.grid.clear();
+  in.grid.shrink_to_fit();
   in.grid_allocated = 0;
 }
 

@@ -71,12 +71,12 @@ struct TwarpInfo {
   // elements (first_proc_samp header words, then data_samps samples) in
   // host byte order, one block.
   int grid_allocated = 0;
-  std::vector<uint8_t> grid;
+  std::vector<uint8_t, GridAllocator<uint8_t>> grid;
   int64_t num_cols = 0;
   int64_t num_rows = 0;
   // The output traces (num_bins of num_rows elements of the input type),
   // made by TransformGprData.
-  std::vector<uint8_t> out_grid;
+  std::vector<uint8_t, GridAllocator<uint8_t>> out_grid;
   // The outputs being written.
   TwarpOutputs outputs;
 

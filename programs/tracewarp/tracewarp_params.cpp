@@ -727,5 +727,6 @@ void DeallocInfoStruct(TwarpInfo* InfoPtr) {
   std::vector<double>().swap(in.trace_Xval);
   std::vector<double>().swap(in.trace_Yval);
   std::vector<double>().swap(in.trace_Zval);
-  std::vector<uint8_t>().swap(in.out_grid);
+  in.out_grid.clear();
+  in.out_grid.shrink_to_fit();
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "guarded_alloc.h"
 #include "tracewarp_info.h"
@@ -110,6 +111,36 @@ void AddTrace(int datatype, const uint8_t* trace, int64_t from, int64_t to, doub
     case ELEM_U24: AddSamples<uint32_t>(trace, from, to, acc); break;
     case ELEM_F32: AddSamples<float>(trace, from, to, acc); break;
     case ELEM_F64: AddSamples<double>(trace, from, to, acc); break;
+    default: break;
+  }
+}
+
+// Stores acc[r] / k as samples [from, from + n) of one output trace.
+template <typename T>
+void StoreMeans(const double* acc, double k, uint8_t* trace, int64_t from, int64_t n) {
+  for (int64_t r = 0; r < n; ++r) {
+    const double mean = acc[r] / k;
+    if constexpr (std::is_floating_point_v<T>) {
+      Store<T>(trace, from + r, T(mean));
+    } else {
+      // A mean of stored values lies inside the type's range.
+      Store<T>(trace, from + r, T(int64_t(mean)));
+    }
+  }
+}
+
+void StoreMeanTrace(int datatype, const double* acc, double k, uint8_t* trace, int64_t from, int64_t n) {
+  switch (datatype) {
+    case ELEM_S8: StoreMeans<int8_t>(acc, k, trace, from, n); break;
+    case ELEM_U8: StoreMeans<uint8_t>(acc, k, trace, from, n); break;
+    case ELEM_S16: StoreMeans<int16_t>(acc, k, trace, from, n); break;
+    case ELEM_U16:
+    case ELEM_U12: StoreMeans<uint16_t>(acc, k, trace, from, n); break;
+    case ELEM_S32: StoreMeans<int32_t>(acc, k, trace, from, n); break;
+    case ELEM_U32:
+    case ELEM_U24: StoreMeans<uint32_t>(acc, k, trace, from, n); break;
+    case ELEM_F32: StoreMeans<float>(acc, k, trace, from, n); break;
+    case ELEM_F64: StoreMeans<double>(acc, k, trace, from, n); break;
     default: break;
   }
 }
@@ -272,9 +303,7 @@ int TransformGprData(TwarpInfo* InfoPtr) {
     if (b.num_items == 0) {
       for (int64_t r = 0; r < rows; ++r) TwarpStoreElement(in.input_datatype, in.zero_level, dst, r);
     } else {
-      const double k = double(b.num_items);
-      for (int64_t r = 0; r < samples; ++r)
-        TwarpStoreElement(in.input_datatype, acc[size_t(r)] / k, dst, first_sample + r);
+      StoreMeanTrace(in.input_datatype, acc.data(), double(b.num_items), dst, first_sample, samples);
     }
   }
   DebugBins(in, "After filling bins:\n", "right");
