@@ -144,4 +144,16 @@ TEST(GetCmdFileArgs, MissingNamesAndFiles) {
   EXPECT_EQ(GetCmdFileArgs(&in), 2);
 }
 
+TEST(SideFileTexts, ShortestNumbersTwoBlanksApartAndWideTraceNumbers) {
+  TwarpInfo in;
+  in.num_bins = 3;
+  in.bin.resize(3);
+  in.bin[0].x = 12.5, in.bin[0].y = 3, in.bin[0].z = 101.25;
+  in.bin[1].x = 486512.25, in.bin[1].y = 4178496.40, in.bin[1].z = -0.0;
+  in.bin[2].x = 0.1 + 0.2, in.bin[2].y = 1e-7, in.bin[2].z = 1e19;
+  EXPECT_EQ(TwarpXyzText(in),
+            "3\n12.5  3  101.25\n486512.25  4178496.4  0\n0.30000000000000004  1e-07  1e+19\n");
+  EXPECT_EQ(TwarpMrkText(in), "3\n     0\n     1\n     2\n");
+}
+
 }  // namespace

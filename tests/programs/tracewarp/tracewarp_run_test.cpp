@@ -387,6 +387,63 @@ TEST(TracewarpFailures, CardCountBeyondTheFileFailsReading) {
   EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), {"tracewarp.log"}), "");
 }
 
+TEST(TracewarpFailures, Dt1WithoutAnHdNameIsAParameterError) {
+  struct Names {
+    const char* data;  // the DT1 input as written on disk (its HD beside it as line.HD)
+    const char* out;
+    const char* text;
+  };
+  for (const Names& n : {Names{"line.dat", "warp.dt1", "GetParameters() ERROR: Problem getting info from HD file."},
+                         Names{"line.dt1", "warp.dat",
+                               "GetParameters() ERROR: No HD file name can be derived from the DT1 output file name."}}) {
+    TempDir dir;
+    Dt1Spec s;
+    s.traces = 40;
+    WriteFileBytes(dir.File(n.data), MakeDt1File(s));
+    WriteFileText(dir.File("line.HD"), MakeHdText(s));
+    WriteFileText(dir.File("line.hd"), MakeHdText(s));
+    WriteFileText(dir.File("job.cmd"), std::string("batch = 1\ndat_infilename = \"") + n.data +
+                                           "\"\ndat_outfilename = \"" + n.out +
+                                           "\"\nspatial_start = 0\nspatial_stop = 30\nspatial_step = 2\n");
+    const FolderFiles before = ReadFolderFiles(dir.path);
+    RunResult r = RunProgram("tracewarp", {"job.cmd"}, dir.path);
+    EXPECT_EQ(r.status, 1) << n.data << r.out;
+    EXPECT_TRUE(Contains(r.out, n.text)) << r.out;
+    EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), {"tracewarp.log"}), "");
+  }
+}
+
+TEST(TracewarpFailures, GridBeyondTheMemoryCapGivesAdviceAndFour) {
+  Job job;
+  DztSpec s;
+  s.samples = 8192;  // 1.3 MB of traces
+  s.traces = kTraces;
+  WriteFileBytes(job.dir.File("line.dzt"), MakeDztFile(s));
+  RunResult r = RunProgram("tracewarp", {"job.cmd"}, job.dir.path, "", {"GPR_MEMORY_MB=1"});
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_TRUE(Contains(r.out, "GetGprDataAsGrid() ERROR: Not able to allocate storage for grid.")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Try using THINOUT first with skip_traces set to")) << r.out;
+  EXPECT_TRUE(Contains(ReadFileText(job.dir.File("tracewarp.log")), "Size of GPR data file ("));
+}
+
+TEST(TracewarpRunDzt, LongCommentLeavesTheHistoryOut) {
+  for (size_t length : {size_t(300), size_t(350)}) {
+    Job job;
+    DztSpec s;
+    s.samples = 32;
+    s.traces = kTraces;
+    s.text = std::string(length, 'c');
+    WriteFileBytes(job.dir.File("line.dzt"), MakeDztFile(s));
+    ASSERT_EQ(job.Run().status, 0);
+    GprFileFacts f;
+    ASSERT_EQ(GetGprFileFacts(job.dir.File("warp.dzt").c_str(), 0, nullptr, &f), 0);
+    const std::string text = CopyDztHdrBlocks(f.dzt_hdr, f.header_bytes, 1000, 8, 1000).text;
+    EXPECT_EQ(text.substr(0, length), s.text);
+    // The history line is about 100 characters: it fits after 300, not after 350.
+    EXPECT_EQ(Contains(text, "TRACEWARP v1.04.17.01 (HALVERN-ZR) on "), length == 300) << length << text;
+  }
+}
+
 TEST(TracewarpFailures, NoArgumentsPrintsUsage) {
   TempDir dir;
   RunResult r = RunProgram("tracewarp", {}, dir.path);
