@@ -393,7 +393,10 @@ TEST(TracewarpFailures, Dt1WithoutAnHdNameIsAParameterError) {
     const char* out;
     const char* text;
   };
-  for (const Names& n : {Names{"line.dat", "warp.dt1", "GetParameters() ERROR: Problem getting info from HD file."},
+  // A DT1 file under another name is not recognised: its layout would have
+  // to be given.
+  for (const Names& n : {Names{"line.dat", "warp.dt1",
+                               "GetParameters() ERROR: Storage format not recognized.  Must define in CMD file."},
                          Names{"line.dt1", "warp.dat",
                                "GetParameters() ERROR: No HD file name can be derived from the DT1 output file name."}}) {
     TempDir dir;
@@ -427,7 +430,7 @@ TEST(TracewarpFailures, GridBeyondTheMemoryCapGivesAdviceAndFour) {
 }
 
 TEST(TracewarpRunDzt, LongCommentLeavesTheHistoryOut) {
-  for (size_t length : {size_t(300), size_t(350)}) {
+  for (size_t length : {size_t(250), size_t(350)}) {
     Job job;
     DztSpec s;
     s.samples = 32;
@@ -439,8 +442,8 @@ TEST(TracewarpRunDzt, LongCommentLeavesTheHistoryOut) {
     ASSERT_EQ(GetGprFileFacts(job.dir.File("warp.dzt").c_str(), 0, nullptr, &f), 0);
     const std::string text = CopyDztHdrBlocks(f.dzt_hdr, f.header_bytes, 1000, 8, 1000).text;
     EXPECT_EQ(text.substr(0, length), s.text);
-    // The history line is about 100 characters: it fits after 300, not after 350.
-    EXPECT_EQ(Contains(text, "TRACEWARP v1.04.17.01 (HALVERN-ZR) on "), length == 300) << length << text;
+    // The history is about 125 characters: it fits after 250, not after 350.
+    EXPECT_EQ(Contains(text, "TRACEWARP v1.04.17.01 (HALVERN-ZR) on "), length == 250) << length << text;
   }
 }
 
