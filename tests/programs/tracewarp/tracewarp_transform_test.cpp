@@ -210,6 +210,38 @@ TEST(TransformGprData, EndCentresSitExactlyOnStartAndStop) {
   EXPECT_EQ(TwarpNumberText(in.bin[3].x), "0.3");
 }
 
+struct StatsCase {
+  const char* name;
+  Line line;
+  const char* report;  // what the run prints after the bins are filled
+};
+void PrintTo(const StatsCase& c, std::ostream* os) { *os << c.name; }
+class HitStatistics : public testing::TestWithParam<StatsCase> {};
+
+TEST_P(HitStatistics, EmptyBinsListedAndHitsSummed) {
+  const StatsCase& c = GetParam();
+  TwarpInfo in;
+  MakeInfo(c.line, in);
+  in.min_trace_sep = 0.5;
+  in.max_trace_sep = 4;
+  testing::internal::CaptureStdout();
+  const int status = TransformGprData(&in);
+  const std::string out = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(status, 0);
+  EXPECT_NE(out.find(c.report), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HitStatistics,
+    testing::Values(
+        StatsCase{"OneBinHasNoSpread", Steps(Range(6), 2, 2, 1),
+                  "There are no empty bins\nBin items: miniumum hits = 1  maximum hits = 1\n"
+                  "           standard dev. = 0  mean = 1\n"},
+        StatsCase{"EmptyBinsListed", Steps({0, 1, 2, 6, 7, 8}, 0, 8, 1),
+                  "\n\nTrace separation: minimum = 0.5   maximum = 4\nEmpty bin number(s): 3 4 5\n"
+                  "Bin items: miniumum hits = 0  maximum hits = 1\n           standard dev. = 0.5  mean = 0.666667\n"}),
+    [](const testing::TestParamInfo<StatsCase>& i) { return std::string(i.param.name); });
+
 TEST(TransformGprData, TwoTracesCannotBeSplined) {
   Line l = Steps({0, 1}, 0, 1, 1);
   TwarpInfo in;
