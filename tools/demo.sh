@@ -189,6 +189,20 @@ echo "SURVEY.DT1 (0.02 m by its HD step) resampled to 0.05 m: $out/WARPED.DT1 wi
 grep -a -E "NUMBER OF TRACES|STEP SIZE USED|METERS PER MARK" "$out/WARPED.HD" | tr -d '\r' | sed 's/^/    /'
 echo "Log of the runs: $out/tracewarp.log"
 
+# SCANLOOK shows each storage format of the survey line, headless: the
+# summary, then one key (a blank) and the end of the keys quit the viewer;
+# each screen a key wait shows is written as a PNG file.
+echo
+echo "== SCANLOOK: the survey line as DZT, as DT1 with HD, and as SEG-Y (-y)"
+for job in "SURVEY.DZT dzt" "SURVEY.DT1 dt1" "SURVEY.SGY segy -y"; do
+  set -- $job
+  rm -f "$out"/scanlook_"$2"-*.png
+  (cd "$out" && printf ' ' | GPR_HEADLESS=1 GPR_SCREENSHOT="$out/scanlook_$2" "$bin/scanlook" "$1" ${3:-}) || status=$?
+  for png in "$out"/scanlook_"$2"-*.png; do
+    [ -f "$png" ] && echo "  screenshot: $png"
+  done
+done
+
 echo "Files written:"
 ls -l "$out"
 exit $status
