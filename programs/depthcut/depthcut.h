@@ -148,6 +148,14 @@ int EnvelopeOverTrace(int n, const double* trace, double* envelope);
 int TransformLength(int n);
 // The method's transform of the L stacked values (`work` 2 L doubles).
 void TransformStack(int method, int L, const double* stack, double* out, double* work);
+// One profile's traces stacked into the cells of the volume: per X-Y cell
+// the mean of the traces in its search box, transformed (and enveloped), its
+// samples added into every layer whose time window holds them.  Status 0,
+// or 12 (the envelope failed).
+int StackProfile(SliceInfo& in, const ProfileGrid& g, double ns_per_samp);
+// Each cell's mean into the volume (empty cells take EmptyCellValue), the
+// minimum and maximum, then `expand` and `multiply`.
+void FinishVolume(SliceInfo* InfoPtr);
 // Cell values stretched to 0..65535 and multiplied (non-empty cells only).
 void ExpandVolume(SliceInfo* InfoPtr);
 void MultiplyVolume(SliceInfo* InfoPtr);

@@ -321,7 +321,8 @@ void LayerRanges(const SliceInfo& in, int n, double ns_per_samp, std::vector<int
   }
 }
 
-// One profile stacked into the cells.  Status 0 or 12.
+}  // namespace
+
 int StackProfile(SliceInfo& in, const ProfileGrid& g, double ns_per_samp) {
   const int n = g.samples, L = TransformLength(n);
   const size_t len = static_cast<size_t>(L);
@@ -374,6 +375,8 @@ int StackProfile(SliceInfo& in, const ProfileGrid& g, double ns_per_samp) {
   }
   return 0;
 }
+
+namespace {
 
 // Reads one profile and stacks it.  Status of GenerateSlicesMsg.
 int SliceOneFile(SliceInfo& in, const std::string& name) {
@@ -466,30 +469,9 @@ void WriteVolumeDebugFile(const SliceInfo& in) {
 
 }  // namespace
 
-int GenerateSlices(SliceInfo* InfoPtr) {
+void FinishVolume(SliceInfo* InfoPtr) {
   SliceInfo& in = *InfoPtr;
-  const size_t total = size_t(in.x.n) * size_t(in.y.n) * size_t(in.z.n);
   const uint16_t init = EmptyCellValue(in);
-  try {
-    in.volume.assign(total, init);
-  } catch (const std::bad_alloc&) {
-    return 1;
-  }
-  try {
-    in.cells.assign(total, SliceCell{});
-  } catch (const std::bad_alloc&) {
-    std::vector<uint16_t>().swap(in.volume);
-    return 2;
-  }
-
-  for (const std::string& name : in.dat_infilename) {
-    std::printf("Slicing file %s ", name.c_str());
-    std::fflush(stdout);
-    const int s = SliceOneFile(in, name);
-    if (s != 0) return s;
-  }
-
-  std::printf("Calculating Volume cell values ... ");
   in.volume_min = 65536.0;
   in.volume_max = 0.0;
   in.empty_cells = 0;
@@ -521,6 +503,33 @@ int GenerateSlices(SliceInfo* InfoPtr) {
   if (DebugMode()) WriteVolumeDebugFile(in);
   ExpandVolume(InfoPtr);
   MultiplyVolume(InfoPtr);
+}
+
+int GenerateSlices(SliceInfo* InfoPtr) {
+  SliceInfo& in = *InfoPtr;
+  const size_t total = size_t(in.x.n) * size_t(in.y.n) * size_t(in.z.n);
+  const uint16_t init = EmptyCellValue(in);
+  try {
+    in.volume.assign(total, init);
+  } catch (const std::bad_alloc&) {
+    return 1;
+  }
+  try {
+    in.cells.assign(total, SliceCell{});
+  } catch (const std::bad_alloc&) {
+    std::vector<uint16_t>().swap(in.volume);
+    return 2;
+  }
+
+  for (const std::string& name : in.dat_infilename) {
+    std::printf("Slicing file %s ", name.c_str());
+    std::fflush(stdout);
+    const int s = SliceOneFile(in, name);
+    if (s != 0) return s;
+  }
+
+  std::printf("Calculating Volume cell values ... ");
+  FinishVolume(InfoPtr);
   std::printf("\n");
   return 0;
 }
