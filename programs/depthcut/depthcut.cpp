@@ -76,8 +76,10 @@ bool OutputsRefused(CmdFrame& f, const SliceInfo& in, const std::vector<std::str
   }
   if (!in.overwrite_protect) return false;
   bool exists = false;
-  for (const std::string& name : OutputFileNames(in))
-    if (PathExists(name)) exists = true;
+  VisitOutputNames(in, [&](const std::string& name) {
+    exists = PathExists(name);
+    return !exists;
+  });
   if (!exists) return false;
   const std::string folder = ResolvePath(in.out_directory);
   ConsoleColour("1;31;40");

@@ -174,7 +174,9 @@ std::string OutputClashingWithInput(const SliceInfo& in, const std::vector<std::
 int SliceCount(const SliceInfo& in);
 // "SLICE" + "%02d" + ext, upper-cased ("SLICE01.TXT", "SLICE100.TXT").
 std::string SliceFileName(const std::string& templ, int slice, const char* ext);
-// Every file the run will write (in the output folder).
+// Every file the run will write (in the output folder), one by one to
+// `visit` until it returns false; and all of them in a list.
+void VisitOutputNames(const SliceInfo& in, const std::function<bool(const std::string&)>& visit);
 std::vector<std::string> OutputFileNames(const SliceInfo& in);
 // The 256-entry slice palette.
 std::array<uint8_t, kPcxPaletteSize> MakeSlicePalette();

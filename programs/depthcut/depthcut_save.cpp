@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <unordered_set>
 
 #include "depthcut.h"
 #include "radarfile.h"
@@ -90,30 +91,51 @@ std::string SliceFileName(const std::string& templ, int slice, const char* ext) 
   return UpperLastComponent(templ + FormatText("%02d", slice) + ext);
 }
 
+void VisitOutputNames(const SliceInfo& in, const std::function<bool(const std::string&)>& visit) {
+  for (const std::string* n : {&in.inf_outfilename, &in.t3d_outfilename, &in.sld_outfilename})
+    if (!n->empty() && !visit(OutPath(in, *n))) return;
+  for (int s = 1; s <= SliceCount(in); ++s) {
+    if (!in.txt_outfilename.empty() && !visit(OutPath(in, SliceFileName(in.txt_outfilename, s, ".TXT")))) return;
+    if (!in.pcx_outfilename.empty() && !visit(OutPath(in, SliceFileName(in.pcx_outfilename, s, ".PCX")))) return;
+  }
+}
+
 std::vector<std::string> OutputFileNames(const SliceInfo& in) {
   std::vector<std::string> names;
-  for (const std::string* n : {&in.inf_outfilename, &in.t3d_outfilename, &in.sld_outfilename})
-    if (!n->empty()) names.push_back(OutPath(in, *n));
-  for (int s = 1; s <= SliceCount(in); ++s) {
-    if (!in.txt_outfilename.empty()) names.push_back(OutPath(in, SliceFileName(in.txt_outfilename, s, ".TXT")));
-    if (!in.pcx_outfilename.empty()) names.push_back(OutPath(in, SliceFileName(in.pcx_outfilename, s, ".PCX")));
-  }
+  VisitOutputNames(in, [&](const std::string& n) {
+    names.push_back(n);
+    return true;
+  });
   return names;
 }
 
 std::string OutputClashingWithInput(const SliceInfo& in, const std::vector<std::string>& job_files) {
-  std::vector<std::string> inputs = job_files;
+  // Each name is resolved once: the inputs' identities in a set, then each
+  // output's looked up.
+  std::unordered_set<std::string> inputs;
+  PathLookupCache* cache = NewPathLookupCache();
+  auto add = [&](const std::string& name) {
+    const SameFileKeys k = SameFileKeysOf(name, cache);
+    if (!k.exact.empty()) inputs.insert("e" + k.exact);
+    if (!k.upper.empty()) inputs.insert("u" + k.upper);
+  };
+  for (const std::string& name : job_files) add(name);
   for (const std::string& name : in.dat_infilename) {
-    inputs.push_back(name);
-    inputs.push_back(SideFileName(name, ".MRK"));
-    inputs.push_back(SideFileName(name, ".XYZ"));
+    add(name);
+    add(SideFileName(name, ".MRK"));
+    add(SideFileName(name, ".XYZ"));
     const std::string hd = CompanionHdName(name);
-    if (!hd.empty()) inputs.push_back(hd);
+    if (!hd.empty()) add(hd);
   }
-  for (const std::string& out : OutputFileNames(in))
-    for (const std::string& input : inputs)
-      if (SameFileIgnoringCase(out, input)) return out;
-  return "";
+  std::string clash;
+  VisitOutputNames(in, [&](const std::string& out) {
+    const SameFileKeys k = SameFileKeysOf(out, cache);
+    if ((!k.exact.empty() && inputs.count("e" + k.exact)) || (!k.upper.empty() && inputs.count("u" + k.upper)))
+      clash = out;
+    return clash.empty();
+  });
+  DeletePathLookupCache(cache);
+  return clash;
 }
 
 std::array<uint8_t, kPcxPaletteSize> MakeSlicePalette() {

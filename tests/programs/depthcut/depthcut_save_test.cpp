@@ -19,7 +19,6 @@ SliceInfo CodedVolume(int direction) {
       for (int k = 0; k < 4; ++k) in.volume[in.VolumeIndex(i, j, k)] = uint16_t(256 * (100 * i + 10 * j + k) + 255);
   return in;
 }
-int Code(uint16_t v) { return v / 256; }
 
 // ---------------------------------------------------------------- names
 struct NameCase {
