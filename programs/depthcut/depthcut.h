@@ -188,5 +188,8 @@ std::vector<uint8_t> SlicePcx(const SliceInfo& in, int s);
 using ByteSink = std::function<bool(const uint8_t* bytes, size_t count)>;
 bool VolumeT3d(const SliceInfo& in, const ByteSink& sink);
 bool VolumeSld(const SliceInfo& in, const ByteSink& sink);
-// The report's text (LF line ends).
+// The report's text (LF line ends): its head, then the list of empty cells
+// (lines ending in `eol`).
 std::string DepthCutInfoText(const SliceInfo& in);
+std::string DepthCutInfoHead(const SliceInfo& in);
+void AppendEmptyCellList(const SliceInfo& in, std::string& s, const char* eol);

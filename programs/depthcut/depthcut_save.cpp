@@ -44,6 +44,7 @@ std::string UpperLastComponent(const std::string& name) {
 
 std::string DosText(std::string_view text) {
   std::string dos;
+  dos.reserve(text.size() + text.size() / 8 + 16);
   bool cr = false;
   AppendDosText(dos, text, cr);
   return dos;
@@ -79,6 +80,19 @@ int WriteWhole(const std::string& path, const std::string& bytes, int open_faile
   if (!out.Write(bytes.data(), bytes.size())) return write_failed;
   if (!out.Commit()) return commit_failed;
   return 0;
+}
+
+// Appends v (0 or more) right-aligned in `width` characters, as "%*d".
+void AppendRight(std::string& s, int v, int width) {
+  char digits[12];
+  int n = 0;
+  unsigned u = unsigned(v);
+  do {
+    digits[n++] = char('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (width > n) s.append(size_t(width - n), ' ');
+  while (n > 0) s.push_back(digits[--n]);
 }
 
 }  // namespace
@@ -266,6 +280,12 @@ int SaveDepthCutData(SliceInfo* InfoPtr) {
 }
 
 std::string DepthCutInfoText(const SliceInfo& in) {
+  std::string s = DepthCutInfoHead(in);
+  AppendEmptyCellList(in, s, "\n");
+  return s;
+}
+
+std::string DepthCutInfoHead(const SliceInfo& in) {
   std::string s;
   auto add = [&s](const char* fmt, auto... args) { s += FormatText(fmt, args...); };
   const LocalTime t = CurrentLocalTime();
@@ -320,16 +340,31 @@ std::string DepthCutInfoText(const SliceInfo& in) {
   add("\n%s Slice:     FROM          TO\n", kAxis[dir]);
   const SliceAxis& a = dir == kSliceX ? in.x : (dir == kSliceY ? in.y : in.z);
   for (int k = 0; k < a.n; ++k) add(" %4d %11.4f %11.4f\n", k + 1, a.BoxLow(k), a.BoxHigh(k));
-  if (in.empty_cells > 0 && !in.cells.empty()) {
-    add("\n%d volume cells were empty:\nColumn(X)   Row(Y) Layer(Z)\n", in.empty_cells);
-    for (int i = 0; i < in.x.n; ++i)
-      for (int j = 0; j < in.y.n; ++j)
-        for (int k = 0; k < in.z.n; ++k)
-          if (!(in.cells[in.VolumeIndex(i, j, k)].weight > 0.0f)) add("  %6d    %6d    %6d\n", i + 1, j + 1, k + 1);
-  }
   return s;
 }
 
+void AppendEmptyCellList(const SliceInfo& in, std::string& s, const char* eol) {
+  if (in.empty_cells <= 0 || in.cells.empty()) return;
+  s += FormatText("%s%d volume cells were empty:%sColumn(X)   Row(Y) Layer(Z)%s", eol, in.empty_cells, eol, eol);
+  s.reserve(s.size() + size_t(in.empty_cells) * 34);
+  for (int i = 0; i < in.x.n; ++i)
+    for (int j = 0; j < in.y.n; ++j)
+      for (int k = 0; k < in.z.n; ++k)
+        if (!(in.cells[in.VolumeIndex(i, j, k)].weight > 0.0f)) {
+          // "  %6d    %6d    %6d", without a format call per cell: the
+          // list may hold millions of cells.
+          s += "  ";
+          AppendRight(s, i + 1, 6);
+          s += "    ";
+          AppendRight(s, j + 1, 6);
+          s += "    ";
+          AppendRight(s, k + 1, 6);
+          s += eol;
+        }
+}
+
 int SaveDepthCutInfo(SliceInfo* InfoPtr) {
-  return WriteWhole(OutPath(*InfoPtr, InfoPtr->inf_outfilename), DosText(DepthCutInfoText(*InfoPtr)), 1, 2, 2);
+  std::string text = DosText(DepthCutInfoHead(*InfoPtr));
+  AppendEmptyCellList(*InfoPtr, text, "\r\n");
+  return WriteWhole(OutPath(*InfoPtr, InfoPtr->inf_outfilename), text, 1, 2, 2);
 }

@@ -90,6 +90,26 @@ uint16_t SampleToU16(int data_type, const uint8_t* p) {
   }
 }
 
+namespace {
+
+// A trace's samples converted, the type chosen once per trace.
+template <class Convert>
+void ConvertSamples(const uint8_t* in, int bytes, int n, uint16_t* out, Convert convert) {
+  for (int s = 0; s < n; ++s) out[s] = convert(in + size_t(s) * size_t(bytes));
+}
+
+void ConvertTrace(int type, const uint8_t* in, int n, uint16_t* out) {
+  switch (type) {
+    case ELEM_U16: return ConvertSamples(in, 2, n, out, [](const uint8_t* p) { return Load<uint16_t>(p); });
+    case ELEM_S16:
+      return ConvertSamples(in, 2, n, out, [](const uint8_t* p) { return uint16_t(Load<uint16_t>(p) ^ 0x8000u); });
+    case ELEM_U8: return ConvertSamples(in, 1, n, out, [](const uint8_t* p) { return uint16_t(p[0] << 8); });
+    default: return ConvertSamples(in, SampleBytes(type), n, out, [type](const uint8_t* p) { return SampleToU16(type, p); });
+  }
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- positions
 int SplineXyzData(const std::vector<int>& tick_tracenum, const std::vector<std::array<double, 3>>& tick_xyz,
                   int64_t traces, ProfileGrid* grid) {
@@ -196,7 +216,7 @@ int GetGprDataAsGridU16(int command, const std::string& filename, const GprFileF
     for (int64_t t = 0; t < got; ++t, ++done) {
       const uint8_t* in = block + t * reader.trace_bytes() + skip;
       uint16_t* out = grid->Trace(done);
-      for (int s = 0; s < facts.samples; ++s) out[s] = SampleToU16(type, in + size_t(s) * bytes);
+      ConvertTrace(type, in, facts.samples, out);
       // A DZT trace's first two samples hold its tick mark, not an echo.
       if (dzt) {
         out[0] = 32768;
