@@ -10,22 +10,15 @@ Best of three runs each (one for the INST reference), page cache warm.
 import os
 import subprocess
 import sys
-import time
 
 import numpy as np
 from scipy.interpolate import CubicSpline
 from scipy.signal import hilbert
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_timing import best_of  # noqa: E402
+
 LINES, TRACES, SAMPLES = 40, 1000, 512
-
-
-def best_of(runs, fn):
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - start)
-    return min(times)
 
 
 def grid(cols, rows):
