@@ -1,5 +1,6 @@
 // DEPTHCUT: an X-Y-time volume and its slices from many positioned profiles.
 #include <cstdio>
+#include <filesystem>
 
 #include "depthcut.h"
 #include "radarfile.h"
@@ -81,7 +82,8 @@ bool OutputsRefused(CmdFrame& f, const SliceInfo& in, const std::vector<std::str
     return !exists;
   });
   if (!exists) return false;
-  const std::string folder = ResolvePath(in.out_directory);
+  std::error_code ec;
+  const std::string folder = std::filesystem::absolute(ResolvePath(in.out_directory), ec).lexically_normal().string();
   ConsoleColour("1;31;40");
   std::printf("\nERROR: Output filename(s) exist but \"overwrite_protect\" is set to TRUE.\n");
   std::printf("Directory searched was %s\n", folder.c_str());

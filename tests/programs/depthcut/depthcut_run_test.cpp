@@ -65,6 +65,26 @@ TEST(DepthcutRun, WritesEverySliceTheVolumesAndTheReport) {
   EXPECT_NE(r.out.find("DEPTHCUT finished."), std::string::npos);
 }
 
+TEST(DepthcutRun, DebugModeListsEveryCellInVolTxt) {
+  Job job;
+  const ChildResult r = job.Run(job.Cmd("debug = 1\n"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Volume[  0][  0][  0]="), std::string::npos);
+  const std::string vol = ReadFileText(job.dir.File("vol.txt"));
+  EXPECT_EQ(vol.substr(0, 46), "col row layer  vol         sum           wgt\r\n");
+  size_t lines = 0;
+  for (char c : vol) lines += c == '\n';
+  EXPECT_EQ(lines, 1u + 4 * 2 * 4);
+}
+
+TEST(DepthcutRun, AStartTimeBeyondTheWindowIsClampedKeepingItsSign) {
+  Job job;  // a 31 ns window
+  ASSERT_EQ(job.Run(job.Cmd("start_time = -1000\n")).status, 0);
+  EXPECT_NE(ReadFileText(job.dir.File("L0.INF")).find("Start time of first sample is -31 ns\r\n"), std::string::npos);
+  ASSERT_EQ(job.Run(job.Cmd("start_time = 500\noverwrite_protect = 0\n")).status, 0);
+  EXPECT_NE(ReadFileText(job.dir.File("L0.INF")).find("Start time of first sample is 31 ns\r\n"), std::string::npos);
+}
+
 TEST(DepthcutRun, NoArgumentsShowsTheUsage) {
   TempDir dir;
   const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/depthcut", {}, InputKind::kDevNull, "", {}, 20, dir.path);
@@ -78,6 +98,7 @@ TEST(DepthcutRun, AnExistingReportUnderProtectionStopsBeforeAnyWork) {
   const ChildResult r = job.Run(job.Cmd());
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(r.out.find("ERROR: Output filename(s) exist but \"overwrite_protect\" is set to TRUE."), std::string::npos);
+  EXPECT_NE(r.out.find("Directory searched was " + job.dir.path + "\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Generating Slices"), std::string::npos);
   EXPECT_EQ(ReadFileText(job.dir.File("L0.INF")), "old report");
   EXPECT_FALSE(job.Has("SLICE01.TXT"));

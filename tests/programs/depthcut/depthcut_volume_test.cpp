@@ -140,6 +140,49 @@ TEST(GetGprDataAsGridU16, AFileShorterThanTheTickRangeAllocatesNothing) {
   EXPECT_TRUE(g.data.empty());
 }
 
+// The grid of the tick range from `file`, ticks on traces 1 and 4.
+ProfileGrid ReadTickRange(const TempDir& dir, const std::string& name, const std::vector<uint8_t>& file) {
+  WriteFileBytes(dir.File(name), file);
+  GprFileFacts facts;
+  EXPECT_EQ(GetGprFileFacts(dir.File(name).c_str(), 0, nullptr, &facts), 0);
+  ProfileGrid g;
+  EXPECT_EQ(SplineXyzData({1, 4}, {{{0, 0, 0}, {1, 0, 0}}}, facts.traces, &g), 0);
+  EXPECT_EQ(GetGprDataAsGridU16(0, dir.File(name), facts, &g), 0);
+  return g;
+}
+
+TEST(GetGprDataAsGridU16, SegyOfEitherByteOrderGivesTheSameSamples) {
+  for (bool big : {false, true}) {
+    TempDir dir;
+    SegySpec spec;
+    spec.big_endian = big;
+    spec.format = 3;  // 16-bit integers
+    spec.samples = 16;
+    spec.traces = 6;
+    const ProfileGrid g = ReadTickRange(dir, "S.SGY", MakeSegyFile(spec));
+    ASSERT_EQ(g.traces, 4);
+    ASSERT_EQ(g.samples, 16);
+    for (int c = 0; c < 4; ++c)
+      for (int i = 0; i < 16; ++i)
+        ASSERT_EQ(g.Trace(c)[i], (i * 13 + c + 1) % 200 - 100 + 32768) << (big ? "big" : "little") << " endian, trace "
+                                                                       << c << " sample " << i;
+  }
+}
+
+TEST(GetGprDataAsGridU16, ReadsTheFirstChannelOfAMultiChannelDzt) {
+  TempDir dir;
+  DztSpec spec;
+  spec.channels = 2;
+  spec.samples = 16;
+  spec.traces = 6;
+  const ProfileGrid g = ReadTickRange(dir, "M.DZT", MakeDztFile(spec));
+  ASSERT_EQ(g.traces, 4);
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(g.Trace(c)[0], 32768);
+    for (int i = 2; i < 16; ++i) ASSERT_EQ(g.Trace(c)[i], 1 + ((c + 1) * 7 + i) % 250) << "trace " << c << " sample " << i;
+  }
+}
+
 TEST(GetGprDataAsGridU16, RefusesTypesItCannotConvert) {
   GprFileFacts facts;
   facts.storage_format = DZT;
