@@ -171,7 +171,6 @@ done
 echo
 echo "== DEPTHCUT: ten site lines into an X-Y-time volume, Z slices of ABS"
 mkdir -p "$out/depthcut"
-files=""
 for i in 0 1 2 3 4 5 6 7 8 9; do
   format=dzt; ext=DZT
   [ $i -eq 3 ] && format=dt1 && ext=DT1
@@ -181,34 +180,15 @@ for i in 0 1 2 3 4 5 6 7 8 9; do
   "$bin/surveygen" --format=$format --traces=200 --samples=256 --ticks=33 --seed=$((i + 11)) \
     --site-y="$y" --heading=$heading --mrk="$out/depthcut/LINE$i.MRK" --xyz="$out/depthcut/LINE$i.XYZ" \
     "$out/depthcut/LINE$i.$ext" > /dev/null || status=$?
-  files="$files LINE$i.$ext"
 done
-cat > "$out/depthcut/SITE.CMD" <<EOF
-batch = 1
-num_input_files = 10
-input_filelist[] = $files
-txt_outfilename = "zslice"
-pcx_outfilename = "zslice"
-sld_outfilename = "site"
-out_directory = "slices"
-overwrite_protect = 0
-twarp_method = "ABS"
-expand = 1
-x_first = 0
-x_last = 4
-x_columns = 40
-y_first = -0.125
-y_last = 2.375
-y_rows = 10
-z_first = 0
-z_last = 50
-z_layers = 10
-EOF
-(cd "$out/depthcut" && "$bin/depthcut" SITE.CMD < /dev/null > DEPTHCUT.OUT) || status=$?
+cp "$examples/DEPTHCUT.CMD" "$out/depthcut/"
+echo "Command file $out/depthcut/DEPTHCUT.CMD (from examples/; its settings, without the notes):"
+grep -v '^;' "$out/depthcut/DEPTHCUT.CMD" | grep . | sed 's/^/    /'
+(cd "$out/depthcut" && "$bin/depthcut" DEPTHCUT.CMD < /dev/null > DEPTHCUT.OUT) || status=$?
 echo "Files in $out/depthcut/slices:"
 ls "$out/depthcut/slices" | sed 's/^/    /'
 echo "Geometry from the INF report:"
-grep -E "X_|Y_|Z_|cell_|box_|Number of" "$out/depthcut/slices/LINE0.INF" | sed 's/^/    /'
+grep -E "X_|Y_|Z_|cell_|box_|Number of" "$out/depthcut/slices/site.INF" | sed 's/^/    /'
 echo "First lines of ZSLICE04.TXT:"
 head -n 6 "$out/depthcut/slices/ZSLICE04.TXT" | sed 's/^/    /'
 if command -v pcxtoppm > /dev/null 2>&1 && command -v pnmtopng > /dev/null 2>&1; then

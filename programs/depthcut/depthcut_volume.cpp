@@ -55,7 +55,8 @@ const char* const GetGprDataAsGridU16Msg[13] = {
 
 namespace {
 
-double Clamp16(double v) { return v < 0.0 ? 0.0 : (v > 65535.0 ? 65535.0 : v); }
+// Into 0..65535 (a value that is not a number counts as 0).
+double Clamp16(double v) { return !(v > 0.0) ? 0.0 : (v > 65535.0 ? 65535.0 : v); }
 
 template <class T>
 T Load(const uint8_t* p) {

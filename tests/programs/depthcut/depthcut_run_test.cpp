@@ -212,4 +212,33 @@ TEST(DepthcutRun, DtOneAndSegyProfilesJoinTheVolume) {
   EXPECT_EQ(ReadFileBytes(dir.File("v.SLD")).size(), 4u * 3 * 5 * 2);
 }
 
+TEST(DepthcutRun, TheExampleCommandFileRunsOnTenSiteLines) {
+  TempDir dir;
+  const std::string gen = std::string(GPR_BIN_DIR) + "/surveygen";
+  for (int i = 0; i < 10; ++i) {
+    const std::string format = i == 3 ? "dt1" : (i == 6 ? "segy" : "dzt");
+    const std::string name = "LINE" + std::to_string(i) + (i == 3 ? ".DT1" : (i == 6 ? ".SGY" : ".DZT"));
+    const std::string stem = "LINE" + std::to_string(i);
+    const ChildResult g = RunChild(gen,
+                                   {"--format=" + format, "--traces=200", "--samples=128", "--ticks=33",
+                                    "--site-y=" + std::to_string(0.25 * i), i % 2 ? "--heading=180" : "--heading=0",
+                                    "--mrk=" + stem + ".MRK", "--xyz=" + stem + ".XYZ", name},
+                                   InputKind::kDevNull, "", {}, 60, dir.path);
+    ASSERT_EQ(g.status, 0) << g.err;
+  }
+  WriteFileText(dir.File("DEPTHCUT.CMD"), ReadFileText(std::string(GPR_SOURCE_DIR) + "/examples/DEPTHCUT.CMD"));
+  const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/depthcut", {"DEPTHCUT.CMD"}, InputKind::kDevNull, "", {},
+                                 60, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Volume amplitudes will be expanded linearly"), std::string::npos);
+  EXPECT_TRUE(PathExists(dir.File("slices/ZSLICE10.PCX")));
+  EXPECT_TRUE(PathExists(dir.File("slices/ZSLICE10.TXT")));
+  EXPECT_EQ(ReadFileBytes(dir.File("slices/site.T3D")).size(), 40u * 10 * 10);
+  const std::string inf = ReadFileText(dir.File("slices/site.INF"));
+  EXPECT_NE(inf.find("NOTE: amplitude values above were expanded to range from 0 to 65535"), std::string::npos);
+  // Every row holds a line and the lines cover X: no cell is empty.
+  EXPECT_EQ(inf.find("volume cells were empty"), std::string::npos);
+}
+
 }  // namespace
