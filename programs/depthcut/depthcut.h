@@ -189,7 +189,9 @@ using ByteSink = std::function<bool(const uint8_t* bytes, size_t count)>;
 bool VolumeT3d(const SliceInfo& in, const ByteSink& sink);
 bool VolumeSld(const SliceInfo& in, const ByteSink& sink);
 // The report's text (LF line ends): its head, then the list of empty cells
-// (lines ending in `eol`).
+// (lines ending in `eol`).  With `flush`, the list is handed over in pieces
+// of about a megabyte (flush writes and empties `s`; false stops the list).
 std::string DepthCutInfoText(const SliceInfo& in);
 std::string DepthCutInfoHead(const SliceInfo& in);
-void AppendEmptyCellList(const SliceInfo& in, std::string& s, const char* eol);
+bool AppendEmptyCellList(const SliceInfo& in, std::string& s, const char* eol,
+                         const std::function<bool(std::string&)>& flush = {});

@@ -343,14 +343,16 @@ std::string DepthCutInfoHead(const SliceInfo& in) {
   return s;
 }
 
-void AppendEmptyCellList(const SliceInfo& in, std::string& s, const char* eol) {
-  if (in.empty_cells <= 0 || in.cells.empty()) return;
+bool AppendEmptyCellList(const SliceInfo& in, std::string& s, const char* eol,
+                         const std::function<bool(std::string&)>& flush) {
+  if (in.empty_cells <= 0 || in.cells.empty()) return true;
   s += FormatText("%s%d volume cells were empty:%sColumn(X)   Row(Y) Layer(Z)%s", eol, in.empty_cells, eol, eol);
-  s.reserve(s.size() + size_t(in.empty_cells) * 34);
+  constexpr size_t kPiece = 1 << 20;
   for (int i = 0; i < in.x.n; ++i)
     for (int j = 0; j < in.y.n; ++j)
       for (int k = 0; k < in.z.n; ++k)
         if (!(in.cells[in.VolumeIndex(i, j, k)].weight > 0.0f)) {
+          if (flush && s.size() >= kPiece && !flush(s)) return false;
           // "  %6d    %6d    %6d", without a format call per cell: the
           // list may hold millions of cells.
           s += "  ";
@@ -361,10 +363,18 @@ void AppendEmptyCellList(const SliceInfo& in, std::string& s, const char* eol) {
           AppendRight(s, k + 1, 6);
           s += eol;
         }
+  return true;
 }
 
 int SaveDepthCutInfo(SliceInfo* InfoPtr) {
+  OutputFile out;
+  if (!out.Open(OutPath(*InfoPtr, InfoPtr->inf_outfilename))) return 1;
   std::string text = DosText(DepthCutInfoHead(*InfoPtr));
-  AppendEmptyCellList(*InfoPtr, text, "\r\n");
-  return WriteWhole(OutPath(*InfoPtr, InfoPtr->inf_outfilename), text, 1, 2, 2);
+  auto flush = [&out](std::string& piece) {
+    const bool written = out.Write(piece.data(), piece.size());
+    piece.clear();
+    return written;
+  };
+  if (!AppendEmptyCellList(*InfoPtr, text, "\r\n", flush) || !flush(text) || !out.Commit()) return 2;
+  return 0;
 }

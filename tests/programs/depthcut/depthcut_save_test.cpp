@@ -262,4 +262,26 @@ TEST(DepthCutInfo, ListsOverlappingSliceWindowsAndEmptyCells) {
   EXPECT_EQ(text.find("T3D binary file"), std::string::npos);
 }
 
+TEST(DepthCutInfo, TheEmptyCellListWrittenInPiecesEqualsTheWholeList) {
+  // 40,000 empty cells: about 1.3 MB of list.
+  SliceInfo in = DcVolume({0, 200, 200}, {0, 200, 200}, {0, 1, 1}, kSliceZ);
+  in.empty_cells = 40000;
+  std::string whole;
+  ASSERT_TRUE(AppendEmptyCellList(in, whole, "\r\n"));
+  std::string pieces, rest;
+  int calls = 0;
+  ASSERT_TRUE(AppendEmptyCellList(in, rest, "\r\n", [&](std::string& piece) {
+    pieces += piece;
+    piece.clear();
+    ++calls;
+    return true;
+  }));
+  EXPECT_GE(calls, 1);
+  EXPECT_EQ(pieces + rest, whole);
+  EXPECT_EQ(whole.substr(whole.size() - 30), "     200       200         1\r\n");
+  // A refused piece stops the list.
+  std::string stopped;
+  EXPECT_FALSE(AppendEmptyCellList(in, stopped, "\n", [](std::string&) { return false; }));
+}
+
 }  // namespace
