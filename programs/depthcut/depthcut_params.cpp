@@ -337,8 +337,12 @@ void DisplayParameters(const SliceInfo* InfoPtr) {
   const SliceInfo& in = *InfoPtr;
   int lines = 0;
   if (DebugMode()) PagedLine(lines, "DisplayParameters()\n");
-  FramePrintTitle(kDepthcutProgram);
-  lines += 3;
+  const LocalTime t = CurrentLocalTime();
+  ConsoleColour(kColourYellow);
+  PagedLine(lines, "\nDEPTHCUT version %s (run time: %02d:%02d:%02d on %s %d, %d)\n", kDepthcutProgram.version, t.hour,
+            t.minute, t.second, MonthName(t.month), t.day, t.year);
+  PagedLine(lines, "%s\n", kDepthcutProgram.credit);
+  ConsoleResetColour();
   PagedLine(lines, "\ncmd_filename = %s\n", UpperCopy(in.cmd_filename).c_str());
   PagedLine(lines, "\ninput data files [%d]:\n", in.num_input_files);
   std::vector<std::string> upper;

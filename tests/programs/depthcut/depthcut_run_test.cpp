@@ -63,6 +63,11 @@ TEST(DepthcutRun, WritesEverySliceTheVolumesAndTheReport) {
   const std::string log = ReadFileText(job.dir.File("DEPTHCUT.LOG"));
   EXPECT_NE(log.find("End of messages.  Program terminated normally.\r\n"), std::string::npos);
   EXPECT_NE(r.out.find("DEPTHCUT finished."), std::string::npos);
+  // The summary.
+  EXPECT_NE(r.out.find("\nDEPTHCUT version 1.10.03.01 (run time: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" X_columns =      4          Y_rows =      2         Z_layers =      4\n"), std::string::npos);
+  EXPECT_NE(r.out.find("    ABSOLUTE VALUE\n"), std::string::npos);
+  EXPECT_NE(r.out.find("In Batch processing mode."), std::string::npos);
 }
 
 TEST(DepthcutRun, DebugModeListsEveryCellInVolTxt) {
