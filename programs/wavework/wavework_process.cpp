@@ -2,6 +2,7 @@
 #include "wavework_process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -127,8 +128,21 @@ struct BackPlan {
   const std::vector<int64_t>* source = nullptr;
 };
 
-// Columns first .. first+count-1 of `grid` from the doubles `x` (those
-// columns, one after the other).
+// The header rows of columns first .. first+count-1 of `grid` from the
+// columns they come from (plan.source), in column order: a column's source
+// is never before it, so each header row is read before its column is
+// written.
+void CopyHeaderRows(int64_t first_col, int64_t count, const BackPlan& plan, const GprGridView& grid) {
+  const size_t header_bytes = size_t(plan.header_rows) * size_t(grid.elem_bytes);
+  if (header_bytes == 0) return;
+  for (int64_t c = first_col; c < first_col + count; ++c) {
+    const int64_t from = (*plan.source)[size_t(c)];
+    if (from != c) std::memmove(grid.Col(c), grid.Col(from), header_bytes);
+  }
+}
+
+// The rows after the header of columns first .. first+count-1 of `grid`
+// from the doubles `x` (those columns, one after the other).
 template <typename T>
 void BackConvert(const double* x, int64_t first_col, int64_t count, const BackPlan& plan, const GprGridView& grid) {
   const int64_t rows = grid.num_rows;
@@ -136,8 +150,6 @@ void BackConvert(const double* x, int64_t first_col, int64_t count, const BackPl
   const int64_t first = plan.header_rows + plan.tick_rows;
   for (int64_t c = first_col; c < first_col + count; ++c, x += rows) {
     uint8_t* out = grid.Col(c);
-    const int64_t from = (*plan.source)[size_t(c)];
-    if (from != c && header_bytes > 0) std::memmove(out, grid.Col(from), header_bytes);
     StoreRows<T>(x + plan.header_rows, out + header_bytes, plan.tick_rows, plan.tick);
     StoreRows<T>(x + first, out + size_t(first) * sizeof(T), rows - first, plan.processed);
   }
@@ -200,6 +212,7 @@ void DoublesToGrid(const GprGrid<double>& work, int datatype, int header_samps, 
   GPR_ASSERT(work.num_cols == grid.num_cols && work.num_rows == grid.num_rows &&
                  grid.elem_bytes == DataElementBytes(datatype) && header_source.size() >= size_t(work.num_cols),
              "wavework");
+  CopyHeaderRows(0, work.num_cols, plan, grid);
   BackConvertCols(datatype, work.data.data(), 0, work.num_cols, plan, grid);
 }
 
@@ -213,6 +226,9 @@ namespace {
 // Doubles per block of traces for the per-trace steps: half a megabyte, so
 // that a block stays in the core's cache from one step to the next.
 constexpr int64_t kBlockDoubles = 64 * 1024;
+// With several threads each piece of work is cut into this many parts per
+// thread, so that a thread the system keeps waiting holds up little.
+constexpr int kPartsPerThread = 2;
 
 // The scaling on the way back: that of the last attribute step queued.
 AttribScaling ScalingOf(const std::vector<ProcStep>& steps) {
@@ -233,13 +249,15 @@ bool StepSucceeded(const ProcStep& step, const StepOutcome& o) {
   return false;
 }
 
-// Worker threads that run one job over parts 0 .. size-1 at a time, part 0
-// on the calling thread and part p always on the same worker, each worker
-// holding an operator storage grant of its own for its lifetime.
+// Worker threads that run one job over parts 0 .. count-1 at a time, each
+// part once, taken by whichever thread (the calling one included) comes for
+// it first: a thread that the system keeps waiting leaves its parts to the
+// others.  Each worker holds an operator storage grant of its own for its
+// lifetime.  Which thread runs a part never changes what the part computes.
 class WorkerPool {
  public:
   WorkerPool(int threads, int64_t grant_doubles) {
-    for (int p = 1; p < threads; ++p) workers_.emplace_back([this, p, grant_doubles] { Work(p, grant_doubles); });
+    for (int p = 1; p < threads; ++p) workers_.emplace_back([this, grant_doubles] { Work(grant_doubles); });
   }
   ~WorkerPool() {
     {
@@ -254,33 +272,51 @@ class WorkerPool {
 
   int Size() const { return int(workers_.size()) + 1; }
 
-  void Run(const std::function<void(int)>& job) {
+  void Run(int count, const std::function<void(int)>& job) {
+    uint32_t generation = 0;
     {
       std::lock_guard<std::mutex> lock(m_);
       job_ = &job;
-      pending_ = int(workers_.size());
-      ++generation_;
+      count_ = count;
+      done_count_ = 0;
+      generation = ++generation_;
+      next_.store(uint64_t(generation) << 32);
     }
     go_.notify_all();
-    job(0);
+    Take(generation, count, job);
     std::unique_lock<std::mutex> lock(m_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    done_.wait(lock, [this] { return done_count_ == count_; });
   }
 
  private:
-  void Work(int p, int64_t grant_doubles) {
+  // Runs the parts of job `generation` that no thread has taken yet.  The
+  // generation travels with the next part's number, so that a thread late
+  // for one job cannot take a part of the next.
+  void Take(uint32_t generation, int count, const std::function<void(int)>& job) {
+    for (;;) {
+      uint64_t v = next_.load();
+      do {
+        if (uint32_t(v >> 32) != generation || int(uint32_t(v)) >= count) return;
+      } while (!next_.compare_exchange_weak(v, v + 1));
+      job(int(uint32_t(v)));
+      std::lock_guard<std::mutex> lock(m_);
+      if (++done_count_ == count_) done_.notify_one();
+    }
+  }
+
+  void Work(int64_t grant_doubles) {
     OperatorStorageGrant grant(grant_doubles);
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     std::unique_lock<std::mutex> lock(m_);
     for (;;) {
       go_.wait(lock, [&] { return stop_ || generation_ != seen; });
       if (stop_) return;
       seen = generation_;
       const std::function<void(int)>* job = job_;
+      const int count = count_;
       lock.unlock();
-      (*job)(p);
+      Take(seen, count, *job);
       lock.lock();
-      if (--pending_ == 0) done_.notify_one();
     }
   }
 
@@ -288,8 +324,9 @@ class WorkerPool {
   std::mutex m_;
   std::condition_variable go_, done_;
   const std::function<void(int)>* job_ = nullptr;
-  uint64_t generation_ = 0;
-  int pending_ = 0;
+  std::atomic<uint64_t> next_{0};  // the job's generation, then its next part
+  uint32_t generation_ = 0;
+  int count_ = 0, done_count_ = 0;
   bool stop_ = false;
 };
 
@@ -303,7 +340,6 @@ struct Stage {
   TraceStream stream;
   std::vector<GprGrid<double>> parts;  // per-trace steps on several threads: each one's traces
   GprGrid<double> out;
-  int64_t out_count = 0;
 };
 
 // The queue as one stream from the stored grid back into it: each block of
@@ -313,33 +349,87 @@ struct Stage {
 // the writing never overtakes the reading).  The steps across traces that
 // need a value of every trace first (global removals, equalisation) each
 // take a pass of their own over the stages before them.
+//
+// With several threads every part of the work is cut the same way whatever
+// the data: the conversions, the per-trace steps and the second pass of the
+// global removals and the equalisation into runs of each block's traces;
+// the windows, stacking and the global removals' first pass into runs of
+// rows, each thread taking every trace of the block for its rows from its
+// own copy of the stream's position.  Each value then goes through the
+// operations of one thread, in the same order.
 struct QueueStream {
   WaveworkInfo& in;
   std::vector<Stage> stages{};
   GprGridView grid{};
   BackPlan plan{};
   int64_t per_block = 1;
-  WorkerPool* pool = nullptr;  // several threads share the per-trace steps
+  WorkerPool* pool = nullptr;  // the threads that share the work
   size_t limit = 0;      // this pass runs stages 0 .. limit-1, then reduces or writes
   int64_t written = 0;   // traces written back
   bool failed = false;
   bool reduced = false;  // the reducing stage of this pass has what it needs
 
+  // The parts each piece of work is cut into: a fixed number for the
+  // threads, whatever the data.
+  int Parts() const { return pool != nullptr ? kPartsPerThread * pool->Size() : 1; }
+  void Share(const std::function<void(int part, int parts)>& job);
+  void ShareTraces(int64_t n, const std::function<void(int64_t c0, int64_t c1)>& job);
+  void ShareRows(Stage& st, const std::function<int64_t(TraceStreamPos& pos, int64_t r0, int64_t r1)>& job);
   void Flow(size_t i, GprGrid<double>& block);
+  void Reduce(Stage& st, const GprGrid<double>& block);
+  void WriteBack(const GprGrid<double>& block);
   bool RunPerTrace(Stage& st, GprGrid<double>& block);
-  void Flush(size_t i);
+  void Finish(size_t i);
   int Pass(size_t stop);
 };
+
+// Runs job(part, parts) once for each thread (on one thread: job(0, 1)).
+void QueueStream::Share(const std::function<void(int, int)>& job) {
+  if (pool == nullptr) {
+    job(0, 1);
+    return;
+  }
+  const int parts = Parts();
+  pool->Run(parts, [&](int p) { job(p, parts); });
+}
+
+// Runs job(c0, c1) over runs of traces 0 .. n-1, one run for each thread.
+void QueueStream::ShareTraces(int64_t n, const std::function<void(int64_t, int64_t)>& job) {
+  Share([&](int p, int parts) {
+    const int64_t c0 = n * p / parts, c1 = n * (p + 1) / parts;
+    if (c1 > c0) job(c0, c1);
+  });
+}
+
+// Runs job(pos, r0, r1) over runs of the rows of stage `st`'s stream, one
+// run for each thread, each from a copy of the stream's position; the job
+// returns the outputs it wrote into st.out, which then holds that many
+// traces, and the stream moves on to where the first run's position ended.
+void QueueStream::ShareRows(Stage& st, const std::function<int64_t(TraceStreamPos&, int64_t, int64_t)>& job) {
+  st.out.num_cols = per_block;
+  st.out.data.resize(size_t(per_block) * size_t(st.out.num_rows));
+  TraceStreamPos end;
+  int64_t outputs = 0;
+  Share([&](int p, int parts) {
+    int64_t r0 = 0, r1 = 0;
+    TraceStreamRowRun(st.stream, p, parts, r0, r1);
+    TraceStreamPos pos = st.stream.pos;
+    const int64_t k = job(pos, r0, r1);
+    if (p == 0) {
+      end = pos;
+      outputs = k;
+    }
+  });
+  st.stream.pos = end;
+  st.out.num_cols = outputs;
+  st.out.data.resize(size_t(outputs) * size_t(st.out.num_rows));
+}
 
 void QueueStream::Flow(size_t i, GprGrid<double>& block) {
   if (failed || block.num_cols == 0) return;
   if (i == limit) {
-    if (limit == stages.size()) {
-      BackConvertCols(in.datatype, block.data.data(), written, block.num_cols, plan, grid);
-      written += block.num_cols;
-    } else if (ReduceTraceStream(stages[i].stream, block)) {
-      reduced = true;
-    }
+    if (limit == stages.size()) WriteBack(block);
+    else Reduce(stages[i], block);
     return;
   }
   Stage& st = stages[i];
@@ -350,27 +440,61 @@ void QueueStream::Flow(size_t i, GprGrid<double>& block) {
     }
     Flow(i + 1, block);
   } else if (TraceStreamReduces(st.stream)) {
-    ApplyTraceStream(st.stream, block);
+    ShareTraces(block.num_cols, [&](int64_t c0, int64_t c1) { ApplyTraceStream(st.stream, block, c0, c1); });
     Flow(i + 1, block);
   } else if (!TraceStreamLags(st.stream)) {
     Flow(i + 1, block);
   } else {
-    for (int64_t c = 0; c < block.num_cols && !failed; ++c) {
-      if (!PutTraceStream(st.stream, block[c], st.out[st.out_count])) continue;
-      if (++st.out_count == per_block) Flush(i);
-    }
+    // (a block gives at most one output for each trace put in)
+    ShareRows(st, [&](TraceStreamPos& pos, int64_t r0, int64_t r1) {
+      int64_t k = 0;
+      for (int64_t c = 0; c < block.num_cols; ++c) {
+        if (PutTraceStream(st.stream, pos, block[c], st.out[k], r0, r1)) ++k;
+      }
+      return k;
+    });
+    Flow(i + 1, st.out);
   }
 }
 
+// The first pass of stage `st` over a block: the global removals' sums by
+// runs of rows, the equalisation's base trace on one thread.
+void QueueStream::Reduce(Stage& st, const GprGrid<double>& block) {
+  TraceStream& s = st.stream;
+  if (!TraceStreamReducesByRows(s)) {
+    if (ReduceTraceStream(s, s.pos, block, 0, s.rows)) reduced = true;
+    return;
+  }
+  TraceStreamPos end;
+  Share([&](int p, int parts) {
+    int64_t r0 = 0, r1 = 0;
+    TraceStreamRowRun(s, p, parts, r0, r1);
+    TraceStreamPos pos = s.pos;
+    ReduceTraceStream(s, pos, block, r0, r1);
+    if (p == 0) end = pos;
+  });
+  s.pos = end;
+}
+
+// Writes a block of output traces back into the grid: the header rows in
+// trace order first (a stacked trace's come from a later trace, which may be
+// in the same block), then the other rows by runs of traces.
+void QueueStream::WriteBack(const GprGrid<double>& block) {
+  CopyHeaderRows(written, block.num_cols, plan, grid);
+  ShareTraces(block.num_cols, [&](int64_t c0, int64_t c1) {
+    BackConvertCols(in.datatype, block[c0], written + c0, c1 - c0, plan, grid);
+  });
+  written += block.num_cols;
+}
+
 // Runs a stage's per-trace steps over the block; false when a step failed.
-// With several threads the block is cut into one run of traces per thread
-// (the counts as near equal as they divide), each
-// taken through the steps in a grid of its own and copied back; each
-// operator's result for a trace depends on that trace only, so the values
-// are those of one thread.
+// With several threads the block is cut into runs of traces (the counts as
+// near equal as they divide), each taken through the steps in a grid of its
+// own and copied back; each operator's result for a trace depends on that
+// trace only, so the values are those of one thread.
 bool QueueStream::RunPerTrace(Stage& st, GprGrid<double>& block) {
-  const int threads = pool != nullptr ? pool->Size() : 1;
-  if (threads == 1 || block.num_cols < threads) {
+  const int parts = Parts();
+  if (parts == 1 || block.num_cols < parts) {
     AttribScaling scaling = AttribScaling::kNone;
     for (const ProcStep& step : st.steps) {
       if (!StepSucceeded(step, RunStep(in, step, block, scaling))) return false;
@@ -378,10 +502,10 @@ bool QueueStream::RunPerTrace(Stage& st, GprGrid<double>& block) {
     return true;
   }
   const int64_t rows = block.num_rows, n = block.num_cols;
-  std::vector<const ProcStep*> failed_step(size_t(threads), nullptr);
-  std::vector<StepOutcome> outcome(static_cast<size_t>(threads));
-  pool->Run([&](int p) {
-    const int64_t first = n * p / threads, count = n * (p + 1) / threads - first;
+  std::vector<const ProcStep*> failed_step(size_t(parts), nullptr);
+  std::vector<StepOutcome> outcome(static_cast<size_t>(parts));
+  pool->Run(parts, [&](int p) {
+    const int64_t first = n * p / parts, count = n * (p + 1) / parts - first;
     GprGrid<double>& part = st.parts[size_t(p)];
     part.num_cols = count;
     part.num_rows = rows;
@@ -400,21 +524,25 @@ bool QueueStream::RunPerTrace(Stage& st, GprGrid<double>& block) {
   });
   // A step that fails does so on every run of traces: the first run's
   // outcome is logged, as one thread would have logged it.
-  for (int p = 0; p < threads; ++p) {
+  for (int p = 0; p < parts; ++p) {
     if (failed_step[size_t(p)] != nullptr) return StepSucceeded(*failed_step[size_t(p)], outcome[size_t(p)]);
   }
   return true;
 }
 
-// Sends stage i's waiting outputs on.
-void QueueStream::Flush(size_t i) {
+// Stage i's window gives its last outputs, a block at a time.
+void QueueStream::Finish(size_t i) {
   Stage& st = stages[i];
-  st.out.num_cols = st.out_count;
-  st.out.data.resize(size_t(st.out_count) * size_t(st.out.num_rows));
-  st.out_count = 0;
-  Flow(i + 1, st.out);
-  st.out.num_cols = per_block;
-  st.out.data.resize(size_t(per_block) * size_t(st.out.num_rows));
+  bool more = true;
+  while (more && !failed) {
+    ShareRows(st, [&](TraceStreamPos& pos, int64_t r0, int64_t r1) {
+      int64_t k = 0;
+      while (k < per_block && FinishTraceStream(st.stream, pos, st.out[k], r0, r1)) ++k;
+      return k;
+    });
+    more = st.out.num_cols == per_block;
+    Flow(i + 1, st.out);
+  }
 }
 
 // Streams the stored grid through stages 0 .. stop-1 into stage `stop`'s
@@ -424,28 +552,23 @@ int QueueStream::Pass(size_t stop) {
   limit = stop;
   written = 0;
   reduced = false;
-  for (size_t i = 0; i < stop; ++i) {
-    RestartTraceStream(stages[i].stream);
-    stages[i].out_count = 0;
-  }
+  for (size_t i = 0; i < stop; ++i) RestartTraceStream(stages[i].stream);
   GprGrid<double> block;
   if (!GuardedResize(block.data, uint64_t(per_block) * uint64_t(grid.num_rows))) return kCopyNoMemory;
   block.num_rows = grid.num_rows;
+  const size_t rows = size_t(grid.num_rows);
   for (int64_t first = 0; first < grid.num_cols && !failed && !reduced; first += per_block) {
     const int64_t n = std::min(per_block, grid.num_cols - first);
     block.num_cols = n;
-    block.data.resize(size_t(n) * size_t(grid.num_rows));
-    ElemsToDoubles(in.datatype, grid.Col(first), block.data.data(), block.data.size());
+    block.data.resize(size_t(n) * rows);
+    ShareTraces(n, [&](int64_t c0, int64_t c1) {
+      ElemsToDoubles(in.datatype, grid.Col(first + c0), block[c0], size_t(c1 - c0) * rows);
+    });
     Flow(0, block);
   }
   // The windows give their last outputs, stage after stage.
   for (size_t i = 0; i < stop && !failed && !reduced; ++i) {
-    Stage& st = stages[i];
-    if (st.across == nullptr || !TraceStreamLags(st.stream)) continue;
-    while (!failed && FinishTraceStream(st.stream, st.out[st.out_count])) {
-      if (++st.out_count == per_block) Flush(i);
-    }
-    if (st.out_count > 0) Flush(i);
+    if (stages[i].across != nullptr && TraceStreamLags(stages[i].stream)) Finish(i);
   }
   return failed ? 1 : 0;
 }
@@ -483,24 +606,20 @@ int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = fals
   return 0;
 }
 
-// The stages of the queue fitted to the current file, over its grid; the
-// threads the per-trace steps will share (up to `threads`; 1 when the queue
-// has none).
+// The stages of the queue fitted to the current file, over its grid, with
+// blocks for `threads` threads; returns `threads`.
 int BuildStages(WaveworkInfo& in, QueueStream& q, int threads) {
   q.stages.clear();
   const std::span<const ProcStep> steps(in.file_proc);
   q.grid = GprGridView{in.grid.data(), in.num_cols, in.num_rows, DataElementBytes(in.datatype)};
-  bool per_trace = false;
   for (size_t i = 0; i < steps.size();) {
     size_t end = i;
     while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
     if (end > i) q.stages.emplace_back().steps = steps.subspan(i, end - i);
-    per_trace = per_trace || end > i;
     if (end < steps.size()) q.stages.emplace_back().across = &steps[end];
     i = end + 1;
   }
   // A block holds a cache-sized run of traces for each thread.
-  if (!per_trace) threads = 1;
   q.per_block = std::clamp<int64_t>(threads * (kBlockDoubles / std::max<int64_t>(in.num_rows, 1)), 1,
                                     std::max<int64_t>(in.num_cols, 1));
   return threads;
@@ -548,14 +667,15 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   const bool granted = MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double) * uint64_t(threads));
   if (granted) grant.emplace(grant_doubles);
 
-  // Several threads share the per-trace steps: each takes its run of each
+  // Several threads share the work; the per-trace steps take each run of a
   // block's traces into a grid of its own.
   std::optional<WorkerPool> pool;
   if (threads > 1) {
-    const uint64_t part = uint64_t(q.per_block / threads + 1) * uint64_t(rows);
+    const int parts = kPartsPerThread * threads;
+    const uint64_t part = uint64_t(q.per_block / parts + 1) * uint64_t(rows);
     for (Stage& st : q.stages) {
       if (st.across != nullptr) continue;
-      st.parts.resize(size_t(threads));
+      st.parts.resize(size_t(parts));
       for (GprGrid<double>& g : st.parts) {
         if (!GuardedResize(g.data, part)) return kCopyNoMemory;
       }
