@@ -338,9 +338,13 @@ struct Stage {
   const ProcStep* across = nullptr;
   StepOutcome opened;               // the across step's outcome when opened
   TraceStream stream;
-  std::vector<GprGrid<double>> parts;  // per-trace steps on several threads: each one's traces
   GprGrid<double> out;
 };
+
+// True for a stage whose result for a trace depends on that trace only as
+// the stream reaches it: per-trace steps, the second pass of a global
+// removal or the equalisation, a step that does not run.
+bool TraceWise(const Stage& st) { return st.across == nullptr || !TraceStreamLags(st.stream); }
 
 // The queue as one stream from the stored grid back into it: each block of
 // traces is converted into doubles, taken through the stages in order and
@@ -351,12 +355,13 @@ struct Stage {
 // take a pass of their own over the stages before them.
 //
 // With several threads every part of the work is cut the same way whatever
-// the data: the conversions, the per-trace steps and the second pass of the
-// global removals and the equalisation into runs of each block's traces;
-// the windows, stacking and the global removals' first pass into runs of
-// rows, each thread taking every trace of the block for its rows from its
-// own copy of the stream's position.  Each value then goes through the
-// operations of one thread, in the same order.
+// the data.  The trace-wise stages that follow one another (with the
+// conversion before them and the writing after them) run as one job over
+// runs of each block's traces, each run taken through them all in a grid of
+// its own; the windows, stacking and the global removals' first pass run
+// over runs of rows, each part taking every trace of the block for its rows
+// from its own copy of the stream's position.  Each value then goes through
+// the operations of one thread, in the same order.
 struct QueueStream {
   WaveworkInfo& in;
   std::vector<Stage> stages{};
@@ -364,6 +369,7 @@ struct QueueStream {
   BackPlan plan{};
   int64_t per_block = 1;
   WorkerPool* pool = nullptr;  // the threads that share the work
+  std::vector<GprGrid<double>> runs{};  // each run of traces' grid (several threads)
   size_t limit = 0;      // this pass runs stages 0 .. limit-1, then reduces or writes
   int64_t written = 0;   // traces written back
   bool failed = false;
@@ -373,17 +379,15 @@ struct QueueStream {
   // threads, whatever the data.
   int Parts() const { return pool != nullptr ? kPartsPerThread * pool->Size() : 1; }
   void Share(const std::function<void(int part, int parts)>& job);
-  void ShareTraces(int64_t n, const std::function<void(int64_t c0, int64_t c1)>& job);
   void ShareRows(Stage& st, const std::function<int64_t(TraceStreamPos& pos, int64_t r0, int64_t r1)>& job);
-  void Flow(size_t i, GprGrid<double>& block);
+  void Flow(size_t i, GprGrid<double>& block, int64_t read = -1);
+  void RunTraceWise(size_t i, size_t k, GprGrid<double>& block, int64_t read, bool write);
   void Reduce(Stage& st, const GprGrid<double>& block);
-  void WriteBack(const GprGrid<double>& block);
-  bool RunPerTrace(Stage& st, GprGrid<double>& block);
   void Finish(size_t i);
   int Pass(size_t stop);
 };
 
-// Runs job(part, parts) once for each thread (on one thread: job(0, 1)).
+// Runs job(part, parts) once for each part (on one thread: job(0, 1)).
 void QueueStream::Share(const std::function<void(int, int)>& job) {
   if (pool == nullptr) {
     job(0, 1);
@@ -393,16 +397,8 @@ void QueueStream::Share(const std::function<void(int, int)>& job) {
   pool->Run(parts, [&](int p) { job(p, parts); });
 }
 
-// Runs job(c0, c1) over runs of traces 0 .. n-1, one run for each thread.
-void QueueStream::ShareTraces(int64_t n, const std::function<void(int64_t, int64_t)>& job) {
-  Share([&](int p, int parts) {
-    const int64_t c0 = n * p / parts, c1 = n * (p + 1) / parts;
-    if (c1 > c0) job(c0, c1);
-  });
-}
-
 // Runs job(pos, r0, r1) over runs of the rows of stage `st`'s stream, one
-// run for each thread, each from a copy of the stream's position; the job
+// run for each part, each from a copy of the stream's position; the job
 // returns the outputs it wrote into st.out, which then holds that many
 // traces, and the stream moves on to where the first run's position ended.
 void QueueStream::ShareRows(Stage& st, const std::function<int64_t(TraceStreamPos&, int64_t, int64_t)>& job) {
@@ -425,36 +421,91 @@ void QueueStream::ShareRows(Stage& st, const std::function<int64_t(TraceStreamPo
   st.out.data.resize(size_t(outputs) * size_t(st.out.num_rows));
 }
 
-void QueueStream::Flow(size_t i, GprGrid<double>& block) {
+// Takes `block` through stages i .. limit-1, then into the reduction of
+// stage `limit` or back into the grid.  With `read` >= 0 the block is first
+// converted from the grid's traces read .. read+block.num_cols-1.
+void QueueStream::Flow(size_t i, GprGrid<double>& block, int64_t read) {
   if (failed || block.num_cols == 0) return;
-  if (i == limit) {
-    if (limit == stages.size()) WriteBack(block);
-    else Reduce(stages[i], block);
+  size_t k = i;
+  while (k < limit && TraceWise(stages[k])) ++k;
+  const bool write = k == stages.size();
+  if (k > i || read >= 0 || write) RunTraceWise(i, k, block, read, write);
+  if (failed || write) return;
+  if (k == limit) {
+    Reduce(stages[k], block);
     return;
   }
-  Stage& st = stages[i];
-  if (st.across == nullptr) {
-    if (!RunPerTrace(st, block)) {
-      failed = true;
-      return;
+  // A window or a stack (a block gives at most one output for each trace
+  // put in).
+  Stage& st = stages[k];
+  ShareRows(st, [&](TraceStreamPos& pos, int64_t r0, int64_t r1) {
+    int64_t outputs = 0;
+    for (int64_t c = 0; c < block.num_cols; ++c) {
+      if (PutTraceStream(st.stream, pos, block[c], st.out[outputs], r0, r1)) ++outputs;
     }
-    Flow(i + 1, block);
-  } else if (TraceStreamReduces(st.stream)) {
-    ShareTraces(block.num_cols, [&](int64_t c0, int64_t c1) { ApplyTraceStream(st.stream, block, c0, c1); });
-    Flow(i + 1, block);
-  } else if (!TraceStreamLags(st.stream)) {
-    Flow(i + 1, block);
-  } else {
-    // (a block gives at most one output for each trace put in)
-    ShareRows(st, [&](TraceStreamPos& pos, int64_t r0, int64_t r1) {
-      int64_t k = 0;
-      for (int64_t c = 0; c < block.num_cols; ++c) {
-        if (PutTraceStream(st.stream, pos, block[c], st.out[k], r0, r1)) ++k;
+    return outputs;
+  });
+  Flow(k + 1, st.out);
+}
+
+// The trace-wise stages i .. k-1 over the block, as one job over runs of its
+// traces: the conversion first (read >= 0), the writing back last (`write`;
+// the header rows first, in trace order, since a stacked trace's come from a
+// later trace that may be in the same block).  With several parts each run
+// of traces is taken through them in a grid of its own and copied back
+// unless it is written (where they run per-trace steps: these take whole
+// grids).  A step that fails does so on every run of traces:
+// the first run's outcome is logged, as one thread would have logged it.
+void QueueStream::RunTraceWise(size_t i, size_t k, GprGrid<double>& block, int64_t read, bool write) {
+  const int parts = Parts();
+  const int64_t n = block.num_cols;
+  const size_t rows = size_t(block.num_rows);
+  if (write) CopyHeaderRows(written, n, plan, grid);
+  bool own = false;  // the runs take grids of their own (the per-trace steps run over whole grids)
+  for (size_t j = i; j < k; ++j) own = own || (parts > 1 && stages[j].across == nullptr);
+  std::vector<const ProcStep*> failed_step(size_t(parts), nullptr);
+  std::vector<StepOutcome> outcome(static_cast<size_t>(parts));
+  Share([&](int p, int) {
+    const int64_t c0 = n * p / parts, c1 = n * (p + 1) / parts;
+    if (c1 == c0) return;
+    GprGrid<double>* g = &block;  // the run's traces are g's c0 .. c1-1 ...
+    int64_t g0 = c0;
+    if (own) {                    // ... or all of its own grid
+      GprGrid<double>& run = runs[size_t(p)];
+      run.num_cols = c1 - c0;
+      run.num_rows = block.num_rows;
+      run.data.resize(size_t(c1 - c0) * rows);
+      if (read < 0) std::copy_n(block[c0], run.data.size(), run.data.data());
+      g = &run;
+      g0 = 0;
+    }
+    if (read >= 0) ElemsToDoubles(in.datatype, grid.Col(read + c0), (*g)[g0], size_t(c1 - c0) * rows);
+    for (size_t j = i; j < k; ++j) {
+      const Stage& st = stages[j];
+      if (st.across == nullptr) {
+        AttribScaling scaling = AttribScaling::kNone;
+        for (const ProcStep& step : st.steps) {
+          const StepOutcome o = RunStep(in, step, *g, scaling);
+          if (o.status > 0) {
+            failed_step[size_t(p)] = &step;
+            outcome[size_t(p)] = o;
+            if (o.examined) return;
+          }
+        }
+      } else {
+        ApplyTraceStream(st.stream, *g, g0, g0 + (c1 - c0));
       }
-      return k;
-    });
-    Flow(i + 1, st.out);
+    }
+    if (write) BackConvertCols(in.datatype, (*g)[g0], written + c0, c1 - c0, plan, grid);
+    else if (g != &block) std::copy_n(g->data.data(), g->data.size(), block[c0]);
+  });
+  for (int p = 0; p < parts; ++p) {
+    if (failed_step[size_t(p)] != nullptr) {
+      if (!StepSucceeded(*failed_step[size_t(p)], outcome[size_t(p)])) failed = true;
+      break;
+    }
   }
+  if (write && !failed) written += n;
 }
 
 // The first pass of stage `st` over a block: the global removals' sums by
@@ -476,69 +527,15 @@ void QueueStream::Reduce(Stage& st, const GprGrid<double>& block) {
   s.pos = end;
 }
 
-// Writes a block of output traces back into the grid: the header rows in
-// trace order first (a stacked trace's come from a later trace, which may be
-// in the same block), then the other rows by runs of traces.
-void QueueStream::WriteBack(const GprGrid<double>& block) {
-  CopyHeaderRows(written, block.num_cols, plan, grid);
-  ShareTraces(block.num_cols, [&](int64_t c0, int64_t c1) {
-    BackConvertCols(in.datatype, block[c0], written + c0, c1 - c0, plan, grid);
-  });
-  written += block.num_cols;
-}
-
-// Runs a stage's per-trace steps over the block; false when a step failed.
-// With several threads the block is cut into runs of traces (the counts as
-// near equal as they divide), each taken through the steps in a grid of its
-// own and copied back; each operator's result for a trace depends on that
-// trace only, so the values are those of one thread.
-bool QueueStream::RunPerTrace(Stage& st, GprGrid<double>& block) {
-  const int parts = Parts();
-  if (parts == 1 || block.num_cols < parts) {
-    AttribScaling scaling = AttribScaling::kNone;
-    for (const ProcStep& step : st.steps) {
-      if (!StepSucceeded(step, RunStep(in, step, block, scaling))) return false;
-    }
-    return true;
-  }
-  const int64_t rows = block.num_rows, n = block.num_cols;
-  std::vector<const ProcStep*> failed_step(size_t(parts), nullptr);
-  std::vector<StepOutcome> outcome(static_cast<size_t>(parts));
-  pool->Run(parts, [&](int p) {
-    const int64_t first = n * p / parts, count = n * (p + 1) / parts - first;
-    GprGrid<double>& part = st.parts[size_t(p)];
-    part.num_cols = count;
-    part.num_rows = rows;
-    part.data.resize(size_t(count) * size_t(rows));
-    std::copy_n(block[first], part.data.size(), part.data.data());
-    AttribScaling scaling = AttribScaling::kNone;
-    for (const ProcStep& step : st.steps) {
-      const StepOutcome o = RunStep(in, step, part, scaling);
-      if (o.status > 0) {
-        failed_step[size_t(p)] = &step;
-        outcome[size_t(p)] = o;
-        if (o.examined) return;
-      }
-    }
-    std::copy_n(part.data.data(), part.data.size(), block[first]);
-  });
-  // A step that fails does so on every run of traces: the first run's
-  // outcome is logged, as one thread would have logged it.
-  for (int p = 0; p < parts; ++p) {
-    if (failed_step[size_t(p)] != nullptr) return StepSucceeded(*failed_step[size_t(p)], outcome[size_t(p)]);
-  }
-  return true;
-}
-
 // Stage i's window gives its last outputs, a block at a time.
 void QueueStream::Finish(size_t i) {
   Stage& st = stages[i];
   bool more = true;
   while (more && !failed) {
     ShareRows(st, [&](TraceStreamPos& pos, int64_t r0, int64_t r1) {
-      int64_t k = 0;
-      while (k < per_block && FinishTraceStream(st.stream, pos, st.out[k], r0, r1)) ++k;
-      return k;
+      int64_t outputs = 0;
+      while (outputs < per_block && FinishTraceStream(st.stream, pos, st.out[outputs], r0, r1)) ++outputs;
+      return outputs;
     });
     more = st.out.num_cols == per_block;
     Flow(i + 1, st.out);
@@ -556,15 +553,11 @@ int QueueStream::Pass(size_t stop) {
   GprGrid<double> block;
   if (!GuardedResize(block.data, uint64_t(per_block) * uint64_t(grid.num_rows))) return kCopyNoMemory;
   block.num_rows = grid.num_rows;
-  const size_t rows = size_t(grid.num_rows);
   for (int64_t first = 0; first < grid.num_cols && !failed && !reduced; first += per_block) {
     const int64_t n = std::min(per_block, grid.num_cols - first);
     block.num_cols = n;
-    block.data.resize(size_t(n) * rows);
-    ShareTraces(n, [&](int64_t c0, int64_t c1) {
-      ElemsToDoubles(in.datatype, grid.Col(first + c0), block[c0], size_t(c1 - c0) * rows);
-    });
-    Flow(0, block);
+    block.data.resize(size_t(n) * size_t(grid.num_rows));
+    Flow(0, block, first);
   }
   // The windows give their last outputs, stage after stage.
   for (size_t i = 0; i < stop && !failed && !reduced; ++i) {
@@ -667,18 +660,15 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   const bool granted = MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double) * uint64_t(threads));
   if (granted) grant.emplace(grant_doubles);
 
-  // Several threads share the work; the per-trace steps take each run of a
-  // block's traces into a grid of its own.
+  // Several threads share the work; each run of a block's traces takes a
+  // grid of its own.
   std::optional<WorkerPool> pool;
   if (threads > 1) {
     const int parts = kPartsPerThread * threads;
     const uint64_t part = uint64_t(q.per_block / parts + 1) * uint64_t(rows);
-    for (Stage& st : q.stages) {
-      if (st.across != nullptr) continue;
-      st.parts.resize(size_t(parts));
-      for (GprGrid<double>& g : st.parts) {
-        if (!GuardedResize(g.data, part)) return kCopyNoMemory;
-      }
+    q.runs.resize(size_t(parts));
+    for (GprGrid<double>& g : q.runs) {
+      if (!GuardedResize(g.data, part)) return kCopyNoMemory;
     }
     pool.emplace(threads, granted ? grant_doubles : 0);
     q.pool = &*pool;
