@@ -229,6 +229,9 @@ constexpr int64_t kBlockDoubles = 64 * 1024;
 // With several threads each piece of work is cut into this many parts per
 // thread, so that a thread the system keeps waiting holds up little.
 constexpr int kPartsPerThread = 2;
+// The narrowest horizontal smoothing whose runs of rows are shared among the
+// threads (measured: a window of 5 gains nothing, one of 17 gains).
+constexpr int64_t kSharedSmoothWidth = 9;
 
 // The scaling on the way back: that of the last attribute step queued.
 AttribScaling ScalingOf(const std::vector<ProcStep>& steps) {
@@ -378,7 +381,16 @@ struct QueueStream {
   // The parts each piece of work is cut into: a fixed number for the
   // threads, whatever the data.
   int Parts() const { return pool != nullptr ? kPartsPerThread * pool->Size() : 1; }
-  void Share(const std::function<void(int part, int parts)>& job);
+  // The runs of rows of stream `s`: one for each thread where the stream
+  // does enough for each value (the spatial median, a wide smoothing);
+  // otherwise one, since the cost of handing the block's values from core
+  // to core exceeds what the other threads save.
+  int RowParts(const TraceStream& s) const {
+    const bool worth = s.kind == TraceStreamKind::kSpatialMedian ||
+                       (s.kind == TraceStreamKind::kSmoothHorizontally && s.w >= kSharedSmoothWidth);
+    return pool != nullptr && worth ? pool->Size() : 1;
+  }
+  void Share(int parts, const std::function<void(int part, int parts)>& job);
   void ShareRows(Stage& st, const std::function<int64_t(TraceStreamPos& pos, int64_t r0, int64_t r1)>& job);
   void Flow(size_t i, GprGrid<double>& block, int64_t read = -1);
   void RunTraceWise(size_t i, size_t k, GprGrid<double>& block, int64_t read, bool write);
@@ -387,13 +399,13 @@ struct QueueStream {
   int Pass(size_t stop);
 };
 
-// Runs job(part, parts) once for each part (on one thread: job(0, 1)).
-void QueueStream::Share(const std::function<void(int, int)>& job) {
-  if (pool == nullptr) {
+// Runs job(part, parts) once for each of `parts` parts (on one thread:
+// job(0, 1)).
+void QueueStream::Share(int parts, const std::function<void(int, int)>& job) {
+  if (pool == nullptr || parts == 1) {
     job(0, 1);
     return;
   }
-  const int parts = Parts();
   pool->Run(parts, [&](int p) { job(p, parts); });
 }
 
@@ -406,7 +418,7 @@ void QueueStream::ShareRows(Stage& st, const std::function<int64_t(TraceStreamPo
   st.out.data.resize(size_t(per_block) * size_t(st.out.num_rows));
   TraceStreamPos end;
   int64_t outputs = 0;
-  Share([&](int p, int parts) {
+  Share(RowParts(st.stream), [&](int p, int parts) {
     int64_t r0 = 0, r1 = 0;
     TraceStreamRowRun(st.stream, p, parts, r0, r1);
     TraceStreamPos pos = st.stream.pos;
@@ -465,7 +477,7 @@ void QueueStream::RunTraceWise(size_t i, size_t k, GprGrid<double>& block, int64
   for (size_t j = i; j < k; ++j) own = own || (parts > 1 && stages[j].across == nullptr);
   std::vector<const ProcStep*> failed_step(size_t(parts), nullptr);
   std::vector<StepOutcome> outcome(static_cast<size_t>(parts));
-  Share([&](int p, int) {
+  Share(parts, [&](int p, int) {
     const int64_t c0 = n * p / parts, c1 = n * (p + 1) / parts;
     if (c1 == c0) return;
     GprGrid<double>* g = &block;  // the run's traces are g's c0 .. c1-1 ...
@@ -517,7 +529,7 @@ void QueueStream::Reduce(Stage& st, const GprGrid<double>& block) {
     return;
   }
   TraceStreamPos end;
-  Share([&](int p, int parts) {
+  Share(RowParts(s), [&](int p, int parts) {
     int64_t r0 = 0, r1 = 0;
     TraceStreamRowRun(s, p, parts, r0, r1);
     TraceStreamPos pos = s.pos;
@@ -605,13 +617,24 @@ int BuildStages(WaveworkInfo& in, QueueStream& q, int threads) {
   q.stages.clear();
   const std::span<const ProcStep> steps(in.file_proc);
   q.grid = GprGridView{in.grid.data(), in.num_cols, in.num_rows, DataElementBytes(in.datatype)};
+  // Threads pay where there are per-trace steps or a step across traces
+  // that shares its rows among them; a queue of cheap steps across traces
+  // runs faster on one thread, its blocks staying in one core's cache.
+  bool shared = false;
   for (size_t i = 0; i < steps.size();) {
     size_t end = i;
     while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
     if (end > i) q.stages.emplace_back().steps = steps.subspan(i, end - i);
-    if (end < steps.size()) q.stages.emplace_back().across = &steps[end];
+    shared = shared || end > i;
+    if (end < steps.size()) {
+      q.stages.emplace_back().across = &steps[end];
+      const ProcStep& s = steps[end];
+      shared = shared || s.type == SPAT_MED ||
+               (s.type == HSMOOTH && 2 * int64_t(TruncatedStepValue(s.param)) + 1 >= kSharedSmoothWidth);
+    }
     i = end + 1;
   }
+  if (!shared) threads = 1;
   // A block holds a cache-sized run of traces for each thread.
   q.per_block = std::clamp<int64_t>(threads * (kBlockDoubles / std::max<int64_t>(in.num_rows, 1)), 1,
                                     std::max<int64_t>(in.num_cols, 1));
