@@ -529,7 +529,7 @@ void QueueStream::Reduce(Stage& st, const GprGrid<double>& block) {
     return;
   }
   TraceStreamPos end;
-  Share(RowParts(s), [&](int p, int parts) {
+  Share(pool != nullptr ? pool->Size() : 1, [&](int p, int parts) {
     int64_t r0 = 0, r1 = 0;
     TraceStreamRowRun(s, p, parts, r0, r1);
     TraceStreamPos pos = s.pos;
