@@ -286,7 +286,7 @@ class WorkerPool {
       next_.store(uint64_t(generation) << 32);
     }
     go_.notify_all();
-    Take(generation, count, job);
+    Take(generation, count, &job);
     std::unique_lock<std::mutex> lock(m_);
     done_.wait(lock, [this] { return done_count_ == count_; });
   }
@@ -295,13 +295,15 @@ class WorkerPool {
   // Runs the parts of job `generation` that no thread has taken yet.  The
   // generation travels with the next part's number, so that a thread late
   // for one job cannot take a part of the next.
-  void Take(uint32_t generation, int count, const std::function<void(int)>& job) {
+  // (The job is reached only through a part taken: a late thread's job may
+  // be gone.)
+  void Take(uint32_t generation, int count, const std::function<void(int)>* job) {
     for (;;) {
       uint64_t v = next_.load();
       do {
         if (uint32_t(v >> 32) != generation || int(uint32_t(v)) >= count) return;
       } while (!next_.compare_exchange_weak(v, v + 1));
-      job(int(uint32_t(v)));
+      (*job)(int(uint32_t(v)));
       std::lock_guard<std::mutex> lock(m_);
       if (++done_count_ == count_) done_.notify_one();
     }
@@ -318,7 +320,7 @@ class WorkerPool {
       const std::function<void(int)>* job = job_;
       const int count = count_;
       lock.unlock();
-      Take(seen, count, *job);
+      Take(seen, count, job);
       lock.lock();
     }
   }
