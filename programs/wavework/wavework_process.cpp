@@ -229,8 +229,8 @@ constexpr int64_t kBlockDoubles = 64 * 1024;
 // With several threads each piece of work is cut into this many parts per
 // thread, so that a thread the system keeps waiting holds up little.
 constexpr int kPartsPerThread = 2;
-// The narrowest horizontal smoothing that is worth threads of its own
-// (measured: a window of 5 gains nothing, one of 17 gains).
+// The narrowest horizontal smoothing whose runs of rows are shared among the
+// threads (measured: a window of 5 gains nothing, one of 17 gains).
 constexpr int64_t kSharedSmoothWidth = 9;
 
 // The scaling on the way back: that of the last attribute step queued.
@@ -383,10 +383,15 @@ struct QueueStream {
   // The parts each piece of work is cut into: a fixed number for the
   // threads, whatever the data.
   int Parts() const { return pool != nullptr ? kPartsPerThread * pool->Size() : 1; }
-  // The runs of rows of a stream: one for each thread.  (Where the blocks
-  // come from the other threads' per-trace steps anyway, sharing the rows
-  // costs less than one thread taking them all.)
-  int RowParts() const { return pool != nullptr ? pool->Size() : 1; }
+  // The runs of rows of stream `s`: one for each thread where the stream
+  // does enough for each value (the spatial median, a wide smoothing);
+  // otherwise one, since the cost of handing the block's values from core
+  // to core exceeds what the other threads save.
+  int RowParts(const TraceStream& s) const {
+    const bool worth = s.kind == TraceStreamKind::kSpatialMedian ||
+                       (s.kind == TraceStreamKind::kSmoothHorizontally && s.w >= kSharedSmoothWidth);
+    return pool != nullptr && worth ? pool->Size() : 1;
+  }
   void Share(int parts, const std::function<void(int part, int parts)>& job);
   void ShareRows(Stage& st, const std::function<int64_t(TraceStreamPos& pos, int64_t r0, int64_t r1)>& job);
   void Flow(size_t i, GprGrid<double>& block, int64_t read = -1);
@@ -415,7 +420,7 @@ void QueueStream::ShareRows(Stage& st, const std::function<int64_t(TraceStreamPo
   st.out.data.resize(size_t(per_block) * size_t(st.out.num_rows));
   TraceStreamPos end;
   int64_t outputs = 0;
-  Share(RowParts(), [&](int p, int parts) {
+  Share(RowParts(st.stream), [&](int p, int parts) {
     int64_t r0 = 0, r1 = 0;
     TraceStreamRowRun(st.stream, p, parts, r0, r1);
     TraceStreamPos pos = st.stream.pos;
@@ -526,7 +531,7 @@ void QueueStream::Reduce(Stage& st, const GprGrid<double>& block) {
     return;
   }
   TraceStreamPos end;
-  Share(RowParts(), [&](int p, int parts) {
+  Share(pool != nullptr ? pool->Size() : 1, [&](int p, int parts) {
     int64_t r0 = 0, r1 = 0;
     TraceStreamRowRun(s, p, parts, r0, r1);
     TraceStreamPos pos = s.pos;
@@ -614,10 +619,9 @@ int BuildStages(WaveworkInfo& in, QueueStream& q, int threads) {
   q.stages.clear();
   const std::span<const ProcStep> steps(in.file_proc);
   q.grid = GprGridView{in.grid.data(), in.num_cols, in.num_rows, DataElementBytes(in.datatype)};
-  // Threads pay where there are per-trace steps or a costly step across
-  // traces (the spatial median, a wide smoothing); a queue of cheap steps
-  // across traces runs faster on one thread, its blocks staying in one
-  // core's cache.
+  // Threads pay where there are per-trace steps or a step across traces
+  // that shares its rows among them; a queue of cheap steps across traces
+  // runs faster on one thread, its blocks staying in one core's cache.
   bool shared = false;
   for (size_t i = 0; i < steps.size();) {
     size_t end = i;
