@@ -165,6 +165,30 @@ for png in "$out"/pkdemo_screen-*.png; do
   [ -f "$png" ] && echo "  screenshot: $png"
 done
 
+# TRACEWARP: a line walked at a varying speed (ticks every 100 traces with
+# surveyed positions) resampled to one trace every 0.05 m, then the demo's
+# DT1 line resampled by the step its HD file states.
+echo
+echo "== TRACEWARP: uneven trace spacing resampled to 0.05 m"
+"$bin/surveygen" --traces=2000 --samples=256 --ticks=100 --seed=3 --mrk="$out/WALK.MRK" --xyz="$out/WALK.XYZ" \
+  "$out/WALK.DZT" > /dev/null
+stop=$(tr -d '\r' < "$out/WALK.XYZ" | awk 'NR > 1 && NF == 3 { x = $1 } END { printf "%.2f", int(x / 0.05) * 0.05 }')
+printf 'batch = 1\ndat_infilename = "WALK.DZT"\nmrk_infilename = "WALK.MRK"\nxyz_infilename = "WALK.XYZ"\ndat_outfilename = "WALK05.DZT"\nspatial_start = 0\nspatial_stop = %s\nspatial_step = 0.05\n' \
+  "$stop" > "$out/tracewarp.cmd"
+(cd "$out" && "$bin/tracewarp" tracewarp.cmd > /dev/null) || status=$?
+echo "Tick positions surveyed along the walk ($out/WALK.XYZ, first lines):"
+tr -d '\r' < "$out/WALK.XYZ" | sed -n '2,5p' | sed 's/^/    /'
+echo "Input:  $("$bin/probefile" "$out/WALK.DZT" | grep -i 'traces' | head -n 1)"
+echo "Output: $("$bin/probefile" "$out/WALK05.DZT" | grep -i 'traces' | head -n 1)"
+echo "Output positions ($out/WALK05.XYZ, first lines):"
+tr -d '\r' < "$out/WALK05.XYZ" | sed -n '1,5p' | sed 's/^/    /'
+printf 'batch = 1\ndat_infilename = "SURVEY.DT1"\ndat_outfilename = "WARPED.DT1"\nspatial_start = 0\nspatial_stop = 11.95\nspatial_step = 0.05\n' \
+  > "$out/tracewarp_dt1.cmd"
+(cd "$out" && "$bin/tracewarp" tracewarp_dt1.cmd > /dev/null) || status=$?
+echo "SURVEY.DT1 (0.02 m by its HD step) resampled to 0.05 m: $out/WARPED.DT1 with $out/WARPED.HD"
+grep -a -E "NUMBER OF TRACES|STEP SIZE USED|METERS PER MARK" "$out/WARPED.HD" | tr -d '\r' | sed 's/^/    /'
+echo "Log of the runs: $out/tracewarp.log"
+
 # SCANLOOK shows each storage format of the survey line, headless: the
 # summary, then one key (a blank) and the end of the keys quit the viewer;
 # each screen a key wait shows is written as a PNG file.
@@ -200,6 +224,37 @@ fi
 echo "  shown scans, raw 16-bit: $out/scanlk.dmp ($(wc -c < "$out/scanlk.dmp") bytes)"
 echo "  debug file: $out/gpdebug.txt (first lines):"
 head -n 4 "$out/gpdebug.txt" | sed 's/^/    /'
+
+# DEPTHCUT: ten parallel lines over the 3-D site (a pipe crossing them
+# obliquely, a layer dipping along Y), driven in alternate directions, one
+# of them DT1 and one SEG-Y, sliced along Z into absolute amplitudes.
+echo
+echo "== DEPTHCUT: ten site lines into an X-Y-time volume, Z slices of ABS"
+mkdir -p "$out/depthcut"
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  format=dzt; ext=DZT
+  [ $i -eq 3 ] && format=dt1 && ext=DT1
+  [ $i -eq 6 ] && format=segy && ext=SGY
+  heading=0; [ $((i % 2)) -eq 1 ] && heading=180
+  y=$(awk "BEGIN { print $i * 0.25 }")
+  "$bin/surveygen" --format=$format --traces=200 --samples=256 --ticks=33 --seed=$((i + 11)) \
+    --site-y="$y" --heading=$heading --mrk="$out/depthcut/LINE$i.MRK" --xyz="$out/depthcut/LINE$i.XYZ" \
+    "$out/depthcut/LINE$i.$ext" > /dev/null || status=$?
+done
+cp "$examples/DEPTHCUT.CMD" "$out/depthcut/"
+echo "Command file $out/depthcut/DEPTHCUT.CMD (from examples/; its settings, without the notes):"
+grep -v '^;' "$out/depthcut/DEPTHCUT.CMD" | grep . | sed 's/^/    /'
+(cd "$out/depthcut" && "$bin/depthcut" DEPTHCUT.CMD < /dev/null > DEPTHCUT.OUT) || status=$?
+echo "Files in $out/depthcut/slices:"
+ls "$out/depthcut/slices" | sed 's/^/    /'
+echo "Geometry from the INF report:"
+grep -E "X_|Y_|Z_|cell_|box_|Number of" "$out/depthcut/slices/site.INF" | sed 's/^/    /'
+echo "First lines of ZSLICE04.TXT:"
+head -n 6 "$out/depthcut/slices/ZSLICE04.TXT" | sed 's/^/    /'
+if command -v pcxtoppm > /dev/null 2>&1 && command -v pnmtopng > /dev/null 2>&1; then
+  pcxtoppm "$out/depthcut/slices/ZSLICE04.PCX" 2> /dev/null | pnmtopng > "$out/depthcut/ZSLICE04.png" 2> /dev/null &&
+    echo "  the 4th Z slice as a picture: $out/depthcut/ZSLICE04.png"
+fi
 
 echo "Files written:"
 ls -l "$out"

@@ -272,6 +272,32 @@ std::vector<FuzzSeed> FormswapCmdSeeds() {
                                "nominal_rdp = 9\nproc_hist = \"step one\"\n"}};
 }
 
+std::vector<FuzzSeed> TracewarpCmdSeeds() {
+  const std::string ticks = "mrk_infilename = \"tw.mrk\"\nxyz_infilename = \"tw.xyz\"\n";
+  return {{"tracewarp_dzt", "batch = 1\ndat_infilename = \"tw.dzt\"\ndat_outfilename = \"out.dzt\"\n" + ticks +
+                                "spatial_start = 0.2\nspatial_stop = 1.8\nspatial_step = 0.1\nbin_size = 0.15\n"},
+          {"tracewarp_falling", "dat_infilename = \"tw.dzt\"\ndat_outfilename = \"out\"\n" + ticks +
+                                    "spatial_dir = 1\nspatial_start = \"INVALID_VALUE\"\nspatial_step = 0.05\n"},
+          {"tracewarp_dt1", "dat_infilename = \"tw.dt1\"\ndat_outfilename = \"out.dt1\"\nspatial_start = 2\n"
+                            "spatial_stop = 20\nspatial_step = 1.5\nshow_stats = \"FALSE\"\n"},
+          {"tracewarp_raw", "dat_infilename = \"tw.dzt\"\ndat_outfilename = \"out.raw\"\n" + ticks +
+                                "other_format = 1\ninput_datatype = -2\nfile_header_bytes = 1024\n"
+                                "trace_header_bytes = 4\nsamples_per_trace = 14\ntotal_time = 10\n"
+                                "spatial_start = 0\nspatial_stop = 1.9\nspatial_step = 0.1\n"}};
+}
+
+std::vector<FuzzSeed> DepthcutCmdSeeds() {
+  const std::string grid =
+      "x_first = 0\nx_last = 10\nx_columns = 20\ny_first = \"INVALID_VALUE\"\ny_last = 5\ny_rows = 10\n"
+      "z_first = 0\nz_last = 50\nz_layers = 25\n";
+  return {{"depthcut_z", "num_input_files = 2\ninput_filelist[] = L1.DZT\n  L2.DT1\ntxt_outfilename = \"slice\"\n"
+                         "pcx_outfilename = \"slice.pcx\"\ntwarp_method = \"INSTANTANEOUS POWER\"\nenvelope = 1\n"
+                         "box_xsize = 0.5\nstart_time = -3\nexpand = 1\nmultiply = 2.5\n" + grid},
+          {"depthcut_x", "num_input_files = 1\ninput_filelist[] = a.sgy\nsld_outfilename = \"v\"\n"
+                         "t3d_outfilename = \"v\"\nslice_direction = \"x\"\nx_columns = 1\nbackground = 1\n"
+                         "out_directory = \"out/a\"\ninf_outfilename = \"r.inf\"\nbin_outfilename = \"b\"\n" + grid}};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- SCANLOOK
@@ -342,5 +368,7 @@ std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
   if (target == "wavework_params") return WaveworkCmdSeeds();
   if (target == "formswap_params") return FormswapCmdSeeds();
   if (target == "pcx_run") return PcxRunSeeds();
+  if (target == "tracewarp_params") return TracewarpCmdSeeds();
+  if (target == "depthcut_params") return DepthcutCmdSeeds();
   return {};
 }
