@@ -255,6 +255,8 @@ struct RadscopeRun {
   int save_eps = 0;           // the first record's output choice
   int save_pcx = 0;
   int portrait = 0;           // the first record's page orientation
+  std::string eps_outfilename;  // the first record's output names
+  std::string pcx_outfilename;
 };
 RadscopeRun& RadscopeRunState();
 void ResetRadscopeRun();
@@ -281,16 +283,28 @@ void PrintUsageMsg();
 // viewport units goes to `page_width` when given.
 int ProbeVideoMode(int asked, int* page_width);
 
+// The presentation checks at the end of GetParameters: overlay lines,
+// plotter page, axes (their INPUT ERROR lines go to the log), wiggles,
+// gain lists and hyperbola.
+void CheckPresentation(InfoStruct* InfoPtr);
+
 // ---------------------------------------------------------------- input
 // Describes a user-defined raw file from its keywords: 0 when usable.
 int GetOtherInfo(InfoStruct* InfoPtr);
-// Bytes of one sample of a data-element type (0 for an unknown type).
-int RadscopeElementBytes(int datatype);
+// Describes the data file of the record (GetParameters' step 6): storage
+// format, layout, time window and positions.  Status of GetParametersMsg:
+// 0, 4, 5, 6, 13, 19 or 21.
+int DescribeInput(InfoStruct* InfoPtr);
 
 // Trace number shown in image column `col`.
 long ColumnTrace(const InfoStruct& info, long col);
 // Columns and rows of the selection (num_cols, num_rows).
 void ComputeImageSize(InfoStruct* InfoPtr);
+
+// Tick marks, data selection and coordinates (GetParameters' step 8).
+// Status of GetParametersMsg: 0, 7, 8, 9, 10, 11, 12, 14, 15 or 17; the
+// record's lists are freed on failure.
+int GetTicksAndCoordinates(InfoStruct* InfoPtr);
 
 // Horizontal coordinates for modes 2 and 4 from the tick marks.  0..6.
 int GetCoordRanges(InfoStruct* InfoPtr);
