@@ -563,3 +563,118 @@ int LabelViewportsPCX(int vcols, int vrows, int array_flag, int count, InfoStruc
   FrameLog(ProgramFrame(), "PCX file %s saved to disk.\n", first.pcx_outfilename.c_str());
   return 0;
 }
+
+// ---------------------------------------------------------------- the run
+namespace {
+
+// The closing lines of a first viewport that failed after the graphics
+// opened: graphics closed, the text, the log's ERROR line, the log closed.
+int FailFirstViewport(PageRunState& page, const char* text, int status) {
+  CmdFrame& f = ProgramFrame();
+  if (page.open) TerminateGraphicsARRAY(page.vrows);
+  page.open = false;
+  std::printf("\n%s\n", text);
+  if (f.program != nullptr && f.program->error_log_line != nullptr) FrameLog(f, "%s", f.program->error_log_line);
+  const bool had_log = f.log.IsOpen();
+  f.log.Close();
+  ConsoleColour(kColourGreen);
+  std::printf("\nRADSCOPE finished.\n");
+  if (had_log) std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+  ConsoleResetColour();
+  std::fflush(stdout);
+  if (f.program != nullptr) FrameErrorTones(f);
+  return status;
+}
+
+// A failed drawing step: the record's lists go and the text is logged; a
+// later viewport ends the loop, the first one the run.
+int DrawStepFailed(PageRunState& page, InfoStruct* rec, bool first, const char* text, int status) {
+  DeallocInfoStruct(rec);
+  FrameLog(ProgramFrame(), "%s\n", text);
+  return first ? FailFirstViewport(page, text, status) : -1;
+}
+
+}  // namespace
+
+int DrawViewportOnPage(PageRunState& page, InfoStruct* rec, const InfoStruct& lead, bool first) {
+  if (first) {
+    page.array_flag = lead.save_eps == 1 || lead.save_pcx == 1 ? 1 : 0;
+    if (InitGraphicsARRAY(page.array_flag, lead.video_mode, lead.portrait, &page.vcols, &page.vrows) != 0) {
+      static const char* const kNoArray = "InitGraphicsARRAY() ERROR: unable to allocate the page array.";
+      DeallocInfoStruct(rec);
+      FrameReport(ProgramFrame(), "%s\n", kNoArray);
+      CmdFrame& f = ProgramFrame();
+      const bool had_log = f.log.IsOpen();
+      f.log.Close();
+      ConsoleColour(kColourGreen);
+      std::printf("\nRADSCOPE finished.\n");
+      if (had_log) std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+      ConsoleResetColour();
+      return 4;
+    }
+    page.open = true;
+  }
+  const bool debug = DebugMode();
+  if (rec->coord_mode == kCoordDepth) {
+    const int status = SetDataViewport(page.vcols, page.vrows, rec->vert_exag, rec->left, rec->right, rec->bottom,
+                                       rec->top, &rec->vx1, &rec->vx2, &rec->vy1, &rec->vy2);
+    if (status > 0) return DrawStepFailed(page, rec, first, MsgText(SetDataViewportMsg, status), 5);
+  } else if (!debug) {
+    pk_select_font(rec->pk_select_font.c_str());
+    viewport(rec->vx1, rec->vx2, rec->vy1, rec->vy2);
+    window(rec->left, rec->right, rec->bottom, rec->top);
+    clip();
+  }
+  if (!debug) std::printf("\n\n\n\n\n\n\n\n        PROCESSING AND COPYING DATA TO IMAGE, PLEASE BE PATIENT ...");
+  std::fflush(stdout);
+  if (!rec->display_wiggle) {
+    int status = DisplayImage8(page.vcols, page.vrows, rec);
+    if (status > 0) return DrawStepFailed(page, rec, first, MsgText(DisplayImage8Msg, status), 6);
+    if (!debug) std::printf("\r%77s\r", "");
+    else std::printf("Back from DisplayImage8() and about to free storage");
+    if (rec->num_wiggles > 0) {
+      status = PlotSelectWiggles8(page.vrows, rec);
+      if (status > 0) return DrawStepFailed(page, rec, first, MsgText(PlotSelectWiggles8Msg, status), 6);
+    }
+  } else {
+    const int status = DisplayWiggle8(page.vrows, rec);
+    if (status > 0) return DrawStepFailed(page, rec, first, MsgText(DisplayWiggle8Msg, status), 6);
+  }
+  if (rec->plot_hyperbola) {
+    const int status = PlotHyperbola8(rec);
+    if (status > 0) {
+      FrameLog(ProgramFrame(), "%s\n", MsgText(PlotHyperbola8Msg, status));
+      std::printf("\n%s\n", MsgText(PlotHyperbola8Msg, status));
+    }
+    if (debug) std::printf("Back from PlotHyperbola()");
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+int FinishPage(PageRunState& page, int count, InfoStruct** records) {
+  int exit_status = 0;
+  if (count > 0 && page.open) {
+    const InfoStruct& first = *records[0];
+    if (first.save_eps || !first.save_pcx) {
+      const int status = LabelViewportsEPS(page.vcols, page.vrows, page.array_flag, count, records);
+      if (status > 0) {
+        std::printf("%s\n", MsgText(LabelViewportsEPSMsg, status));
+        FrameLog(ProgramFrame(), "%s\n", MsgText(LabelViewportsEPSMsg, status));
+        if (first.save_eps) exit_status = kRadscopeExitPageNotWritten;
+      }
+    }
+    if (first.save_pcx) {
+      const int status = LabelViewportsPCX(page.vcols, page.vrows, page.array_flag, count, records);
+      if (status > 0) {
+        std::printf("%s\n", MsgText(LabelViewportsPCXMsg, status));
+        FrameLog(ProgramFrame(), "%s\n", MsgText(LabelViewportsPCXMsg, status));
+        exit_status = kRadscopeExitPageNotWritten;
+      }
+    }
+  }
+  if (page.open) TerminateGraphicsARRAY(page.vrows);
+  page.open = false;
+  std::fflush(stdout);
+  return exit_status;
+}

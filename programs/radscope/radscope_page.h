@@ -62,3 +62,23 @@ void RunPageKeyLoop(int video_mode, int vrows, PcxPalette* pcx);
 // (the file is then removed).  The log line of a failure goes to `log_line`.
 int SavePagePcx(const std::string& name, int vcols, int vrows, unsigned char** rows, const PcxPalette& palette,
                 std::string* log_line);
+
+// ---------------------------------------------------------------- the run
+// The page across the viewport loop: the array opened with the first
+// viewport and its size.
+struct PageRunState {
+  int array_flag = 0;
+  int vcols = 0, vrows = 0;
+  bool open = false;
+};
+// Exit status of a run whose requested EPS or PCX file was not written.
+constexpr int kRadscopeExitPageNotWritten = 7;
+// The page steps of one viewport: graphics start-up with the first one
+// (from `lead`, the first record), the depth-mode viewport, the image or
+// wiggles, and the hyperbola.  0: go on; -1: a later viewport failed (its
+// lists are freed; the loop ends); otherwise the exit status of a failed
+// first viewport, its closing lines printed and logged.
+int DrawViewportOnPage(PageRunState& page, InfoStruct* rec, const InfoStruct& lead, bool first);
+// After the loop: labels, shows and writes the page of `count` records,
+// then closes the graphics.  0, or kRadscopeExitPageNotWritten.
+int FinishPage(PageRunState& page, int count, InfoStruct** records);

@@ -16,6 +16,7 @@
 #include "cmd_frame.h"
 #include "radarfile.h"
 #include "radscope_info.h"
+#include "radscope_page.h"
 #include "radscope_params.h"
 
 namespace {
@@ -55,6 +56,7 @@ int RadscopeMain(int argc, char** argv) {
   std::array<std::unique_ptr<InfoStruct>, kRadscopeMaxViewports> records;
   int count = 0;
   bool first = true, more = true, stop = false;
+  PageRunState page;
   // The chain works through the argument vector: argv[1] is the current
   // viewport's command file, argv[2] the override file.
   std::string current = argc > 1 && argv[1] ? argv[1] : "";
@@ -145,12 +147,13 @@ int RadscopeMain(int argc, char** argv) {
     }
     std::printf("\n");
 
-    // ------------------------------------------------------------------
-    // PAGE WORK (steps 8-12 of the viewport loop) goes here: the graphics
-    // start-up on the first viewport, the depth-mode viewport, drawing the
-    // image or wiggles (they run EnhanceViewportImage on rec->image) and
-    // the hyperbola.  Until then the loaded image is released unused.
-    // ------------------------------------------------------------------
+    const int page_status = DrawViewportOnPage(page, rec, *records[0], first);
+    if (page_status < 0) {
+      records[size_t(count)].reset();
+      stop = true;
+      break;
+    }
+    if (page_status > 0) return page_status;
 
     DeallocInfoStruct(rec);
 
@@ -176,12 +179,10 @@ int RadscopeMain(int argc, char** argv) {
     }
   }
 
-  // ------------------------------------------------------------------
-  // PAGE WORK after the loop goes here: labelling the `count` completed
-  // records (LabelViewportsEPS / LabelViewportsPCX) and closing the
-  // graphics.
-  // ------------------------------------------------------------------
+  std::vector<InfoStruct*> done;
+  for (int i = 0; i < count; ++i) done.push_back(records[size_t(i)].get());
+  const int page_exit = FinishPage(page, count, done.data());
 
   for (auto& r : records) r.reset();
-  return FrameFinish(f, nullptr, kFrameExitOk);
+  return FrameFinish(f, nullptr, page_exit);
 }
