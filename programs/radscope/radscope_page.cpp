@@ -567,14 +567,10 @@ int LabelViewportsPCX(int vcols, int vrows, int array_flag, int count, InfoStruc
 // ---------------------------------------------------------------- the run
 namespace {
 
-// The closing lines of a first viewport that failed after the graphics
-// opened: graphics closed, the text, the log's ERROR line, the log closed.
-int FailFirstViewport(PageRunState& page, const char* text, int status) {
+// The closing lines of a first viewport that failed: the log closed and
+// the note naming it.
+void CloseRunLog() {
   CmdFrame& f = ProgramFrame();
-  if (page.open) TerminateGraphicsARRAY(page.vrows);
-  page.open = false;
-  std::printf("\n%s\n", text);
-  if (f.program != nullptr && f.program->error_log_line != nullptr) FrameLog(f, "%s", f.program->error_log_line);
   const bool had_log = f.log.IsOpen();
   f.log.Close();
   ConsoleColour(kColourGreen);
@@ -582,6 +578,17 @@ int FailFirstViewport(PageRunState& page, const char* text, int status) {
   if (had_log) std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
   ConsoleResetColour();
   std::fflush(stdout);
+}
+
+// A first viewport that failed after the graphics opened: graphics closed,
+// the text, the log's ERROR line, the closing lines and the error tones.
+int FailFirstViewport(PageRunState& page, const char* text, int status) {
+  CmdFrame& f = ProgramFrame();
+  if (page.open) TerminateGraphicsARRAY(page.vrows);
+  page.open = false;
+  std::printf("\n%s\n", text);
+  if (f.program != nullptr && f.program->error_log_line != nullptr) FrameLog(f, "%s", f.program->error_log_line);
+  CloseRunLog();
   if (f.program != nullptr) FrameErrorTones(f);
   return status;
 }
@@ -603,13 +610,7 @@ int DrawViewportOnPage(PageRunState& page, InfoStruct* rec, const InfoStruct& le
       static const char* const kNoArray = "InitGraphicsARRAY() ERROR: unable to allocate the page array.";
       DeallocInfoStruct(rec);
       FrameReport(ProgramFrame(), "%s\n", kNoArray);
-      CmdFrame& f = ProgramFrame();
-      const bool had_log = f.log.IsOpen();
-      f.log.Close();
-      ConsoleColour(kColourGreen);
-      std::printf("\nRADSCOPE finished.\n");
-      if (had_log) std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
-      ConsoleResetColour();
+      CloseRunLog();
       return 4;
     }
     page.open = true;

@@ -1,7 +1,6 @@
 // RADSCOPE run end to end on a small DZT: the page files it writes, its exit
 // statuses, the keys of the page loop, and the screen pictures it leaves.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <array>
@@ -16,32 +15,10 @@
 #include "radscope_draw.h"
 #include "radscope_info.h"
 #include "radscope_page.h"
+#include "screen_picture.h"
 #include "testsupport.h"
 
 namespace {
-
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;
-  bool ok = false;
-  std::array<int, 3> At(int x, int y) const {
-    const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return {px[i], px[i + 1], px[i + 2]};
-  }
-};
-
-Picture ReadPicture(const std::string& path) {
-  Picture r;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return r;
-  image.format = PNG_FORMAT_RGB;
-  r.w = int(image.width);
-  r.h = int(image.height);
-  r.px.resize(PNG_IMAGE_SIZE(image));
-  r.ok = png_image_finish_read(&image, nullptr, r.px.data(), 0, nullptr) != 0;
-  return r;
-}
 
 // The palette at the end of a PCX file, and its size from the header.
 struct PcxFacts {
@@ -180,12 +157,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, RadscopeKeysTest,
                          [](const testing::TestParamInfo<KeyRun>& i) { return std::string(i.param.name); });
 
 // The last screen picture the run left.
-Picture LastPicture(const TempDir& dir, const std::string& prefix) {
-  Picture last;
+Rgb LastPicture(const TempDir& dir, const std::string& prefix) {
+  Rgb last;
   for (int n = 1; n < 100; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "-%04d.png", n);
-    Picture p = ReadPicture(dir.File(prefix + name));
+    Rgb p = ReadPng(dir.File(prefix + name));
     if (!p.ok) break;
     last = std::move(p);
   }
@@ -196,7 +173,7 @@ TEST_F(RadscopeRunTest, ScreenOnlyRunShowsThePageOnBlack) {
   Cmd("VIEW.CMD", "vx1 = 20\nvx2 = 110\nvy1 = 20\nvy2 = 80\n");
   const RunResult r = Run({"VIEW.CMD"}, "", {"GPR_SCREENSHOT=" + dir.File("shot")});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const Picture p = LastPicture(dir, "shot");
+  const Rgb p = LastPicture(dir, "shot");
   ASSERT_TRUE(p.ok);
   ASSERT_EQ(p.w, 640);
   ASSERT_EQ(p.h, 480);
@@ -222,7 +199,7 @@ TEST_F(RadscopeRunTest, HelpKeyInModeTwoSixtyOneShowsHelpAndReturnsInGrey) {
   EXPECT_NE(r.out.find("<Esc>      to end program"), std::string::npos);
   // The last picture (at the end of the key loop) is grey again: the
   // data in the viewport has equal red, green and blue.
-  const Picture p = LastPicture(dir, "shot");
+  const Rgb p = LastPicture(dir, "shot");
   ASSERT_TRUE(p.ok);
   ASSERT_EQ(p.w, 1024);
   int grey = 0, coloured = 0;
