@@ -87,7 +87,10 @@ int DescribeDt1(InfoStruct& in, const GprFileFacts& f) {
   const SsHdInfo& hd = f.hd;
   if (DebugMode()) PrintSsHdInfo("stdout", f.hd_filename.c_str(), &hd, SsHdPrintStyle::kLabelled);
   in.input_datatype = ELEM_S16;
-  in.total_traces = long(f.traces);
+  // The HD file's count never reaches beyond the traces the data file holds.
+  const int64_t size = FileSize(in.dat_infilename);
+  const int64_t held = f.trace_bytes > 0 && size > 0 ? size / f.trace_bytes : 0;
+  in.total_traces = long(std::min<int64_t>({f.traces, held, 0x7fffffff}));
   in.total_samps = hd.num_samples;
   in.total_time = std::isfinite(hd.total_time_ns) ? hd.total_time_ns : 0.0;
   in.ns_per_samp = NsPerSample(in.total_time, in.total_samps);
@@ -185,7 +188,12 @@ int DescribeInput(InfoStruct* InfoPtr) {
   if (in.input_format == 0) {
     GprFileFacts f;
     const char* hd = in.inf_infilename.empty() ? nullptr : in.inf_infilename.c_str();
-    const int facts = GetGprFileFacts(in.dat_infilename.c_str(), in.channel, hd, &f);
+    int facts = GetGprFileFacts(in.dat_infilename.c_str(), in.channel, hd, &f);
+    // A file named as DT1 data is described by its HD file even when its
+    // bytes alone do not show it.
+    if (!in.inf_infilename.empty() && (facts == 2 || (facts == 0 && f.storage_format == USER_DEFINED)) &&
+        IsRegularFile(in.dat_infilename))
+      facts = GetDt1FileFacts(in.dat_infilename.c_str(), hd, &f);
     if (facts == 2) {
       ReportText(GetGprFileTypeMsg[f.type_status]);
       return 4;

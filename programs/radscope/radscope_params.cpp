@@ -3,6 +3,7 @@
 #include "radscope_params.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -58,6 +59,10 @@ const CmdProgram* P() { return &kRadscopeProgram; }
 // ---------------------------------------------------------------- values
 // Each setter stores a value only when it passes its check (a value that is
 // not a finite number never does) and traces the setting in debug mode.
+// The reader saturates numbers beyond the double range at its largest
+// value; such a value is no finite number either.
+bool Finite(double x) { return std::isfinite(x) && std::fabs(x) < DBL_MAX; }
+
 template <class Check>
 void SetInt(const std::string& v, int& s, const char* name, Check ok) {
   int n = ParseCmdInt(v);
@@ -73,7 +78,7 @@ void SetLong(const std::string& v, long& s, const char* name, Check ok) {
 template <class Check>
 void SetReal(const std::string& v, double& s, const char* name, Check ok) {
   double x = ParseCmdReal(v);
-  if (std::isfinite(x) && ok(x)) s = x;
+  if (Finite(x) && ok(x)) s = x;
   CmdTraceReal(P(), name, s);
 }
 // A number, or a quoted word holding INVALID_VALUE (not given).
@@ -81,7 +86,7 @@ template <class Check>
 void SetRealOrInvalid(const std::string& v, double& s, const char* name, Check ok) {
   double x = s;
   ParseCmdRealOrInvalid(v, x);
-  if (x == INVALID_VALUE || (std::isfinite(x) && ok(x))) s = x;
+  if (x == INVALID_VALUE || (Finite(x) && ok(x))) s = x;
   CmdTraceReal(P(), name, s);
 }
 const auto kAny = [](auto) { return true; };
@@ -137,7 +142,7 @@ void ReadNumberList(CmdReader& rd, const std::string& v, int& count, std::vector
 
 double RealItem(const std::string& s) {
   double x = ParseCmdReal(s);
-  return std::isfinite(x) ? x : 0.0;
+  return Finite(x) ? x : 0.0;
 }
 
 void ReadBadTraces(CmdReader& rd, Info& in, std::string& v) {
@@ -399,8 +404,8 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("wiggle_traceval[]", K::kAny, ReadWiggles(rd, in, v)),
     KW("wiggle_color", K::kInt, { int n = ParseCmdInt(v); in.wiggle_color = (n < 0 || n > 255) ? -1 : n; CmdTraceInt(P(), "wiggle_color", in.wiggle_color); }),
     KW("wiggle_fill", K::kInt, SetInt(v, in.wiggle_fill, "wiggle_fill", kAny)),
-    KW("wiggle_width", K::kReal, { double x = ParseCmdReal(v); if (std::isfinite(x)) in.wiggle_width = std::clamp(x, 0.001, 100.0); CmdTraceReal(P(), "wiggle_width", in.wiggle_width); }),
-    KW("wiggle_clip", K::kReal, { double x = ParseCmdReal(v); if (std::isfinite(x)) in.wiggle_clip = std::clamp(x, 0.001, 100.0); CmdTraceReal(P(), "wiggle_clip", in.wiggle_clip); }),
+    KW("wiggle_width", K::kReal, { double x = ParseCmdReal(v); if (Finite(x)) in.wiggle_width = std::clamp(x, 0.001, 100.0); CmdTraceReal(P(), "wiggle_width", in.wiggle_width); }),
+    KW("wiggle_clip", K::kReal, { double x = ParseCmdReal(v); if (Finite(x)) in.wiggle_clip = std::clamp(x, 0.001, 100.0); CmdTraceReal(P(), "wiggle_clip", in.wiggle_clip); }),
     KW("plot_hyperbola", K::kBool, SetSwitch(v, in.plot_hyperbola, "plot_hyperbola")),
     KW("ant_sep", K::kReal, SetReal(v, in.ant_sep, "ant_sep", kNonNegative)),
     KW("obj_depth", K::kReal, SetReal(v, in.obj_depth, "obj_depth", kNonNegative)),
