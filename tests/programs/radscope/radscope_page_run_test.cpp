@@ -37,7 +37,7 @@ PcxFacts ReadPcxFacts(const std::string& path) {
   return f;
 }
 
-class RadscopeRunTest : public testing::Test {
+class PageRunTest : public testing::Test {
  protected:
   TempDir dir;
   // A generated line (layers and diffractions over a grey mean) with its
@@ -65,7 +65,7 @@ class RadscopeRunTest : public testing::Test {
   }
 };
 
-TEST_F(RadscopeRunTest, BatchRunWritesEpsAndPcx) {
+TEST_F(PageRunTest, BatchRunWritesEpsAndPcx) {
   Cmd("VIEW.CMD", "eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\ntitle = \"Line\"\n");
   const RunResult r = Run({"VIEW.CMD"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -81,7 +81,7 @@ TEST_F(RadscopeRunTest, BatchRunWritesEpsAndPcx) {
                                             "RADSCOPE.LOG"}));
 }
 
-TEST_F(RadscopeRunTest, UnwrittenEpsGivesStatusSevenAndPcxIsStillWritten) {
+TEST_F(PageRunTest, UnwrittenEpsGivesStatusSevenAndPcxIsStillWritten) {
   Cmd("VIEW.CMD", "eps_outfilename = \"NOWHERE/PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n");
   const RunResult r = Run({"VIEW.CMD"});
   EXPECT_EQ(r.status, kRadscopeExitPageNotWritten) << r.out << r.err;
@@ -91,7 +91,7 @@ TEST_F(RadscopeRunTest, UnwrittenEpsGivesStatusSevenAndPcxIsStillWritten) {
             std::string::npos);
 }
 
-TEST_F(RadscopeRunTest, UnwrittenPcxGivesStatusSevenAndEpsIsStillWritten) {
+TEST_F(PageRunTest, UnwrittenPcxGivesStatusSevenAndEpsIsStillWritten) {
   Cmd("VIEW.CMD", "eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"NOWHERE/PAGE.PCX\"\n");
   const RunResult r = Run({"VIEW.CMD"});
   EXPECT_EQ(r.status, kRadscopeExitPageNotWritten) << r.out << r.err;
@@ -100,7 +100,7 @@ TEST_F(RadscopeRunTest, UnwrittenPcxGivesStatusSevenAndEpsIsStillWritten) {
   EXPECT_TRUE(PathExists(dir.File("PAGE.EPS")));
 }
 
-TEST_F(RadscopeRunTest, FailedDrawingOfTheFirstViewportGivesStatusSix) {
+TEST_F(PageRunTest, FailedDrawingOfTheFirstViewportGivesStatusSix) {
   // Single wiggles cannot be drawn on a depth section.
   Cmd("VIEW.CMD", "mrk_infilename = \"LINE.MRK\"\nxyz_infilename = \"LINE.XYZ\"\ncoord_mode = 2\nnum_layers = 1\n"
                   "layer_rdp[] = 9\nlayer_mode[] = \"I\"\npcx_outfilename = \"PAGE.PCX\"\nnum_wiggles = 1\n"
@@ -113,7 +113,7 @@ TEST_F(RadscopeRunTest, FailedDrawingOfTheFirstViewportGivesStatusSix) {
   EXPECT_FALSE(PathExists(dir.File("PAGE.PCX")));
 }
 
-TEST_F(RadscopeRunTest, LaterViewportFailureKeepsStatusZero) {
+TEST_F(PageRunTest, LaterViewportFailureKeepsStatusZero) {
   Cmd("VIEW.CMD", "pcx_outfilename = \"PAGE.PCX\"\nnext_cmd_filename = \"TWO.CMD\"\nvx2 = 60\n");
   WriteFileText(dir.File("TWO.CMD"), "data_infilename = \"MISSING.DZT\"\nvx1 = 70\n");
   const RunResult r = Run({"VIEW.CMD"});
@@ -121,7 +121,7 @@ TEST_F(RadscopeRunTest, LaterViewportFailureKeepsStatusZero) {
   EXPECT_TRUE(ReadPcxFacts(dir.File("PAGE.PCX")).ok);
 }
 
-TEST_F(RadscopeRunTest, NonBatchRunAtEndOfInputFinishesAndWritesBoth) {
+TEST_F(PageRunTest, NonBatchRunAtEndOfInputFinishesAndWritesBoth) {
   Cmd("VIEW.CMD", "eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n", false);
   const RunResult r = Run({"VIEW.CMD"}, "");
   EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -136,9 +136,9 @@ struct KeyRun {
   std::array<int, 3> colour;   // its colour in the PCX
 };
 void PrintTo(const KeyRun& c, std::ostream* os) { *os << c.name; }
-class RadscopeKeysTest : public RadscopeRunTest, public testing::WithParamInterface<KeyRun> {};
+class PageRunKeysTest : public PageRunTest, public testing::WithParamInterface<KeyRun> {};
 
-TEST_P(RadscopeKeysTest, PcxStoresThePaletteTheKeysChose) {
+TEST_P(PageRunKeysTest, PcxStoresThePaletteTheKeysChose) {
   Cmd("VIEW.CMD", "pcx_outfilename = \"PAGE.PCX\"\n", false);
   const RunResult r = Run({"VIEW.CMD"}, GetParam().keys, {"GPR_SCREENSHOT=" + dir.File("shot")});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -149,7 +149,7 @@ TEST_P(RadscopeKeysTest, PcxStoresThePaletteTheKeysChose) {
 }
 
 // custom_palette1 entry 10: (255 - 40, 40, 0).
-INSTANTIATE_TEST_SUITE_P(Keys, RadscopeKeysTest,
+INSTANTIATE_TEST_SUITE_P(Keys, PageRunKeysTest,
                          testing::Values(KeyRun{"CustomThenSpectrum", "1s\033", 10, {215, 40, 0}},
                                          KeyRun{"Reverse", "r\033", 10, {245, 245, 245}},
                                          KeyRun{"ReverseThenGrey", "rg\033", 10, {10, 10, 10}},
@@ -169,7 +169,7 @@ Rgb LastPicture(const TempDir& dir, const std::string& prefix) {
   return last;
 }
 
-TEST_F(RadscopeRunTest, ScreenOnlyRunShowsThePageOnBlack) {
+TEST_F(PageRunTest, ScreenOnlyRunShowsThePageOnBlack) {
   Cmd("VIEW.CMD", "vx1 = 20\nvx2 = 110\nvy1 = 20\nvy2 = 80\n");
   const RunResult r = Run({"VIEW.CMD"}, "", {"GPR_SCREENSHOT=" + dir.File("shot")});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -191,7 +191,7 @@ TEST_F(RadscopeRunTest, ScreenOnlyRunShowsThePageOnBlack) {
   EXPECT_EQ(Files().count("PAGE.PCX"), 0u);
 }
 
-TEST_F(RadscopeRunTest, HelpKeyInModeTwoSixtyOneShowsHelpAndReturnsInGrey) {
+TEST_F(PageRunTest, HelpKeyInModeTwoSixtyOneShowsHelpAndReturnsInGrey) {
   Cmd("VIEW.CMD", "video_mode = 261\n", false);
   const RunResult r = Run({"VIEW.CMD"}, "s;x\033", {"GPR_SCREENSHOT=" + dir.File("shot")});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -212,7 +212,7 @@ TEST_F(RadscopeRunTest, HelpKeyInModeTwoSixtyOneShowsHelpAndReturnsInGrey) {
   EXPECT_GT(grey, 1000);
 }
 
-TEST_F(RadscopeRunTest, HelpKeyInModeTwoFiftySevenDoesNothing) {
+TEST_F(PageRunTest, HelpKeyInModeTwoFiftySevenDoesNothing) {
   Cmd("VIEW.CMD", "", false);
   const RunResult r = Run({"VIEW.CMD"}, "s;\033", {"GPR_SCREENSHOT=" + dir.File("shot")});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
