@@ -232,6 +232,17 @@ std::vector<FuzzSeed> PcxRunSeeds() {
           {"pcx_zero_count", std::string("\x00\xC0\x55\x06", 4)}};
 }
 
+// ---------------------------------------------------------------- label files
+std::vector<FuzzSeed> RadscopeLabelSeeds() {
+  return {{"label_commands",
+           "window(0,10,0,10); pen(2); label(1,2,\"Text\"); /* a comment */\n"
+           "viewport(10,90,10,90); frame(); clip(); plot(0,0,-2); plot(10,10,-1); unclip()\n"
+           "ldir(1.57); csize(2); lorg(5); pk_select_font(\"pk\"); linetype(3)\r\n"
+           "fill(); circle(5,5,2,0.3); arc(5,5,3,0,3,0.2); wedge(5,5,3,1,2,0.1); unfill()\n"
+           "ellipse(5,5,3,1,0.5,0.2); rectangle(1,1,2,3)\n"},
+          {"label_malformed", "Pen(2); label(1,2,\"a;b\"); plot(1,2); frame(\n" + std::string(200, 'x') + "pen(3)\n"}};
+}
+
 // ---------------------------------------------------------------- command files
 std::vector<FuzzSeed> WaveworkCmdSeeds() {
   const std::string lists =
@@ -283,5 +294,6 @@ std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
   if (target == "wavework_params") return WaveworkCmdSeeds();
   if (target == "formswap_params") return FormswapCmdSeeds();
   if (target == "pcx_run") return PcxRunSeeds();
+  if (target == "radscope_label") return RadscopeLabelSeeds();
   return {};
 }
