@@ -397,3 +397,63 @@ TEST_F(KeyLoopTest, HelpInTheLargeModesReturnsToGrey) {
 }
 
 }  // namespace
+
+namespace {
+
+// ------------------------------------------------------------ page steps of the driver
+class PageStepTest : public PlotkitTest {
+ protected:
+  PageRunState page;
+  InfoStruct rec;
+  void SetUp() override {
+    PlotkitTest::SetUp();
+    SetDebugMode(false);
+    SetBatchMode(true);
+    rec.video_mode = 257;
+    rec.pcx_outfilename = "UNUSED.PCX";
+    rec.save_pcx = 1;
+    rec.coord_mode = kCoordDepth;
+    rec.left = 0;
+    rec.right = 10;
+    rec.bottom = 2;
+    rec.top = 2;  // no height: the viewport cannot be fitted
+    rec.num_cols = rec.num_rows = 2;
+    rec.Hvals = {0, 10};
+    rec.Zvals = {2, 2};
+    rec.Vvals = {0, -1};
+    rec.image.Resize(2, 2);
+  }
+  void TearDown() override {
+    if (page.open) TerminateGraphicsARRAY(page.vrows);
+    SetBatchMode(false);
+    PlotkitTest::TearDown();
+  }
+};
+
+TEST_F(PageStepTest, FirstViewportThatCannotBeFittedEndsWithStatusFive) {
+  testing::internal::CaptureStdout();
+  const int status = DrawViewportOnPage(page, &rec, rec, true);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, 5);
+  EXPECT_FALSE(page.open);
+  EXPECT_EQ(PageArrayRows(), 0);  // the graphics are closed
+  EXPECT_NE(out.find("\nSetDataViewport() ERROR: xmin == xmax or ymin == ymax.\n"), std::string::npos);
+  EXPECT_TRUE(rec.Hvals.empty());  // the record's lists are freed
+}
+
+TEST_F(PageStepTest, LaterViewportThatFailsEndsTheLoopOnly) {
+  InfoStruct lead = rec;
+  lead.coord_mode = kCoordRawTraces;
+  lead.bottom = 0;
+  lead.Vvals = {0, 1};
+  lead.top = 1;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(DrawViewportOnPage(page, &lead, lead, true), 0);
+  EXPECT_EQ(DrawViewportOnPage(page, &rec, lead, false), -1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(page.open);  // the page stays for the viewports drawn
+  EXPECT_EQ(page.array_flag, 1);
+  EXPECT_EQ(page.vcols, 640);
+}
+
+}  // namespace
