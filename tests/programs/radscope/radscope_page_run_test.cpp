@@ -113,6 +113,18 @@ TEST_F(PageRunTest, FailedDrawingOfTheFirstViewportGivesStatusSix) {
   EXPECT_FALSE(PathExists(dir.File("PAGE.PCX")));
 }
 
+TEST_F(PageRunTest, PageFilesCutShortByAFullDiskAreNotLeftBehind) {
+  Cmd("VIEW.CMD", "eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n");
+  const FolderFiles before = ReadFolderFiles(dir.path);
+  // Room for the log, not for the pages.
+  const ChildResult r = RunUnderFileLimit("radscope", {"VIEW.CMD"}, dir.path, 20000);
+  EXPECT_EQ(r.status, kRadscopeExitPageNotWritten) << r.out << r.err;
+  EXPECT_NE(r.out.find("LabelViewportsEPS() ERROR: fprintf() to EPS file returned EOF."), std::string::npos);
+  EXPECT_NE(r.out.find("ERRORS encountered saving PCX file!"), std::string::npos);
+  EXPECT_EQ(r.out.find("saved to disk"), std::string::npos);
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), {"RADSCOPE.LOG"}), "");
+}
+
 TEST_F(PageRunTest, LaterViewportFailureKeepsStatusZero) {
   Cmd("VIEW.CMD", "pcx_outfilename = \"PAGE.PCX\"\nnext_cmd_filename = \"TWO.CMD\"\nvx2 = 60\n");
   WriteFileText(dir.File("TWO.CMD"), "data_infilename = \"MISSING.DZT\"\nvx1 = 70\n");
@@ -193,7 +205,7 @@ TEST_F(PageRunTest, ScreenOnlyRunShowsThePageOnBlack) {
 
 TEST_F(PageRunTest, HelpKeyInModeTwoSixtyOneShowsHelpAndReturnsInGrey) {
   Cmd("VIEW.CMD", "video_mode = 261\n", false);
-  const RunResult r = Run({"VIEW.CMD"}, "s;x\033", {"GPR_SCREENSHOT=" + dir.File("shot")});
+  const RunResult r = Run({"VIEW.CMD"}, "s\033OPx\033", {"GPR_SCREENSHOT=" + dir.File("shot")});  // F1 as a terminal sends it
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("Program RADSCOPE HELP Screen"), std::string::npos);
   EXPECT_NE(r.out.find("<Esc>      to end program"), std::string::npos);
@@ -214,7 +226,7 @@ TEST_F(PageRunTest, HelpKeyInModeTwoSixtyOneShowsHelpAndReturnsInGrey) {
 
 TEST_F(PageRunTest, HelpKeyInModeTwoFiftySevenDoesNothing) {
   Cmd("VIEW.CMD", "", false);
-  const RunResult r = Run({"VIEW.CMD"}, "s;\033", {"GPR_SCREENSHOT=" + dir.File("shot")});
+  const RunResult r = Run({"VIEW.CMD"}, "s\033OP\033", {"GPR_SCREENSHOT=" + dir.File("shot")});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("Program RADSCOPE HELP Screen"), std::string::npos);
 }
