@@ -219,6 +219,19 @@ std::vector<FuzzSeed> XyzSeeds() {
           {"xyz_blank_lines", "2\r\n\r\n-1e3 2 3\r\n\r\n4 5 6\r\n"}};
 }
 
+// ---------------------------------------------------------------- PCX runs
+// The first byte is the decoder's buffer size less one.
+std::vector<FuzzSeed> PcxRunSeeds() {
+  std::string rows;
+  rows += std::string(1, char(3));                     // buffers of 4
+  rows += "\xCA";                                      // a run of 10 zeros
+  rows += std::string(1, '\0');
+  rows += "\x05\xC1\x41\xFF\xFF\xE5\xFF";             // singles, runs of 63 and 37
+  return {{"pcx_rows", rows},
+          {"pcx_truncated_count", std::string("\x07\x01\x02\xC5", 4)},
+          {"pcx_zero_count", std::string("\x00\xC0\x55\x06", 4)}};
+}
+
 // ---------------------------------------------------------------- command files
 std::vector<FuzzSeed> WaveworkCmdSeeds() {
   const std::string lists =
@@ -290,5 +303,6 @@ std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
   if (target == "wavework_params") return WaveworkCmdSeeds();
   if (target == "formswap_params") return FormswapCmdSeeds();
   if (target == "radscope_params") return RadscopeCmdSeeds();
+  if (target == "pcx_run") return PcxRunSeeds();
   return {};
 }

@@ -11,8 +11,6 @@ uint64_t SplitMix(uint64_t& state) {
   return z ^ (z >> 31);
 }
 
-double Uniform(uint64_t& state) { return double(SplitMix(state) >> 11) * (1.0 / 9007199254740992.0); }
-
 // Ricker wavelet of centre frequency f (MHz) at time t (ns).
 double Ricker(double f_mhz, double t_ns) {
   double a = M_PI * f_mhz * t_ns * 1e-3;
@@ -21,6 +19,8 @@ double Ricker(double f_mhz, double t_ns) {
 }
 
 }  // namespace
+
+double SurveyUniform(uint64_t& state) { return double(SplitMix(state) >> 11) * (1.0 / 9007199254740992.0); }
 
 SurveyModel BuildSurveyModel(const SurveyParams& p) {
   SurveyModel m;
@@ -31,11 +31,11 @@ SurveyModel BuildSurveyModel(const SurveyParams& p) {
   int nlayers = 4;
   for (int i = 0; i < nlayers; ++i) {
     SurveyModel::Layer l;
-    l.t0_ns = window * (0.2 + 0.17 * i + 0.05 * Uniform(st));
+    l.t0_ns = window * (0.2 + 0.17 * i + 0.05 * SurveyUniform(st));
     l.amplitude = (i % 2 == 0 ? 0.45 : -0.35) * (1.0 - 0.15 * i);
-    l.undulation_ns = window * (0.01 + 0.03 * Uniform(st));
-    l.wavelength_m = (length > 0 ? length : 1.0) * (0.3 + 0.7 * Uniform(st));
-    l.phase = 2 * M_PI * Uniform(st);
+    l.undulation_ns = window * (0.01 + 0.03 * SurveyUniform(st));
+    l.wavelength_m = (length > 0 ? length : 1.0) * (0.3 + 0.7 * SurveyUniform(st));
+    l.phase = 2 * M_PI * SurveyUniform(st);
     m.layers.push_back(l);
   }
   // About one point target per 40 traces, at least three.
@@ -44,9 +44,9 @@ SurveyModel BuildSurveyModel(const SurveyParams& p) {
   if (ntargets > 400) ntargets = 400;
   for (int i = 0; i < ntargets; ++i) {
     SurveyModel::Target t;
-    t.x_m = length * (i + 0.5 + 0.4 * (Uniform(st) - 0.5)) / ntargets;
-    t.t0_ns = window * (0.25 + 0.6 * Uniform(st));
-    t.amplitude = 0.5 + 0.4 * Uniform(st);
+    t.x_m = length * (i + 0.5 + 0.4 * (SurveyUniform(st) - 0.5)) / ntargets;
+    t.t0_ns = window * (0.25 + 0.6 * SurveyUniform(st));
+    t.amplitude = 0.5 + 0.4 * SurveyUniform(st);
     m.targets.push_back(t);
   }
   return m;
@@ -84,7 +84,7 @@ void SurveyTrace(const SurveyModel& m, int64_t trace, double* out) {
       double t = std::sqrt(t0 * t0 + sep * sep / (e.velocity_m_ns * e.velocity_m_ns));
       add_wavelet(t, e.amplitude);
     }
-    for (int i = 0; i < n; ++i) out[i] += p.noise * (Uniform(st) + Uniform(st) + Uniform(st) - 1.5);
+    for (int i = 0; i < n; ++i) out[i] += p.noise * (SurveyUniform(st) + SurveyUniform(st) + SurveyUniform(st) - 1.5);
     return;
   }
   add_wavelet(direct_t, 1.0);
@@ -104,7 +104,7 @@ void SurveyTrace(const SurveyModel& m, int64_t trace, double* out) {
     double t = i * dt;
     double wow = p.wow * std::sin(2 * M_PI * t / (p.time_window_ns * 1.3) + wow_phase) *
                  (0.6 + 0.4 * std::sin(wow_phase * 0.37));
-    double noise = p.noise * (Uniform(st) + Uniform(st) + Uniform(st) - 1.5);
+    double noise = p.noise * (SurveyUniform(st) + SurveyUniform(st) + SurveyUniform(st) - 1.5);
     out[i] += wow + noise;
   }
 }

@@ -50,6 +50,10 @@ struct SurveyModel {
   std::vector<Target> targets;
 };
 
+// The next number of the generator's random sequence `state`, uniform in
+// [0, 1).
+double SurveyUniform(uint64_t& state);
+
 // Lays out layers and targets from the parameters and the seed.
 SurveyModel BuildSurveyModel(const SurveyParams& p);
 

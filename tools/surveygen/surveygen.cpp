@@ -9,16 +9,20 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 #include "radarfile.h"
 #include "survey_file.h"
+#include "survey_side.h"
 
 namespace {
 
 struct Settings {
   SurveyFileOptions file;
   std::string format = "dzt";
+  std::string mrk, xyz;  // side files, when asked for
+  bool utm = false;
 };
 
 // One command-line option: its name, what it sets, and a setter that
@@ -105,6 +109,22 @@ const Option kOptions[] = {
      RealField(&SurveyParams::offset_start_m, 0, 1e3)},
     {"offset-step", "separation increment per trace of a CMP gather in m (0.05)",
      RealField(&SurveyParams::offset_step_m, 0, 1e3)},
+    {"mrk", "also write this MRK file: the trace number of every tick mark",
+     [](Settings& s, const std::string& v) {
+       s.mrk = v;
+       return !v.empty();
+     }},
+    {"xyz", "also write this XYZ file: where each tick was surveyed, the line walked along X at a speed "
+            "varying the tick spacing by up to 40 %",
+     [](Settings& s, const std::string& v) {
+       s.xyz = v;
+       return !v.empty();
+     }},
+    {"utm", "XYZ positions at UTM-sized coordinates (easting 486512.25, northing 4178496.4)",
+     [](Settings& s, const std::string& v) {
+       s.utm = true;
+       return v.empty();
+     }},
 };
 
 // The option list, each with its default in brackets; to standard error
@@ -152,6 +172,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string error;
+  // The side files' ticks are checked before the survey is written.
+  std::vector<SurveyTick> ticks;
+  if (!s.mrk.empty() || !s.xyz.empty()) {
+    ticks = SurveyTickPath(s.file.model, s.utm);
+    if (ticks.size() < 2) {
+      std::fprintf(stderr, "surveygen: --mrk and --xyz need at least two ticks (--ticks below --traces)\n");
+      Usage();
+      return 1;
+    }
+  }
   int status = 0;
   if (s.format == "dzt") {
     status = WriteDztSurvey(output.c_str(), s.file, &error);
@@ -166,6 +196,14 @@ int main(int argc, char** argv) {
       error = MsgText(SetSgyFileHeaderMsg, status - kSurveyHeaderStatusBase);
   }
   if (status == kSurveyWriteFailed) error = "cannot write " + output;
+  if (status == 0 && !s.mrk.empty()) {
+    status = WriteSurveyMrk(s.mrk.c_str(), ticks, &error);
+    if (status == kSurveyWriteFailed) error = "cannot write " + s.mrk;
+  }
+  if (status == 0 && !s.xyz.empty()) {
+    status = WriteSurveyXyz(s.xyz.c_str(), ticks, &error);
+    if (status == kSurveyWriteFailed) error = "cannot write " + s.xyz;
+  }
   if (status != 0) {
     std::fprintf(stderr, "surveygen: %s\n", error.c_str());
     return 2;
@@ -173,5 +211,7 @@ int main(int argc, char** argv) {
   const SurveyParams& p = s.file.model;
   std::printf("surveygen: wrote %s: %lld traces x %d samples, %d bit, %d channel(s), seed %llu\n", output.c_str(),
               (long long)p.traces, p.samples, s.file.bits, s.file.channels, (unsigned long long)p.seed);
+  if (!s.mrk.empty()) std::printf("surveygen: wrote %s: %zu ticks\n", s.mrk.c_str(), ticks.size());
+  if (!s.xyz.empty()) std::printf("surveygen: wrote %s: %zu tick positions\n", s.xyz.c_str(), ticks.size());
   return 0;
 }

@@ -244,7 +244,8 @@ TEST(SurveygenProgram, HelpListsEveryOptionAndWritesNothing) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("usage: surveygen [--name=value ...] output-file\n", 0), 0u) << r.out;
     for (const char* option : {"--format", "--bits", "--channels", "--traces", "--samples", "--seed", "--ticks",
-                               "--window", "--frequency", "--step", "--velocity", "--noise", "--wow", "--help"})
+                               "--window", "--frequency", "--step", "--velocity", "--noise", "--wow", "--mrk", "--xyz",
+                               "--utm", "--help"})
       EXPECT_NE(r.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
   EXPECT_FALSE(PathExists(dir.File("x.dzt")));
