@@ -165,6 +165,22 @@ for png in "$out"/pkdemo_screen-*.png; do
   [ -f "$png" ] && echo "  screenshot: $png"
 done
 
+# RADSCOPE: a chain of two viewports (the survey as DZT, then as DT1 in
+# distance along the line) with an override file read for both; in batch
+# mode it shows each viewport's parameters, draws both into one page (on the
+# screen only: no page file is named) and logs the run.
+echo
+echo "== RADSCOPE: a two-viewport chain with an override file"
+printf 'data_infilename = "SURVEY.DZT"\nnext_cmd_filename = "VIEW2"\ndisplay_all = "TRUE"\nbatch = "TRUE"\ntitle = "Survey line as DZT"\n' \
+  > "$out/VIEW1.CMD"
+printf 'data_infilename = "SURVEY.DT1"\ncoord_mode = 4\nhoriz_start = 2\nhoriz_stop = 10\nvy1 = 50\n' > "$out/VIEW2.CMD"
+printf 'range = 0\nskip_traces = 1\nvx1 = 15\n' > "$out/VIEWALL.CMD"
+rm -f "$out/RADSCOPE.LOG"
+(cd "$out" && GPR_HEADLESS=1 "$bin/radscope" VIEW1.CMD VIEWALL.CMD < /dev/null) || status=$?
+echo
+echo "Log of the run: $out/RADSCOPE.LOG"
+tr -d '\r' < "$out/RADSCOPE.LOG" | sed 's/^/    /'
+
 # RADSCOPE: one generated line on one page, in batch: an image viewport with
 # left and bottom axes, a title and a caption, chained to a wiggle viewport
 # in distance (from the line's MRK and XYZ files) with a diffraction
