@@ -11,6 +11,7 @@
 #include "gpr_ifx.h"
 #include "platform.h"
 #include "plotkit.h"
+#include "radscope_axis.h"
 #include "radscope_draw.h"
 #include "radscope_info.h"
 
@@ -325,7 +326,23 @@ TEST_F(DrawTest, ViewportsBeyondTheArrayDrawOnlyInsideIt) {
     info.show_marker_width = 40;
     info.tick_tracenum = {0, 100, 199};
     info.num_ticks = 3;
+    InfoStruct wiggles = info;
     EXPECT_EQ(DisplayImage8(75, 100, &info), 0);
+    // Lines, hatches, a hyperbola and an axis reaching past the array.
+    wiggles.wiggle_fill = 1;
+    wiggles.wiggle_width = 50;
+    wiggles.wiggle_color = 3;
+    EXPECT_EQ(DisplayWiggle8(100, &wiggles), 0);
+    wiggles.coord_mode = kCoordRubberSheet;
+    wiggles.horiz_start = -20;
+    wiggles.horiz_stop = 180;
+    wiggles.obj_loc = 80;
+    wiggles.obj_depth = 2;
+    wiggles.obj_radius = 0.001;
+    wiggles.hyp_vel = 0.1;
+    EXPECT_EQ(PlotHyperbola8(&wiggles), 0);
+    DrawAxis(DA_RIGHT, 4, 75, 100, 1, 9, 1, 0, -1, 0, -1, -30, 130, INVALID_VALUE, INVALID_VALUE, -30, 130, 0, 0,
+             0, info.vx1, info.vx2, 10, 90, "Right title");
   }
   // Something was drawn inside the array.
   int drawn = 0;
