@@ -229,6 +229,70 @@ TEST_F(PageTest, EpsHeaderRasterAndTrailer) {
   EXPECT_EQ(FileNames(dir.path), (std::set<std::string>{"PAGE.EPS"}));
 }
 
+struct EpsPageCase {
+  const char* name;
+  int mode, use_11x17, portrait, long_edge;
+  std::vector<std::string> present;  // texts the file holds
+  std::vector<std::string> absent;   // texts it must not hold
+};
+void PrintTo(const EpsPageCase& c, std::ostream* os) { *os << c.name; }
+class EpsPageTest : public PageTest, public testing::WithParamInterface<EpsPageCase> {};
+
+TEST_P(EpsPageTest, PresetLinesAndCaptions) {
+  const EpsPageCase& c = GetParam();
+  info.video_mode = c.mode;
+  info.use_11x17 = c.use_11x17;
+  info.portrait = c.portrait;
+  if (c.portrait) info.vx2 = 70;
+  info.caption_long_edge = c.long_edge;
+  info.captions = "Top\nBottom\n";
+  info.caption_font_size = 10;
+  info.caption_left_edge = 1;
+  info.caption_bottom_edge = 1;
+  info.eps_outfilename = dir.File("C.EPS");
+  info.save_eps = 1;
+  OpenAndPaint(1);
+  ASSERT_EQ(LabelViewportsEPS(vcols, vrows, 1, 1, records), 0);
+  const std::string eps = ReadFileText(dir.File("C.EPS"));
+  for (const std::string& text : c.present) EXPECT_NE(eps.find(text), std::string::npos) << text;
+  for (const std::string& text : c.absent) EXPECT_EQ(eps.find(text), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, EpsPageTest,
+    testing::Values(
+        EpsPageCase{"LetterLandscape1024",
+                    261,
+                    0,
+                    0,
+                    0,
+                    {"%%BoundingBox: 72 72 540 696\r\n", "612 0 translate\r\n90 rotate\r\n",
+                     "72 72 translate\r\n625 469 scale\r\n/picstr 1024 string def\r\n1024 768 8\r\n"
+                     "[1024 0 0 -768 0 768]\r\n",
+                     "72 84 moveto\r\n(Top) show\r\n72 72 moveto\r\n(Bottom) show\r\n"},
+                    {}},
+        EpsPageCase{"TabloidPortrait",
+                    261,
+                    1,
+                    1,
+                    0,
+                    {"%%BoundingBox: 24 120 1008 1432\r\n", "0 0 translate\r\n0 rotate\r\n",
+                     "24 120 translate\r\n739 985 scale\r\n/picstr 576 string def\r\n576 768 8\r\n"},
+                    {"90 rotate"}},
+        // Along the long edge: in the turned frame of the page.
+        EpsPageCase{"LongEdgeLandscape",
+                    257,
+                    0,
+                    0,
+                    1,
+                    {"gsave\n612 0 translate\r\n90 rotate\r\n0.250000 setlinewidth\r\n0.0 0.0 0.0 setrgbcolor\r\n"
+                     "/Times-Roman findfont\r\n10 scalefont\r\nsetfont\r\n0 0 0 setrgbcolor\r\n"
+                     "72 84 moveto\r\n(Top) show\r\n72 72 moveto\r\n(Bottom) show\r\ngrestore\r\n"},
+                    {}},
+        // On a portrait page a caption along the long edge is not printed.
+        EpsPageCase{"LongEdgePortrait", 257, 0, 1, 1, {"%%BoundingBox: 96 96 687 884\r\n"}, {"(Top) show"}}),
+    [](const testing::TestParamInfo<EpsPageCase>& i) { return std::string(i.param.name); });
+
 TEST_F(PageTest, EpsThatCannotBeOpenedStillShowsThePage) {
   info.eps_outfilename = dir.File("NO_SUCH_DIR/PAGE.EPS");
   info.save_eps = 1;
