@@ -30,6 +30,7 @@ const CmdProgram kRadscopeProgram = [] {
   p.esc_prompt_on_new_line = false;
   p.esc_erase_blanks = 59;
   p.finished_before_log_note = true;
+  p.trace_equals = " = ";
   return p;
 }();
 
