@@ -82,8 +82,7 @@ const char* const GetDataLimitsMsg[4] = {
 
 const char* const GetDataAsImage8Msg[4] = {
     "GetDataAsImage8(): No errors.",
-    "GetDataAsImage8() ERROR: Not able to allocate storage for GPR image[][].\n\t\tTry increasing value of "
-    "skip_traces.",
+    "GetDataAsImage8() ERROR: Not able to allocate storage for GPR image[][].\n\t\tTry increasing value of skip_traces.",
     "GetDataAsImage8() ERROR: Problem getting data from input file.",
     "GetDataAsImage8() ERROR: image[][] in this struct must be deallocated first.",
 };

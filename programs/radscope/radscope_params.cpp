@@ -30,6 +30,7 @@ const CmdProgram kRadscopeProgram = [] {
   p.esc_prompt_on_new_line = false;
   p.esc_erase_blanks = 59;
   p.finished_before_log_note = true;
+  p.trace_equals = " = ";
   return p;
 }();
 
@@ -299,7 +300,8 @@ void SetDataName(const CmdReader& rd, Info& in, const std::string& v) {
   std::string text;
   if (ParseCmdString(v, text)) {
     in.dat_infilename = text;
-    if (UpperCopy(text).find(".DT1") != std::string::npos) in.inf_infilename = CompanionHdName(text);
+    // The HD name goes with the data name; another file has none.
+    in.inf_infilename = UpperCopy(text).find(".DT1") != std::string::npos ? CompanionHdName(text) : "";
   }
   CmdTraceText(rd.program, "data file", in.dat_infilename);
   if (!in.inf_infilename.empty()) CmdTraceText(rd.program, "info file", in.inf_infilename);

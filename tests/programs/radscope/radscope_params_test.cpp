@@ -140,6 +140,11 @@ const ReadCase kReadCases[] = {
      }},
     {"Dt1DataNamesItsCompanionHd", "data_infilename = \"survey.v2.dt1\"\n",
      [](const InfoStruct& in) { EXPECT_EQ(in.inf_infilename, "survey.v2.hd"); }},
+    {"LaterDataNameDropsTheHdName", "data_infilename = \"a.dt1\"\ndata_infilename = \"b.dzt\"\n",
+     [](const InfoStruct& in) {
+       EXPECT_EQ(in.dat_infilename, "b.dzt");
+       EXPECT_EQ(in.inf_infilename, "");
+     }},
     {"ValueChecksLeaveTheDefaults",
      "channel = 0\nepc_threshold = 300\nhyp_vel = 0.5\nwiggle_width = 500\nwiggle_color = 300\n"
      "num_gain_on = 1\nhline_style = 9\nvideo_mode = -3\npk_select_font = \"SIMPLEXFONTNAME\"\n",

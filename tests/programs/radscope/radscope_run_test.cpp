@@ -145,6 +145,18 @@ TEST(RadscopeRunTest, DisplayNoneSuppressesSummaryAndPrompt) {
   EXPECT_FALSE(Contains(r.out, "Data file = "));
 }
 
+// Debug mode waits for keys at many points; at the end of the keys it goes on.
+TEST(RadscopeRunTest, DebugRunEndsWithoutKeys) {
+  Survey s;
+  s.Cmd("v1.cmd", kData + "debug = \"TRUE\"\nbatch = \"TRUE\"\nrange = 0\n");
+  RunResult r = s.Run({"v1.cmd"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Contains(r.out, "In TESTing mode.  No graphics")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "range = 0\n")) << r.out;
+  EXPECT_TRUE(Contains(s.Log(), "Program in Debug mode - no graphics\r\n"));
+  EXPECT_FALSE(Contains(s.Log(), "Program in Batch mode"));
+}
+
 TEST(RadscopeRunTest, OutputOverAnInputIsRefused) {
   Survey s;
   s.Cmd("view.cmd", kData + kBatch + "pcx_outfilename = \"VIEW.CMD\"\n");

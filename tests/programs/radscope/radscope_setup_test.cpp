@@ -418,6 +418,64 @@ TEST(RadscopeModeTest, RubberSheetFromDt1Positions) {
   EXPECT_DOUBLE_EQ(in.Hvals[2], 4.0);
 }
 
+// Tick marks from MRK and XYZ files for a DZT line.
+struct TickFileCase {
+  const char* name;
+  std::string mrk, xyz;
+  int status;
+};
+void PrintTo(const TickFileCase& c, std::ostream* os) { *os << c.name; }
+class RadscopeTickFileTest : public testing::TestWithParam<TickFileCase> {};
+
+TEST_P(RadscopeTickFileTest, ReadsTheTickMarks) {
+  const TickFileCase& c = GetParam();
+  ScopeFolder folder;
+  DztSpec s;
+  s.traces = 41;
+  folder.Dzt("line.dzt", s);
+  WriteFileText(folder.dir.File("line.mrk"), c.mrk);
+  WriteFileText(folder.dir.File("line.xyz"), c.xyz);
+  folder.Cmd("view.cmd", folder.DataLine("line.dzt") + "coord_mode = 4\nhoriz_mode = 1\nmrk_infilename = \"" +
+                             folder.dir.File("line.mrk") + "\"\nxyz_infilename = \"" + folder.dir.File("line.xyz") +
+                             "\"\n");
+  InfoStruct in;
+  ASSERT_EQ(folder.Params(in, "view.cmd"), c.status);
+  if (c.status != 0) {
+    EXPECT_TRUE(in.tick_tracenum.empty());
+    return;
+  }
+  EXPECT_EQ(in.num_ticks, 3);
+  EXPECT_EQ(in.first_trace, 0);
+  EXPECT_EQ(in.last_trace, 40);
+  EXPECT_DOUBLE_EQ(in.Hvals[20], 100.0);
+  EXPECT_NEAR(in.Zvals[20], 10.0, 1e-9);
+  EXPECT_NEAR(in.Zvals[0], 0.0, 1e-9);
+}
+
+const TickFileCase kTickFileCases[] = {
+    {"MarksAndPoints", "3\n0\n20\n40\n", "3\n0 0 0\n100 0 10\n200 0 0\n", 0},
+    {"CountsDisagree", "3\n0\n20\n40\n", "2\n0 0 0\n100 0 10\n", 9},
+    {"PointsUnreadable", "3\n0\n20\n40\n", "3\n0 0 0\n", 8},
+    {"MarksUnreadable", "5\n0\n", "3\n0 0 0\n100 0 10\n200 0 0\n", 7},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, RadscopeTickFileTest, testing::ValuesIn(kTickFileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RadscopeModeTest, MarkersNeedAMarkFile) {
+  ScopeFolder folder;
+  folder.Dzt("line.dzt");
+  WriteFileText(folder.dir.File("line.mrk"), "2\n1\n3\n");
+  InfoStruct in;
+  folder.Cmd("none.cmd", folder.DataLine("line.dzt") + "show_markers = -6\n");
+  ASSERT_EQ(folder.Params(in, "none.cmd"), 0);
+  EXPECT_EQ(in.show_markers, 0);
+  folder.Cmd("marks.cmd", folder.DataLine("line.dzt") + "show_markers = -6\nmrk_infilename = \"" +
+                              folder.dir.File("line.mrk") + "\"\n");
+  ASSERT_EQ(folder.Params(in, "marks.cmd"), 0);
+  EXPECT_EQ(in.show_markers, -6);
+  EXPECT_EQ(in.tick_tracenum, (std::vector<long>{1, 3}));
+}
+
 TEST(RadscopeModeTest, RubberSheetOnDztNeedsTickFiles) {
   ScopeFolder folder;
   folder.Dzt("line.dzt");
