@@ -296,15 +296,14 @@ AxisPlan PlanAxis(const AxisArgs& in) {
     p.has_title = true;
     const double mid = (a.axis_min + a.axis_max) / 2;
     if (a.side == DA_RIGHT || a.side == DA_LEFT) {
-      int wl = 0, wr = 0;
+      int wl = 0, wr = 0, l1 = 0, r1 = 0, l2 = 0, r2 = 0;
       if (any_annotation) {
-        int l1, r1, l2, r2;
         TitleDigits(a, first, l1, r1);
         TitleDigits(a, last_annotated, l2, r2);
         wl = std::max(l1, l2);
         wr = std::max(r1, r2);
       }
-      if (DebugMode()) std::printf("left1=%d left2=%d left=%d right1=%d right2=%d right=%d\n", wl, wl, wl, wr, wr, wr);
+      if (DebugMode()) std::printf("left1=%d left2=%d left=%d right1=%d right2=%d right=%d\n", l1, l2, wl, r1, r2, wr);
       p.title_angle = std::numbers::pi / 2;
       p.title_y = mid;
       if (a.side == DA_RIGHT) {
