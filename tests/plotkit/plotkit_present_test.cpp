@@ -10,6 +10,7 @@
 #include "child_process.h"
 #include "pk_present.h"
 #include "platform.h"
+#include "png_picture.h"
 #include "plotkit_fixture.h"
 #include "testsupport.h"
 
@@ -21,29 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A PNG read back by libpng as 8-bit RGB.
-struct Rgb {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;
-  bool ok = false;
-  std::array<int, 3> At(int x, int y) const {
-    const size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return {px[i], px[i + 1], px[i + 2]};
-  }
-};
-
-Rgb ReadPng(const std::string& path) {
-  Rgb r;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return r;
-  image.format = PNG_FORMAT_RGB;
-  r.w = int(image.width);
-  r.h = int(image.height);
-  r.px.resize(PNG_IMAGE_SIZE(image));
-  r.ok = png_image_finish_read(&image, nullptr, r.px.data(), 0, nullptr) != 0;
-  return r;
-}
+using Rgb = RgbPicture;
+Rgb ReadPng(const std::string& path) { return ReadPngPicture(path); }
 
 int Six(int v6) { return (v6 << 2) | (v6 >> 4); }  // a 6-bit register as 8 bits
 
