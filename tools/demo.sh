@@ -165,6 +165,20 @@ for png in "$out"/pkdemo_screen-*.png; do
   [ -f "$png" ] && echo "  screenshot: $png"
 done
 
+# SCANLOOK shows each storage format of the survey line, headless: the
+# summary, then one key (a blank) and the end of the keys quit the viewer;
+# each screen a key wait shows is written as a PNG file.
+echo
+echo "== SCANLOOK: the survey line as DZT, as DT1 with HD, and as SEG-Y (-y)"
+for job in "SURVEY.DZT dzt" "SURVEY.DT1 dt1" "SURVEY.SGY segy -y"; do
+  set -- $job
+  rm -f "$out"/scanlook_"$2"-*.png
+  (cd "$out" && printf ' ' | GPR_HEADLESS=1 GPR_SCREENSHOT="$out/scanlook_$2" "$bin/scanlook" "$1" ${3:-}) || status=$?
+  for png in "$out"/scanlook_"$2"-*.png; do
+    [ -f "$png" ] && echo "  screenshot: $png"
+  done
+done
+
 # RADSCOPE: a chain of two viewports (the survey as DZT, then as DT1 in
 # distance along the line) with an override file read for both; in batch
 # mode it shows each viewport's parameters, draws both into one page (on the

@@ -7,11 +7,36 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
+
+// The allocator of grid blocks.  Growing a block by resize() leaves the new
+// elements unset instead of zeroing them: a block of hundreds of megabytes
+// that is about to be filled whole is then written once, not twice.  Resize()
+// and elements given a value are set as usual.
+template <typename T>
+struct GridAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = GridAllocator<U>;
+  };
+  GridAllocator() = default;
+  template <typename U>
+  GridAllocator(const GridAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 // Bytes needed for `count` elements of `elem_size` bytes; false when the
 // product does not fit in 64 bits.

@@ -16,28 +16,7 @@
 #include <utility>
 #include <vector>
 
-// The allocator of grid blocks.  Growing a block by resize() leaves the new
-// elements unset instead of zeroing them: a block of hundreds of megabytes
-// that is about to be filled whole is then written once, not twice.  Resize()
-// and elements given a value are set as usual.
-template <typename T>
-struct GridAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = GridAllocator<U>;
-  };
-  GridAllocator() = default;
-  template <typename U>
-  GridAllocator(const GridAllocator<U>&) noexcept {}
-  template <typename U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
+#include "guarded_alloc.h"  // GridAllocator
 
 template <typename T>
 struct GprGrid {

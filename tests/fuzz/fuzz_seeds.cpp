@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixtures.h"
+#include "ramac_builder.h"
 #include "fuzz_support.h"
 #include "radarfile.h"
 #include "reel_header_fixture.h"
@@ -302,7 +303,65 @@ std::vector<FuzzSeed> RadscopeCmdSeeds() {
 
 }  // namespace
 
+// ---------------------------------------------------------------- SCANLOOK
+// DT1 files with their HD text, RAMAC samples with their .rad text, and
+// image inputs: a layout choice in eight bytes before a file.
+std::vector<FuzzSeed> ScanlookDt1HdSeeds() {
+  std::vector<FuzzSeed> seeds;
+  Dt1Spec plain;
+  plain.traces = 4;
+  seeds.push_back({"dt1hd_plain", Bytes(MakeDt1File(plain)) + std::string(kFuzzHdMarker) + MakeHdText(plain)});
+  Dt1Spec crlf;
+  crlf.traces = 3;
+  crlf.crlf = true;
+  crlf.hd_lines = {"1234", "", "Line", " ", "  note", "/* x", "24/06/21", "NUMBER OF PTS/TRC  = 200\r",
+                   "TOTAL TIME WINDOW  = 100", "NUMBER OF TRACES = 99999999999999999999", "TIMEZERO AT POINT = 1e30"};
+  seeds.push_back({"dt1hd_crlf", Bytes(MakeDt1File(crlf)) + std::string(kFuzzHdMarker) + MakeHdText(crlf)});
+  return seeds;
+}
+
+std::vector<FuzzSeed> ScanlookRadSeeds() {
+  std::vector<FuzzSeed> seeds;
+  RamacSpec plain;
+  plain.traces = 3;
+  plain.comment = "note";
+  seeds.push_back({"rad_plain", Bytes(MakeRd3File(plain)) + std::string(kFuzzHdMarker) + MakeRadText(plain)});
+  RamacSpec ghz;
+  ghz.traces = 2;
+  ghz.antennas = "1.6 GHz";
+  ghz.time_window = 0.04;
+  ghz.time_flag = 1;
+  ghz.distance_flag = 0;
+  seeds.push_back({"rad_ghz", Bytes(MakeRd3File(ghz)) + std::string(kFuzzHdMarker) + MakeRadText(ghz)});
+  return seeds;
+}
+
+std::vector<FuzzSeed> ScanlookImageSeeds() {
+  std::vector<FuzzSeed> seeds;
+  DztSpec dzt;
+  dzt.samples = 64;
+  dzt.traces = 6;
+  std::vector<uint8_t> bytes = MakeDztFile(dzt);
+  PutLeU16(&bytes[1024 + 128 + 2], 0xE800);  // scan 1 carries a mark
+  // DZT layout: 16 bits, unsigned, 64 samples, no trace header, one channel.
+  seeds.push_back({"image_dzt", std::string("\x00\x02\x00\x40\x00\x00\x00\x00", 8) + Bytes(bytes)});
+  Dt1Spec dt1;
+  dt1.traces = 4;
+  dt1.samples = 100;
+  std::vector<uint8_t> traces = MakeDt1File(dt1);
+  PutLeF32(&traces[328 + 84], 1.0f);  // scan 1 is a marker trace
+  // DT1 layout: 16 bits, signed, 100 samples, 128-byte trace headers.
+  seeds.push_back({"image_dt1", std::string("\x01\x02\x01\x64\x00\x04\x00\x00", 8) + Bytes(traces)});
+  seeds.push_back({"image_raw8", std::string("\x04\x00\x01\x20\x00\x01\x01\x01", 8) + std::string(3000, '\x80')});
+  return seeds;
+}
+
 std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
+  if (target == "scanlook_dzt") return DztSeeds();
+  if (target == "scanlook_dt1hd") return ScanlookDt1HdSeeds();
+  if (target == "scanlook_rad") return ScanlookRadSeeds();
+  if (target == "scanlook_segy") return SegySeeds();
+  if (target == "scanlook_image") return ScanlookImageSeeds();
   if (target == "file_type" || target == "wavework_grid" || target == "formswap_info" ||
       target == "radscope_image")
     return RadarFileSeeds();

@@ -10,8 +10,8 @@
 #include "child_process.h"
 #include "pk_present.h"
 #include "platform.h"
+#include "png_picture.h"
 #include "plotkit_fixture.h"
-#include "screen_picture.h"
 #include "testsupport.h"
 
 #ifdef PLOTKIT_HAVE_SDL
@@ -21,6 +21,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using Rgb = RgbPicture;
+Rgb ReadPng(const std::string& path) { return ReadPngPicture(path); }
 
 int Six(int v6) { return (v6 << 2) | (v6 >> 4); }  // a 6-bit register as 8 bits
 

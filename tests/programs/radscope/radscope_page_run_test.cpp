@@ -15,7 +15,7 @@
 #include "radscope_draw.h"
 #include "radscope_info.h"
 #include "radscope_page.h"
-#include "screen_picture.h"
+#include "png_picture.h"
 #include "testsupport.h"
 
 namespace {
@@ -169,12 +169,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, PageRunKeysTest,
                          [](const testing::TestParamInfo<KeyRun>& i) { return std::string(i.param.name); });
 
 // The last screen picture the run left.
-Rgb LastPicture(const TempDir& dir, const std::string& prefix) {
-  Rgb last;
+RgbPicture LastPicture(const TempDir& dir, const std::string& prefix) {
+  RgbPicture last;
   for (int n = 1; n < 100; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "-%04d.png", n);
-    Rgb p = ReadPng(dir.File(prefix + name));
+    RgbPicture p = ReadPngPicture(dir.File(prefix + name));
     if (!p.ok) break;
     last = std::move(p);
   }
@@ -185,7 +185,7 @@ TEST_F(PageRunTest, ScreenOnlyRunShowsThePageOnBlack) {
   Cmd("VIEW.CMD", "vx1 = 20\nvx2 = 110\nvy1 = 20\nvy2 = 80\n");
   const RunResult r = Run({"VIEW.CMD"}, "", {"GPR_SCREENSHOT=" + dir.File("shot")});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const Rgb p = LastPicture(dir, "shot");
+  const RgbPicture p = LastPicture(dir, "shot");
   ASSERT_TRUE(p.ok);
   ASSERT_EQ(p.w, 640);
   ASSERT_EQ(p.h, 480);
@@ -211,7 +211,7 @@ TEST_F(PageRunTest, HelpKeyInModeTwoSixtyOneShowsHelpAndReturnsInGrey) {
   EXPECT_NE(r.out.find("<Esc>      to end program"), std::string::npos);
   // The last picture (at the end of the key loop) is grey again: the
   // data in the viewport has equal red, green and blue.
-  const Rgb p = LastPicture(dir, "shot");
+  const RgbPicture p = LastPicture(dir, "shot");
   ASSERT_TRUE(p.ok);
   ASSERT_EQ(p.w, 1024);
   int grey = 0, coloured = 0;

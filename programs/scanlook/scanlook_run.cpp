@@ -1,0 +1,328 @@
+// SCANLOOK's driver: from the command line through the format recognition
+// and the text dialogue to the data on the screen and the viewer.
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "plotkit.h"
+#include "scanlook_info.h"
+
+namespace {
+
+constexpr const char* kDebugFileName = "gpdebug.txt";
+
+int Fail(const char* text) {
+  std::printf("%s", text);
+  std::fflush(stdout);
+  return kScanlookExitError;
+}
+
+// Title file: the data name with the extension "tle"; two lines.
+void ReadTitleFile(ScanlookInfo& info) {
+  const std::string name = ReplaceExtension(info.file_name, ".tle");
+  if (!IsRegularFile(name)) return;
+  FileHandle f(OpenFile(name, "rb"));
+  if (!f) return;
+  std::string line;
+  for (std::string& title : info.title) {
+    if (!ReadTextLine(f.get(), line)) break;
+    while (!line.empty() && line.back() == '\r') line.pop_back();
+    title = line.substr(0, kScanlookTitleMax);
+  }
+}
+
+// Recognition in the fixed order: RAMAC, DZT, DT1 + HD, SEG-Y (with -y),
+// user-defined.  Returns 0 or an exit status (the message printed).
+int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, DztHeaders& dzt, HdFacts& hd, RamacFacts& rad,
+                    std::array<uint8_t, 3600>& reel, bool& byte_swap, int64_t& test_scans) {
+  FILE* fp = info.data.get();
+  const int ramac = ReadRamacHeader(rad, info.file_name, fp);
+  if (ramac == kScanTestNoCompanion) {
+    std::printf("\nMala data should have separate header file.\n");
+    std::printf("Unable to open %s.\n", rad.rad_name.c_str());
+    return kScanlookExitNoFile;
+  }
+  if (ramac == kScanTestAccepted) {
+    info.format = ScanFormat::Ramac;
+    return 0;
+  }
+  int channels = 0;
+  const int d = TestDztFile(channels, test_scans, dzt, info.file_name, fp);
+  if (d <= 0) {
+    info.format = ScanFormat::Dzt;
+    info.channels = channels;
+    info.checksum_failed = d == kDztChecksumFailed;
+    return 0;
+  }
+  const int p = TestDt1HdFile(hd, info.file_name, fp);
+  if (p == kScanTestNoCompanion) {
+    std::printf("\npulseEKKO format should have separate header file.\n");
+    std::printf("Unable to open %s.\n", hd.hd_name.c_str());
+    return kScanlookExitNoFile;
+  }
+  if (p == kScanTestAccepted) {
+    info.format = ScanFormat::PulseEkko;
+    return 0;
+  }
+  if (args.segy) {
+    if (TestSegyFile(byte_swap, test_scans, reel, fp) != kScanTestAccepted)
+      return Fail("\nSEGY flag specified, but file fails SEGY format check.\n");
+    info.format = ScanFormat::Segy;
+    return 0;
+  }
+  int64_t bytes = 0;
+  if (TestFileSize(bytes, fp) == kScanTestAccepted) {
+    info.format = ScanFormat::User;
+    return 0;
+  }
+  std::printf("\nData format unknown.  Unable to continue with this file.\n");
+  return kScanlookExitUnknownFormat;
+}
+
+int SetUpDzt(ScanlookInfo& info, const DztHeaders& dzt, int64_t test_scans) {
+  const auto& h1 = dzt.block[0];
+  info.samples = GetLeU16(&h1[4]);
+  info.bits = GetLeU16(&h1[6]);
+  info.is_signed = 0;
+  info.file_header_bytes = int64_t(info.channels) * 1024;
+  info.trace_header_bytes = 0;
+  info.file_scans = test_scans / info.channels;
+  info.channel = 0;
+  if (info.channels > 1) {
+    const int n = AskDataset(info.channels);
+    if (n < 1) return kScanlookExitError;
+    info.channel = n - 1;
+    std::printf("Dataset %d of %d in this file.", n, info.channels);
+    std::fflush(stdout);
+    info.data_name += FormatText("  Dataset %d of %d", n, info.channels);
+  }
+  const auto& h = dzt.block[size_t(info.channel)];
+  if (info.samples == 0 || GetLeU16(&h[4]) == 0) return Fail("\nNo samples.  Bad data set.\n");
+  if (info.bits != 8 && info.bits != 16) return Fail("\nOnly 8- and 16-bit DZT data can be shown.\n");
+  info.bytes_per_scan = int64_t(info.bits / 8) * info.samples * info.channels;
+  const float window = GetLeF32(&h[26]);
+  info.time_window = std::isfinite(window) ? window : 0.0;
+  info.date_text = DztDateText(GetLeU32(&h[32]));
+  std::string antenna;
+  for (size_t i = 98; i < 98 + 14 && h[i] != 0; ++i) antenna.push_back(char(h[i]));
+  info.antenna_text = DztAntennaText(antenna);
+  info.comment = DztHeaderText(h, GetLeU16(&h[44]));
+  return 0;
+}
+
+void SetUpPulseEkko(ScanlookInfo& info, const HdFacts& hd) {
+  info.bits = 16;
+  info.is_signed = 1;
+  info.file_header_bytes = 0;
+  info.trace_header_bytes = 128;
+  info.samples = hd.samples;
+  info.bytes_per_scan = 2 * int64_t(std::max(hd.samples, 0)) + 128;
+  info.file_scans = std::min<int64_t>(std::max<int64_t>(hd.num_scans, 0), info.file_size / info.bytes_per_scan);
+  info.time_window = hd.time_window;
+  info.time_zero_sample = hd.time_zero;
+  info.start_position = hd.start_position;
+  info.final_position = hd.final_position;
+  info.trace_interval = hd.step;
+  info.frequency = hd.frequency;
+  info.antenna_separation = hd.antenna_separation;
+  info.antenna_text = FormatText("%d MHz", int(std::clamp(hd.frequency, -1e9, 1e9)));
+  info.date_text = hd.date;
+  info.comment = hd.comment;
+}
+
+void SetUpRamac(ScanlookInfo& info, const RamacFacts& rad) {
+  info.bits = 16;
+  info.is_signed = 1;
+  info.file_header_bytes = 0;
+  info.trace_header_bytes = 0;
+  info.samples = rad.samples;
+  info.bytes_per_scan = 2 * int64_t(std::max(rad.samples, 0));
+  info.file_scans = info.bytes_per_scan > 0
+                        ? std::min<int64_t>(std::max<int64_t>(rad.num_scans, 0), info.file_size / info.bytes_per_scan)
+                        : 0;
+  info.frequency = rad.frequency < 10 ? rad.frequency * 1000 : rad.frequency;
+  info.time_window = rad.time_window < 1 ? rad.time_window * 1000 : rad.time_window;
+  info.antenna_separation = rad.antenna_separation;
+  info.distance_interval = rad.distance_interval;
+  info.time_interval = rad.time_interval;
+  info.trace_interval = rad.distance_interval == 0 ? rad.time_interval : rad.distance_interval;
+  info.antenna_text = FormatText("%d MHz", int(std::clamp(info.frequency, -1e9, 1e9)));
+  info.comment = rad.comment;
+}
+
+int SetUpSegy(ScanlookInfo& info, const std::array<uint8_t, 3600>& reel, bool byte_swap, int64_t test_scans) {
+  if (byte_swap) {
+    std::printf("\nThis SEGY data is still structured for a Unix machine.  It needs to\n");
+    return Fail("have the upper and lower bytes swapped to be correctly read on a PC.\n");
+  }
+  if (GetLeU16(&reel[3224]) != 3) {
+    std::printf("\nThis program can only handle 16-bit (2-byte) fixed point SEGY data,\n");
+    std::printf("or standard GPR formats (SIR10A (.dzt), pulse-EKKO (.dt1), or DT6000).\n");
+    return Fail("There are many seismic packages that can read and display this SEGY data.\n");
+  }
+  info.bits = 16;
+  info.is_signed = 1;
+  info.file_header_bytes = 3600;
+  info.trace_header_bytes = 240;
+  info.samples = GetLeI16(&reel[3220]);
+  info.bytes_per_scan = 2 * int64_t(info.samples) + 240;
+  info.file_scans = test_scans;
+  info.time_window = GetLeU16(&reel[3216]) * double(info.samples - 1) * 0.001;
+
+  // The reel text, terminated, gives the comment, the date and the antenna.
+  std::string text(reinterpret_cast<const char*>(reel.data()), 3200);
+  text.resize(std::strlen(text.c_str()));
+  info.comment = text;
+  const size_t slash = text.find('/');
+  if (slash != std::string::npos && slash >= 2 && slash - 2 + 8 <= text.size() && text[slash + 3] == '/')
+    info.date_text = text.substr(slash - 2, 8);
+  const size_t freq = text.find("NOMINAL FREQUENCY");
+  if (freq != std::string::npos) {
+    const size_t eq = text.find('=', freq);
+    if (eq != std::string::npos) info.antenna_text = text.substr(eq + 1, 5);
+  }
+  if (info.file_scans < 1) return 0;  // no trace to read positions from
+
+  FILE* fp = info.data.get();
+  uint8_t th[240];
+  if (fseeko(fp, 3600, SEEK_SET) != 0 || std::fread(th, 1, sizeof th, fp) != sizeof th)
+    return Fail("Error reading first trace header of SEGY data.\n");
+  info.start_position = GetLeI32(th + 72) * 0.001;
+  const int64_t last_at = 3600 + (info.file_scans - 1) * info.bytes_per_scan;
+  if (fseeko(fp, off_t(last_at), SEEK_SET) != 0 || std::fread(th, 1, sizeof th, fp) != sizeof th)
+    return Fail("Error reading last trace header of SEGY data.\n");
+  info.final_position = GetLeI32(th + 72) * 0.001;
+  info.trace_interval =
+      info.file_scans > 1 ? (info.final_position - info.start_position) / double(info.file_scans - 1) : 0.0;
+  std::rewind(fp);
+  return 0;
+}
+
+// Tells whether the range asked for on the command line is used.
+void TakeRange(ScanlookInfo& info, const ScanlookArgs& args) {
+  info.first_given = args.first_given;
+  info.first_scan = args.first_given ? args.first : 0;
+  info.last_given = args.last_given;
+  info.last_scan = args.last_given ? args.last : -1;
+}
+
+int Finish(ScanlookInfo& info, int status) {
+  FinishScanlookDebug(info);
+  return status;
+}
+
+}  // namespace
+
+void ScanlookDebugPrintf(ScanlookInfo& info, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const std::string text = VFormatText(fmt, ap);
+  va_end(ap);
+  AppendDosText(info.debug_text, text, info.debug_last_cr);
+  if (info.debug_text.size() >= 65536 && info.debug_out.IsOpen()) {
+    info.debug_out.Write(info.debug_text.data(), info.debug_text.size());
+    info.debug_text.clear();
+  }
+}
+
+void FinishScanlookDebug(ScanlookInfo& info) {
+  if (!info.debug_out.IsOpen()) return;
+  info.debug_out.Write(info.debug_text.data(), info.debug_text.size());
+  info.debug_text.clear();
+  if (!info.debug_out.Commit()) std::printf("\nUnable to write dbfile %s\n", kDebugFileName);
+}
+
+int OpenScanlookData(const std::string& arg, ScanlookInfo& info) {
+  for (const std::string& name : ScanlookTrialNames(arg)) {
+    if (!IsRegularFile(name)) continue;
+    FileHandle f(OpenFile(name, "rb"));
+    if (!f) continue;
+    info.file_name = name;
+    info.data_name = name;
+    info.data = std::move(f);
+    info.file_size = StreamSize(info.data.get());
+    return 0;
+  }
+  std::printf("\nUnable to open file named: %s\n", arg.c_str());
+  return kScanlookExitNoFile;
+}
+
+int RunScanlook(int argc, char** argv) {
+  ScanlookArgs args;
+  const int parsed = ParseScanlookArgs(argc, argv, args);
+  if (parsed == kArgsUsage) {
+    PrintScanlookUsage();
+    return kScanlookExitError;
+  }
+  ScanlookInfo info;
+  if (int s = OpenScanlookData(args.file_arg, info); s != 0) return s;
+  if (parsed != kArgsOk) return Fail("Type SCANLOOK with no parameters to see usage.\n");
+  TakeRange(info, args);
+
+  // The video mode: the one asked for must be a graphics mode; otherwise
+  // the first of the probe list that opens in high resolution.
+  if (args.video_given) {
+    init_graphics(args.video_mode, "CRT");
+    const bool graphics = pk_max_color > 0;
+    close_graphics();
+    if (!graphics) {
+      std::printf("\nGraphics mode %d cannot be used.\n", args.video_mode);
+      return kScanlookExitError;
+    }
+    info.video_mode = args.video_mode;
+  } else {
+    info.video_mode = ProbeScanlookMode();
+  }
+
+  // The debug file, never over the data file.
+  if (SameFileIgnoringCase(info.file_name, kDebugFileName) || !info.debug_out.Open(kDebugFileName)) {
+    std::printf("\nUnable to open dbfile %s\n", kDebugFileName);
+    return kScanlookExitNoFile;
+  }
+  ReadTitleFile(info);
+
+  DztHeaders dzt;
+  HdFacts hd;
+  RamacFacts rad;
+  std::array<uint8_t, 3600> reel{};
+  bool byte_swap = false;
+  int64_t test_scans = 0;
+  if (int s = RecogniseFormat(info, args, dzt, hd, rad, reel, byte_swap, test_scans); s != 0) return Finish(info, s);
+  int status = 0;
+  switch (info.format) {
+    case ScanFormat::Dzt:
+      status = SetUpDzt(info, dzt, test_scans);
+      break;
+    case ScanFormat::PulseEkko:
+      SetUpPulseEkko(info, hd);
+      break;
+    case ScanFormat::Ramac:
+      SetUpRamac(info, rad);
+      break;
+    case ScanFormat::Segy:
+      status = SetUpSegy(info, reel, byte_swap, test_scans);
+      break;
+    case ScanFormat::User:
+      status = AskUserLayout(info);
+      break;
+    case ScanFormat::None:
+      break;
+  }
+  if (status != 0) return Finish(info, kScanlookExitError);
+  if (info.samples < 1) return Finish(info, Fail("\nNo samples.  Bad data set.\n"));
+  if (info.file_scans < 1) return Finish(info, Fail("\nNo complete scan in this file.\n"));
+
+  const int summary = PrintScanlookSummary(info);
+  if (summary == 1) return Finish(info, kScanlookExitOk);
+  if (summary != 0) return Finish(info, kScanlookExitError);
+  if (FitScanRange(info, FreeMemoryBytes()) != 0) return Finish(info, kScanlookExitError);
+
+  if (OpenScanlookDisplay(info) != 0) return Finish(info, kScanlookExitError);
+  ScanImage image;
+  if (ReadScanImage(info, image, true) != kReadOk) return Finish(info, kScanlookExitError);
+  const int view = RunScanlookView(info, image);
+  close_graphics();
+  return Finish(info, view);
+}

@@ -1,0 +1,413 @@
+// SCANLOOK end to end: the program runs headless with piped keys, its
+// screens are read back from the GPR_SCREENSHOT pictures and the data area
+// is compared value by value with the samples of the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <ostream>
+
+#include "fixtures.h"
+#include "output_safety.h"
+#include "png_picture.h"
+#include "ramac_builder.h"
+#include "scanlook_info.h"
+#include "testsupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Picture = RgbPicture;
+RgbPicture ReadPicture(const std::string& path) { return ReadPngPicture(path); }
+
+// The colour a display value shows with the data palette through the 6-bit
+// colour registers of mode 261.
+std::array<int, 3> DataColour(int v) {
+  static constexpr int kBright[7][3] = {{85, 85, 255},  {85, 255, 85},  {85, 255, 255}, {255, 85, 85},
+                                        {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
+  auto six = [](int c) { return ((c >> 2) << 2) | ((c >> 2) >> 4); };
+  if (v < 249) return {six(v), six(v), six(v)};
+  return {six(kBright[v - 249][0]), six(kBright[v - 249][1]), six(kBright[v - 249][2])};
+}
+
+RunResult Scanlook(const TempDir& dir, const std::vector<std::string>& args, const std::string& keys,
+                   std::vector<std::string> env = {}) {
+  env.push_back("GPR_SCREENSHOT=" + dir.File("shot"));
+  return RunProgram("scanlook", args, dir.path, keys, env);
+}
+
+// Visits the data area of a picture of a max_x + 1 by max_y + 1 mode: scan
+// k of the range in column left + k, sample s in the rows of display row
+// s × m (one sample per row at these sizes); checks that it is black around.
+void VisitDataArea(const Picture& pic, int max_x, int max_y, int samples, int64_t scans,
+                   const std::function<void(int, int, const std::array<int, 3>&)>& visit) {
+  ASSERT_TRUE(pic.ok);
+  ASSERT_EQ(pic.w, max_x + 1);
+  ASSERT_EQ(pic.h, max_y + 1);
+  const VerticalScale vs = ComputeVerticalScale(samples, max_y, 0, 1.0);
+  ASSERT_EQ(vs.samples_per_row, 1);
+  const ScanDataArea a = ComputeScanDataArea(max_x, max_y, scans, vs.displayed_rows);
+  const int top = max_y - a.top;  // picture row of the first data row
+  for (int k = 0; k < a.width; ++k)
+    for (int s = 0; s < samples; ++s)
+      for (int j = 0; j < vs.rows_per_sample; ++j) visit(k, s, pic.At(a.left + k, top + s * vs.rows_per_sample + j));
+  for (int s = 0; s < vs.displayed_rows; ++s) EXPECT_EQ(pic.At(a.left - 1, top + s), (std::array<int, 3>{0, 0, 0}));
+  for (int k = 0; k < a.width; ++k) EXPECT_EQ(pic.At(a.left + k, top - 1), (std::array<int, 3>{0, 0, 0}));
+}
+
+// The same for mode 261 (1024 × 768, 256 colours) and display values `value`.
+void ExpectDataArea(const Picture& pic, int samples, int64_t scans, const std::function<int(int, int)>& value) {
+  int wrong = 0;
+  VisitDataArea(pic, 1023, 767, samples, scans, [&](int k, int s, const std::array<int, 3>& rgb) {
+    if (rgb != DataColour(value(k, s)) && wrong++ < 5)
+      ADD_FAILURE() << "scan " << k << " sample " << s << ": value " << value(k, s);
+  });
+  EXPECT_EQ(wrong, 0);
+}
+
+std::string Shot(const TempDir& dir, int n) { return dir.File(FormatText("shot-%04d.png", n)); }
+
+// 16-bit samples that cover the whole display range.
+uint16_t Pattern(int scan, int s) { return uint16_t(scan * 1543 + s * 517 + 300); }
+
+// A 16-bit DZT whose channel ch holds Pattern(scan + 100 × ch, sample).
+void WritePatternDzt(const std::string& path, int traces, int samples, int channels = 1) {
+  DztSpec spec;
+  spec.traces = traces;
+  spec.samples = samples;
+  spec.channels = channels;
+  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  const size_t block = size_t(samples) * 2;
+  uint8_t* p = bytes.data() + 1024 * size_t(channels);
+  for (int t = 0; t < traces; ++t)
+    for (int ch = 0; ch < channels; ++ch, p += block)
+      for (int s = 0; s < samples; ++s) PutLeU16(p + size_t(s) * 2, Pattern(t + 100 * ch, s));
+  WriteFileBytes(path, bytes);
+}
+
+// ---------------------------------------------------------------- formats
+TEST(ScanlookShows, DztScansAsTheirHighBytes) {
+  TempDir dir;
+  WritePatternDzt(dir.File("line.dzt"), 40, 64);
+  const RunResult r = Scanlook(dir, {"line", "-g261"}, " ");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("========= line.dzt =========="), std::string::npos);
+  EXPECT_NE(r.out.find("Number of traces: 40\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Samples per trace: 64     Bits per sample: 16\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Number of bytes per trace: 128       Graphics mode: 261\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("Checksum for DZT format failed."), std::string::npos);
+  ExpectDataArea(ReadPicture(Shot(dir, 1)), 64, 40, [](int k, int s) { return Pattern(k, s) >> 8; });
+  EXPECT_TRUE(fs::exists(dir.File("gpdebug.txt")));
+}
+
+TEST(ScanlookShows, SixteenColourModeShiftsByTwelve) {
+  TempDir dir;
+  WritePatternDzt(dir.File("line.dzt"), 40, 64);
+  // A plain VGA: the probe ends in mode 18, 640 × 480 with 16 colours.
+  const RunResult r = Scanlook(dir, {"line"}, " ", {"GPR_ADAPTER=vga"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Graphics mode: 18\n"), std::string::npos) << r.out;
+  // Each display value (the sample's top four bits) shows one colour of its
+  // own, whatever colours the attribute registers select.
+  std::map<int, std::array<int, 3>> colour_of;
+  int wrong = 0;
+  VisitDataArea(ReadPicture(Shot(dir, 1)), 639, 479, 64, 40, [&](int k, int s, const std::array<int, 3>& rgb) {
+    const auto [it, added] = colour_of.emplace(Pattern(k, s) >> 12, rgb);
+    if (!added && it->second != rgb && wrong++ < 5) ADD_FAILURE() << "scan " << k << " sample " << s;
+  });
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(colour_of.size(), 16u);
+  std::set<std::array<int, 3>> distinct;
+  for (const auto& [v, rgb] : colour_of) distinct.insert(rgb);
+  EXPECT_EQ(distinct.size(), 16u) << "the 16 values show 16 colours";
+}
+
+TEST(ScanlookShows, Dt1ScansOffsetToUnsigned) {
+  TempDir dir;
+  Dt1Spec spec;
+  spec.traces = 30;
+  spec.samples = 100;
+  std::vector<uint8_t> bytes = MakeDt1File(spec);
+  for (int t = 0; t < 30; ++t)
+    for (int s = 0; s < 100; ++s) PutLeU16(&bytes[size_t(t) * 328 + 128 + size_t(s) * 2], Pattern(t, s));
+  WriteDt1Files(dir.File("line1.dt1"), spec, ".HD");
+  WriteFileBytes(dir.File("line1.dt1"), bytes);
+  const RunResult r = Scanlook(dir, {"line1", "-g261"}, " ");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Acquired on: 24/06/21     Antenna frequency: 100 MHz\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Trace interval distance: 1.000000\n"), std::string::npos);
+  ExpectDataArea(ReadPicture(Shot(dir, 1)), 100, 30, [](int k, int s) {
+    return std::clamp((int(int16_t(Pattern(k, s))) + 32767) >> 8, 0, 255);
+  });
+}
+
+TEST(ScanlookShows, SegyWithTheFlag) {
+  TempDir dir;
+  std::vector<uint8_t> bytes = MakeSegyFile(SegySpec{false, 3, 128, 100, 25});
+  for (int t = 0; t < 25; ++t) {
+    PutLeI32(&bytes[3600 + size_t(t) * 496 + 72], 2000 + 500 * t);
+    for (int s = 0; s < 128; ++s) PutLeU16(&bytes[3600 + size_t(t) * 496 + 240 + size_t(s) * 2], Pattern(t, s));
+  }
+  WriteFileBytes(dir.File("line.segy"), bytes);
+  const RunResult r = Scanlook(dir, {"line.segy", "-g261", "-y"}, " ");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Range in nanoseconds: 12.700000    Number of traces: 25\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Trace interval distance: 0.500000\n"), std::string::npos);
+  EXPECT_NE(r.out.find("C 1 TEST LINE"), std::string::npos);
+  ExpectDataArea(ReadPicture(Shot(dir, 1)), 128, 25, [](int k, int s) {
+    return std::clamp((int(int16_t(Pattern(k, s))) + 32767) >> 8, 0, 255);
+  });
+}
+
+TEST(ScanlookShows, RamacWithGigahertzAndMicroseconds) {
+  TempDir dir;
+  RamacSpec spec;
+  spec.antennas = "1.2 GHz";
+  spec.time_window = 0.05;
+  spec.last_trace = 99;  // past the end: the scans the file holds
+  spec.distance_flag = 0;
+  spec.time_flag = 1;
+  WriteRamacFiles(dir.File("r.rd3"), spec);
+  const RunResult r = Scanlook(dir, {"r.rd3", "-g261"}, " ");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Antenna frequency: 1200 MHz\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Range in nanoseconds: 50.000000    Number of traces: 12\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Trace interval time (sec): 0.100000\n"), std::string::npos);
+  ExpectDataArea(ReadPicture(Shot(dir, 1)), 64, 12, [](int k, int s) {
+    return std::clamp((int(RamacSample(k, s)) + 32767) >> 8, 0, 255);
+  });
+}
+
+TEST(ScanlookShows, RawFileThroughTheMenu) {
+  TempDir dir;
+  std::vector<uint8_t> bytes(10240);
+  for (int t = 0; t < 10; ++t)
+    for (int s = 0; s < 512; ++s) PutLeU16(&bytes[size_t(t) * 1024 + size_t(s) * 2], Pattern(t, s));
+  WriteFileBytes(dir.File("raw.bin"), bytes);
+  // OK, then b (unsigned), Enter to accept, a key at the summary.
+  const RunResult r = Scanlook(dir, {"raw.bin", "-g261"}, "y\nb\r ");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("c) number of samples per trace = 512\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Data is unsigned (no negative values)."), std::string::npos);
+  EXPECT_NE(r.out.find("Number of traces: 10\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Parameters calculated from user input.  Data format not recognized.\n"), std::string::npos);
+  ExpectDataArea(ReadPicture(Shot(dir, 1)), 512, 10, [](int k, int s) { return Pattern(k, s) >> 8; });
+}
+
+TEST(ScanlookShows, RawFileWithHeadersAndTwelveBits) {
+  TempDir dir;
+  // A 100-byte file header, 16-byte trace headers, 12-bit signed samples.
+  std::vector<uint8_t> bytes(100 + 8 * (16 + 2 * 40), 0xEE);
+  auto sample = [](int t, int s) { return int16_t((t * 300 + s * 97) % 4096 - 2048); };
+  for (int t = 0; t < 8; ++t)
+    for (int s = 0; s < 40; ++s) PutLeI16(&bytes[100 + size_t(t) * 96 + 16 + size_t(s) * 2], sample(t, s));
+  WriteFileBytes(dir.File("raw12.dat"), bytes);
+  const RunResult r = Scanlook(dir, {"raw12.dat", "-g261"}, "y\na12\nc40\nd100\ne16\n\r ");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Number of traces: 8\n"), std::string::npos) << r.out;
+  ExpectDataArea(ReadPicture(Shot(dir, 1)), 40, 8,
+                 [&](int k, int s) { return std::clamp((sample(k, s) + 2047) >> 4, 0, 255); });
+}
+
+// ---------------------------------------------------------------- channels, range
+TEST(ScanlookShows, SecondDatasetOfTwo) {
+  TempDir dir;
+  WritePatternDzt(dir.File("two.dzt"), 30, 64, 2);
+  const RunResult r = Scanlook(dir, {"two.dzt", "-g261"}, "3\n0\n2\n ");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Which of the 2 datasets do you want?\nValid numbers: 1,2 Valid numbers: 1,2 Valid numbers: 1,2 "
+                       "Dataset 2 of 2 in this file."),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("========= two.dzt  Dataset 2 of 2 =========="), std::string::npos);
+  EXPECT_NE(r.out.find("Number of traces: 30\n"), std::string::npos);
+  ExpectDataArea(ReadPicture(Shot(dir, 1)), 64, 30, [](int k, int s) { return Pattern(k + 100, s) >> 8; });
+}
+
+TEST(ScanlookShows, RangeFromTheCommandLineAndWindowDivisor) {
+  TempDir dir;
+  WritePatternDzt(dir.File("r.dzt"), 40, 128);
+  // Scans 10 to 20, the upper half of every trace.
+  const RunResult r = Scanlook(dir, {"r", "-g261", "10", "20"}, "w0\n2\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Window divisor?\n"), std::string::npos);
+  ExpectDataArea(ReadPicture(Shot(dir, 1)), 64, 11, [](int k, int s) { return Pattern(k + 10, s) >> 8; });
+}
+
+TEST(ScanlookShows, RangeDialogueUnderLittleMemory) {
+  TempDir dir;
+  WritePatternDzt(dir.File("long.dzt"), 3000, 64);
+  // 1 MB holds trunc(1048576 / 512.4 - 100) = 1946 scans.  First 0 is
+  // refused; Last 5000 becomes the last scan, too many; then 5 to 100.
+  const RunResult r = Scanlook(dir, {"long.dzt", "-g261"}, " 0\n5\n5000\n100\ny\n", {"GPR_MEMORY_MB=1"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\nYou have enough memory to hold 1946 scans.\nPlease enter first and last scan for this run.\n"
+                       "First? First? Last? Last? 96 scans will be read from 5 to 100.  Okay? (y or n)\n"),
+            std::string::npos)
+      << r.out;
+  ExpectDataArea(ReadPicture(Shot(dir, 1)), 64, 96, [](int k, int s) { return Pattern(k + 5, s) >> 8; });
+}
+
+// ---------------------------------------------------------------- statuses
+struct StatusCase {
+  const char* name;
+  std::function<void(const TempDir&)> files;
+  std::vector<std::string> args;
+  std::string keys;
+  int status;
+  const char* said;  // a text the output holds
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookStatusTable : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(ScanlookStatusTable, EndsWithTheStatusAndMessage) {
+  const StatusCase& c = GetParam();
+  TempDir dir;
+  c.files(dir);
+  const FolderFiles before = ReadFolderFiles(dir.path);
+  const RunResult r = Scanlook(dir, c.args, c.keys);
+  EXPECT_EQ(r.status, c.status) << r.out << r.err;
+  EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+  // Nothing but the debug file (and the pictures of a shown screen) is left.
+  FolderFiles after = ReadFolderFiles(dir.path);
+  for (auto it = after.begin(); it != after.end();)
+    it = it->first.rfind("shot-", 0) == 0 ? after.erase(it) : std::next(it);
+  EXPECT_EQ(FolderChanges(before, after, {"gpdebug.txt"}), "");
+  if (c.status != 0) {
+    EXPECT_FALSE(fs::exists(Shot(dir, 1))) << "no screen before the viewer";
+  }
+}
+
+void SoundDzt(const TempDir& d) { WriteFileBytes(d.File("a.dzt"), MakeDztFile(DztSpec{})); }
+void TwoChannelDzt(const TempDir& d) {
+  DztSpec s;
+  s.channels = 2;
+  WriteFileBytes(d.File("a.dzt"), MakeDztFile(s));
+}
+void RawFile(const TempDir& d) { WriteFileBytes(d.File("raw.bin"), std::vector<uint8_t>(4096, 1)); }
+void DztWith(const TempDir& d, std::function<void(DztHdr&, int)> edit) {
+  DztSpec s;
+  s.edit = std::move(edit);
+  WriteFileBytes(d.File("a.dzt"), MakeDztFile(s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, ScanlookStatusTable,
+    testing::Values(
+        StatusCase{"Usage", [](const TempDir&) {}, {}, "", 1, "Usage is: scanlook filename [-gxxx] [first] [last]\n"},
+        StatusCase{"MissingFile", [](const TempDir&) {}, {"nofile"}, "", 2, "\nUnable to open file named: nofile\n"},
+        StatusCase{"UnknownFormat", [](const TempDir& d) { WriteFileBytes(d.File("tiny.xyz"), std::vector<uint8_t>(510, 1)); },
+                   {"tiny.xyz"}, "", 3, "\nData format unknown.  Unable to continue with this file.\n"},
+        StatusCase{"EscAtSummary", SoundDzt, {"a"}, "\x1b", 0, "Esc to exit, any other key to proceed\n"},
+        StatusCase{"EndOfInputAtSummaryShows", SoundDzt, {"a", "-g261"}, "", 0, "Esc to exit"},
+        StatusCase{"ThreeNumbers", SoundDzt, {"a", "1", "2", "3"}, "", 1,
+                   "Type SCANLOOK with no parameters to see usage.\n"},
+        StatusCase{"VideoNotNumber", SoundDzt, {"a", "-gx"}, "", 1, "Type SCANLOOK with no parameters to see usage.\n"},
+        StatusCase{"NoSamples", [](const TempDir& d) { DztWith(d, [](DztHdr& h, int) { h.SetU16At(4, 0); }); },
+                   {"a"}, "", 1, "\nNo samples.  Bad data set.\n"},
+        StatusCase{"NegativeSamplesInDt1AndHd",
+                   [](const TempDir& d) {
+                     Dt1Spec s;
+                     s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 10",
+                                   "NUMBER OF PTS/TRC  = -64", "TOTAL TIME WINDOW  = 100.000"};
+                     WriteDt1Files(d.File("neg.dt1"), s, ".hd");
+                     std::vector<uint8_t> bytes = MakeDt1File(s);
+                     PutLeF32(&bytes[8], -64.0f);  // the trace header agrees
+                     WriteFileBytes(d.File("neg.dt1"), bytes);
+                   },
+                   {"neg"}, "", 1, "\nNo samples.  Bad data set.\n"},
+        StatusCase{"ThirtyTwoBits", [](const TempDir& d) { DztWith(d, [](DztHdr& h, int) { h.SetU16At(6, 32); }); },
+                   {"a"}, "", 1, "\nOnly 8- and 16-bit DZT data can be shown.\n"},
+        StatusCase{"HeaderOnly", [](const TempDir& d) {
+                     DztSpec s;
+                     s.traces = 0;
+                     WriteFileBytes(d.File("a.dzt"), MakeDztFile(s));
+                   },
+                   {"a"}, "", 1, "\nNo complete scan in this file.\n"},
+        StatusCase{"BigEndianSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{true, 3, 64, 100, 3})); },
+                   {"s.sgy", "-y"}, "", 1, "still structured for a Unix machine.  It needs to\n"},
+        StatusCase{"OneTraceSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{false, 3, 64, 100, 1})); },
+                   {"s.sgy", "-g261", "-y"}, " ", 0, "Number of traces: 1\nSamples per trace: 64     Bits per sample: 16\n"
+                   "Number of bytes per trace: 368       Graphics mode: 261\nTrace interval distance: 0.000000\n"},
+        StatusCase{"FloatSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{false, 1, 64, 100, 3})); },
+                   {"s.sgy", "-y"}, "", 1, "\nThis program can only handle 16-bit (2-byte) fixed point SEGY data,\n"},
+        StatusCase{"SegyFlagOnRaw", RawFile, {"raw.bin", "-y"}, "", 1,
+                   "\nSEGY flag specified, but file fails SEGY format check.\n"},
+        StatusCase{"Dt1WithoutHd", [](const TempDir& d) { WriteFileBytes(d.File("l.dt1"), MakeDt1File(Dt1Spec{})); },
+                   {"l"}, "", 2, "\npulseEKKO format should have separate header file.\nUnable to open "},
+        StatusCase{"Rd3WithoutRad", [](const TempDir& d) { WriteFileBytes(d.File("m.rd3"), MakeRd3File(RamacSpec{})); },
+                   {"m"}, "", 2, "\nMala data should have separate header file.\nUnable to open "},
+        StatusCase{"DataFileIsTheDebugFile", [](const TempDir& d) { WriteFileBytes(d.File("gpdebug.txt"), std::vector<uint8_t>(4096, 1)); },
+                   {"gpdebug.txt"}, "", 2, "\nUnable to open dbfile gpdebug.txt\n"},
+        StatusCase{"RawRefused", RawFile, {"raw.bin"}, "n\n", 1, "this program will try to read it anyway.  OK? (y or n) "},
+        StatusCase{"RawEndOfInput", RawFile, {"raw.bin"}, "", 1, "OK? (y or n) "},
+        StatusCase{"MenuEsc", RawFile, {"raw.bin"}, "y\n\x1b", 1, "Only a-e control reading of data, f-h are for labels.\n"},
+        StatusCase{"MenuEndOfInput", RawFile, {"raw.bin"}, "y\n", 1, "a) bits per value = 16\n"},
+        StatusCase{"MenuQuestionEndOfInput", RawFile, {"raw.bin"}, "y\nc5\n", 1, "\nNumber of samples per trace? "},
+        StatusCase{"DatasetEndOfInput", TwoChannelDzt, {"a"}, "7\n", 1, "Valid numbers: 1,2 Valid numbers: 1,2 "},
+        StatusCase{"DivisorEndOfInput", SoundDzt, {"a"}, "w", 1, "Window divisor?\n"},
+        StatusCase{"RangeEndOfInput", SoundDzt, {"a", "3", "1"}, " ", 1, "Please enter first and last scan for this run.\nFirst? "}),
+    [](const testing::TestParamInfo<StatusCase>& i) { return std::string(i.param.name); });
+
+TEST(ScanlookStatus, ModeThatOpensAsTextModeIsRefused) {
+  TempDir dir;
+  SoundDzt(dir);
+  // An ATI board whose BIOS does not answer the mode query leaves mode 98
+  // in text mode.
+  const RunResult r = Scanlook(dir, {"a", "-g98"}, " ", {"GPR_ADAPTER=ati-noquery"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("\nGraphics mode 98 cannot be used.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Esc to exit"), std::string::npos) << "refused before the dialogue";
+}
+
+TEST(ScanlookStatus, ProbeTakesTheFirstHighResolutionMode) {
+  TempDir dir;
+  SoundDzt(dir);
+  // A plain VGA: none of the probe list's high-resolution modes opens, and
+  // the probe ends with the last entry, 18 (640 × 480, 16 colours).
+  const RunResult r = Scanlook(dir, {"a"}, "\x1b", {"GPR_ADAPTER=vga"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Graphics mode: 18\n"), std::string::npos) << r.out;
+  const RunResult v = Scanlook(dir, {"a"}, "\x1b", {"GPR_ADAPTER=vesa"});
+  EXPECT_NE(v.out.find("Graphics mode: 261\n"), std::string::npos) << v.out;
+}
+
+// ---------------------------------------------------------------- field files
+TEST(ScanlookField, DztOpensWithTheChecksumNote) {
+  const std::string field = FieldDataDir();
+  if (field.empty()) GTEST_SKIP() << FieldDataAbsent();
+  TempDir dir;
+  fs::copy_file(field + "/FILE____032.DZT", dir.File("FILE____032.DZT"));
+  const RunResult r = Scanlook(dir, {"FILE____032.DZT", "-g261"}, " ");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Checksum for DZT format failed.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Number of traces: 1040\n"), std::string::npos);
+  EXPECT_NE(r.out.find("Samples per trace: 512     Bits per sample: 16\n"), std::string::npos);
+  const std::vector<uint8_t> bytes = ReadFileBytes(dir.File("FILE____032.DZT"));
+  ExpectDataArea(ReadPicture(Shot(dir, 1)), 512, 1040, [&](int k, int s) {
+    const size_t at = 1024 + size_t(k) * 1024 + size_t(s) * 2;
+    // Marked scans show a notch over samples 3 to 20.
+    const bool marked = GetLeU16(&bytes[1024 + size_t(k) * 1024 + 2]) == 0xE800;
+    return marked && s >= 3 && s <= 20 ? 0 : GetLeU16(&bytes[at]) >> 8;
+  });
+}
+
+TEST(ScanlookField, Dt1ThroughTheMenu) {
+  const std::string field = FieldDataDir();
+  if (field.empty()) GTEST_SKIP() << FieldDataAbsent();
+  TempDir dir;
+  fs::copy_file(field + "/XLINE00.DT1", dir.File("XLINE00.DT1"));
+  fs::copy_file(field + "/XLINE00.HD", dir.File("XLINE00.HD"));
+  const RunResult r = Scanlook(dir, {"XLINE00", "-g261"}, "y\nc1500\ne128\nf1200\n\r ");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Number of traces: 531\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Number of bytes per trace: 3128"), std::string::npos);
+  EXPECT_TRUE(fs::exists(Shot(dir, 1)));
+}
+
+}  // namespace

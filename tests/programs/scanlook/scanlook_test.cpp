@@ -1,0 +1,718 @@
+// SCANLOOK's pure parts: the command line, the trial names, the vertical
+// scale, the data area, the display values, and the format readers and the
+// image reader on small files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+#include "fixtures.h"
+#include "ramac_builder.h"
+#include "scanlook_info.h"
+#include "segy_builder.h"
+#include "testsupport.h"
+
+namespace {
+
+// ---------------------------------------------------------------- command line
+struct ArgsCase {
+  const char* name;
+  std::vector<std::string> options;  // after the file name
+  int status;
+  int video;  // 0: not given
+  int64_t first;  // -1: not given
+  int64_t last;   // -1: not given
+  bool segy;
+};
+
+void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookArgsTable : public testing::TestWithParam<ArgsCase> {};
+
+TEST_P(ScanlookArgsTable, ReadsOptionsByPosition) {
+  const ArgsCase& c = GetParam();
+  std::vector<std::string> words{"scanlook", "line"};
+  words.insert(words.end(), c.options.begin(), c.options.end());
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  ScanlookArgs a;
+  ASSERT_EQ(ParseScanlookArgs(int(argv.size()), argv.data(), a), c.status);
+  if (c.status != kArgsOk) return;
+  EXPECT_EQ(a.file_arg, "line");
+  EXPECT_EQ(a.video_given, c.video != 0);
+  if (c.video != 0) {
+    EXPECT_EQ(a.video_mode, c.video);
+  }
+  EXPECT_EQ(a.first_given, c.first >= 0);
+  if (c.first >= 0) {
+    EXPECT_EQ(a.first, c.first);
+  }
+  EXPECT_EQ(a.last_given, c.last >= 0);
+  if (c.last >= 0) {
+    EXPECT_EQ(a.last, c.last);
+  }
+  EXPECT_EQ(a.segy, c.segy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Positions, ScanlookArgsTable,
+    testing::Values(ArgsCase{"None", {}, kArgsOk, 0, -1, -1, false},
+                    ArgsCase{"OneVideo", {"-g261"}, kArgsOk, 261, -1, -1, false},
+                    ArgsCase{"OneSegy", {"-y"}, kArgsOk, 0, -1, -1, true},
+                    ArgsCase{"OneFirst", {"10"}, kArgsOk, 0, 10, -1, false},
+                    ArgsCase{"VideoFirst", {"-g261", "10"}, kArgsOk, 261, 10, -1, false},
+                    ArgsCase{"VideoSegy", {"-g261", "-y"}, kArgsOk, 261, -1, -1, true},
+                    ArgsCase{"FirstVideo", {"10", "-g56"}, kArgsOk, 56, 10, -1, false},
+                    ArgsCase{"FirstLast", {"10", "200"}, kArgsOk, 0, 10, 200, false},
+                    ArgsCase{"FirstSegy", {"10", "-y"}, kArgsOk, 0, 10, -1, true},
+                    ArgsCase{"VideoFirstLast", {"-g261", "10", "200"}, kArgsOk, 261, 10, 200, false},
+                    ArgsCase{"VideoFirstSegy", {"-g261", "10", "-y"}, kArgsOk, 261, 10, -1, true},
+                    ArgsCase{"FirstVideoLast", {"10", "-g261", "200"}, kArgsOk, 261, 10, 200, false},
+                    ArgsCase{"FirstLastVideo", {"10", "200", "-g261"}, kArgsOk, 261, 10, 200, false},
+                    ArgsCase{"FirstLastSegy", {"10", "200", "-y"}, kArgsOk, 0, 10, 200, true},
+                    ArgsCase{"ThreeNumbers", {"10", "200", "300"}, kArgsTooMany, 0, -1, -1, false},
+                    ArgsCase{"FourVideoFirst", {"-g261", "10", "200", "-y"}, kArgsOk, 261, 10, 200, true},
+                    ArgsCase{"FourVideoSecond", {"10", "-g261", "200", "-y"}, kArgsOk, 261, 10, 200, true},
+                    ArgsCase{"FourVideoThird", {"10", "200", "-g261", "-y"}, kArgsOk, 261, 10, 200, true},
+                    ArgsCase{"FourVideoFourth", {"10", "200", "300", "-g261"}, kArgsOk, 261, 10, 200, false},
+                    ArgsCase{"FourNoVideo", {"10", "200", "300", "400"}, kArgsTooMany, 0, -1, -1, false},
+                    ArgsCase{"FifthIgnored", {"-g261", "1", "2", "-y", "junk"}, kArgsOk, 261, 1, 2, true},
+                    ArgsCase{"VideoNotNumber", {"-gabc"}, kArgsBadVideo, 0, -1, -1, false},
+                    ArgsCase{"VideoZero", {"-g0"}, kArgsBadVideo, 0, -1, -1, false},
+                    ArgsCase{"VideoEmpty", {"-g"}, kArgsBadVideo, 0, -1, -1, false},
+                    ArgsCase{"VideoNegative", {"-g-5"}, kArgsBadVideo, 0, -1, -1, false}),
+    [](const testing::TestParamInfo<ArgsCase>& i) { return std::string(i.param.name); });
+
+TEST(ScanlookArgs, NegativeFirstIsReadAsGiven) {
+  char prog[] = "scanlook", file[] = "line", first[] = "-3";
+  char* argv[] = {prog, file, first};
+  ScanlookArgs a;
+  ASSERT_EQ(ParseScanlookArgs(3, argv, a), kArgsOk);
+  EXPECT_TRUE(a.first_given);
+  EXPECT_EQ(a.first, -3);  // clamped into the file later, by the range
+}
+
+TEST(ScanlookArgs, NoArgumentAsksForTheUsage) {
+  char prog[] = "scanlook";
+  char* argv[] = {prog};
+  ScanlookArgs a;
+  EXPECT_EQ(ParseScanlookArgs(1, argv, a), kArgsUsage);
+}
+
+// ---------------------------------------------------------------- trial names
+struct TrialCase {
+  const char* arg;
+  std::vector<std::string> names;
+};
+
+void PrintTo(const TrialCase& c, std::ostream* os) { *os << c.arg; }
+
+class ScanlookTrialNamesTable : public testing::TestWithParam<TrialCase> {};
+
+TEST_P(ScanlookTrialNamesTable, TriesTheUsualExtensionsThenTheNameAsGiven) {
+  EXPECT_EQ(ScanlookTrialNames(GetParam().arg), GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ScanlookTrialNamesTable,
+    testing::Values(TrialCase{"line7", {"line7.dzt", "line7.dt1", "line7.rd3", "line7.dzt", "line7"}},
+                    TrialCase{"line7.DT1", {"line7.DT1", "line7.dt1", "line7.rd3", "line7.dzt", "line7.DT1"}},
+                    TrialCase{"line.segy", {"line.segy.dzt", "line.dt1", "line.rd3", "line.dzt", "line.segy"}},
+                    TrialCase{"d.v2/a", {"d.v2/a.dzt", "d.v2/a.dt1", "d.v2/a.rd3", "d.v2/a.dzt", "d.v2/a"}},
+                    TrialCase{"ab", {"ab.dzt", "ab.dt1", "ab.rd3", "ab.dzt", "ab"}}));
+
+// ---------------------------------------------------------------- vertical scale
+struct ScaleCase {
+  int samples, max_y, time_zero;
+  int rows_per_sample, samples_per_row, displayed_rows, time_zero_row;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.samples << " samples, max_y " << c.max_y; }
+
+class ScanlookScaleTable : public testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScanlookScaleTable, FillsAtLeastAThirdAndAtMostThreeQuartersOfTheHeight) {
+  const ScaleCase& c = GetParam();
+  const VerticalScale vs = ComputeVerticalScale(c.samples, c.max_y, c.time_zero, 100.0);
+  EXPECT_EQ(vs.rows_per_sample, c.rows_per_sample);
+  EXPECT_EQ(vs.samples_per_row, c.samples_per_row);
+  EXPECT_EQ(vs.displayed_rows, c.displayed_rows);
+  EXPECT_EQ(vs.time_zero_row, c.time_zero_row);
+  EXPECT_DOUBLE_EQ(vs.time_per_row, 100.0 / (c.displayed_rows - 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScanlookScaleTable,
+                         testing::Values(ScaleCase{64, 767, 10, 5, 1, 320, 50},   // 64 × 4 < trunc(0.36 × 767)
+                                         ScaleCase{512, 767, 7, 1, 1, 512, 7},
+                                         ScaleCase{1500, 767, 3, 1, 3, 500, 1},  // 750 > 559 >= 500
+                                         ScaleCase{600, 479, 5, 1, 2, 300, 2},
+                                         ScaleCase{276, 767, 0, 1, 1, 276, 0},
+                                         ScaleCase{275, 767, 1, 2, 1, 550, 2},
+                                         ScaleCase{10, 767, 1, 28, 1, 280, 28},
+                                         ScaleCase{65535, 767, 0, 1, 118, 555, 0}));
+
+// ---------------------------------------------------------------- data area
+struct AreaCase {
+  int max_x, max_y;
+  int64_t scans;
+  int rows;
+  int left, width, bottom, top;
+};
+
+void PrintTo(const AreaCase& c, std::ostream* os) { *os << c.scans << " scans, " << c.rows << " rows"; }
+
+class ScanlookAreaTable : public testing::TestWithParam<AreaCase> {};
+
+TEST_P(ScanlookAreaTable, CentresOnThirtySevenPercentWithTwiceTheTopMarginBelow) {
+  const AreaCase& c = GetParam();
+  const ScanDataArea a = ComputeScanDataArea(c.max_x, c.max_y, c.scans, c.rows);
+  EXPECT_EQ(a.left, c.left);
+  EXPECT_EQ(a.width, c.width);
+  EXPECT_EQ(a.bottom, c.bottom);
+  EXPECT_EQ(a.top, c.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, ScanlookAreaTable,
+                         testing::Values(AreaCase{1023, 767, 200, 320, 279, 200, 298, 618},
+                                         AreaCase{1023, 767, 100000, 512, 21, 716, 170, 682},  // 70 % shown
+                                         AreaCase{639, 479, 10, 300, 232, 10, 120, 420},
+                                         AreaCase{1023, 767, 1, 555, 378, 1, 142, 697}));  // 18 % floor
+
+// ---------------------------------------------------------------- display values
+struct ShiftCase {
+  int colours, bits, shift;
+};
+
+void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.bits << " bits, " << c.colours << " colours"; }
+
+class ScanlookShiftTable : public testing::TestWithParam<ShiftCase> {};
+
+TEST_P(ScanlookShiftTable, LowersTheShiftForNarrowSamples) {
+  EXPECT_EQ(ScanGreyShift(GetParam().colours, GetParam().bits), GetParam().shift);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shifts, ScanlookShiftTable,
+                         testing::Values(ShiftCase{256, 16, 8}, ShiftCase{16, 16, 12}, ShiftCase{256, 12, 4},
+                                         ShiftCase{16, 12, 8}, ShiftCase{256, 8, 0}, ShiftCase{16, 8, 4}));
+
+struct ValueCase {
+  int bits;
+  bool is_signed;
+  int shift;
+  int sample;
+  int value;
+};
+
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << c.bits << (c.is_signed ? " signed" : " unsigned") << " >> " << c.shift << ": " << c.sample;
+}
+
+class ScanlookValueTable : public testing::TestWithParam<ValueCase> {};
+
+TEST_P(ScanlookValueTable, ConvertsBySizeAndSign) {
+  const ValueCase& c = GetParam();
+  EXPECT_EQ(int(ScanDisplayValue(c.sample, c.bits, c.is_signed, c.shift)), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ScanlookValueTable,
+    testing::Values(ValueCase{16, false, 8, 0, 0}, ValueCase{16, false, 8, 0x8000, 128},
+                    ValueCase{16, false, 8, 0xFFFF, 255}, ValueCase{16, false, 12, 0xFFFF, 15},
+                    ValueCase{16, true, 8, -32768, 0}, ValueCase{16, true, 8, 0, 127},
+                    ValueCase{16, true, 8, 32767, 255}, ValueCase{16, true, 12, 0, 7},
+                    ValueCase{12, true, 4, -2048, 0}, ValueCase{12, true, 4, 0, 127},
+                    ValueCase{12, true, 4, 2047, 255}, ValueCase{12, false, 4, 4095, 255},
+                    ValueCase{12, false, 4, 5000, 255},  // beyond 12 bits: clamped, never wrapped
+                    ValueCase{8, true, 0, -128, 0},     // the lowest signed byte is black
+                    ValueCase{8, true, 0, 0, 127}, ValueCase{8, true, 0, 127, 254},
+                    ValueCase{8, true, 4, 127, 15}, ValueCase{8, false, 0, 200, 200},
+                    ValueCase{8, false, 4, 255, 15}));
+
+// ---------------------------------------------------------------- DZT texts
+TEST(ScanlookDztTexts, DateAndAntennaFromTheHeader) {
+  const uint32_t packed = (uint32_t(2021 - 1980) << 25) | (6u << 21) | (24u << 16) | (13u << 11) | (45u << 5) | 15u;
+  EXPECT_EQ(DztDateText(packed), "Jun 24, 2021 (13:45:30)");
+  EXPECT_EQ(DztDateText(0), "no date 0, 1980 (00:00:00)");
+  EXPECT_EQ(DztDateText(13u << 21), "error 0, 1980 (00:00:00)");
+  EXPECT_EQ(DztAntennaText("3101D"), "900 MHz");
+  EXPECT_EQ(DztAntennaText("ant 3100"), "1000 MHz");
+  EXPECT_EQ(DztAntennaText("3112/3207"), "80 MHz");  // the table's first match wins
+  EXPECT_EQ(DztAntennaText("400MHz"), "");
+  std::array<uint8_t, 1024> h{};
+  std::memcpy(&h[1000], "tail of the header", 18);
+  EXPECT_EQ(DztHeaderText(h, 1000), "tail of the header");  // ends at the header's end
+  EXPECT_EQ(DztHeaderText(h, 5000), "");                    // an offset past the header gives nothing
+}
+
+// ---------------------------------------------------------------- readers
+struct OpenFileForTest {
+  FileHandle f;
+  explicit OpenFileForTest(const std::string& path) : f(OpenFile(path, "rb")) {}
+};
+
+struct DztCase {
+  const char* name;
+  const char* file;
+  std::function<void(DztSpec&)> change;
+  int status;
+  int channels;
+  int64_t scans;  // counted over all channels
+};
+
+void PrintTo(const DztCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookDztTest : public testing::TestWithParam<DztCase> {};
+
+TEST_P(ScanlookDztTest, AcceptsByExtensionTagsAndChecksum) {
+  const DztCase& c = GetParam();
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 30;
+  c.change(spec);
+  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  if (std::string(c.name) == "TruncatedScan") bytes.resize(bytes.size() - 10);
+  const std::string path = dir.File(c.file);
+  WriteFileBytes(path, bytes);
+  OpenFileForTest f(path);
+  int channels = -1;
+  int64_t scans = -1;
+  DztHeaders headers;
+  EXPECT_EQ(TestDztFile(channels, scans, headers, path, f.f.get()), c.status);
+  if (c.status <= 0) {
+    EXPECT_EQ(channels, c.channels);
+    EXPECT_EQ(scans, c.scans);
+  }
+  EXPECT_EQ(std::ftell(f.f.get()), 0L) << "the stream is rewound";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, ScanlookDztTest,
+    testing::Values(
+        DztCase{"Sound", "a.dzt", [](DztSpec&) {}, kScanTestAccepted, 1, 30},
+        DztCase{"UpperCaseExtension", "a.DZT", [](DztSpec&) {}, kScanTestAccepted, 1, 30},
+        DztCase{"CztExtension", "a.czt", [](DztSpec&) {}, kScanTestAccepted, 1, 30},
+        DztCase{"OtherExtension", "a.DTZ", [](DztSpec&) {}, kScanTestRejected, 0, 0},
+        DztCase{"BadChecksum", "a.dzt", [](DztSpec& s) { s.valid_checksum = false; }, kDztChecksumFailed, 1, 30},
+        DztCase{"BadTagGoodChecksum", "a.dzt", [](DztSpec& s) { s.first_tag = 0x0700; }, 4, 1, 30},
+        DztCase{"BadTagBadChecksum", "a.dzt",
+                [](DztSpec& s) {
+                  s.first_tag = 0x0700;
+                  s.valid_checksum = false;
+                },
+                kDztChecksumFailed, 1, 30},
+        DztCase{"TwoChannels", "a.dzt", [](DztSpec& s) { s.channels = 2; }, kScanTestAccepted, 2, 60},
+        DztCase{"EightBit", "a.dzt", [](DztSpec& s) { s.bits = 8; }, kScanTestAccepted, 1, 30},
+        DztCase{"NoChannel", "a.dzt", [](DztSpec& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(52, 0); }; },
+                kScanTestRejected, 0, 0},
+        DztCase{"FiveChannels", "a.dzt",
+                [](DztSpec& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(52, 5); }; }, kScanTestRejected, 0, 0},
+        DztCase{"NoSamples", "a.dzt", [](DztSpec& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(4, 0); }; },
+                kScanTestAccepted, 1, 0},
+        DztCase{"TruncatedScan", "a.dzt", [](DztSpec&) {}, kScanTestAccepted, 1, 29}),
+    [](const testing::TestParamInfo<DztCase>& i) { return std::string(i.param.name); });
+
+TEST(ScanlookDzt, ShortHeaderIsNoDztFile) {
+  TempDir dir;
+  const std::string path = dir.File("short.dzt");
+  WriteFileBytes(path, std::vector<uint8_t>(700, 0));
+  OpenFileForTest f(path);
+  int channels = 0;
+  int64_t scans = 0;
+  DztHeaders headers;
+  EXPECT_GT(TestDztFile(channels, scans, headers, path, f.f.get()), 0);
+}
+
+// DT1 + HD.
+struct Dt1Case {
+  const char* name;
+  std::function<void(Dt1Spec&)> change;
+  const char* hd_ext;  // the HD written beside "line1.dt1"
+  int status;
+};
+
+void PrintTo(const Dt1Case& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookDt1Test : public testing::TestWithParam<Dt1Case> {};
+
+TEST_P(ScanlookDt1Test, JoinsTheTraceHeaderWithTheHdFile) {
+  const Dt1Case& c = GetParam();
+  TempDir dir;
+  Dt1Spec spec;
+  c.change(spec);
+  const std::string path = dir.File("line1.dt1");
+  WriteDt1Files(path, spec, c.hd_ext);
+  OpenFileForTest f(path);
+  HdFacts hd;
+  ASSERT_EQ(TestDt1HdFile(hd, path, f.f.get()), c.status);
+  if (c.status != kScanTestAccepted) return;
+  EXPECT_EQ(hd.samples, spec.samples);
+  EXPECT_EQ(hd.num_scans, spec.traces);
+  EXPECT_EQ(hd.time_zero, 10);
+  EXPECT_DOUBLE_EQ(hd.time_window, spec.time_window_ns);
+  EXPECT_DOUBLE_EQ(hd.frequency, 100.0);
+  EXPECT_DOUBLE_EQ(hd.step, 1.0);
+  EXPECT_EQ(hd.date, "24/06/21");
+  EXPECT_NE(hd.comment.find("Test line\n"), std::string::npos);
+  EXPECT_NE(hd.comment.find("SURVEY MODE        = Reflection"), std::string::npos);
+  EXPECT_EQ(hd.comment.find("NUMBER OF TRACES"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ScanlookDt1Test,
+    testing::Values(
+        Dt1Case{"Sound", [](Dt1Spec&) {}, ".hd", kScanTestAccepted},
+        Dt1Case{"UpperCaseHdBesideLowerCaseDt1", [](Dt1Spec&) {}, ".HD", kScanTestAccepted},
+        Dt1Case{"CrLfWithBlankLines",
+                [](Dt1Spec& s) {
+                  s.crlf = true;
+                  s.samples = 512;
+                  s.hd_lines = {"1234", "", "Test line", " ", "  indented note", "/* remark", "24/06/21",
+                                "NUMBER OF TRACES   = 10", "NUMBER OF PTS/TRC  = 512\r", "TIMEZERO AT POINT  = 10",
+                                "TOTAL TIME WINDOW  = 100.000", "STEP SIZE USED     = 1.0",
+                                "NOMINAL FREQUENCY  = 100.0", "SURVEY MODE        = Reflection"};
+                },
+                ".hd", kScanTestAccepted},
+        Dt1Case{"SampleCountsDiffer",
+                [](Dt1Spec& s) {
+                  s.samples = 512;
+                  s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF PTS/TRC  = 500",
+                                "TOTAL TIME WINDOW  = 100.000"};
+                },
+                ".hd", kScanTestRejected},
+        Dt1Case{"WindowsDiffer",
+                [](Dt1Spec& s) {
+                  s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF PTS/TRC  = 200",
+                                "TOTAL TIME WINDOW  = 100.001"};
+                },
+                ".hd", kScanTestRejected}),
+    [](const testing::TestParamInfo<Dt1Case>& i) { return std::string(i.param.name); });
+
+TEST(ScanlookDt1, MissingHdAndOtherPointSizes) {
+  TempDir dir;
+  const std::string path = dir.File("lone.dt1");
+  WriteFileBytes(path, MakeDt1File(Dt1Spec{}));
+  {
+    OpenFileForTest f(path);
+    HdFacts hd;
+    EXPECT_EQ(TestDt1HdFile(hd, path, f.f.get()), kScanTestNoCompanion);
+    EXPECT_EQ(hd.hd_name, dir.File("lone.hd"));
+  }
+  std::vector<uint8_t> bytes = MakeDt1File(Dt1Spec{});
+  PutLeF32(&bytes[20], 4.0f);  // four bytes per point: not this reader's data
+  WriteFileBytes(path, bytes);
+  OpenFileForTest f(path);
+  HdFacts hd;
+  EXPECT_EQ(TestDt1HdFile(hd, path, f.f.get()), kScanTestRejected);
+}
+
+// RAMAC.
+TEST(ScanlookRamac, ReadsTheRadKeys) {
+  TempDir dir;
+  RamacSpec spec;
+  spec.comment = "field note";
+  const std::string path = dir.File("r1.rd3");
+  WriteRamacFiles(path, spec);
+  OpenFileForTest f(path);
+  RamacFacts rad;
+  ASSERT_EQ(ReadRamacHeader(rad, path, f.f.get()), kScanTestAccepted);
+  EXPECT_EQ(rad.samples, 64);
+  EXPECT_EQ(rad.num_scans, 12);
+  EXPECT_DOUBLE_EQ(rad.frequency, 250.0);
+  EXPECT_DOUBLE_EQ(rad.time_window, 120.0);
+  EXPECT_DOUBLE_EQ(rad.antenna_separation, 0.3);
+  EXPECT_DOUBLE_EQ(rad.distance_interval, 0.05);
+  EXPECT_DOUBLE_EQ(rad.time_interval, 0.0);  // DISTANCE FLAG 1 drops the time interval
+  EXPECT_NE(rad.comment.find("field note"), std::string::npos);
+}
+
+TEST(ScanlookRamac, TimeFlagDropsTheDistanceInterval) {
+  TempDir dir;
+  RamacSpec spec;
+  spec.distance_flag = 0;
+  spec.time_flag = 1;
+  const std::string path = dir.File("r2.RD3");
+  WriteRamacFiles(path, spec, ".RAD");
+  OpenFileForTest f(path);
+  RamacFacts rad;
+  ASSERT_EQ(ReadRamacHeader(rad, path, f.f.get()), kScanTestAccepted);
+  EXPECT_DOUBLE_EQ(rad.time_interval, 0.1);
+  EXPECT_DOUBLE_EQ(rad.distance_interval, 0.0);
+}
+
+TEST(ScanlookRamac, OtherExtensionsAndMissingRad) {
+  TempDir dir;
+  const std::string other = dir.File("r3.rd4");
+  WriteFileBytes(other, MakeRd3File(RamacSpec{}));
+  RamacFacts rad;
+  {
+    OpenFileForTest f(other);
+    EXPECT_EQ(ReadRamacHeader(rad, other, f.f.get()), kScanTestRejected);
+  }
+  const std::string lone = dir.File("r3.rd3");
+  WriteFileBytes(lone, MakeRd3File(RamacSpec{}));
+  OpenFileForTest f(lone);
+  EXPECT_EQ(ReadRamacHeader(rad, lone, f.f.get()), kScanTestNoCompanion);
+  EXPECT_EQ(rad.rad_name, dir.File("r3.rad"));
+}
+
+// SEG-Y.
+struct SegyCase {
+  const char* name;
+  SegySpec spec;
+  size_t cut;  // bytes dropped from the end
+  int status;
+  bool swap;
+  int64_t scans;
+};
+
+void PrintTo(const SegyCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookSegyTest : public testing::TestWithParam<SegyCase> {};
+
+TEST_P(ScanlookSegyTest, TellsTheFormatCodeAndTheScans) {
+  const SegyCase& c = GetParam();
+  TempDir dir;
+  std::vector<uint8_t> bytes = MakeSegyFile(c.spec);
+  bytes.resize(bytes.size() - std::min(c.cut, bytes.size()));
+  const std::string path = dir.File("s.sgy");
+  WriteFileBytes(path, bytes);
+  OpenFileForTest f(path);
+  bool swap = false;
+  int64_t scans = -1;
+  std::array<uint8_t, 3600> reel{};
+  EXPECT_EQ(TestSegyFile(swap, scans, reel, f.f.get()), c.status);
+  if (c.status != kScanTestAccepted) return;
+  EXPECT_EQ(swap, c.swap);
+  EXPECT_EQ(scans, c.scans);
+  EXPECT_EQ(GetLeU16(&reel[3220]), uint16_t(c.spec.samples)) << "the reel header is kept in host order";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reels, ScanlookSegyTest,
+    testing::Values(SegyCase{"LittleEndianInt16", SegySpec{false, 3, 128, 100, 5}, 0, kScanTestAccepted, false, 5},
+                    SegyCase{"LittleEndianFloat", SegySpec{false, 1, 128, 100, 5}, 0, kScanTestAccepted, false, 5},
+                    SegyCase{"BigEndianInt16", SegySpec{true, 3, 64, 100, 4}, 0, kScanTestAccepted, true, 4},
+                    SegyCase{"OneTrace", SegySpec{false, 3, 32, 100, 1}, 0, kScanTestAccepted, false, 1},
+                    SegyCase{"HalfLastTrace", SegySpec{false, 3, 128, 100, 5}, 100, kScanTestAccepted, false, 4},
+                    SegyCase{"UnknownFormat", SegySpec{false, 9, 128, 100, 2}, 0, kSegyFormatUnknown, false, 0},
+                    SegyCase{"NoSamples", SegySpec{false, 3, 0, 100, 2}, 0, kSegyFormatUnknown, false, 0},
+                    SegyCase{"ShortReel", SegySpec{false, 3, 16, 100, 1}, 400, kSegyReelUnreadable, false, 0}),
+    [](const testing::TestParamInfo<SegyCase>& i) { return std::string(i.param.name); });
+
+TEST(ScanlookSize, FiveHundredElevenBytesAreEnough) {
+  TempDir dir;
+  for (size_t n : {size_t(510), size_t(511)}) {
+    const std::string path = dir.File("raw" + std::to_string(n));
+    WriteFileBytes(path, std::vector<uint8_t>(n, 7));
+    OpenFileForTest f(path);
+    int64_t bytes = 0;
+    EXPECT_EQ(TestFileSize(bytes, f.f.get()), n >= 511 ? kScanTestAccepted : kScanTestRejected);
+    EXPECT_EQ(bytes, int64_t(n));
+  }
+}
+
+// ---------------------------------------------------------------- image reader
+// A state as the display would leave it, without opening one.
+void LayOut(ScanlookInfo& info, int left, int zero_rows, int max_y = 767) {
+  info.scale = ComputeVerticalScale(info.samples, max_y, 0, info.time_window);
+  info.data_left = left;
+  info.zero_rows = zero_rows;
+  info.data_width = int(info.num_scans);
+  info.grey_shift = ScanGreyShift(256, info.bits);
+  info.mid_value = 127;
+}
+
+void FillDztInfo(ScanlookInfo& info, const std::string& path, const DztSpec& spec) {
+  info.file_name = path;
+  info.data.reset(OpenFile(path, "rb"));
+  info.format = ScanFormat::Dzt;
+  info.bits = spec.bits;
+  info.is_signed = 0;
+  info.channels = spec.channels;
+  info.samples = spec.samples;
+  info.file_header_bytes = 1024 * spec.channels;
+  info.bytes_per_scan = int64_t(spec.bits / 8) * spec.samples * spec.channels;
+  info.first_scan = 0;
+  info.num_scans = spec.traces;
+  info.time_window = 48;
+}
+
+TEST(ScanlookImage, DztMarksNotchAndAverage) {
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 50;
+  spec.samples = 64;
+  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  for (int scan : {10, 20, 40}) PutLeU16(&bytes[1024 + size_t(scan) * 128 + 2], 0xE800);
+  const std::string path = dir.File("m.dzt");
+  WriteFileBytes(path, bytes);
+  ScanlookInfo info;
+  FillDztInfo(info, path, spec);
+  LayOut(info, 7, 3);
+  ScanImage img;
+  ASSERT_EQ(ReadScanImage(info, img, true), kReadOk);
+  const int m = info.scale.rows_per_sample;
+  ASSERT_EQ(m, 5);
+  EXPECT_EQ(img.num_cols, 57);
+  EXPECT_EQ(img.num_rows, 3 + 320);
+  ASSERT_EQ(img.mark_count, 3);
+  EXPECT_EQ(std::vector<int>(img.marks.begin(), img.marks.begin() + 3), (std::vector<int>{17, 27, 47}));
+  EXPECT_EQ(img.mark_state, 1);
+  for (int scan = 0; scan < 50; ++scan) {
+    const bool marked = scan == 10 || scan == 20 || scan == 40;
+    for (int s = 0; s < 64; ++s) {
+      const uint16_t raw = GetLeU16(&bytes[1024 + size_t(scan) * 128 + size_t(s) * 2]);
+      const int want = marked && s >= 3 && s <= 20 ? 0 : raw >> 8;
+      for (int j = 0; j < m; ++j)
+        ASSERT_EQ(int(img.rows[size_t(3 + s * m + j)][7 + scan]), want) << "scan " << scan << " sample " << s;
+    }
+  }
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < img.num_cols; ++c) ASSERT_EQ(img.rows[size_t(r)][c], 0);
+  for (int r = 0; r < img.num_rows; ++r)
+    for (int c = 0; c < 7; ++c) ASSERT_EQ(img.rows[size_t(r)][c], 0);
+  // The average of each display row less the mid value.
+  for (int s : {0, 2, 5, 30}) {
+    int64_t sum = 0;
+    for (int c = 7; c < 57; ++c) sum += img.rows[size_t(3 + s * m)][c];
+    EXPECT_EQ(img.avgscan[size_t(s * m)], int(sum / 50) - 127);
+  }
+  for (int c = 0; c < img.num_cols; ++c) EXPECT_EQ(img.new_to_old[size_t(c)], c);
+}
+
+TEST(ScanlookImage, LongRangeReadInPartsKeepsOrderMarksAndAverage) {
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 20000;  // long enough to be read in parts on several threads
+  spec.samples = 16;
+  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  for (int t = 0; t < spec.traces; ++t)
+    for (int s = 2; s < 16; ++s) PutLeU16(&bytes[1024 + size_t(t) * 32 + size_t(s) * 2], uint16_t(t * 37 + s * 4099));
+  const std::vector<int> marked = {5, 9999, 10000, 19999};
+  for (int scan : marked) PutLeU16(&bytes[1024 + size_t(scan) * 32 + 2], 0xE800);
+  const std::string path = dir.File("long.dzt");
+  WriteFileBytes(path, bytes);
+  ScanlookInfo info;
+  FillDztInfo(info, path, spec);
+  info.first_scan = 1;  // the parts start from the first scan of the range
+  info.num_scans = spec.traces - 1;
+  LayOut(info, 2, 1);
+  ScanImage img;
+  ASSERT_EQ(ReadScanImage(info, img, true), kReadOk);
+  const int m = info.scale.rows_per_sample;
+  ASSERT_EQ(img.mark_count, 4);
+  for (size_t i = 0; i < marked.size(); ++i) EXPECT_EQ(img.marks[i], 2 + marked[i] - 1);
+  std::vector<int64_t> sums(16, 0);
+  for (int k = 0; k < spec.traces - 1; ++k) {
+    const int scan = k + 1;
+    const bool notch = std::find(marked.begin(), marked.end(), scan) != marked.end();
+    for (int s = 0; s < 16; ++s) {
+      const int want = notch && s >= 3 ? 0 : GetLeU16(&bytes[1024 + size_t(scan) * 32 + size_t(s) * 2]) >> 8;
+      ASSERT_EQ(int(img.rows[size_t(1 + s * m)][2 + k]), want) << "scan " << scan << " sample " << s;
+      sums[size_t(s)] += want;
+    }
+  }
+  for (int s = 0; s < 16; ++s) EXPECT_EQ(img.avgscan[size_t(s * m)], int(sums[size_t(s)] / (spec.traces - 1)) - 127);
+}
+
+TEST(ScanlookImage, ImageBeyondTheMemoryIsRefusedWithItsName) {
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 3000;
+  spec.samples = 512;
+  const std::string path = dir.File("big.dzt");
+  WriteFileBytes(path, MakeDztFile(spec));
+  ScanlookInfo info;
+  FillDztInfo(info, path, spec);
+  LayOut(info, 10, 5);
+  // 3000 columns of 513 rows do not fit in 1 MB; the smaller arrays do.
+  ::setenv("GPR_MEMORY_MB", "1", 1);
+  ScanImage img;
+  testing::internal::CaptureStdout();
+  const int status = ReadScanImage(info, img, true);
+  const std::string said = testing::internal::GetCapturedStdout();
+  ::unsetenv("GPR_MEMORY_MB");
+  EXPECT_EQ(status, kReadFailed);
+  EXPECT_EQ(said, "Malloc problem in image.  You need more memory.\n");
+  EXPECT_FALSE(img.allocated);
+}
+
+TEST(ScanlookImage, DztWithoutMarksGetsOneAtColumnZero) {
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 12;
+  const std::string path = dir.File("n.dzt");
+  WriteFileBytes(path, MakeDztFile(spec));
+  ScanlookInfo info;
+  FillDztInfo(info, path, spec);
+  LayOut(info, 4, 0);
+  ScanImage img;
+  ASSERT_EQ(ReadScanImage(info, img, true), kReadOk);
+  ASSERT_EQ(img.mark_count, 1);
+  EXPECT_EQ(img.marks[0], 0);
+  EXPECT_EQ(img.mark_state, 1);
+}
+
+TEST(ScanlookImage, SecondChannelAndRangeOfEightBitScans) {
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 20;
+  spec.channels = 2;
+  spec.bits = 8;
+  spec.samples = 32;
+  const std::vector<uint8_t> bytes = MakeDztFile(spec);
+  const std::string path = dir.File("c.dzt");
+  WriteFileBytes(path, bytes);
+  ScanlookInfo info;
+  FillDztInfo(info, path, spec);
+  info.channel = 1;
+  info.first_scan = 5;
+  info.num_scans = 10;
+  LayOut(info, 2, 1);
+  ScanImage img;
+  ASSERT_EQ(ReadScanImage(info, img, true), kReadOk);
+  const int m = info.scale.rows_per_sample;
+  for (int k = 0; k < 10; ++k)
+    for (int s = 0; s < 32; ++s) {
+      const uint8_t raw = bytes[2048 + size_t(5 + k) * 64 + 32 + size_t(s)];
+      ASSERT_EQ(int(img.rows[size_t(1 + s * m)][2 + k]), int(raw)) << k << " " << s;  // shift 0 for 8 bits
+    }
+}
+
+TEST(ScanlookImage, Dt1MarkerScansAndSignedSamples) {
+  TempDir dir;
+  Dt1Spec spec;
+  spec.samples = 100;
+  spec.traces = 6;
+  std::vector<uint8_t> bytes = MakeDt1File(spec);
+  const size_t scan_bytes = 128 + 200;
+  PutLeF32(&bytes[3 * scan_bytes + 84], 1.0f);  // scan 3 is a marker trace
+  const std::string path = dir.File("k.dt1");
+  WriteFileBytes(path, bytes);
+  ScanlookInfo info;
+  info.data.reset(OpenFile(path, "rb"));
+  info.format = ScanFormat::PulseEkko;
+  info.bits = 16;
+  info.is_signed = 1;
+  info.samples = 100;
+  info.trace_header_bytes = 128;
+  info.bytes_per_scan = int64_t(scan_bytes);
+  info.num_scans = 6;
+  info.time_window = 100;
+  LayOut(info, 3, 2);
+  ScanImage img;
+  ASSERT_EQ(ReadScanImage(info, img, true), kReadOk);
+  const int m = info.scale.rows_per_sample;
+  for (int k = 0; k < 6; ++k)
+    for (int s = 0; s < 100; ++s) {
+      const int sample = GetLeI16(&bytes[size_t(k) * scan_bytes + 128 + size_t(s) * 2]);
+      const int want = k == 3 ? 127 : std::clamp((sample + 32767) >> 8, 0, 255);
+      ASSERT_EQ(int(img.rows[size_t(2 + s * m)][3 + k]), want) << k << " " << s;
+    }
+  EXPECT_EQ(img.mark_count, 0);
+}
+
+}  // namespace
