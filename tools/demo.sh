@@ -223,6 +223,28 @@ if command -v gs > /dev/null 2>&1; then
   echo "  the EPS as Ghostscript shows it: $out/PAGE_eps.png"
 fi
 
+# SCANLOOK, the field viewer, headless on piped keys: the summary's key,
+# background removal, a gain of 2 (G, Home, Enter), the lateral correction
+# between the ticks, the scan dump, and the EPS picture of the screen; the
+# end of input then quits like Esc.
+echo
+echo "== SCANLOOK: viewing a line with ticks every 50 scans"
+"$bin/surveygen" --traces=400 --samples=512 --ticks=50 --seed=3 "$out/SCANDEMO.DZT" > /dev/null
+rm -f "$out"/scanlook_screen-*.png "$out/SCANDEMO.eps" "$out/scanlk.dmp" "$out/gpdebug.txt"
+printf ' bg\033[H\rldp ' | (cd "$out" && GPR_HEADLESS=1 GPR_SCREENSHOT="$out/scanlook_screen" \
+  "$bin/scanlook" SCANDEMO.DZT -g261 > scanlook_demo.txt) || status=$?
+for png in "$out"/scanlook_screen-*.png; do
+  [ -f "$png" ] && echo "  screenshot: $png"
+done
+echo "  EPS picture of the screen: $out/SCANDEMO.eps"
+if command -v gs > /dev/null 2>&1; then
+  gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r170.6667 \
+    -sOutputFile="$out/SCANDEMO_eps.png" "$out/SCANDEMO.eps" && echo "  rendered by Ghostscript: $out/SCANDEMO_eps.png"
+fi
+echo "  shown scans, raw 16-bit: $out/scanlk.dmp ($(wc -c < "$out/scanlk.dmp") bytes)"
+echo "  debug file: $out/gpdebug.txt (first lines):"
+head -n 4 "$out/gpdebug.txt" | sed 's/^/    /'
+
 echo "Files written:"
 ls -l "$out"
 exit $status
