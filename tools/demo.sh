@@ -165,6 +165,30 @@ for png in "$out"/pkdemo_screen-*.png; do
   [ -f "$png" ] && echo "  screenshot: $png"
 done
 
+# TRACEWARP: a line walked at a varying speed (ticks every 100 traces with
+# surveyed positions) resampled to one trace every 0.05 m, then the demo's
+# DT1 line resampled by the step its HD file states.
+echo
+echo "== TRACEWARP: uneven trace spacing resampled to 0.05 m"
+"$bin/surveygen" --traces=2000 --samples=256 --ticks=100 --seed=3 --mrk="$out/WALK.MRK" --xyz="$out/WALK.XYZ" \
+  "$out/WALK.DZT" > /dev/null
+stop=$(tr -d '\r' < "$out/WALK.XYZ" | awk 'NR > 1 && NF == 3 { x = $1 } END { printf "%.2f", int(x / 0.05) * 0.05 }')
+printf 'batch = 1\ndat_infilename = "WALK.DZT"\nmrk_infilename = "WALK.MRK"\nxyz_infilename = "WALK.XYZ"\ndat_outfilename = "WALK05.DZT"\nspatial_start = 0\nspatial_stop = %s\nspatial_step = 0.05\n' \
+  "$stop" > "$out/tracewarp.cmd"
+(cd "$out" && "$bin/tracewarp" tracewarp.cmd > /dev/null) || status=$?
+echo "Tick positions surveyed along the walk ($out/WALK.XYZ, first lines):"
+tr -d '\r' < "$out/WALK.XYZ" | sed -n '2,5p' | sed 's/^/    /'
+echo "Input:  $("$bin/probefile" "$out/WALK.DZT" | grep -i 'traces' | head -n 1)"
+echo "Output: $("$bin/probefile" "$out/WALK05.DZT" | grep -i 'traces' | head -n 1)"
+echo "Output positions ($out/WALK05.XYZ, first lines):"
+tr -d '\r' < "$out/WALK05.XYZ" | sed -n '1,5p' | sed 's/^/    /'
+printf 'batch = 1\ndat_infilename = "SURVEY.DT1"\ndat_outfilename = "WARPED.DT1"\nspatial_start = 0\nspatial_stop = 11.95\nspatial_step = 0.05\n' \
+  > "$out/tracewarp_dt1.cmd"
+(cd "$out" && "$bin/tracewarp" tracewarp_dt1.cmd > /dev/null) || status=$?
+echo "SURVEY.DT1 (0.02 m by its HD step) resampled to 0.05 m: $out/WARPED.DT1 with $out/WARPED.HD"
+grep -a -E "NUMBER OF TRACES|STEP SIZE USED|METERS PER MARK" "$out/WARPED.HD" | tr -d '\r' | sed 's/^/    /'
+echo "Log of the runs: $out/tracewarp.log"
+
 # SCANLOOK shows each storage format of the survey line, headless: the
 # summary, then one key (a blank) and the end of the keys quit the viewer;
 # each screen a key wait shows is written as a PNG file.

@@ -299,6 +299,18 @@ std::vector<FuzzSeed> RadscopeCmdSeeds() {
                                    "eps_outfilename = \"page.eps\"\npcx_outfilename = \"page.pcx\"\n"},
           {"radscope_raw", "data_infilename = \"line.raw\"\nother_format = \"TRUE\"\ninput_datatype = 4\n"
                            "samples_per_trace = 64\nfile_header_bytes = 32\nrow_by_row = 1\nmax_data_val = 1\n"}};
+std::vector<FuzzSeed> TracewarpCmdSeeds() {
+  const std::string ticks = "mrk_infilename = \"tw.mrk\"\nxyz_infilename = \"tw.xyz\"\n";
+  return {{"tracewarp_dzt", "batch = 1\ndat_infilename = \"tw.dzt\"\ndat_outfilename = \"out.dzt\"\n" + ticks +
+                                "spatial_start = 0.2\nspatial_stop = 1.8\nspatial_step = 0.1\nbin_size = 0.15\n"},
+          {"tracewarp_falling", "dat_infilename = \"tw.dzt\"\ndat_outfilename = \"out\"\n" + ticks +
+                                    "spatial_dir = 1\nspatial_start = \"INVALID_VALUE\"\nspatial_step = 0.05\n"},
+          {"tracewarp_dt1", "dat_infilename = \"tw.dt1\"\ndat_outfilename = \"out.dt1\"\nspatial_start = 2\n"
+                            "spatial_stop = 20\nspatial_step = 1.5\nshow_stats = \"FALSE\"\n"},
+          {"tracewarp_raw", "dat_infilename = \"tw.dzt\"\ndat_outfilename = \"out.raw\"\n" + ticks +
+                                "other_format = 1\ninput_datatype = -2\nfile_header_bytes = 1024\n"
+                                "trace_header_bytes = 4\nsamples_per_trace = 14\ntotal_time = 10\n"
+                                "spatial_start = 0\nspatial_stop = 1.9\nspatial_step = 0.1\n"}};
 }
 
 }  // namespace
@@ -375,5 +387,6 @@ std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
   if (target == "radscope_params") return RadscopeCmdSeeds();
   if (target == "pcx_run") return PcxRunSeeds();
   if (target == "radscope_label") return RadscopeLabelSeeds();
+  if (target == "tracewarp_params") return TracewarpCmdSeeds();
   return {};
 }
