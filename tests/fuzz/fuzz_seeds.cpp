@@ -299,6 +299,8 @@ std::vector<FuzzSeed> RadscopeCmdSeeds() {
                                    "eps_outfilename = \"page.eps\"\npcx_outfilename = \"page.pcx\"\n"},
           {"radscope_raw", "data_infilename = \"line.raw\"\nother_format = \"TRUE\"\ninput_datatype = 4\n"
                            "samples_per_trace = 64\nfile_header_bytes = 32\nrow_by_row = 1\nmax_data_val = 1\n"}};
+}
+
 std::vector<FuzzSeed> TracewarpCmdSeeds() {
   const std::string ticks = "mrk_infilename = \"tw.mrk\"\nxyz_infilename = \"tw.xyz\"\n";
   return {{"tracewarp_dzt", "batch = 1\ndat_infilename = \"tw.dzt\"\ndat_outfilename = \"out.dzt\"\n" + ticks +
