@@ -165,6 +165,30 @@ for png in "$out"/pkdemo_screen-*.png; do
   [ -f "$png" ] && echo "  screenshot: $png"
 done
 
+# TRACEWARP: a line walked at a varying speed (ticks every 100 traces with
+# surveyed positions) resampled to one trace every 0.05 m, then the demo's
+# DT1 line resampled by the step its HD file states.
+echo
+echo "== TRACEWARP: uneven trace spacing resampled to 0.05 m"
+"$bin/surveygen" --traces=2000 --samples=256 --ticks=100 --seed=3 --mrk="$out/WALK.MRK" --xyz="$out/WALK.XYZ" \
+  "$out/WALK.DZT" > /dev/null
+stop=$(tr -d '\r' < "$out/WALK.XYZ" | awk 'NR > 1 && NF == 3 { x = $1 } END { printf "%.2f", int(x / 0.05) * 0.05 }')
+printf 'batch = 1\ndat_infilename = "WALK.DZT"\nmrk_infilename = "WALK.MRK"\nxyz_infilename = "WALK.XYZ"\ndat_outfilename = "WALK05.DZT"\nspatial_start = 0\nspatial_stop = %s\nspatial_step = 0.05\n' \
+  "$stop" > "$out/tracewarp.cmd"
+(cd "$out" && "$bin/tracewarp" tracewarp.cmd > /dev/null) || status=$?
+echo "Tick positions surveyed along the walk ($out/WALK.XYZ, first lines):"
+tr -d '\r' < "$out/WALK.XYZ" | sed -n '2,5p' | sed 's/^/    /'
+echo "Input:  $("$bin/probefile" "$out/WALK.DZT" | grep -i 'traces' | head -n 1)"
+echo "Output: $("$bin/probefile" "$out/WALK05.DZT" | grep -i 'traces' | head -n 1)"
+echo "Output positions ($out/WALK05.XYZ, first lines):"
+tr -d '\r' < "$out/WALK05.XYZ" | sed -n '1,5p' | sed 's/^/    /'
+printf 'batch = 1\ndat_infilename = "SURVEY.DT1"\ndat_outfilename = "WARPED.DT1"\nspatial_start = 0\nspatial_stop = 11.95\nspatial_step = 0.05\n' \
+  > "$out/tracewarp_dt1.cmd"
+(cd "$out" && "$bin/tracewarp" tracewarp_dt1.cmd > /dev/null) || status=$?
+echo "SURVEY.DT1 (0.02 m by its HD step) resampled to 0.05 m: $out/WARPED.DT1 with $out/WARPED.HD"
+grep -a -E "NUMBER OF TRACES|STEP SIZE USED|METERS PER MARK" "$out/WARPED.HD" | tr -d '\r' | sed 's/^/    /'
+echo "Log of the runs: $out/tracewarp.log"
+
 # SCANLOOK shows each storage format of the survey line, headless: the
 # summary, then one key (a blank) and the end of the keys quit the viewer;
 # each screen a key wait shows is written as a PNG file.
@@ -178,6 +202,28 @@ for job in "SURVEY.DZT dzt" "SURVEY.DT1 dt1" "SURVEY.SGY segy -y"; do
     [ -f "$png" ] && echo "  screenshot: $png"
   done
 done
+
+# SCANLOOK, the field viewer, headless on piped keys: the summary's key,
+# background removal, a gain of 2 (G, Home, Enter), the lateral correction
+# between the ticks, the scan dump, and the EPS picture of the screen; the
+# end of input then quits like Esc.
+echo
+echo "== SCANLOOK: viewing a line with ticks every 50 scans"
+"$bin/surveygen" --traces=400 --samples=512 --ticks=50 --seed=3 "$out/SCANDEMO.DZT" > /dev/null
+rm -f "$out"/scanlook_screen-*.png "$out/SCANDEMO.eps" "$out/scanlk.dmp" "$out/gpdebug.txt"
+printf ' bg\033[H\rldp ' | (cd "$out" && GPR_HEADLESS=1 GPR_SCREENSHOT="$out/scanlook_screen" \
+  "$bin/scanlook" SCANDEMO.DZT -g261 > scanlook_demo.txt) || status=$?
+for png in "$out"/scanlook_screen-*.png; do
+  [ -f "$png" ] && echo "  screenshot: $png"
+done
+echo "  EPS picture of the screen: $out/SCANDEMO.eps"
+if command -v gs > /dev/null 2>&1; then
+  gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=pnggray -r170.6667 \
+    -sOutputFile="$out/SCANDEMO_eps.png" "$out/SCANDEMO.eps" && echo "  rendered by Ghostscript: $out/SCANDEMO_eps.png"
+fi
+echo "  shown scans, raw 16-bit: $out/scanlk.dmp ($(wc -c < "$out/scanlk.dmp") bytes)"
+echo "  debug file: $out/gpdebug.txt (first lines):"
+head -n 4 "$out/gpdebug.txt" | sed 's/^/    /'
 
 # RADSCOPE: a chain of two viewports (the survey as DZT, then as DT1 in
 # distance along the line) with an override file read for both; in batch

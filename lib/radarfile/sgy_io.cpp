@@ -584,3 +584,39 @@ void PrintSuTraceHdr(const char* dest, const SegyTraceHdr* hdr) {
     if (f.offset == kStrCoordUnits) WaitKeyIsEsc();
   }
 }
+
+// ---------------------------------------------------------------- writer helpers
+int SegyFormatOfElement(int datatype) {
+  switch (datatype) {
+    case ELEM_S16: return kSgyFormatInt16;
+    case ELEM_S32: return kSgyFormatInt32;
+    case ELEM_F32: return kSgyFormatIeeeFloat;
+    default: return 0;
+  }
+}
+
+void SetSegyReelInterval(double window_ns, int samples, SegyReelHdr* HdrPtr) {
+  GPR_ASSERT(HdrPtr != NULL, "sgy_io");
+  if (samples < 2) return;
+  const double ps = window_ns * 1000.0 / (samples - 1);
+  if (!(ps >= 1.0 && ps < 32767.5)) return;
+  HdrPtr->SetI16(kSgySampleInterval, int16_t(ps + 0.5));
+  HdrPtr->SetI16(kSgyFieldSampleInterval, int16_t(ps + 0.5));
+}
+
+std::vector<SegyCardSetting> SegyCardSettings(const SegyReelHdr& reel) {
+  std::vector<SegyCardSetting> cards(kSegyCardCount);
+  for (int k = 0; k < kSegyCardCount; ++k) {
+    SegyCardSetting& c = cards[size_t(k)];
+    c.index = k;
+    c.card.assign(reel.Card(k + 1), kSegyCardWidth - 1);
+    c.card = c.card.substr(0, c.card.find('\0'));
+    const size_t eq = c.card.find('=');
+    if (eq == std::string::npos) continue;
+    c.key = c.card.substr(0, eq);
+    c.key = UpperCopy(TrimStr(c.key));
+    c.value = c.card.substr(eq + 1);
+    TrimStr(c.value);
+  }
+  return cards;
+}

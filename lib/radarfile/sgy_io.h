@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -159,6 +161,26 @@ void EbcdicToAscii(uint8_t* text, size_t n);
 void SwapSegyTraceHdrBytes(uint8_t* trace_hdr);
 
 // ---------------------------------------------------------------- builders
+// The sample-format code a SEG-Y file of `datatype` samples is written
+// with: 3 for 16-bit and 2 for 32-bit signed integers, 5 for IEEE floats;
+// 0 for any other DataElementType.
+int SegyFormatOfElement(int datatype);
+// Sets the sample interval of the binary header (both fields) to the
+// window over `samples` samples in whole picoseconds, when that lies in
+// 1..32767; SetSgyFileHeader takes whole nanoseconds, so a writer keeps its
+// input's rate with this.
+void SetSegyReelInterval(double window_ns, int samples, SegyReelHdr* HdrPtr);
+
+// One of the 40 text cards: its number (from 0), its text (up to its first
+// zero byte, at most 79 characters) and, for a card holding '=', the text
+// before the '=' trimmed and upper-cased and the value after it trimmed
+// (both empty otherwise).
+struct SegyCardSetting {
+  int index = 0;
+  std::string card, key, value;
+};
+std::vector<SegyCardSetting> SegyCardSettings(const SegyReelHdr& reel);
+
 // Fills the reel header: text cards with the HD-style keys, the binary file
 // header and the extension.  `sample_format` is the code of the samples that
 // follow (3 for 16-bit, 2 for 32-bit integers, 5 for IEEE floats).  The text

@@ -114,21 +114,15 @@ int Dt1Facts(WaveworkInfo& in, const GprFileFacts& f, int facts_status) {
 // decide where every trace lies, so a card that disagrees with the file's
 // own layout is logged and the layout kept.
 void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
-  for (int k = 1; k <= kSegyCardCount; ++k) {
-    std::string card(reel.Card(k), kSegyCardWidth - 1);
-    card = card.substr(0, card.find('\0'));
+  for (const SegyCardSetting& c : SegyCardSettings(reel)) {
     if (DebugMode()) {
-      std::printf("string[%d]=%s\n", k - 1, card.c_str());
+      std::printf("string[%d]=%s\n", c.index, c.card.c_str());
       DebugPause();
     }
-    size_t eq = card.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = card.substr(0, eq), value = card.substr(eq + 1);
-    key = UpperCopy(TrimStr(key));
-    TrimStr(value);
-    if (DebugMode()) std::printf("cmdstr = %s\ncp=%s\n", key.c_str(), value.c_str());
-    const int which = CardKeyIn(key);
-    const long v = std::strtol(value.c_str(), nullptr, 10);
+    if (c.card.find('=') == std::string::npos) continue;
+    if (DebugMode()) std::printf("cmdstr = %s\ncp=%s\n", c.key.c_str(), c.value.c_str());
+    const int which = CardKeyIn(c.key);
+    const long v = std::strtol(c.value.c_str(), nullptr, 10);
     if (v <= 0 || v > 0x7FFFFFFF) continue;
     if (which == kKeyTraces && v != in.total_traces) {
       FrameLog(ProgramFrame(),

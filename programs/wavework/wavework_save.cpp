@@ -273,13 +273,8 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
   GPR_ASSERT(InfoPtr != nullptr, "wavework_save");
   Info& in = *InfoPtr;
   DebugLine("Start of SaveSgyData()");
-  int format = 0;  // the sample-format code of what is written
-  switch (in.datatype) {
-    case ELEM_S16: format = kSgyFormatInt16; break;
-    case ELEM_S32: format = kSgyFormatInt32; break;
-    case ELEM_F32: format = kSgyFormatIeeeFloat; break;
-    default: return 1;
-  }
+  const int format = SegyFormatOfElement(in.datatype);  // the code of what is written
+  if (format == 0) return 1;
 
   int byte_order = 0;
   int64_t num_traces = 0;
@@ -311,15 +306,9 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(SetSgyFileHeaderMsg, status));
     return 4;
   }
-  // The builder takes whole nanoseconds; the interval of the binary header
-  // is kept from the exact window so the output keeps the input's rate.
-  if (in.total_samps > 1) {
-    double ps = in.total_time * 1000.0 / (in.total_samps - 1);
-    if (ps >= 1.0 && ps < 32767.5) {
-      outreel.SetI16(kSgySampleInterval, int16_t(ps + 0.5));
-      outreel.SetI16(kSgyFieldSampleInterval, int16_t(ps + 0.5));
-    }
-  }
+  // The interval is kept from the exact window so the output keeps the
+  // input's rate.
+  SetSegyReelInterval(in.total_time, in.total_samps, &outreel);
 
   OutputFile out;
   if (!out.Open(OutputName(in), kWriterBufferBytes)) return 3;

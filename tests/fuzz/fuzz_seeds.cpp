@@ -272,6 +272,20 @@ std::vector<FuzzSeed> FormswapCmdSeeds() {
                                "nominal_rdp = 9\nproc_hist = \"step one\"\n"}};
 }
 
+std::vector<FuzzSeed> TracewarpCmdSeeds() {
+  const std::string ticks = "mrk_infilename = \"tw.mrk\"\nxyz_infilename = \"tw.xyz\"\n";
+  return {{"tracewarp_dzt", "batch = 1\ndat_infilename = \"tw.dzt\"\ndat_outfilename = \"out.dzt\"\n" + ticks +
+                                "spatial_start = 0.2\nspatial_stop = 1.8\nspatial_step = 0.1\nbin_size = 0.15\n"},
+          {"tracewarp_falling", "dat_infilename = \"tw.dzt\"\ndat_outfilename = \"out\"\n" + ticks +
+                                    "spatial_dir = 1\nspatial_start = \"INVALID_VALUE\"\nspatial_step = 0.05\n"},
+          {"tracewarp_dt1", "dat_infilename = \"tw.dt1\"\ndat_outfilename = \"out.dt1\"\nspatial_start = 2\n"
+                            "spatial_stop = 20\nspatial_step = 1.5\nshow_stats = \"FALSE\"\n"},
+          {"tracewarp_raw", "dat_infilename = \"tw.dzt\"\ndat_outfilename = \"out.raw\"\n" + ticks +
+                                "other_format = 1\ninput_datatype = -2\nfile_header_bytes = 1024\n"
+                                "trace_header_bytes = 4\nsamples_per_trace = 14\ntotal_time = 10\n"
+                                "spatial_start = 0\nspatial_stop = 1.9\nspatial_step = 0.1\n"}};
+}
+
 std::vector<FuzzSeed> RadscopeCmdSeeds() {
   const std::string data = "data_infilename = \"LINE1.DZT\"\n";
   return {{"radscope_view", data + "next_cmd_filename = \"NEXT\"\nfirst_trace = 2\nlast_trace = 40\nskip_traces = 1\n"
@@ -363,5 +377,6 @@ std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
   if (target == "formswap_params") return FormswapCmdSeeds();
   if (target == "radscope_params") return RadscopeCmdSeeds();
   if (target == "pcx_run") return PcxRunSeeds();
+  if (target == "tracewarp_params") return TracewarpCmdSeeds();
   return {};
 }

@@ -51,9 +51,14 @@ void VisitDataArea(const Picture& pic, int max_x, int max_y, int samples, int64_
   ASSERT_EQ(vs.samples_per_row, 1);
   const ScanDataArea a = ComputeScanDataArea(max_x, max_y, scans, vs.displayed_rows);
   const int top = max_y - a.top;  // picture row of the first data row
+  // The viewer's cursors cross the data area at display row 2 and at the
+  // middle scan; the data shows everywhere else.
+  const int cursor_scan = a.width / 2, cursor_row = 2;
   for (int k = 0; k < a.width; ++k)
     for (int s = 0; s < samples; ++s)
-      for (int j = 0; j < vs.rows_per_sample; ++j) visit(k, s, pic.At(a.left + k, top + s * vs.rows_per_sample + j));
+      for (int j = 0; j < vs.rows_per_sample; ++j)
+        if (k != cursor_scan && s * vs.rows_per_sample + j != cursor_row)
+          visit(k, s, pic.At(a.left + k, top + s * vs.rows_per_sample + j));
   for (int s = 0; s < vs.displayed_rows; ++s) EXPECT_EQ(pic.At(a.left - 1, top + s), (std::array<int, 3>{0, 0, 0}));
   for (int k = 0; k < a.width; ++k) EXPECT_EQ(pic.At(a.left + k, top - 1), (std::array<int, 3>{0, 0, 0}));
 }

@@ -1,0 +1,94 @@
+// SCANLOOK's EPS picture, scan dump and debug-file end (see scanlook_dump.h).
+#include "scanlook_dump.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::string EpsDumpName(const std::string& data_name) {
+  if (data_name.empty()) return "scanlook.eps";
+  return ReplaceExtension(data_name, ".eps");
+}
+
+namespace {
+
+constexpr const char* kEpsHead =
+    "%!PS-Adobe-2.0 EPSF-1.2\n"
+    "%%Creator: SCANLOOK \n"
+    "%%BoundingBox: 108 360 540 684\n"
+    "%%EndComments\n"
+    "gsave\n"
+    "gsave\n"
+    "108 360 translate\n"
+    "432 324 scale\n"
+    "/picstr 1024 string def\n"
+    "1024 768 8 "
+    "[1024 0 0 -768 0 768]\n"
+    "{currentfile picstr readhexstring pop} image\n";
+constexpr const char* kEpsTrailer =
+    "\ngrestore\n"
+    "showpage\n"
+    "grestore\n"
+    "%%Trailer\n";
+constexpr int kValuesPerLine = 39;
+
+}  // namespace
+
+bool WriteEpsImage(OutputFile& out, const unsigned char* const* screen_rows) {
+  static const char kHex[] = "0123456789ABCDEF";
+  bool ok = out.Write(kEpsHead, std::strlen(kEpsHead));
+  // One screen row at a time: two digits per value, a line end after
+  // every 39th value of the whole image.
+  std::vector<char> text;
+  text.reserve(size_t(kEpsWidth) * 3);
+  long count = 0;
+  for (int y = 0; y < kEpsHeight && ok; ++y) {
+    text.clear();
+    const unsigned char* row = screen_rows[y];
+    for (int x = 0; x < kEpsWidth; ++x) {
+      const unsigned v = 255u - row[x];
+      text.push_back(kHex[v >> 4]);
+      text.push_back(kHex[v & 15]);
+      if (++count % kValuesPerLine == 0) text.push_back('\n');
+    }
+    ok = out.Write(text.data(), text.size());
+  }
+  return ok && out.Write(kEpsTrailer, std::strlen(kEpsTrailer));
+}
+
+std::vector<int> ShownDumpScans(std::span<const int> column_map, int left, int view_first, int first_scan,
+                                int shown, int image_end) {
+  std::vector<int> scans;
+  for (int k = 0; k + 1 < shown; ++k) {
+    const long c = long(left) + long(view_first) - long(first_scan) + k;
+    if (c < 0 || c >= image_end || size_t(c) >= column_map.size()) break;
+    scans.push_back(column_map[size_t(c)] - left + first_scan);
+  }
+  return scans;
+}
+
+int CopyDumpScans(FILE* data, const ScanDumpLayout& layout, std::span<const int> scans, OutputFile& out,
+                  int* failed_scan) {
+  const int64_t size = StreamSize(data);
+  const int64_t bytes = int64_t(layout.samples) * 2;
+  std::vector<char> buffer(size_t(std::max<int64_t>(bytes, 0)));
+  for (int scan : scans) {
+    const int64_t at = layout.file_header + int64_t(scan) * layout.bytes_per_scan + layout.sample_offset;
+    if (scan < 0 || size < 0 || at + bytes > size || fseeko(data, at, SEEK_SET) != 0 ||
+        std::fread(buffer.data(), 1, buffer.size(), data) != buffer.size()) {
+      if (failed_scan != nullptr) *failed_scan = scan;
+      return 1;
+    }
+    if (!out.Write(buffer.data(), buffer.size())) return 2;
+  }
+  return 0;
+}
+
+std::string DebugFileEnd(long num_scans, std::span<const int> column_map, int left, int shown) {
+  std::string text = FormatText("num_scans=%ld\n", num_scans);
+  for (int k = 0; k < shown; ++k) {
+    const size_t c = size_t(left) + size_t(k);
+    if (c >= column_map.size()) break;
+    text += FormatText("n2o[%d] = %d\n", int(c), column_map[c]);
+  }
+  return text;
+}

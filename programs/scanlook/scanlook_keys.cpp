@@ -1,0 +1,428 @@
+// SCANLOOK's key loop and its dialogues: gain, hyperbola, the EPS picture
+// box and the scan dump (see scanlook_view.h).
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "plotkit.h"
+#include "scanlook_dump.h"
+#include "scanlook_help.h"
+#include "scanlook_ops.h"
+#include "scanlook_screen.h"
+#include "scanlook_view.h"
+
+namespace {
+
+// Scan codes of the extended keys the viewer knows.
+constexpr int kScanF1 = 59, kScanF2 = 60;
+constexpr int kScanHome = 71, kScanUp = 72, kScanPgUp = 73, kScanLeft = 75, kScanRight = 77;
+constexpr int kScanEnd = 79, kScanDown = 80, kScanPgDn = 81;
+constexpr int kScanCtrlLeft = 115, kScanCtrlRight = 116, kScanCtrlUp = 141, kScanCtrlDown = 145;
+constexpr int kKeyTab = 9;
+
+// One key: an ordinary character (lower-cased), or an extended key's scan code.
+struct ViewKey {
+  bool end = false;       // the input ended
+  bool extended = false;  // `code` is a scan code
+  int code = 0;
+  uint8_t shift = 0;
+};
+
+ViewKey NextViewKey() {
+  ViewKey k;
+  int c = ReadKey();
+  if (c == KEY_END_OF_INPUT) {
+    k.end = true;
+    return k;
+  }
+  if (c == 0 || c == 224) {
+    c = ReadKey();
+    if (c == KEY_END_OF_INPUT) {
+      k.end = true;
+      return k;
+    }
+    k.extended = true;
+  } else if (c < 256) {
+    c = std::tolower(c);
+  }
+  k.code = c;
+  k.shift = KeyShiftState();
+  return k;
+}
+
+bool Ext(const ViewKey& k, int scan) { return k.extended && k.code == scan; }
+bool Char(const ViewKey& k, int ch) { return !k.extended && k.code == ch; }
+
+// The step the Home/Up/PgUp (positive) and End/Down/PgDn (negative) keys
+// give, 0 for other keys.
+double ParameterStep(const ViewKey& k) {
+  if (!k.extended) return 0;
+  switch (k.code) {
+    case kScanHome: return 1.0;
+    case kScanUp: return 0.1;
+    case kScanPgUp: return 0.01;
+    case kScanEnd: return -1.0;
+    case kScanDown: return -0.1;
+    case kScanPgDn: return -0.01;
+    default: return 0;
+  }
+}
+
+void FullPixelWindow() {
+  viewport(PixelUnits(0), PixelUnits(pk_max_x + 1), PixelUnits(0), PixelUnits(pk_max_y + 1));
+  window(0, pk_max_x + 1, 0, pk_max_y + 1);
+}
+
+// A dialogue panel in the band below the data area: cleared and framed,
+// the window in pixels.
+void OpenPanel(int y1) {
+  const int x0 = int(0.03 * pk_max_x), x1 = int(0.97 * pk_max_x);
+  viewport(PixelUnits(x0), PixelUnits(x1), PixelUnits(2), PixelUnits(y1));
+  clear_viewport();
+  window(0, 1, 0, 1);
+  pen(pk_max_color);
+  frame();
+  FullPixelWindow();
+  pk_select_font("pk");
+  csize(0.6);
+}
+
+void PanelText(double x, double y, const std::string& text, int colour) {
+  pen(colour);
+  lorg(2);
+  label(x, y, text.c_str());
+}
+
+bool HelpModes() { return ScreenCopyModeActive(pk_mode); }
+
+int64_t LastScan(const ScanlookInfo& info) { return info.first_scan + info.num_scans - 1; }
+
+// ---------------------------------------------------------------- gain
+void DrawGainPanel(const ScanlookInfo& info, int active) {
+  const int h = int(0.17 * pk_max_y);
+  OpenPanel(h);
+  csize(0.55);
+  const double x = 0.05 * pk_max_x, line = h / 6.0;
+  const int bright = pk_max_color, dim = std::max(pk_max_color - 4, 1);
+  PanelText(x, h - line * 0.8, "Enter=Accept   TAB=Switch Param.   ESC=Cancel", bright);
+  PanelText(x, h - line * 2, FormatText("M=%5.1lf", info.view.gain_m), active == 0 ? bright : dim);
+  PanelText(x + 0.12 * pk_max_x, h - line * 2, FormatText("E=%4.1lf", info.view.gain_e), active == 1 ? bright : dim);
+  PanelText(x, h - line * 3.2, "Amp(time)=InitAmp*M*[time(ns)^^E]", bright);
+  const double lx = 0.66 * pk_max_x;
+  PanelText(lx, h - line * 0.8, "HOME   UP-AR   PG-UP", bright);
+  PanelText(lx, h - line * 1.8, "+1.0   +0.1    +0.01", bright);
+  PanelText(lx, h - line * 2.8, " END   DN-AR   PG-DN", bright);
+  PanelText(lx, h - line * 3.8, "-1.0   -0.1    -0.01", bright);
+}
+
+// ---------------------------------------------------------------- hyperbola
+struct HyperParam {
+  double* value;
+  double low;
+  const char* name;
+};
+
+void DrawHyperbola(ScanlookInfo& info, const ScanImage& image) {
+  const int rows = std::min(info.scale.displayed_rows, image.num_rows - info.zero_rows);
+  const double dt = info.scale.time_per_row;
+  if (rows <= 1 || !(dt > 0)) return;
+  const DataPixelMap m = DataPixels(info);
+  // The data area as the window, in pixels; drawing clipped to it.
+  SetScanDataViewport(info);
+  window(pk_vp_pixels[0], pk_vp_pixels[1], pk_vp_pixels[2], pk_vp_pixels[3]);
+  clip();
+  pen(std::max(pk_max_color - 2, 1));
+  const int tz = info.scale.time_zero_row;
+  const double cursor_time = (info.view.cursor_row - tz) * dt;
+  const double time_end = (rows - 1 - tz) * dt;
+  const int max_offset = int(std::max(info.view.cursor_scan - info.view.view_first,
+                                      info.view.view_last - info.view.cursor_scan));
+  const HyperbolaShape shape{info.view.permittivity, info.view.target_radius, info.view.src_rec_offset};
+  const std::vector<double> t =
+      HyperbolaCurve(shape, cursor_time, HyperbolaScanDistance(info, image), time_end, max_offset);
+  const double xc = m.x0 + ScanColumn(info, info.view.cursor_scan) - m.c0;
+  auto y_of = [&](double time) { return m.Y(info.zero_rows + tz) - time / dt; };
+  for (int side : {1, -1}) {
+    for (size_t i = 0; i < t.size(); ++i) plot(xc + side * double(i), y_of(t[i]), i == 0 ? -2 : -1);
+  }
+  unclip();
+}
+
+void DrawHyperbolaPanel(const ScanlookInfo& info, std::span<const HyperParam> params, int active) {
+  const int h = int(0.17 * pk_max_y);
+  OpenPanel(h);
+  csize(0.5);
+  const double x = 0.05 * pk_max_x, line = h / 5.0;
+  const int bright = pk_max_color, dim = std::max(pk_max_color - 4, 1);
+  PanelText(x, h - line * 0.8, "F1=Help     CTRL-Arrow to move curve     TAB to set active param.     ESC to Quit",
+            bright);
+  for (size_t i = 0; i < params.size(); ++i)
+    PanelText(x + double(i % 2) * 0.4 * pk_max_x, h - line * double(2 + i / 2),
+              FormatText("%s%5.2lf", params[i].name, *params[i].value), int(i) == active ? bright : dim);
+  const double cursor_time = (info.view.cursor_row - info.scale.time_zero_row) * info.scale.time_per_row;
+  PanelText(x, h - line * 4.2,
+            FormatText("Cursor Depth: %5.2lfm", HyperbolaDepth(info.view.permittivity, cursor_time)), bright);
+}
+
+}  // namespace
+
+int GainDialogue(ScanlookInfo& info, ScanImage& image) {
+  int active = 0;
+  int result = KEY_ESC;
+  for (;;) {
+    DrawGainPanel(info, active);
+    const ViewKey k = NextViewKey();
+    if (k.end || Char(k, KEY_ESC)) {
+      info.view.gain_m = 1.0;
+      info.view.gain_e = 0.0;
+      result = k.end ? KEY_END_OF_INPUT : KEY_ESC;
+      break;
+    }
+    if (Char(k, KEY_ENTER)) {
+      ApplyGain(info, image);
+      result = KEY_ENTER;
+      break;
+    }
+    if (Char(k, kKeyTab) || Ext(k, kScanRight) || Ext(k, kScanLeft)) {
+      active ^= 1;
+    } else if (Ext(k, kScanF1)) {
+      if (HelpModes() && ShowHelpPage(ScanlookHelpPage::Gain, info.screen_copy.data()) == KEY_END_OF_INPUT) {
+        info.view.gain_m = 1.0;
+        info.view.gain_e = 0.0;
+        result = KEY_END_OF_INPUT;
+        break;
+      }
+    } else if (const double step = ParameterStep(k); step != 0) {
+      if (active == 0) {
+        info.view.gain_m += step;
+        if (info.view.gain_m <= 0) info.view.gain_m = 1.0;
+      } else {
+        info.view.gain_e = std::max(info.view.gain_e + step, 0.0);
+      }
+    }
+  }
+  DrawScanlookScreen(info, image);
+  return result;
+}
+
+int HyperbolaDialogue(ScanlookInfo& info, ScanImage& image) {
+  const HyperParam params[4] = {{&info.view.permittivity, 1.0, "Rel.Perm.="},
+                                {&info.view.target_radius, 0.0, "Target Radius(m)="},
+                                {&info.view.src_rec_offset, 0.0, "Sou-Rec Offset(m)="},
+                                {&info.view.spacing, 0.01, "Spacing(m)="}};
+  int active = 0;
+  int result = KEY_ESC;
+  for (;;) {
+    RedrawDataArea(info, image);
+    DrawHyperbola(info, image);
+    DrawHyperbolaPanel(info, params, active);
+    const ViewKey k = NextViewKey();
+    if (k.end || Char(k, KEY_ESC)) {
+      result = k.end ? KEY_END_OF_INPUT : KEY_ESC;
+      break;
+    }
+    if (Char(k, kKeyTab) || Ext(k, kScanRight)) {
+      active = (active + 1) % 4;
+    } else if (Ext(k, kScanLeft)) {
+      active = (active + 3) % 4;
+    } else if (Ext(k, kScanCtrlLeft)) {
+      if (info.view.cursor_scan > info.view.view_first) --info.view.cursor_scan;
+    } else if (Ext(k, kScanCtrlRight)) {
+      if (info.view.cursor_scan < info.view.view_last) ++info.view.cursor_scan;
+    } else if (Ext(k, kScanCtrlUp)) {
+      info.view.cursor_row = std::max(info.view.cursor_row - 1, 2);
+    } else if (Ext(k, kScanCtrlDown)) {
+      info.view.cursor_row = std::min(info.view.cursor_row + 1, std::max(info.scale.displayed_rows - 2, 2));
+    } else if (Char(k, 'p')) {
+      if (HelpModes()) WriteEpsDump(info, image);
+    } else if (Ext(k, kScanF1)) {
+      if (HelpModes() && ShowHelpPage(ScanlookHelpPage::Velocity, info.screen_copy.data()) == KEY_END_OF_INPUT) {
+        result = KEY_END_OF_INPUT;
+        break;
+      }
+    } else if (const double step = ParameterStep(k); step != 0) {
+      double& v = *params[active].value;
+      v = std::max(v + step, params[active].low);
+    }
+  }
+  DrawScanlookScreen(info, image);
+  return result;
+}
+
+void WriteEpsDump(ScanlookInfo& info, const ScanImage& image) {
+  (void)image;
+  if (!HelpModes() || info.screen_copy.size() < size_t(kEpsHeight)) return;
+  save_screen(info.screen_copy.data());
+  const std::string name = EpsDumpName(info.data_name);
+  OutputFile out;
+  const bool is_data = SameFileIgnoringCase(name, info.file_name);
+  const bool open = !is_data && out.Open(name);
+  // The box in the middle of the screen.
+  const int x0 = int(0.2 * pk_max_x), x1 = int(0.8 * pk_max_x);
+  const int y0 = int(0.4 * pk_max_y), y1 = int(0.6 * pk_max_y);
+  auto box = [&]() {
+    viewport(PixelUnits(x0), PixelUnits(x1), PixelUnits(y0), PixelUnits(y1));
+    clear_viewport();
+    window(0, 1, 0, 1);
+    pen(pk_max_color);
+    frame();
+    FullPixelWindow();
+    pk_select_font("pk");
+    csize(0.6);
+  };
+  const double tx = x0 + 0.03 * pk_max_x, line = (y1 - y0) / 5.0;
+  box();
+  PanelText(tx, y1 - line, "EPS format image will be written to file:", pk_max_color);
+  PanelText(tx, y1 - 2 * line, open ? name : FormatText("Cannot open file %s", name.c_str()), pk_max_color);
+  PanelText(tx, y1 - 4 * line, "Press Esc to quit, any other key to continue", pk_max_color);
+  const ViewKey k = NextViewKey();
+  if (!k.end && !Char(k, KEY_ESC) && open) {
+    box();
+    PanelText(tx, y1 - 2 * line, FormatText("Writing EPS format image to %s ...", name.c_str()), pk_max_color);
+    const bool ok = WriteEpsImage(out, info.screen_copy.data()) && out.Commit();
+    if (!ok) {
+      out.Discard();
+      box();
+      PanelText(tx, y1 - 2 * line, FormatText("Error writing file %s", name.c_str()), pk_max_color);
+      PanelText(tx, y1 - 4 * line, "Press any key to continue", pk_max_color);
+      NextViewKey();
+    }
+  } else {
+    out.Discard();
+  }
+  restore_screen(info.screen_copy.data());
+  info.view.palette_index = 3;
+  LoadScanDataPalette();
+}
+
+int WriteScanDump(ScanlookInfo& info, const ScanImage& image) {
+  if (info.format != ScanFormat::Dzt || info.bits != 16) return 0;
+  if (SameFileIgnoringCase(kScanDumpName, info.file_name)) {
+    ShowScanlookStatus(info, FormatText("Cannot open file %s", kScanDumpName));
+    return 0;
+  }
+  const std::vector<int> scans =
+      ShownDumpScans(image.new_to_old, info.data_left, int(info.view.view_first), int(info.first_scan),
+                     int(info.view.view_last - info.view.view_first + 1), image.end_col);
+  OutputFile out;
+  if (!out.Open(kScanDumpName)) {
+    ShowScanlookStatus(info, FormatText("Cannot open file %s", kScanDumpName));
+    return 0;
+  }
+  const ScanDumpLayout layout{info.file_header_bytes, info.bytes_per_scan, int64_t(info.channel) * info.samples * 2,
+                              info.samples};
+  int failed = -1;
+  const int status = CopyDumpScans(info.data.get(), layout, scans, out, &failed);
+  if (status == 1) {
+    out.Discard();
+    close_graphics();
+    PrintErrorText(FormatText("Problem reading scan %d", failed).c_str());
+    return kScanlookExitError;
+  }
+  if (status != 0 || !out.Commit()) ShowScanlookStatus(info, FormatText("Cannot write file %s", kScanDumpName));
+  return 0;
+}
+
+int RunScanlookKeys(ScanlookInfo& info, ScanImage& image, ScanImageReader reader) {
+  ScanView& v = info.view;
+  const int64_t shown = std::max<int64_t>(ShownScanCount(info), 1);
+  const int64_t last = LastScan(info);
+  v.spacing = InitialHyperbolaSpacing(info);
+  const int row_max = std::max(info.scale.displayed_rows - 2, 2);
+  DrawScanlookScreen(info, image);
+
+  // Moves the view by `delta` scans within the range, the cursor with it.
+  auto scroll = [&](int64_t delta) {
+    delta = std::clamp(delta, info.first_scan - v.view_first, last - v.view_last);
+    v.view_first += delta;
+    v.view_last += delta;
+    v.cursor_scan = std::clamp(v.cursor_scan + delta, v.view_first, v.view_last);
+    return delta != 0;
+  };
+  auto move_cursor = [&](int64_t scan, int row) {
+    EraseCursors(info, image);
+    v.cursor_scan = std::clamp(scan, v.view_first, v.view_last);
+    v.cursor_row = std::clamp(row, 2, row_max);
+    DrawCursorParts(info, image);
+  };
+
+  for (;;) {
+    const ViewKey k = NextViewKey();
+    if (k.end || Char(k, KEY_ESC)) break;
+    const int jump = std::max(int(0.1 * info.scale.displayed_rows), 1);
+    if (k.extended) {
+      switch (k.code) {
+        case kScanLeft: move_cursor(v.cursor_scan - 1, v.cursor_row); break;
+        case kScanRight: move_cursor(v.cursor_scan + 1, v.cursor_row); break;
+        case kScanUp: move_cursor(v.cursor_scan, v.cursor_row - 1); break;
+        case kScanDown: move_cursor(v.cursor_scan, v.cursor_row + 1); break;
+        case kScanCtrlLeft: scroll(-1); RedrawDataArea(info, image); break;
+        case kScanCtrlRight: scroll(+1); RedrawDataArea(info, image); break;
+        case kScanPgUp: scroll(-shown / 2); RedrawDataArea(info, image); break;
+        case kScanPgDn: scroll(shown / 2); RedrawDataArea(info, image); break;
+        case kScanHome: scroll(info.first_scan - v.view_first); RedrawDataArea(info, image); break;
+        case kScanEnd: scroll(last - v.view_last); RedrawDataArea(info, image); break;
+        case kScanF2: NextPalette(info); break;
+        case kScanF1:
+          if (HelpModes() && ShowHelpPage(ScanlookHelpPage::Viewer, info.screen_copy.data()) == KEY_END_OF_INPUT)
+            goto quit;
+          break;
+        default: break;
+      }
+      continue;
+    }
+    switch (k.code) {
+      case '4': move_cursor(v.cursor_scan - 10, v.cursor_row); break;
+      case '6': move_cursor(v.cursor_scan + 10, v.cursor_row); break;
+      case '8': move_cursor(v.cursor_scan, v.cursor_row - jump); break;
+      case '2': move_cursor(v.cursor_scan, v.cursor_row + jump); break;
+      case '0':
+        info.scale.time_zero_row = v.cursor_row;
+        DrawScanlookScreen(info, image);
+        break;
+      case 's':
+      case 't':
+        v.show_time = k.code == 't';
+        DrawCursorParts(info, image);
+        break;
+      case 'b':
+        ToggleBackground(info, image);
+        RedrawDataArea(info, image);
+        break;
+      case 'a':
+        if (AddMark(info, image, ScanColumn(info, v.cursor_scan))) RedrawDataArea(info, image);
+        break;
+      case 'r':
+        if (RemoveMark(info, image, ScanColumn(info, v.cursor_scan))) RedrawDataArea(info, image);
+        break;
+      case 'l':
+        LateralCorrection(info, image);
+        RedrawDataArea(info, image);
+        break;
+      case 'g':
+        if (GainDialogue(info, image) == KEY_END_OF_INPUT) goto quit;
+        break;
+      case 'v':
+        if (image.mark_state != kMarksNone) {
+          LateralCorrection(info, image);
+          RedrawDataArea(info, image);
+        }
+        if (HyperbolaDialogue(info, image) == KEY_END_OF_INPUT) goto quit;
+        break;
+      case 'd':
+        if (const int status = WriteScanDump(info, image); status != 0) return status;
+        break;
+      case 'p': WriteEpsDump(info, image); break;
+      case KEY_ENTER:
+        if ((k.shift & 0x03) != 0) {
+          if (RereadScanImage(info, image, reader) != kReadOk) return kScanlookExitError;
+          DrawScanlookScreen(info, image);
+        }
+        break;
+      default: break;
+    }
+  }
+quit:
+  FinishDebugFile(info, image);
+  return kScanlookExitOk;
+}

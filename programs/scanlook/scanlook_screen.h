@@ -1,0 +1,26 @@
+// The viewer's screen geometry shared by its drawing and its dialogues:
+// viewport units for pixels, the data area's pixels and the cursor drawing.
+#pragma once
+
+#include <algorithm>
+
+#include "plotkit.h"
+#include "scanlook_info.h"
+
+// Viewport units that land on pixel `px` (the device maps units to pixels
+// by truncation, so the middle of the pixel is given).
+inline double PixelUnits(int px) { return (px + 0.5) * 100.0 / std::max(std::min(pk_max_x, pk_max_y), 1); }
+
+// Where image pixels appear on the screen, as put_image places them.
+struct DataPixelMap {
+  int c0 = 0;     // image column at the data area's left pixel
+  int x0 = 0;     // that pixel's x
+  int r0 = 0;     // image row at the data area's top pixel
+  int y_top = 0;  // that pixel's y (y up)
+  int Y(int image_row) const { return y_top - (image_row - r0); }
+};
+DataPixelMap DataPixels(const ScanlookInfo& info);
+// Puts the image pixels back where the cursors are.
+void EraseCursors(const ScanlookInfo& info, const ScanImage& image);
+// Cursors, cursor-scan panel, scan scale and status lines.
+void DrawCursorParts(ScanlookInfo& info, const ScanImage& image);

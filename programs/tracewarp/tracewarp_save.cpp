@@ -1,0 +1,373 @@
+// TRACEWARP's outputs: the XYZ and MRK files of the output traces and the
+// resampled data in the input's format.  Every output is written under a
+// temporary name and put in place only when all of them are complete.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "tracewarp_info.h"
+
+const char* const TwarpSaveMrkXyzDataMsg[4] = {
+    "TwarpSaveMrkXyzData(): No errors.",
+    "TwarpSaveMrkXyzData() ERROR: Data/information was not saved to disk.",
+    "TwarpSaveMrkXyzData() ERROR: Unable to open output MRK file.",
+    "TwarpSaveMrkXyzData() ERROR: Problem saving MRK file.",
+};
+
+const char* const TwarpSaveGprDataMsg[3] = {
+    "TwarpSaveGprData(): No errors.",
+    "TwarpSaveGprData() ERROR: Invalid/unknown file storage format.",
+    "TwarpSaveGprData() ERROR: Data/information was not saved to disk.",
+};
+
+const char* const TwarpSaveDztDataMsg[4] = {
+    "TwarpSaveDztData(): No errors.",
+    "TwarpSaveDztData() ERROR: Invalid datatype for output DZT file.",
+    "TwarpSaveDztData() ERROR: Problem getting input file header.",
+    "TwarpSaveDztData() ERROR: Problem saving data.",
+};
+
+const char* const TwarpSaveDt1DataMsg[6] = {
+    "TwarpSaveDt1Data(): No errors.",
+    "TwarpSaveDt1Data() ERROR: Invalid datatype for output DT1 file.",
+    "TwarpSaveDt1Data() ERROR: Problem getting input file header.",
+    "TwarpSaveDt1Data() ERROR: Problem saving HD file.",
+    "TwarpSaveDt1Data() ERROR: Unable to open output DT1 file.",
+    "TwarpSaveDt1Data() ERROR: Problem saving DT1 file.",
+};
+
+const char* const TwarpSaveSgyDataMsg[6] = {
+    "TwarpSaveSgyData(): No errors.",
+    "TwarpSaveSgyData() ERROR: Invalid datatype for output SGY file.",
+    "TwarpSaveSgyData() ERROR: Problem getting input file header.",
+    "TwarpSaveSgyData() ERROR: Unable to open output DT1 file.",
+    "TwarpSaveSgyData() ERROR: Problem saving SGY file header.",
+    "TwarpSaveSgyData() ERROR: Problem saving SGY file data.",
+};
+
+const char* const TwarpSaveUsrDataMsg[6] = {
+    "TwarpSaveUsrData(): No errors.",
+    "TwarpSaveUsrData() ERROR: Invalid datatype for output user-defined file.",
+    "TwarpSaveUsrData() ERROR: Problem getting input file header.",
+    "TwarpSaveUsrData() ERROR: Unable to open output GPR file.",
+    "TwarpSaveUsrData() ERROR: Problem saving GPR file header.",
+    "TwarpSaveUsrData() ERROR: Problem saving GPR file data.",
+};
+
+namespace {
+
+constexpr const char* kHistVersion = "1.04.17.01";
+constexpr size_t kHistMax = 400;
+// Stream buffer of the binary writers.
+constexpr size_t kWriterBufferBytes = 64512;
+// Caps of the DZT header blocks copied into the output.
+constexpr size_t kDztTextMax = 399, kDztGainMax = 8, kDztCodedMax = 399;
+
+// The output traces, trace headers and samples, as one block.
+bool WriteOutputTraces(TwarpInfo& in, OutputFile& out) {
+  const GprGridView g = in.OutGridView();
+  const size_t bytes = size_t(g.num_cols) * size_t(g.num_rows) * size_t(g.elem_bytes);
+  GPR_ASSERT(bytes <= in.out_grid.size(), "tracewarp");
+  return out.Write(in.out_grid.data(), bytes);
+}
+
+bool WriteDosText(OutputFile& out, const std::string& text) {
+  std::string dos;
+  bool last_was_cr = false;
+  AppendDosText(dos, text, last_was_cr);
+  return out.Write(dos.data(), dos.size());
+}
+
+void DebugLine(const char* text) {
+  if (DebugMode()) std::printf("%s\n", text);
+}
+
+// Start, final position and step an output header states: the input's,
+// or the run's own when the positions came from the input's step.
+struct OutputSpacing {
+  double start, final_pos, step;
+};
+OutputSpacing SpacingOf(const TwarpInfo& in, double start, double final_pos, double step) {
+  if (in.ticks_from_step) return {in.spatial_start, in.spatial_stop, std::fabs(in.spatial_step)};
+  return {start, final_pos, step};
+}
+
+// The input's history lines without the lines of the keys the header
+// writers put out themselves (TRACES PER SECOND, METERS PER MARK, the gain
+// points): the output states those anew, once.
+std::string HistoryWithoutWrittenKeys(const std::string& history) {
+  std::string kept;
+  size_t pos = 0;
+  while (pos < history.size()) {
+    size_t end = history.find('\n', pos);
+    end = end == std::string::npos ? history.size() : end + 1;
+    const std::string line = history.substr(pos, end - pos);
+    const size_t eq = line.find('=');
+    const int key = eq == std::string::npos ? -1 : CardKeyIn(UpperCopy(line.substr(0, eq)));
+    if (key < kHdKeyCount) kept += line;
+    pos = end;
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string TwarpNumberText(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v + 0.0);
+  return std::string(buf, r.ptr);
+}
+
+std::string TwarpXyzText(const TwarpInfo& in) {
+  std::string text = std::to_string(in.num_bins) + "\n";
+  for (int64_t i = 0; i < in.num_bins && size_t(i) < in.bin.size(); ++i) {
+    const TwarpBin& b = in.bin[size_t(i)];
+    text += TwarpNumberText(b.x) + "  " + TwarpNumberText(b.y) + "  " + TwarpNumberText(b.z) + "\n";
+  }
+  return text;
+}
+
+std::string TwarpMrkText(const TwarpInfo& in) {
+  std::string text = std::to_string(in.num_bins) + "\n";
+  char line[32];
+  for (int64_t i = 0; i < in.num_bins; ++i) {
+    int len = std::snprintf(line, sizeof line, "%6lld\n", (long long)i);
+    text.append(line, size_t(len));
+  }
+  return text;
+}
+
+int TwarpSaveMrkXyzData(TwarpInfo* InfoPtr) {
+  TwarpInfo& in = *InfoPtr;
+  TwarpOutputs& o = in.outputs;
+  if (in.xyz_outfilename.empty() || !o.xyz.Open(in.xyz_outfilename, 0)) return 1;
+  if (!WriteDosText(o.xyz, TwarpXyzText(in))) return 1;
+  if (in.mrk_outfilename.empty() || !o.mrk.Open(in.mrk_outfilename, 0)) return 2;
+  if (!WriteDosText(o.mrk, TwarpMrkText(in))) return 3;
+  return 0;
+}
+
+// ---------------------------------------------------------------- DZT
+int TwarpSaveDztData(TwarpInfo* InfoPtr) {
+  TwarpInfo& in = *InfoPtr;
+  DebugLine("Start of TwarpSaveDztData()");
+  if (in.input_datatype != ELEM_U8 && in.input_datatype != ELEM_U16) return 1;
+  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
+  DztHdr inhdr;
+  int status = ReadOneDztHeader(in.dat_infilename.c_str(), &num_hdrs, &num_traces, in.channel, &header_bytes, &inhdr);
+  if (!DztHeaderUsable(status)) {
+    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadOneDztHeaderMsg, status));
+    return 2;
+  }
+  DztHdrBlocks blocks = CopyDztHdrBlocks(inhdr, header_bytes, kDztTextMax, kDztGainMax, kDztCodedMax);
+  std::string text = blocks.text;
+  if (text.size() + in.proc_hist.size() < 398) text += in.proc_hist;
+  uint8_t dtype = inhdr.rh_dtype();
+  if (dtype == 0 && in.input_datatype == ELEM_U16) dtype = DZT_DTYPE_U16;
+  const std::string antname = inhdr.rh_antname().substr(0, 13);
+  const std::string name = DztNameOfFile(in.dat_outfilename);
+  DztDateStruct created = inhdr.rh_create();
+  const double width = std::fabs(in.bin_size);
+  DztHdr outhdr;
+  SetDzt5xHeader(1, inhdr.rh_nsamp(), inhdr.rh_bits(), inhdr.rh_zero(), 0.0f, float(1.0 / width), float(width),
+                 inhdr.rh_position(), inhdr.rh_range(), inhdr.rh_npass(), 1, inhdr.rh_epsr(), inhdr.rh_top(),
+                 inhdr.rh_depth(), dtype, antname.c_str(), name.c_str(), text.c_str(), uint16_t(blocks.gain.size()),
+                 blocks.gain.empty() ? nullptr : blocks.gain.data(), uint16_t(blocks.coded_hist.size()),
+                 blocks.coded_hist.empty() ? nullptr : blocks.coded_hist.data(), &created, &outhdr);
+  // Every output trace is a tick mark.
+  GprGridView g = in.OutGridView();
+  for (int64_t b = 0; b < g.num_cols && g.num_rows >= 2; ++b) {
+    uint8_t* t = g.Col(b);
+    if (in.input_datatype == ELEM_U8) {
+      t[0] = 0xFF;
+      t[1] = 0xE8;
+    } else {
+      PutLeU16(t, 0xFFFF);
+      PutLeU16(t + 2, 0xE800);
+    }
+  }
+  const DztHdr* hdrs[1] = {&outhdr};
+  DztTraceWriter w;
+  status = in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes) ? 0 : 3;
+  if (status == 0) status = w.Open(in.outputs.dat, in.num_rows, inhdr.rh_bits(), 1, hdrs);
+  if (status == 0) status = w.WriteTraces(g, 0, g.num_cols);
+  if (status == 0) status = w.Close();
+  if (status != 0) {
+    FrameLog(ProgramFrame(), "%s\n", MsgText(SaveDztFileMsg, status));
+    return 3;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- DT1 + HD
+int TwarpSaveDt1Data(TwarpInfo* InfoPtr) {
+  TwarpInfo& in = *InfoPtr;
+  DebugLine("Start of TwarpSaveDt1Data()");
+  if (in.input_datatype != ELEM_S16) return 1;
+  SsHdInfo hd;
+  InitSsHdInfo(&hd);
+  int status = GetSsHdFile(DebugMode() ? 1 : 0, &hd, in.inf_infilename.c_str());
+  if (status != 0) {
+    FrameLog(ProgramFrame(), "%s\n", MsgText(GetSsHdFileMsg, status));
+    return 2;
+  }
+  const std::string hist = HistoryWithoutWrittenKeys(hd.proc_hist) + in.proc_hist;
+  const int year = hd.year_digits >= 4 ? hd.year + 1900 : hd.year;
+  const OutputSpacing sp = SpacingOf(in, hd.start_pos, hd.final_pos, hd.step_size);
+  if (!in.outputs.hd.Open(in.inf_outfilename, kWriterBufferBytes)) {
+    FrameLog(ProgramFrame(), "%s\n", SaveSsHdFileMsg[2]);
+    return 3;
+  }
+  status = SaveSsHdFile(hd.day, hd.month, year, long(in.num_bins), in.data_samps, hd.time_zero_sample,
+                        hd.total_time_ns, sp.start, sp.final_pos, sp.step, hd.pos_units.c_str(), hd.ant_freq,
+                        hd.ant_sep, hd.pulser_voltage, hd.num_stacks, hd.survey_mode.c_str(), hist.c_str(),
+                        in.outputs.hd, in.dat_outfilename.c_str(), hd.job_number.c_str(), hd.title1.c_str(),
+                        hd.title2.c_str(), 0.0, std::fabs(in.bin_size), 0, nullptr, SsHdLayout::kLabelled);
+  if (status != 0) {
+    FrameLog(ProgramFrame(), "%s\n", MsgText(SaveSsHdFileMsg, status));
+    return 3;
+  }
+  if (!in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes)) return 4;
+  if (!WriteOutputTraces(in, in.outputs.dat)) return 5;
+  return 0;
+}
+
+// ---------------------------------------------------------------- SEG-Y
+int TwarpSaveSgyData(TwarpInfo* InfoPtr) {
+  TwarpInfo& in = *InfoPtr;
+  DebugLine("Start of TwarpSaveSgyData()");
+  const int format = SegyFormatOfElement(in.input_datatype);  // the code of what is written
+  if (format == 0) return 1;
+  int byte_order = 0;
+  int64_t num_traces = 0;
+  SegyReelHdr inreel;
+  int status = ReadSegyReelHdr(in.dat_infilename.c_str(), &byte_order, &num_traces, &inreel);
+  if (status != 0) {
+    FrameLog(ProgramFrame(), "%s\n", MsgText(ReadSegyReelHdrMsg, status));
+    return 2;
+  }
+  GprFileInfo cards;
+  InitGprFileInfo(&cards);
+  ExtractSsInfoFromSegy(&cards, &inreel);
+  const std::string hist = HistoryWithoutWrittenKeys(cards.proc_hist) + in.proc_hist;
+  std::vector<double> gain = cards.gain_pts;
+  const int num_gain = int(gain.size());
+  if (gain.empty()) gain.push_back(0.0);
+  const DztDateStruct& d = cards.time_date_created;
+  const OutputSpacing sp = SpacingOf(in, cards.starting_position, cards.final_position, cards.position_step_size);
+  SegyReelHdr outreel;
+  status = SetSgyFileHeader(int(d.day), int(d.month), int(d.year) + 80, long(in.num_bins), in.data_samps,
+                            cards.timezero_sample, int(in.total_time), sp.start, sp.final_pos, sp.step,
+                            cards.position_units.c_str(), cards.nominal_frequency, cards.antenna_separation,
+                            cards.pulser_voltage, cards.number_of_stacks, cards.survey_mode.c_str(), hist.c_str(),
+                            cards.text.c_str(), cards.job_number.c_str(), cards.title1.c_str(),
+                            cards.title2.c_str(), in.dat_outfilename.c_str(), 0.0, std::fabs(in.bin_size), num_gain,
+                            gain.data(), format, &outreel);
+  if (status != 0) {
+    FrameLog(ProgramFrame(), "%s\n", MsgText(SetSgyFileHeaderMsg, status));
+    return 4;
+  }
+  SetSegyReelInterval(in.total_time, in.data_samps, &outreel);
+  if (!in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes)) return 3;
+  if (!in.outputs.dat.Write(outreel.b, kSegyReelHdrBytes)) return 4;
+  if (!WriteOutputTraces(in, in.outputs.dat)) return 5;
+  return 0;
+}
+
+// ---------------------------------------------------------------- user-defined
+int TwarpSaveUsrData(TwarpInfo* InfoPtr) {
+  TwarpInfo& in = *InfoPtr;
+  DebugLine("Start of TwarpSaveUsrData()");
+  if (TwarpElementBytes(in.input_datatype) == 0) return 1;
+  std::vector<uint8_t> header;
+  if (in.file_header_bytes > 0) {
+    FileHandle file{OpenFile(in.dat_infilename, "rb")};
+    if (!file) {
+      FrameLog(ProgramFrame(), "TwarpSaveUsrData() ERROR: unable to open input GPR file.\n");
+      return 2;
+    }
+    const int64_t size = StreamSize(file.get());
+    if (size < in.file_header_bytes || !MemoryAvailableFor(uint64_t(in.file_header_bytes))) {
+      FrameLog(ProgramFrame(), "TwarpSaveUsrData() ERROR: unable to allocate temporary storage.\n");
+      return 2;
+    }
+    header.resize(size_t(in.file_header_bytes));
+    if (std::fread(header.data(), 1, header.size(), file.get()) != header.size()) {
+      FrameLog(ProgramFrame(), "TwarpSaveUsrData() ERROR: unable to allocate temporary storage.\n");
+      return 2;
+    }
+  }
+  if (!in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes)) return 3;
+  if (!header.empty() && !in.outputs.dat.Write(header.data(), header.size())) return 4;
+  if (!WriteOutputTraces(in, in.outputs.dat)) return 5;
+  return 0;
+}
+
+// ---------------------------------------------------------------- dispatch
+int TwarpSaveGprData(TwarpInfo* InfoPtr) {
+  TwarpInfo& in = *InfoPtr;
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  LocalTime t = CurrentLocalTime();
+  const char* month = t.month >= 1 && t.month <= 12 ? kMonths[t.month - 1] : "Jan";
+  in.proc_hist = FormatText("\nTRACEWARP v%s (HALVERN-ZR) on %s %d, %d at %d:%02d\n", kHistVersion, month, t.day,
+                            t.year, t.hour, t.minute);
+  in.proc_hist += FormatText("TRACEWARP Parameters: start=%g stop=%g step=%g bin_size=%g\n", in.spatial_start,
+                             in.spatial_stop, in.spatial_step, in.bin_size);
+  if (in.proc_hist.size() > kHistMax) in.proc_hist.resize(kHistMax);
+  int status = 0;
+  const char* text = nullptr;
+  switch (in.storage_format) {
+    case DZT:
+    case MOD_DZT:
+      status = TwarpSaveDztData(InfoPtr);
+      text = MsgText(TwarpSaveDztDataMsg, status);
+      break;
+    case DT1:
+      status = TwarpSaveDt1Data(InfoPtr);
+      text = MsgText(TwarpSaveDt1DataMsg, status);
+      break;
+    case SEGY:
+      status = TwarpSaveSgyData(InfoPtr);
+      text = MsgText(TwarpSaveSgyDataMsg, status);
+      break;
+    case USER_DEFINED:
+      status = TwarpSaveUsrData(InfoPtr);
+      text = MsgText(TwarpSaveUsrDataMsg, status);
+      break;
+    default: return 1;
+  }
+  if (status != 0) {
+    std::printf("\n%s\n", text);
+    FrameLog(ProgramFrame(), "%s\n", text);
+    return 2;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- commit
+bool TwarpCommitOutputs(TwarpInfo* InfoPtr) {
+  TwarpOutputs& o = InfoPtr->outputs;
+  OutputFile* order[] = {&o.xyz, &o.mrk, &o.hd, &o.dat};
+  std::vector<std::string> placed;
+  for (OutputFile* out : order) {
+    if (!out->IsOpen()) continue;
+    std::string target = out->target.empty() ? out->final_name : out->target;
+    if (!out->Commit()) {
+      // One output that cannot be put in place takes the others with it.
+      for (const std::string& name : placed) RemoveFile(name);
+      TwarpDiscardOutputs(InfoPtr);
+      return false;
+    }
+    placed.push_back(target);
+  }
+  return true;
+}
+
+void TwarpDiscardOutputs(TwarpInfo* InfoPtr) {
+  TwarpOutputs& o = InfoPtr->outputs;
+  for (OutputFile* out : {&o.xyz, &o.mrk, &o.hd, &o.dat})
+    if (out->IsOpen()) out->Discard();
+}

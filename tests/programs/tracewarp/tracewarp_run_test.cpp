@@ -1,0 +1,458 @@
+// TRACEWARP end to end: each input format resampled in a temporary folder,
+// the outputs read back and held against an independent mean of the bins'
+// members; the failures that must leave nothing behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "output_safety.h"
+#include "radarfile.h"
+#include "testsupport.h"
+
+namespace {
+
+enum class Kind { kDzt8, kDzt16, kDt1Step, kSegy16, kSegy32, kUser };
+
+struct RunCase {
+  const char* name;
+  Kind kind;
+  bool big_endian = false;
+  // Trace positions p = x0 + dx * trace along the chosen direction.
+  double x0 = 0.0, dx = 0.02;
+  int dir = 0;
+  double start = 0, stop = 1.5, step = 0.05, bin_size = 0;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr int kTraces = 80;
+
+bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
+// Ticks on uneven trace numbers, at positions on the line p = x0 + dx t.
+void WriteTicks(const TempDir& dir, const RunCase& c) {
+  const std::vector<int> traces = {0, 13, 40, 61, kTraces - 1};
+  std::string mrk = std::to_string(traces.size()) + "\n", xyz = mrk;
+  for (int t : traces) {
+    const double p = c.x0 + c.dx * t;
+    mrk += std::to_string(t) + "\n";
+    xyz += c.dir == 0 ? FormatText("%.17g 3.5 100\n", p) : FormatText("7.25 %.17g 100\n", p);
+  }
+  WriteFileText(dir.File("line.mrk"), mrk);
+  WriteFileText(dir.File("line.xyz"), xyz);
+}
+
+// The raw user-defined file: a 64-byte file header, then per trace an
+// 8-byte header (the trace number in every byte) and 30 signed samples.
+constexpr int kUserSamples = 30;
+void WriteUserFile(const std::string& path) {
+  std::vector<uint8_t> bytes(64, 'H');
+  for (int t = 0; t < kTraces; ++t) {
+    for (int i = 0; i < 8; ++i) bytes.push_back(uint8_t(t));
+    for (int i = 0; i < kUserSamples; ++i) {
+      uint8_t w[2];
+      PutLeI16(w, int16_t((t * 37 + i * 11) % 3000 - 1500));
+      bytes.insert(bytes.end(), w, w + 2);
+    }
+  }
+  WriteFileBytes(path, bytes);
+}
+
+// Writes the input and the command file; returns the input's name.
+std::string Prepare(const TempDir& dir, const RunCase& c) {
+  std::string input, out, extra;
+  switch (c.kind) {
+    case Kind::kDzt8:
+    case Kind::kDzt16: {
+      DztSpec s;
+      s.bits = c.kind == Kind::kDzt8 ? 8 : 16;
+      s.samples = 32;
+      s.traces = kTraces;
+      s.text = "survey line";
+      input = "line.dzt";
+      out = "warp.dzt";
+      WriteFileBytes(dir.File(input), MakeDztFile(s));
+      break;
+    }
+    case Kind::kDt1Step: {
+      Dt1Spec s;
+      s.traces = kTraces;
+      s.samples = 50;
+      input = "line.dt1";
+      out = "warp.dt1";
+      WriteDt1WithCompanionHd(dir.File(input), s);
+      // The spacing an earlier run stated, among the lines after SURVEY MODE.
+      WriteFileText(dir.File("line.hd"), ReadFileText(dir.File("line.hd")) + "METERS PER MARK    = 1.0\n");
+      break;
+    }
+    case Kind::kSegy16:
+    case Kind::kSegy32: {
+      SegySpec s;
+      s.big_endian = c.big_endian;
+      s.format = c.kind == Kind::kSegy16 ? 3 : 2;
+      s.samples = 40;
+      s.traces = kTraces;
+      input = "line.sgy";
+      out = "warp.sgy";
+      WriteFileBytes(dir.File(input), MakeSegyFile(s));
+      break;
+    }
+    case Kind::kUser:
+      input = "line.raw";
+      out = "warp.raw";
+      WriteUserFile(dir.File(input));
+      extra = "other_format = \"TRUE\"\ninput_datatype = 2\nfile_header_bytes = 64\ntrace_header_bytes = 8\n"
+              "samples_per_trace = 30\ntotal_time = 29\n";
+      break;
+  }
+  if (c.kind != Kind::kDt1Step) {
+    WriteTicks(dir, c);
+    extra += "mrk_infilename = \"line.mrk\"\nxyz_infilename = \"line.xyz\"\n";
+  }
+  std::string cmd = "batch = 1\ndat_infilename = \"" + input + "\"\ndat_outfilename = \"" + out + "\"\n" + extra +
+                    FormatText("spatial_dir = %d\nspatial_start = %.17g\nspatial_stop = %.17g\nspatial_step = %.17g\n",
+                               c.dir, c.start, c.stop, c.step);
+  if (c.bin_size != 0) cmd += FormatText("bin_size = %.17g\n", c.bin_size);
+  WriteFileText(dir.File("job.cmd"), cmd);
+  return input;
+}
+
+// Every trace of a file, whole, as the library reads it.
+struct Traces {
+  GprFileFacts facts;
+  std::vector<uint8_t> bytes;
+  int64_t count = 0;
+  const uint8_t* Trace(int64_t t) const { return bytes.data() + size_t(t * facts.trace_bytes); }
+};
+
+void ReadAll(const std::string& path, Traces* t, const GprFileFacts* layout = nullptr) {
+  if (layout != nullptr) {
+    ASSERT_TRUE(SetUserDefinedFacts(path.c_str(), layout->data_type, layout->header_bytes,
+                                    layout->trace_header_bytes, layout->samples, 29, &t->facts));
+  } else {
+    ASSERT_EQ(GetGprFileFacts(path.c_str(), 0, nullptr, &t->facts), 0) << path;
+  }
+  t->count = t->facts.traces;
+  t->bytes.resize(size_t(t->count * t->facts.trace_bytes));
+  GprTraceReader reader;
+  ASSERT_EQ(reader.Open(path.c_str(), t->facts), 0);
+  GprGridView view{t->bytes.data(), t->count, t->facts.trace_bytes, 1};
+  ASSERT_EQ(reader.ReadGrid(view, 0, t->count), 0);
+}
+
+double Element(int type, const uint8_t* p) {
+  switch (type) {
+    case ELEM_U8: return p[0];
+    case ELEM_U16: return GetLeU16(p);
+    case ELEM_S16: return int16_t(GetLeU16(p));
+    case ELEM_S32: return int32_t(GetLeU32(p));
+    default: ADD_FAILURE() << "type " << type; return 0;
+  }
+}
+
+class TracewarpRun : public testing::TestWithParam<RunCase> {};
+
+TEST_P(TracewarpRun, OutputsHoldTheMeanOfEachBin) {
+  const RunCase& c = GetParam();
+  TempDir dir;
+  const std::string input = Prepare(dir, c);
+  RunResult r = RunProgram("tracewarp", {"job.cmd"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+  const std::string ext = input.substr(input.find('.'));
+  Traces in, out;
+  GprFileFacts user;
+  if (c.kind == Kind::kUser) {
+    user.data_type = ELEM_S16;
+    user.header_bytes = 64;
+    user.trace_header_bytes = 8;
+    user.samples = kUserSamples;
+  }
+  ReadAll(dir.File(input), &in, c.kind == Kind::kUser ? &user : nullptr);
+  ReadAll(dir.File("warp" + ext), &out, c.kind == Kind::kUser ? &user : nullptr);
+  if (HasFatalFailure()) return;
+
+  // The bins and their members, by the positions the ticks or the header
+  // step give.
+  const bool dt1 = c.kind == Kind::kDt1Step;
+  const double x0 = dt1 ? 0.0 : c.x0, dx = dt1 ? 1.0 : c.dx;
+  const int64_t nb = std::llround((c.stop - c.start) / c.step) + 1;
+  const bool inc = c.start < c.stop;
+  const double h = std::fabs(c.bin_size != 0 ? c.bin_size : c.step) / 2;
+  const int type = in.facts.data_type;
+  const int size = DataElementBytes(type);
+  const int64_t rows = in.facts.trace_bytes / size;
+  const bool dzt = c.kind == Kind::kDzt8 || c.kind == Kind::kDzt16;
+  const int64_t header_rows = dzt ? 2 : in.facts.trace_header_bytes / size;
+
+  ASSERT_EQ(out.count, nb);
+  ASSERT_EQ(out.facts.trace_bytes, in.facts.trace_bytes);
+  EXPECT_EQ(out.facts.samples, in.facts.samples);
+  EXPECT_EQ(out.facts.data_type, type);
+  int64_t filled = 0;
+  for (int64_t b = 0; b < nb; ++b) {
+    const double centre = c.start + double(b) * c.step;
+    std::vector<int64_t> members;
+    for (int64_t j = 0; j < in.count; ++j) {
+      const double p = x0 + dx * double(j);
+      if (inc ? (centre - h < p && p <= centre + h) : (centre - h <= p && p < centre + h)) members.push_back(j);
+    }
+    filled += !members.empty();
+    const uint8_t* got = out.Trace(b);
+    if (dzt) {
+      EXPECT_EQ(Element(type, got), size == 1 ? 0xFF : 0xFFFF);
+      EXPECT_EQ(Element(type, got + size), size == 1 ? 0xE8 : 0xE800);
+    } else if (!members.empty()) {
+      EXPECT_EQ(std::memcmp(got, in.Trace(members.back()), size_t(header_rows * size)), 0) << "header of " << b;
+    }
+    for (int64_t row = header_rows; row < rows; ++row) {
+      double want = type == ELEM_U8 ? 128 : type == ELEM_U16 ? 32768 : 0;
+      if (!members.empty()) {
+        double sum = 0;
+        for (int64_t j : members) sum += Element(type, in.Trace(j) + row * size);
+        want = std::trunc(sum / double(members.size()));
+      }
+      ASSERT_EQ(Element(type, got + row * size), want) << "bin " << b << " row " << row;
+    }
+  }
+  EXPECT_GT(filled, nb / 2);
+
+  // Headers state the new trace count and spacing.
+  if (c.kind == Kind::kSegy16 || c.kind == Kind::kSegy32) {
+    EXPECT_EQ(out.facts.byte_order, 0);
+    EXPECT_EQ(out.facts.reel->FormatCode(), c.kind == Kind::kSegy16 ? 3 : 2);
+    EXPECT_NEAR(out.facts.meters_per_mark, std::fabs(c.bin_size != 0 ? c.bin_size : c.step), 1e-6);
+  }
+  if (dt1) {
+    EXPECT_EQ(out.facts.hd.num_traces, nb);
+    EXPECT_NEAR(out.facts.hd.step_size, std::fabs(c.step), 1e-6);
+    EXPECT_NEAR(out.facts.hd.start_pos, c.start, 1e-6);
+    EXPECT_NEAR(out.facts.hd.final_pos, c.stop, 1e-6);
+    const std::string hd = ReadFileText(dir.File("warp.hd"));
+    const size_t mpm = hd.find("METERS PER MARK");
+    EXPECT_TRUE(Contains(hd, FormatText("METERS PER MARK      = %g", std::fabs(c.step)))) << hd;
+    EXPECT_EQ(hd.find("METERS PER MARK", mpm + 1), std::string::npos) << "stated once\n" << hd;
+  }
+  if (dzt) {
+    EXPECT_NEAR(out.facts.dzt_hdr.rh_mpm(), std::fabs(c.bin_size != 0 ? c.bin_size : c.step), 1e-6);
+    const std::string text = CopyDztHdrBlocks(out.facts.dzt_hdr, out.facts.header_bytes, 1000, 8, 1000).text;
+    EXPECT_TRUE(Contains(text, "survey line")) << text;
+    EXPECT_TRUE(Contains(text, "TRACEWARP Parameters: start=")) << text;
+  }
+
+  // XYZ and MRK: one line per output trace.
+  int n = 0;
+  std::vector<std::array<double, 3>> xyz;
+  std::vector<int> marks;
+  ASSERT_EQ(GetXyzData(dir.File("warp.XYZ").c_str(), &n, &xyz), 0);
+  ASSERT_EQ(GetMrkData(dir.File("warp.MRK").c_str(), &n, &marks), 0);
+  ASSERT_EQ(int64_t(xyz.size()), nb);
+  ASSERT_EQ(int64_t(marks.size()), nb);
+  for (int64_t b = 0; b < nb; ++b) {
+    EXPECT_EQ(marks[size_t(b)], b);
+    const double centre = b == nb - 1 ? c.stop : c.start + double(b) * c.step;
+    EXPECT_NEAR(xyz[size_t(b)][size_t(c.dir)], centre, 1e-9) << b;
+    if (!dt1) {
+      EXPECT_NEAR(xyz[size_t(b)][size_t(1 - c.dir)], c.dir == 0 ? 3.5 : 7.25, 1e-9);
+      EXPECT_NEAR(xyz[size_t(b)][2], 100.0, 1e-9);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, TracewarpRun,
+    testing::Values(RunCase{"Dzt8", Kind::kDzt8}, RunCase{"Dzt16", Kind::kDzt16},
+                    RunCase{"Dzt16AlongY", Kind::kDzt16, false, 0.0, 0.02, 1},
+                    RunCase{"Dzt16Falling", Kind::kDzt16, false, 5.0, -0.02, 0, 5.0, 3.5, -0.05},
+                    RunCase{"Dzt16WideBins", Kind::kDzt16, false, 0.0, 0.02, 0, 0.0, 1.5, 0.05, 0.075},
+                    RunCase{"Dt1ByHeaderStep", Kind::kDt1Step, false, 0, 1, 0, 0.0, 37.5, 2.5},
+                    RunCase{"Segy16Little", Kind::kSegy16}, RunCase{"Segy16Big", Kind::kSegy16, true},
+                    RunCase{"Segy32Little", Kind::kSegy32}, RunCase{"Segy32Big", Kind::kSegy32, true},
+                    RunCase{"UserDefined", Kind::kUser}),
+    [](const testing::TestParamInfo<RunCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- failures
+struct Job {
+  TempDir dir;
+  Job() {
+    RunCase c{"", Kind::kDzt16};
+    Prepare(dir, c);
+  }
+  void Edit(const std::string& extra) {
+    WriteFileText(dir.File("job.cmd"), ReadFileText(dir.File("job.cmd")) + extra);
+  }
+  RunResult Run(const std::string& keys = "") { return RunProgram("tracewarp", {"job.cmd"}, dir.path, keys); }
+};
+
+TEST(TracewarpFailures, OutputNamingAnInputInAnotherCaseWritesNothing) {
+  for (const char* extra : {"dat_outfilename = \"LINE.dzt\"\n", "dat_outfilename = \"Line.out\"\n",
+                            "dat_outfilename = \"job.xyz\"\n"}) {
+    Job job;
+    job.Edit(extra);
+    const FolderFiles before = ReadFolderFiles(job.dir.path);
+    RunResult r = job.Run();
+    EXPECT_EQ(r.status, 2) << extra << r.out;
+    EXPECT_TRUE(Contains(r.out, "ERROR: Input filename is duplicated in output list.")) << r.out;
+    EXPECT_EQ(FolderChanges(before, ReadFolderFiles(job.dir.path), {"tracewarp.log"}), "") << extra;
+  }
+}
+
+TEST(TracewarpFailures, EscAtThePromptQuitsWithThree) {
+  Job job;
+  WriteFileText(job.dir.File("job.cmd"), ReadFileText(job.dir.File("job.cmd")).substr(std::strlen("batch = 1\n")));
+  const FolderFiles before = ReadFolderFiles(job.dir.path);
+  RunResult r = job.Run("\x1b");
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Press <Esc> to quit or other key to continue ... ")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Program terminated by user.")) << r.out;
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(job.dir.path), {"tracewarp.log"}), "");
+  // Another key goes on; the end of the keys counts as one.
+  EXPECT_EQ(job.Run("x").status, 0);
+}
+
+TEST(TracewarpFailures, UnwritableOutputsExitSixAndLeaveNothing) {
+  for (bool data_is_folder : {false, true}) {
+    Job job;
+    if (data_is_folder) {
+      ASSERT_EQ(std::system(("mkdir " + job.dir.File("busy.dzt")).c_str()), 0);
+      job.Edit("dat_outfilename = \"busy.dzt\"\n");
+    } else {
+      job.Edit("dat_outfilename = \"no/such/folder/out.dzt\"\n");
+    }
+    const FolderFiles before = ReadFolderFiles(job.dir.path);
+    RunResult r = job.Run();
+    EXPECT_EQ(r.status, 6) << r.out;
+    EXPECT_TRUE(Contains(r.out, data_is_folder ? "TwarpSaveGprData() ERROR: Data/information was not saved to disk."
+                                               : "TwarpSaveMrkXyzData() ERROR: Data/information was not saved"))
+        << r.out;
+    EXPECT_EQ(FolderChanges(before, ReadFolderFiles(job.dir.path), {"tracewarp.log"}), "");
+  }
+}
+
+struct ParamCase {
+  const char* name;
+  const char* extra;
+  int exit;
+  const char* text;
+};
+void PrintTo(const ParamCase& c, std::ostream* os) { *os << c.name; }
+class TracewarpRefuses : public testing::TestWithParam<ParamCase> {};
+
+TEST_P(TracewarpRefuses, BeforeWritingAnything) {
+  const ParamCase& c = GetParam();
+  Job job;
+  job.Edit(c.extra);
+  const FolderFiles before = ReadFolderFiles(job.dir.path);
+  RunResult r = job.Run();
+  EXPECT_EQ(r.status, c.exit) << r.out;
+  EXPECT_TRUE(Contains(r.out, c.text)) << r.out;
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(job.dir.path), {"tracewarp.log"}), "");
+  EXPECT_TRUE(Contains(ReadFileText(job.dir.File("tracewarp.log")), c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TracewarpRefuses,
+    testing::Values(ParamCase{"ZeroStep", "spatial_step = 0\n", 1, "GetParameters() ERROR: spatial_step must not be 0."},
+                    ParamCase{"NotWholeSteps", "spatial_step = 0.07\n", 1,
+                              "GetParameters() ERROR: spatial distance must be a multiple of spatial_step."},
+                    ParamCase{"StepAgainstDirection", "spatial_step = -0.05\n", 1,
+                              "GetParameters() ERROR: Spatial_step direction must match start->stop direction"},
+                    ParamCase{"MoreBinsThanTraces", "spatial_step = 0.01\n", 1,
+                              "GetParameters() ERROR: Number of bins exceeds number of input traces."},
+                    ParamCase{"ReversedStartStop", "spatial_start = 1.5\nspatial_stop = 0\nspatial_step = -0.05\n", 1,
+                              "GetParameters() ERROR: Problem in subroutine GetTwarpRanges()."},
+                    ParamCase{"NoXyzFile", "xyz_infilename = \"\"\n", 1,
+                              "GetParameters() ERROR: MRK and XYZ files must be specified for this GPR file."},
+                    ParamCase{"NoCommandFileOutput", "dat_outfilename = \"\"\n", 1,
+                              "GetCmdFileArgs() ERROR: Output file not specified."}),
+    [](const testing::TestParamInfo<ParamCase>& i) { return std::string(i.param.name); });
+
+TEST(TracewarpFailures, CardCountBeyondTheFileFailsReading) {
+  TempDir dir;
+  RunCase c{"", Kind::kSegy16};
+  Prepare(dir, c);
+  std::vector<uint8_t> bytes = ReadFileBytes(dir.File("line.sgy"));
+  // The cards' trace length puts the traces the ticks need beyond the end.
+  const std::string card = "C 2 NUMBER OF PTS/TRC = 400";
+  std::copy(card.begin(), card.end(), bytes.begin() + 80);
+  WriteFileBytes(dir.File("line.sgy"), bytes);
+  const FolderFiles before = ReadFolderFiles(dir.path);
+  RunResult r = RunProgram("tracewarp", {"job.cmd"}, dir.path);
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_TRUE(Contains(r.out, "GetGprDataAsGrid() ERROR: Problem getting data from input file.")) << r.out;
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), {"tracewarp.log"}), "");
+}
+
+TEST(TracewarpFailures, Dt1WithoutAnHdNameIsAParameterError) {
+  struct Names {
+    const char* data;  // the DT1 input as written on disk (its HD beside it as line.HD)
+    const char* out;
+    const char* text;
+  };
+  // A DT1 file under another name is not recognised: its layout would have
+  // to be given.
+  for (const Names& n : {Names{"line.dat", "warp.dt1",
+                               "GetParameters() ERROR: Storage format not recognized.  Must define in CMD file."},
+                         Names{"line.dt1", "warp.dat",
+                               "GetParameters() ERROR: No HD file name can be derived from the DT1 output file name."}}) {
+    TempDir dir;
+    Dt1Spec s;
+    s.traces = 40;
+    WriteFileBytes(dir.File(n.data), MakeDt1File(s));
+    WriteFileText(dir.File("line.HD"), MakeHdText(s));
+    WriteFileText(dir.File("line.hd"), MakeHdText(s));
+    WriteFileText(dir.File("job.cmd"), std::string("batch = 1\ndat_infilename = \"") + n.data +
+                                           "\"\ndat_outfilename = \"" + n.out +
+                                           "\"\nspatial_start = 0\nspatial_stop = 30\nspatial_step = 2\n");
+    const FolderFiles before = ReadFolderFiles(dir.path);
+    RunResult r = RunProgram("tracewarp", {"job.cmd"}, dir.path);
+    EXPECT_EQ(r.status, 1) << n.data << r.out;
+    EXPECT_TRUE(Contains(r.out, n.text)) << r.out;
+    EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), {"tracewarp.log"}), "");
+  }
+}
+
+TEST(TracewarpFailures, GridBeyondTheMemoryCapGivesAdviceAndFour) {
+  Job job;
+  DztSpec s;
+  s.samples = 8192;  // 1.3 MB of traces
+  s.traces = kTraces;
+  WriteFileBytes(job.dir.File("line.dzt"), MakeDztFile(s));
+  RunResult r = RunProgram("tracewarp", {"job.cmd"}, job.dir.path, "", {"GPR_MEMORY_MB=1"});
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_TRUE(Contains(r.out, "GetGprDataAsGrid() ERROR: Not able to allocate storage for grid.")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Try using THINOUT first with skip_traces set to")) << r.out;
+  EXPECT_TRUE(Contains(ReadFileText(job.dir.File("tracewarp.log")), "Size of GPR data file ("));
+}
+
+TEST(TracewarpRunDzt, LongCommentLeavesTheHistoryOut) {
+  for (size_t length : {size_t(250), size_t(350)}) {
+    Job job;
+    DztSpec s;
+    s.samples = 32;
+    s.traces = kTraces;
+    s.text = std::string(length, 'c');
+    WriteFileBytes(job.dir.File("line.dzt"), MakeDztFile(s));
+    ASSERT_EQ(job.Run().status, 0);
+    GprFileFacts f;
+    ASSERT_EQ(GetGprFileFacts(job.dir.File("warp.dzt").c_str(), 0, nullptr, &f), 0);
+    const std::string text = CopyDztHdrBlocks(f.dzt_hdr, f.header_bytes, 1000, 8, 1000).text;
+    EXPECT_EQ(text.substr(0, length), s.text);
+    // The history is about 125 characters: it fits after 250, not after 350.
+    EXPECT_EQ(Contains(text, "TRACEWARP v1.04.17.01 (HALVERN-ZR) on "), length == 250) << length << text;
+  }
+}
+
+TEST(TracewarpFailures, NoArgumentsPrintsUsage) {
+  TempDir dir;
+  RunResult r = RunProgram("tracewarp", {}, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.out, "  Usage: TRACEWARP cmd_filename")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "GetParameters() ERROR:  Insufficient command line arguments.")) << r.out;
+}
+
+}  // namespace
