@@ -45,6 +45,7 @@ bench:
 	/usr/bin/python3 bench/display_bench.py build-bench/bin
 	/usr/bin/python3 bench/scanlook_view_bench.py build-bench/bin
 	/usr/bin/python3 bench/tracewarp_bench.py build-bench/bin build-bench/tracewarp_bench
+	/usr/bin/python3 bench/depthcut_bench.py build-bench/bin build-bench/depthcut_bench
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-bench $(FUZZ_BUILD) demo_out

@@ -225,6 +225,37 @@ echo "  shown scans, raw 16-bit: $out/scanlk.dmp ($(wc -c < "$out/scanlk.dmp") b
 echo "  debug file: $out/gpdebug.txt (first lines):"
 head -n 4 "$out/gpdebug.txt" | sed 's/^/    /'
 
+# DEPTHCUT: ten parallel lines over the 3-D site (a pipe crossing them
+# obliquely, a layer dipping along Y), driven in alternate directions, one
+# of them DT1 and one SEG-Y, sliced along Z into absolute amplitudes.
+echo
+echo "== DEPTHCUT: ten site lines into an X-Y-time volume, Z slices of ABS"
+mkdir -p "$out/depthcut"
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  format=dzt; ext=DZT
+  [ $i -eq 3 ] && format=dt1 && ext=DT1
+  [ $i -eq 6 ] && format=segy && ext=SGY
+  heading=0; [ $((i % 2)) -eq 1 ] && heading=180
+  y=$(awk "BEGIN { print $i * 0.25 }")
+  "$bin/surveygen" --format=$format --traces=200 --samples=256 --ticks=33 --seed=$((i + 11)) \
+    --site-y="$y" --heading=$heading --mrk="$out/depthcut/LINE$i.MRK" --xyz="$out/depthcut/LINE$i.XYZ" \
+    "$out/depthcut/LINE$i.$ext" > /dev/null || status=$?
+done
+cp "$examples/DEPTHCUT.CMD" "$out/depthcut/"
+echo "Command file $out/depthcut/DEPTHCUT.CMD (from examples/; its settings, without the notes):"
+grep -v '^;' "$out/depthcut/DEPTHCUT.CMD" | grep . | sed 's/^/    /'
+(cd "$out/depthcut" && "$bin/depthcut" DEPTHCUT.CMD < /dev/null > DEPTHCUT.OUT) || status=$?
+echo "Files in $out/depthcut/slices:"
+ls "$out/depthcut/slices" | sed 's/^/    /'
+echo "Geometry from the INF report:"
+grep -E "X_|Y_|Z_|cell_|box_|Number of" "$out/depthcut/slices/site.INF" | sed 's/^/    /'
+echo "First lines of ZSLICE04.TXT:"
+head -n 6 "$out/depthcut/slices/ZSLICE04.TXT" | sed 's/^/    /'
+if command -v pcxtoppm > /dev/null 2>&1 && command -v pnmtopng > /dev/null 2>&1; then
+  pcxtoppm "$out/depthcut/slices/ZSLICE04.PCX" 2> /dev/null | pnmtopng > "$out/depthcut/ZSLICE04.png" 2> /dev/null &&
+    echo "  the 4th Z slice as a picture: $out/depthcut/ZSLICE04.png"
+fi
+
 # RADSCOPE: a chain of two viewports (the survey as DZT, then as DT1 in
 # distance along the line) with an override file read for both; in batch
 # mode it shows each viewport's parameters, loads its image and logs the run.

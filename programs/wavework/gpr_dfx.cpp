@@ -840,8 +840,26 @@ int StackGrid(int first_samp, int header_samps, int /*datatype*/, int stack, Gpr
 
 namespace {
 
-double* StreamSlot(TraceStream& s, int64_t k) {
-  return s.ring.data() + size_t((s.oldest + k) % s.w) * size_t(s.rows);
+// A run of rows [r0, r1) of a stream's traces: the rows before the
+// processed ones [h0, h1) and the processed ones [p0, p1), these counted
+// from the first processed row (as the sums and sorted windows are).
+struct RowRun {
+  int64_t h0 = 0, h1 = 0, p0 = 0, p1 = 0;
+  int64_t Count() const { return p1 - p0; }
+};
+
+RowRun RunOf(const TraceStream& s, int64_t r0, int64_t r1) {
+  GPR_ASSERT(0 <= r0 && r0 <= r1 && r1 <= s.rows, kModule);
+  RowRun run;
+  run.h0 = std::min(r0, s.first);
+  run.h1 = std::min(r1, s.first);
+  run.p0 = std::max(r0, s.first) - s.first;
+  run.p1 = std::max(r1, s.first) - s.first;
+  return run;
+}
+
+double* StreamSlot(TraceStream& s, const TraceStreamPos& pos, int64_t k) {
+  return s.ring.data() + size_t((pos.oldest + k) % s.w) * size_t(s.rows);
 }
 
 // A stacked trace is marked when any trace of its group is: the first
@@ -860,23 +878,29 @@ bool TakeStreamStorage(TraceStream& s, std::vector<double>& v, int64_t count) {
 
 // The window's output for the trace in slot h (windowed removal and
 // horizontal smoothing): its rows before the processed ones as they are.
-void WindowOutput(TraceStream& s, double* out) {
-  const double* centre = StreamSlot(s, s.h);
-  std::copy(centre, centre + s.first, out);
-  double* y = out + s.first;
+void WindowOutput(TraceStream& s, const TraceStreamPos& pos, double* out, const RowRun& run) {
+  const double* centre = StreamSlot(s, pos, s.h);
+  std::copy(centre + run.h0, centre + run.h1, out + run.h0);
+  const int64_t o = s.first + run.p0;
+  double* y = out + o;
   if (s.kind == TraceStreamKind::kSmoothHorizontally) {
-    WeightedSum(s.weights, [&](int64_t k) { return StreamSlot(s, k) + s.first; }, s.len, y);
+    WeightedSum(s.weights, [&](int64_t k) { return StreamSlot(s, pos, k) + o; }, run.Count(), y);
   } else {
-    std::copy(centre + s.first, centre + s.rows, y);
-    RemoveWindowMean(y, s.sum.data(), s.len, 1.0 / double(s.w),
+    std::copy(centre + o, centre + o + run.Count(), y);
+    RemoveWindowMean(y, s.sum.data() + run.p0, run.Count(), 1.0 / double(s.w),
                      s.kind == TraceStreamKind::kWindowedBackground ? Removal::kBackground : Removal::kForeground);
   }
 }
 
-void MedianOutput(TraceStream& s, int64_t t, double* out) {
-  const double* x = s.ring.data() + size_t(t % s.w) * size_t(s.rows);
-  std::copy(x, x + s.first, out);
-  for (int64_t r = 0; r < s.len; ++r) out[s.first + r] = s.sorted[size_t(r * s.w + s.count / 2)];
+double* MedianSlot(TraceStream& s, int64_t t) { return s.ring.data() + size_t(t % s.w) * size_t(s.rows); }
+
+// The spatial median's sorted windows of the run's rows.
+double* SortedRun(TraceStream& s, const RowRun& run) { return s.sorted.data() + size_t(run.p0 * s.w); }
+
+void MedianOutput(TraceStream& s, const TraceStreamPos& pos, int64_t t, double* out, const RowRun& run) {
+  const double* x = MedianSlot(s, t);
+  std::copy(x + run.h0, x + run.h1, out + run.h0);
+  for (int64_t r = run.p0; r < run.p1; ++r) out[s.first + r] = s.sorted[size_t(r * s.w + pos.count / 2)];
 }
 
 }  // namespace
@@ -951,7 +975,7 @@ int OpenTraceStream(TraceStreamKind kind, int first_samp, int header_samps, int 
 }
 
 void RestartTraceStream(TraceStream& s) {
-  s.taken = s.given = s.count = s.oldest = 0;
+  s.pos = TraceStreamPos();
   if (TraceStreamLags(s)) std::fill(s.sum.begin(), s.sum.end(), 0.0);
 }
 
@@ -964,20 +988,36 @@ bool TraceStreamLags(const TraceStream& s) {
   return s.kind != TraceStreamKind::kNone && !TraceStreamReduces(s);
 }
 
-bool ReduceTraceStream(TraceStream& s, const GprGrid<double>& block) {
-  for (int64_t c = 0; c < block.num_cols; ++c, ++s.taken) {
-    const double* x = block[c] + s.first;
-    if (s.kind == TraceStreamKind::kEqualize) {
-      if (s.taken == s.base) {
-        s.base_sum = AbsSum(x, s.len);
-        ++s.taken;
+bool TraceStreamReducesByRows(const TraceStream& s) {
+  return s.kind == TraceStreamKind::kGlobalBackground || s.kind == TraceStreamKind::kGlobalForeground;
+}
+
+void TraceStreamRowRun(const TraceStream& s, int part, int parts, int64_t& r0, int64_t& r1) {
+  GPR_ASSERT(parts > 0 && part >= 0 && part < parts, kModule);
+  auto cut = [&](int p) { return s.first + s.len * p / parts; };
+  r0 = part == 0 ? 0 : cut(part);
+  r1 = cut(part + 1);
+}
+
+bool ReduceTraceStream(TraceStream& s, TraceStreamPos& pos, const GprGrid<double>& block, int64_t r0, int64_t r1) {
+  if (s.kind == TraceStreamKind::kEqualize) {
+    for (int64_t c = 0; c < block.num_cols; ++c, ++pos.taken) {
+      if (pos.taken == s.base) {
+        s.base_sum = AbsSum(block[c] + s.first, s.len);
+        ++pos.taken;
         return true;
       }
-    } else {
-      for (int64_t r = 0; r < s.len; ++r) s.sum[r] += x[r];
     }
+    return pos.taken > s.base;
   }
-  return s.kind == TraceStreamKind::kEqualize && s.taken > s.base;
+  const RowRun run = RunOf(s, r0, r1);
+  double* sum = s.sum.data() + run.p0;
+  for (int64_t c = 0; c < block.num_cols; ++c) {
+    const double* x = block[c] + s.first + run.p0;
+    for (int64_t r = 0; r < run.Count(); ++r) sum[r] += x[r];
+  }
+  pos.taken += block.num_cols;
+  return false;
 }
 
 int EndTraceStreamReduction(TraceStream& s) {
@@ -990,8 +1030,8 @@ int EndTraceStreamReduction(TraceStream& s) {
   return 0;
 }
 
-void ApplyTraceStream(TraceStream& s, GprGrid<double>& block) {
-  for (int64_t c = 0; c < block.num_cols; ++c) {
+void ApplyTraceStream(const TraceStream& s, GprGrid<double>& block, int64_t c0, int64_t c1) {
+  for (int64_t c = c0; c < c1; ++c) {
     double* x = block[c] + s.first;
     switch (s.kind) {
       case TraceStreamKind::kEqualize: EqualizeTrace(x, s.len, s.base_sum); break;
@@ -1002,84 +1042,92 @@ void ApplyTraceStream(TraceStream& s, GprGrid<double>& block) {
   }
 }
 
-bool PutTraceStream(TraceStream& s, const double* x, double* out) {
-  const int64_t j = s.taken++;
+bool PutTraceStream(TraceStream& s, TraceStreamPos& pos, const double* x, double* out, int64_t r0, int64_t r1) {
+  const RowRun run = RunOf(s, r0, r1);
+  const int64_t j = pos.taken++;
   switch (s.kind) {
     case TraceStreamKind::kWindowedBackground:
     case TraceStreamKind::kWindowedForeground:
     case TraceStreamKind::kSmoothHorizontally: {
+      const bool smooth = s.kind == TraceStreamKind::kSmoothHorizontally;
+      const int64_t o = s.first + run.p0;
       if (j <= s.h) {
         // Traces 0 .. h fill slots h .. 2h; with the last, the slots before
         // take their mean (and the removal its window's sum).
-        std::copy(x, x + s.rows, StreamSlot(s, s.h + j));
+        std::copy(x + r0, x + r1, StreamSlot(s, pos, s.h + j) + r0);
         if (j == s.h) {
-          PadRingWithMean([&](int64_t k) { return StreamSlot(s, k); }, s.h, s.first, s.len);
-          if (s.kind != TraceStreamKind::kSmoothHorizontally) {
+          PadRingWithMean([&](int64_t k) { return StreamSlot(s, pos, k); }, s.h, o, run.Count());
+          if (!smooth) {
+            double* sum = s.sum.data() + run.p0;
             for (int64_t k = 0; k < s.w; ++k) {
-              const double* v = StreamSlot(s, k) + s.first;
-              for (int64_t r = 0; r < s.len; ++r) s.sum[r] += v[r];
+              const double* v = StreamSlot(s, pos, k) + o;
+              for (int64_t r = 0; r < run.Count(); ++r) sum[r] += v[r];
             }
           }
         }
         return false;
       }
-      WindowOutput(s, out);
-      if (s.kind == TraceStreamKind::kSmoothHorizontally) std::copy(x, x + s.rows, StreamSlot(s, 0));
-      else {
-        double* slot = StreamSlot(s, 0);
-        std::copy(x, x + s.first, slot);
-        SlideWindowSum(s.sum.data(), slot + s.first, x + s.first, s.len);
+      WindowOutput(s, pos, out, run);
+      double* slot = StreamSlot(s, pos, 0);
+      if (smooth) {
+        std::copy(x + r0, x + r1, slot + r0);
+      } else {
+        std::copy(x + run.h0, x + run.h1, slot + run.h0);
+        SlideWindowSum(s.sum.data() + run.p0, slot + o, x + o, run.Count());
       }
-      s.oldest = (s.oldest + 1) % s.w;
-      ++s.given;
+      pos.oldest = (pos.oldest + 1) % s.w;
+      ++pos.given;
       return true;
     }
     case TraceStreamKind::kSpatialMedian: {
+      double* sorted = SortedRun(s, run);
       if (j >= s.h && j - 2 * s.h - 1 >= 0)
-        LeaveRowWindows(s.sorted.data(), s.w, s.len, s.count, s.ring.data() + size_t((j - 2 * s.h - 1) % s.w) * size_t(s.rows) + s.first);
-      double* slot = s.ring.data() + size_t(j % s.w) * size_t(s.rows);
-      std::copy(x, x + s.rows, slot);
-      EnterRowWindows(s.sorted.data(), s.w, s.len, s.count, slot + s.first);
+        LeaveRowWindows(sorted, s.w, run.Count(), pos.count, MedianSlot(s, j - 2 * s.h - 1) + s.first + run.p0);
+      double* slot = MedianSlot(s, j);
+      std::copy(x + r0, x + r1, slot + r0);
+      EnterRowWindows(sorted, s.w, run.Count(), pos.count, slot + s.first + run.p0);
       if (j < s.h) return false;
-      MedianOutput(s, s.given++, out);
+      MedianOutput(s, pos, pos.given++, out, run);
       return true;
     }
     case TraceStreamKind::kStack: {
-      const int64_t pos = j % s.w;
+      const int64_t at = j % s.w;
       double* acc = s.sum.data();
-      if (pos == 0) {
-        std::copy(x, x + s.rows, acc);
+      if (at == 0) {
+        std::copy(x + r0, x + r1, acc + r0);
       } else {
-        for (int64_t r = s.first; r < s.rows; ++r) acc[r] += x[r];
-        TakeGroupMark(s, acc, x);
+        for (int64_t r = s.first + run.p0; r < s.first + run.p1; ++r) acc[r] += x[r];
+        // The tick-mark rows go with the run that holds them all.
+        if (r0 == 0 && r1 >= s.tick_end) TakeGroupMark(s, acc, x);
       }
-      if (pos + 1 < s.w && j + 1 < s.cols) return false;
-      const double count = double(pos + 1);
-      std::copy(acc, acc + s.first, out);
-      for (int64_t r = s.first; r < s.rows; ++r) out[r] = acc[r] / count;
-      ++s.given;
+      if (at + 1 < s.w && j + 1 < s.cols) return false;
+      const double count = double(at + 1);
+      std::copy(acc + run.h0, acc + run.h1, out + run.h0);
+      for (int64_t r = s.first + run.p0; r < s.first + run.p1; ++r) out[r] = acc[r] / count;
+      ++pos.given;
       return true;
     }
     default:
-      std::copy(x, x + s.rows, out);
-      ++s.given;
+      std::copy(x + r0, x + r1, out + r0);
+      ++pos.given;
       return true;
   }
 }
 
-bool FinishTraceStream(TraceStream& s, double* out) {
-  if (!TraceStreamLags(s) || s.kind == TraceStreamKind::kStack || s.given >= s.cols) return false;
-  const int64_t t = s.given++;
+bool FinishTraceStream(TraceStream& s, TraceStreamPos& pos, double* out, int64_t r0, int64_t r1) {
+  if (!TraceStreamLags(s) || s.kind == TraceStreamKind::kStack || pos.given >= s.cols) return false;
+  const RowRun run = RunOf(s, r0, r1);
+  const int64_t t = pos.given++;
   if (s.kind == TraceStreamKind::kSpatialMedian) {
     if (t - s.h - 1 >= 0)
-      LeaveRowWindows(s.sorted.data(), s.w, s.len, s.count, s.ring.data() + size_t((t - s.h - 1) % s.w) * size_t(s.rows) + s.first);
-    MedianOutput(s, t, out);
+      LeaveRowWindows(SortedRun(s, run), s.w, run.Count(), pos.count, MedianSlot(s, t - s.h - 1) + s.first + run.p0);
+    MedianOutput(s, pos, t, out, run);
     return true;
   }
-  WindowOutput(s, out);
-  double* slot = StreamSlot(s, 0);
-  if (s.kind == TraceStreamKind::kSmoothHorizontally) std::copy(out, out + s.rows, slot);
-  else PadWindowSum(s.sum.data(), slot + s.first, s.len, 1.0 / double(s.w));
-  s.oldest = (s.oldest + 1) % s.w;
+  WindowOutput(s, pos, out, run);
+  double* slot = StreamSlot(s, pos, 0);
+  if (s.kind == TraceStreamKind::kSmoothHorizontally) std::copy(out + r0, out + r1, slot + r0);
+  else PadWindowSum(s.sum.data() + run.p0, slot + s.first + run.p0, run.Count(), 1.0 / double(s.w));
+  pos.oldest = (pos.oldest + 1) % s.w;
   return true;
 }

@@ -165,6 +165,13 @@ bool IsMarkedTickValue(double value);
 // (ReduceTraceStream) and then change the traces as they go by
 // (ApplyTraceStream).  The windows lag: PutTraceStream gives an output once
 // its window is full, FinishTraceStream the outputs left at the end.
+//
+// Every row's values go through their own sums and windows, so the puts,
+// finishes and the global removals' first pass take a run of rows
+// [r0, r1): several threads may each take a run of the same traces, each
+// from its own copy of the stream's position, and together they give the
+// values of one thread taking all rows.  The tick-mark rows of a stack
+// (which depend on one another) belong to the run that starts at row 0.
 enum class TraceStreamKind {
   kNone,  // the step does not run: the traces pass unchanged
   kGlobalBackground,
@@ -177,6 +184,14 @@ enum class TraceStreamKind {
   kEqualize,
 };
 
+// Where a stream is in its traces: what each trace put in moves on,
+// whatever rows it carried.
+struct TraceStreamPos {
+  int64_t taken = 0, given = 0;  // traces put in, traces given out
+  int64_t count = 0;             // spatial median: values in each row's window
+  int64_t oldest = 0;            // the ring's oldest slot
+};
+
 struct TraceStream {
   TraceStreamKind kind = TraceStreamKind::kNone;
   int64_t cols = 0, rows = 0;   // traces taken in all; rows of each
@@ -185,9 +200,7 @@ struct TraceStream {
   int64_t mark_row = 0, header_rows = 0, tick_end = 0;  // stacking's tick-mark rows
   int64_t base = 0;             // equalisation: the base trace
   double base_sum = 0;
-  int64_t taken = 0, given = 0;  // traces put in, traces given out
-  int64_t count = 0;             // spatial median: values in each row's window
-  int64_t oldest = 0;            // the ring's oldest slot
+  TraceStreamPos pos;
   int64_t doubles = 0;           // the storage the stream takes (or asked for)
   bool no_storage = false;       // the last open failed for want of memory
   std::vector<double> ring, sum, weights, sorted;
@@ -207,16 +220,26 @@ void RestartTraceStream(TraceStream& s);
 bool TraceStreamReduces(const TraceStream& s);
 // True for the kinds whose outputs lag their inputs (windows, stacking).
 bool TraceStreamLags(const TraceStream& s);
-// The first pass: the traces of `block` in order.  True once the pass has
-// all it needs (the equalisation's base trace), so that it can stop early.
-bool ReduceTraceStream(TraceStream& s, const GprGrid<double>& block);
+// True when the first pass may be shared by runs of rows (the global
+// removals; the equalisation's sum runs along its base trace).
+bool TraceStreamReducesByRows(const TraceStream& s);
+// Run `part` of `parts` of the stream's rows: the processed rows cut as
+// evenly as they divide, the rows before them with the first run.
+void TraceStreamRowRun(const TraceStream& s, int part, int parts, int64_t& r0, int64_t& r1);
+// The first pass: the traces of `block` in order, rows [r0, r1) (the
+// equalisation takes all rows), from `pos`, which moves on.  True once the
+// pass has all it needs (the equalisation's base trace), so that it can
+// stop early.
+bool ReduceTraceStream(TraceStream& s, TraceStreamPos& pos, const GprGrid<double>& block, int64_t r0, int64_t r1);
 // Ends the first pass; the equalisation's status (1: the base trace holds
 // only zeros, and the stream becomes kNone).
 int EndTraceStreamReduction(TraceStream& s);
-// The second pass of a reducing kind, in place over `block`.
-void ApplyTraceStream(TraceStream& s, GprGrid<double>& block);
-// Puts the next trace in; true when an output trace was written to `out`
-// (rows elements).
-bool PutTraceStream(TraceStream& s, const double* x, double* out);
-// After the last trace: true while an output is left, written to `out`.
-bool FinishTraceStream(TraceStream& s, double* out);
+// The second pass of a reducing kind, in place over traces c0 .. c1-1 of
+// `block`.
+void ApplyTraceStream(const TraceStream& s, GprGrid<double>& block, int64_t c0, int64_t c1);
+// Puts the next trace in (rows [r0, r1) of it, from `pos`, which moves on);
+// true when an output trace was written to `out` (those rows of it).
+bool PutTraceStream(TraceStream& s, TraceStreamPos& pos, const double* x, double* out, int64_t r0, int64_t r1);
+// After the last trace: true while an output is left, written to `out`
+// (rows [r0, r1)).
+bool FinishTraceStream(TraceStream& s, TraceStreamPos& pos, double* out, int64_t r0, int64_t r1);

@@ -2,6 +2,7 @@
 #include "wavework_process.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -127,8 +128,21 @@ struct BackPlan {
   const std::vector<int64_t>* source = nullptr;
 };
 
-// Columns first .. first+count-1 of `grid` from the doubles `x` (those
-// columns, one after the other).
+// The header rows of columns first .. first+count-1 of `grid` from the
+// columns they come from (plan.source), in column order: a column's source
+// is never before it, so each header row is read before its column is
+// written.
+void CopyHeaderRows(int64_t first_col, int64_t count, const BackPlan& plan, const GprGridView& grid) {
+  const size_t header_bytes = size_t(plan.header_rows) * size_t(grid.elem_bytes);
+  if (header_bytes == 0) return;
+  for (int64_t c = first_col; c < first_col + count; ++c) {
+    const int64_t from = (*plan.source)[size_t(c)];
+    if (from != c) std::memmove(grid.Col(c), grid.Col(from), header_bytes);
+  }
+}
+
+// The rows after the header of columns first .. first+count-1 of `grid`
+// from the doubles `x` (those columns, one after the other).
 template <typename T>
 void BackConvert(const double* x, int64_t first_col, int64_t count, const BackPlan& plan, const GprGridView& grid) {
   const int64_t rows = grid.num_rows;
@@ -136,8 +150,6 @@ void BackConvert(const double* x, int64_t first_col, int64_t count, const BackPl
   const int64_t first = plan.header_rows + plan.tick_rows;
   for (int64_t c = first_col; c < first_col + count; ++c, x += rows) {
     uint8_t* out = grid.Col(c);
-    const int64_t from = (*plan.source)[size_t(c)];
-    if (from != c && header_bytes > 0) std::memmove(out, grid.Col(from), header_bytes);
     StoreRows<T>(x + plan.header_rows, out + header_bytes, plan.tick_rows, plan.tick);
     StoreRows<T>(x + first, out + size_t(first) * sizeof(T), rows - first, plan.processed);
   }
@@ -200,6 +212,7 @@ void DoublesToGrid(const GprGrid<double>& work, int datatype, int header_samps, 
   GPR_ASSERT(work.num_cols == grid.num_cols && work.num_rows == grid.num_rows &&
                  grid.elem_bytes == DataElementBytes(datatype) && header_source.size() >= size_t(work.num_cols),
              "wavework");
+  CopyHeaderRows(0, work.num_cols, plan, grid);
   BackConvertCols(datatype, work.data.data(), 0, work.num_cols, plan, grid);
 }
 
@@ -213,6 +226,12 @@ namespace {
 // Doubles per block of traces for the per-trace steps: half a megabyte, so
 // that a block stays in the core's cache from one step to the next.
 constexpr int64_t kBlockDoubles = 64 * 1024;
+// With several threads each piece of work is cut into this many parts per
+// thread, so that a thread the system keeps waiting holds up little.
+constexpr int kPartsPerThread = 2;
+// The narrowest horizontal smoothing whose runs of rows are shared among the
+// threads (measured: a window of 5 gains nothing, one of 17 gains).
+constexpr int64_t kSharedSmoothWidth = 9;
 
 // The scaling on the way back: that of the last attribute step queued.
 AttribScaling ScalingOf(const std::vector<ProcStep>& steps) {
@@ -233,13 +252,15 @@ bool StepSucceeded(const ProcStep& step, const StepOutcome& o) {
   return false;
 }
 
-// Worker threads that run one job over parts 0 .. size-1 at a time, part 0
-// on the calling thread and part p always on the same worker, each worker
-// holding an operator storage grant of its own for its lifetime.
+// Worker threads that run one job over parts 0 .. count-1 at a time, each
+// part once, taken by whichever thread (the calling one included) comes for
+// it first: a thread that the system keeps waiting leaves its parts to the
+// others.  Each worker holds an operator storage grant of its own for its
+// lifetime.  Which thread runs a part never changes what the part computes.
 class WorkerPool {
  public:
   WorkerPool(int threads, int64_t grant_doubles) {
-    for (int p = 1; p < threads; ++p) workers_.emplace_back([this, p, grant_doubles] { Work(p, grant_doubles); });
+    for (int p = 1; p < threads; ++p) workers_.emplace_back([this, grant_doubles] { Work(grant_doubles); });
   }
   ~WorkerPool() {
     {
@@ -254,33 +275,53 @@ class WorkerPool {
 
   int Size() const { return int(workers_.size()) + 1; }
 
-  void Run(const std::function<void(int)>& job) {
+  void Run(int count, const std::function<void(int)>& job) {
+    uint32_t generation = 0;
     {
       std::lock_guard<std::mutex> lock(m_);
       job_ = &job;
-      pending_ = int(workers_.size());
-      ++generation_;
+      count_ = count;
+      done_count_ = 0;
+      generation = ++generation_;
+      next_.store(uint64_t(generation) << 32);
     }
     go_.notify_all();
-    job(0);
+    Take(generation, count, &job);
     std::unique_lock<std::mutex> lock(m_);
-    done_.wait(lock, [this] { return pending_ == 0; });
+    done_.wait(lock, [this] { return done_count_ == count_; });
   }
 
  private:
-  void Work(int p, int64_t grant_doubles) {
+  // Runs the parts of job `generation` that no thread has taken yet.  The
+  // generation travels with the next part's number, so that a thread late
+  // for one job cannot take a part of the next.
+  // (The job is reached only through a part taken: a late thread's job may
+  // be gone.)
+  void Take(uint32_t generation, int count, const std::function<void(int)>* job) {
+    for (;;) {
+      uint64_t v = next_.load();
+      do {
+        if (uint32_t(v >> 32) != generation || int(uint32_t(v)) >= count) return;
+      } while (!next_.compare_exchange_weak(v, v + 1));
+      (*job)(int(uint32_t(v)));
+      std::lock_guard<std::mutex> lock(m_);
+      if (++done_count_ == count_) done_.notify_one();
+    }
+  }
+
+  void Work(int64_t grant_doubles) {
     OperatorStorageGrant grant(grant_doubles);
-    uint64_t seen = 0;
+    uint32_t seen = 0;
     std::unique_lock<std::mutex> lock(m_);
     for (;;) {
       go_.wait(lock, [&] { return stop_ || generation_ != seen; });
       if (stop_) return;
       seen = generation_;
       const std::function<void(int)>* job = job_;
+      const int count = count_;
       lock.unlock();
-      (*job)(p);
+      Take(seen, count, job);
       lock.lock();
-      if (--pending_ == 0) done_.notify_one();
     }
   }
 
@@ -288,8 +329,9 @@ class WorkerPool {
   std::mutex m_;
   std::condition_variable go_, done_;
   const std::function<void(int)>* job_ = nullptr;
-  uint64_t generation_ = 0;
-  int pending_ = 0;
+  std::atomic<uint64_t> next_{0};  // the job's generation, then its next part
+  uint32_t generation_ = 0;
+  int count_ = 0, done_count_ = 0;
   bool stop_ = false;
 };
 
@@ -301,10 +343,13 @@ struct Stage {
   const ProcStep* across = nullptr;
   StepOutcome opened;               // the across step's outcome when opened
   TraceStream stream;
-  std::vector<GprGrid<double>> parts;  // per-trace steps on several threads: each one's traces
   GprGrid<double> out;
-  int64_t out_count = 0;
 };
+
+// True for a stage whose result for a trace depends on that trace only as
+// the stream reaches it: per-trace steps, the second pass of a global
+// removal or the equalisation, a step that does not run.
+bool TraceWise(const Stage& st) { return st.across == nullptr || !TraceStreamLags(st.stream); }
 
 // The queue as one stream from the stored grid back into it: each block of
 // traces is converted into doubles, taken through the stages in order and
@@ -313,108 +358,202 @@ struct Stage {
 // the writing never overtakes the reading).  The steps across traces that
 // need a value of every trace first (global removals, equalisation) each
 // take a pass of their own over the stages before them.
+//
+// With several threads every part of the work is cut the same way whatever
+// the data.  The trace-wise stages that follow one another (with the
+// conversion before them and the writing after them) run as one job over
+// runs of each block's traces, each run taken through them all in a grid of
+// its own; the windows, stacking and the global removals' first pass run
+// over runs of rows, each part taking every trace of the block for its rows
+// from its own copy of the stream's position.  Each value then goes through
+// the operations of one thread, in the same order.
 struct QueueStream {
   WaveworkInfo& in;
   std::vector<Stage> stages{};
   GprGridView grid{};
   BackPlan plan{};
   int64_t per_block = 1;
-  WorkerPool* pool = nullptr;  // several threads share the per-trace steps
+  WorkerPool* pool = nullptr;  // the threads that share the work
+  std::vector<GprGrid<double>> runs{};  // each run of traces' grid (several threads)
   size_t limit = 0;      // this pass runs stages 0 .. limit-1, then reduces or writes
   int64_t written = 0;   // traces written back
   bool failed = false;
   bool reduced = false;  // the reducing stage of this pass has what it needs
 
-  void Flow(size_t i, GprGrid<double>& block);
-  bool RunPerTrace(Stage& st, GprGrid<double>& block);
-  void Flush(size_t i);
+  // The parts each piece of work is cut into: a fixed number for the
+  // threads, whatever the data.
+  int Parts() const { return pool != nullptr ? kPartsPerThread * pool->Size() : 1; }
+  // The runs of rows of stream `s`: one for each thread where the stream
+  // does enough for each value (the spatial median, a wide smoothing);
+  // otherwise one, since the cost of handing the block's values from core
+  // to core exceeds what the other threads save.
+  int RowParts(const TraceStream& s) const {
+    const bool worth = s.kind == TraceStreamKind::kSpatialMedian ||
+                       (s.kind == TraceStreamKind::kSmoothHorizontally && s.w >= kSharedSmoothWidth);
+    return pool != nullptr && worth ? pool->Size() : 1;
+  }
+  void Share(int parts, const std::function<void(int part, int parts)>& job);
+  void ShareRows(Stage& st, const std::function<int64_t(TraceStreamPos& pos, int64_t r0, int64_t r1)>& job);
+  void Flow(size_t i, GprGrid<double>& block, int64_t read = -1);
+  void RunTraceWise(size_t i, size_t k, GprGrid<double>& block, int64_t read, bool write);
+  void Reduce(Stage& st, const GprGrid<double>& block);
+  void Finish(size_t i);
   int Pass(size_t stop);
 };
 
-void QueueStream::Flow(size_t i, GprGrid<double>& block) {
-  if (failed || block.num_cols == 0) return;
-  if (i == limit) {
-    if (limit == stages.size()) {
-      BackConvertCols(in.datatype, block.data.data(), written, block.num_cols, plan, grid);
-      written += block.num_cols;
-    } else if (ReduceTraceStream(stages[i].stream, block)) {
-      reduced = true;
-    }
+// Runs job(part, parts) once for each of `parts` parts (on one thread:
+// job(0, 1)).
+void QueueStream::Share(int parts, const std::function<void(int, int)>& job) {
+  if (pool == nullptr || parts == 1) {
+    job(0, 1);
     return;
   }
-  Stage& st = stages[i];
-  if (st.across == nullptr) {
-    if (!RunPerTrace(st, block)) {
-      failed = true;
-      return;
-    }
-    Flow(i + 1, block);
-  } else if (TraceStreamReduces(st.stream)) {
-    ApplyTraceStream(st.stream, block);
-    Flow(i + 1, block);
-  } else if (!TraceStreamLags(st.stream)) {
-    Flow(i + 1, block);
-  } else {
-    for (int64_t c = 0; c < block.num_cols && !failed; ++c) {
-      if (!PutTraceStream(st.stream, block[c], st.out[st.out_count])) continue;
-      if (++st.out_count == per_block) Flush(i);
-    }
-  }
+  pool->Run(parts, [&](int p) { job(p, parts); });
 }
 
-// Runs a stage's per-trace steps over the block; false when a step failed.
-// With several threads the block is cut into one run of traces per thread
-// (the counts as near equal as they divide), each
-// taken through the steps in a grid of its own and copied back; each
-// operator's result for a trace depends on that trace only, so the values
-// are those of one thread.
-bool QueueStream::RunPerTrace(Stage& st, GprGrid<double>& block) {
-  const int threads = pool != nullptr ? pool->Size() : 1;
-  if (threads == 1 || block.num_cols < threads) {
-    AttribScaling scaling = AttribScaling::kNone;
-    for (const ProcStep& step : st.steps) {
-      if (!StepSucceeded(step, RunStep(in, step, block, scaling))) return false;
-    }
-    return true;
-  }
-  const int64_t rows = block.num_rows, n = block.num_cols;
-  std::vector<const ProcStep*> failed_step(size_t(threads), nullptr);
-  std::vector<StepOutcome> outcome(static_cast<size_t>(threads));
-  pool->Run([&](int p) {
-    const int64_t first = n * p / threads, count = n * (p + 1) / threads - first;
-    GprGrid<double>& part = st.parts[size_t(p)];
-    part.num_cols = count;
-    part.num_rows = rows;
-    part.data.resize(size_t(count) * size_t(rows));
-    std::copy_n(block[first], part.data.size(), part.data.data());
-    AttribScaling scaling = AttribScaling::kNone;
-    for (const ProcStep& step : st.steps) {
-      const StepOutcome o = RunStep(in, step, part, scaling);
-      if (o.status > 0) {
-        failed_step[size_t(p)] = &step;
-        outcome[size_t(p)] = o;
-        if (o.examined) return;
-      }
-    }
-    std::copy_n(part.data.data(), part.data.size(), block[first]);
-  });
-  // A step that fails does so on every run of traces: the first run's
-  // outcome is logged, as one thread would have logged it.
-  for (int p = 0; p < threads; ++p) {
-    if (failed_step[size_t(p)] != nullptr) return StepSucceeded(*failed_step[size_t(p)], outcome[size_t(p)]);
-  }
-  return true;
-}
-
-// Sends stage i's waiting outputs on.
-void QueueStream::Flush(size_t i) {
-  Stage& st = stages[i];
-  st.out.num_cols = st.out_count;
-  st.out.data.resize(size_t(st.out_count) * size_t(st.out.num_rows));
-  st.out_count = 0;
-  Flow(i + 1, st.out);
+// Runs job(pos, r0, r1) over runs of the rows of stage `st`'s stream, one
+// run for each part, each from a copy of the stream's position; the job
+// returns the outputs it wrote into st.out, which then holds that many
+// traces, and the stream moves on to where the first run's position ended.
+void QueueStream::ShareRows(Stage& st, const std::function<int64_t(TraceStreamPos&, int64_t, int64_t)>& job) {
   st.out.num_cols = per_block;
   st.out.data.resize(size_t(per_block) * size_t(st.out.num_rows));
+  TraceStreamPos end;
+  int64_t outputs = 0;
+  Share(RowParts(st.stream), [&](int p, int parts) {
+    int64_t r0 = 0, r1 = 0;
+    TraceStreamRowRun(st.stream, p, parts, r0, r1);
+    TraceStreamPos pos = st.stream.pos;
+    const int64_t k = job(pos, r0, r1);
+    if (p == 0) {
+      end = pos;
+      outputs = k;
+    }
+  });
+  st.stream.pos = end;
+  st.out.num_cols = outputs;
+  st.out.data.resize(size_t(outputs) * size_t(st.out.num_rows));
+}
+
+// Takes `block` through stages i .. limit-1, then into the reduction of
+// stage `limit` or back into the grid.  With `read` >= 0 the block is first
+// converted from the grid's traces read .. read+block.num_cols-1.
+void QueueStream::Flow(size_t i, GprGrid<double>& block, int64_t read) {
+  if (failed || block.num_cols == 0) return;
+  size_t k = i;
+  while (k < limit && TraceWise(stages[k])) ++k;
+  const bool write = k == stages.size();
+  if (k > i || read >= 0 || write) RunTraceWise(i, k, block, read, write);
+  if (failed || write) return;
+  if (k == limit) {
+    Reduce(stages[k], block);
+    return;
+  }
+  // A window or a stack (a block gives at most one output for each trace
+  // put in).
+  Stage& st = stages[k];
+  ShareRows(st, [&](TraceStreamPos& pos, int64_t r0, int64_t r1) {
+    int64_t outputs = 0;
+    for (int64_t c = 0; c < block.num_cols; ++c) {
+      if (PutTraceStream(st.stream, pos, block[c], st.out[outputs], r0, r1)) ++outputs;
+    }
+    return outputs;
+  });
+  Flow(k + 1, st.out);
+}
+
+// The trace-wise stages i .. k-1 over the block, as one job over runs of its
+// traces: the conversion first (read >= 0), the writing back last (`write`;
+// the header rows first, in trace order, since a stacked trace's come from a
+// later trace that may be in the same block).  With several parts each run
+// of traces is taken through them in a grid of its own and copied back
+// unless it is written (where they run per-trace steps: these take whole
+// grids).  A step that fails does so on every run of traces:
+// the first run's outcome is logged, as one thread would have logged it.
+void QueueStream::RunTraceWise(size_t i, size_t k, GprGrid<double>& block, int64_t read, bool write) {
+  const int parts = Parts();
+  const int64_t n = block.num_cols;
+  const size_t rows = size_t(block.num_rows);
+  if (write) CopyHeaderRows(written, n, plan, grid);
+  bool own = false;  // the runs take grids of their own (the per-trace steps run over whole grids)
+  for (size_t j = i; j < k; ++j) own = own || (parts > 1 && stages[j].across == nullptr);
+  std::vector<const ProcStep*> failed_step(size_t(parts), nullptr);
+  std::vector<StepOutcome> outcome(static_cast<size_t>(parts));
+  Share(parts, [&](int p, int) {
+    const int64_t c0 = n * p / parts, c1 = n * (p + 1) / parts;
+    if (c1 == c0) return;
+    GprGrid<double>* g = &block;  // the run's traces are g's c0 .. c1-1 ...
+    int64_t g0 = c0;
+    if (own) {                    // ... or all of its own grid
+      GprGrid<double>& run = runs[size_t(p)];
+      run.num_cols = c1 - c0;
+      run.num_rows = block.num_rows;
+      run.data.resize(size_t(c1 - c0) * rows);
+      if (read < 0) std::copy_n(block[c0], run.data.size(), run.data.data());
+      g = &run;
+      g0 = 0;
+    }
+    if (read >= 0) ElemsToDoubles(in.datatype, grid.Col(read + c0), (*g)[g0], size_t(c1 - c0) * rows);
+    for (size_t j = i; j < k; ++j) {
+      const Stage& st = stages[j];
+      if (st.across == nullptr) {
+        AttribScaling scaling = AttribScaling::kNone;
+        for (const ProcStep& step : st.steps) {
+          const StepOutcome o = RunStep(in, step, *g, scaling);
+          if (o.status > 0) {
+            failed_step[size_t(p)] = &step;
+            outcome[size_t(p)] = o;
+            if (o.examined) return;
+          }
+        }
+      } else {
+        ApplyTraceStream(st.stream, *g, g0, g0 + (c1 - c0));
+      }
+    }
+    if (write) BackConvertCols(in.datatype, (*g)[g0], written + c0, c1 - c0, plan, grid);
+    else if (g != &block) std::copy_n(g->data.data(), g->data.size(), block[c0]);
+  });
+  for (int p = 0; p < parts; ++p) {
+    if (failed_step[size_t(p)] != nullptr) {
+      if (!StepSucceeded(*failed_step[size_t(p)], outcome[size_t(p)])) failed = true;
+      break;
+    }
+  }
+  if (write && !failed) written += n;
+}
+
+// The first pass of stage `st` over a block: the global removals' sums by
+// runs of rows, the equalisation's base trace on one thread.
+void QueueStream::Reduce(Stage& st, const GprGrid<double>& block) {
+  TraceStream& s = st.stream;
+  if (!TraceStreamReducesByRows(s)) {
+    if (ReduceTraceStream(s, s.pos, block, 0, s.rows)) reduced = true;
+    return;
+  }
+  TraceStreamPos end;
+  Share(pool != nullptr ? pool->Size() : 1, [&](int p, int parts) {
+    int64_t r0 = 0, r1 = 0;
+    TraceStreamRowRun(s, p, parts, r0, r1);
+    TraceStreamPos pos = s.pos;
+    ReduceTraceStream(s, pos, block, r0, r1);
+    if (p == 0) end = pos;
+  });
+  s.pos = end;
+}
+
+// Stage i's window gives its last outputs, a block at a time.
+void QueueStream::Finish(size_t i) {
+  Stage& st = stages[i];
+  bool more = true;
+  while (more && !failed) {
+    ShareRows(st, [&](TraceStreamPos& pos, int64_t r0, int64_t r1) {
+      int64_t outputs = 0;
+      while (outputs < per_block && FinishTraceStream(st.stream, pos, st.out[outputs], r0, r1)) ++outputs;
+      return outputs;
+    });
+    more = st.out.num_cols == per_block;
+    Flow(i + 1, st.out);
+  }
 }
 
 // Streams the stored grid through stages 0 .. stop-1 into stage `stop`'s
@@ -424,10 +563,7 @@ int QueueStream::Pass(size_t stop) {
   limit = stop;
   written = 0;
   reduced = false;
-  for (size_t i = 0; i < stop; ++i) {
-    RestartTraceStream(stages[i].stream);
-    stages[i].out_count = 0;
-  }
+  for (size_t i = 0; i < stop; ++i) RestartTraceStream(stages[i].stream);
   GprGrid<double> block;
   if (!GuardedResize(block.data, uint64_t(per_block) * uint64_t(grid.num_rows))) return kCopyNoMemory;
   block.num_rows = grid.num_rows;
@@ -435,17 +571,11 @@ int QueueStream::Pass(size_t stop) {
     const int64_t n = std::min(per_block, grid.num_cols - first);
     block.num_cols = n;
     block.data.resize(size_t(n) * size_t(grid.num_rows));
-    ElemsToDoubles(in.datatype, grid.Col(first), block.data.data(), block.data.size());
-    Flow(0, block);
+    Flow(0, block, first);
   }
   // The windows give their last outputs, stage after stage.
   for (size_t i = 0; i < stop && !failed && !reduced; ++i) {
-    Stage& st = stages[i];
-    if (st.across == nullptr || !TraceStreamLags(st.stream)) continue;
-    while (!failed && FinishTraceStream(st.stream, st.out[st.out_count])) {
-      if (++st.out_count == per_block) Flush(i);
-    }
-    if (st.out_count > 0) Flush(i);
+    if (stages[i].across != nullptr && TraceStreamLags(stages[i].stream)) Finish(i);
   }
   return failed ? 1 : 0;
 }
@@ -483,24 +613,31 @@ int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = fals
   return 0;
 }
 
-// The stages of the queue fitted to the current file, over its grid; the
-// threads the per-trace steps will share (up to `threads`; 1 when the queue
-// has none).
+// The stages of the queue fitted to the current file, over its grid, with
+// blocks for `threads` threads; returns `threads`.
 int BuildStages(WaveworkInfo& in, QueueStream& q, int threads) {
   q.stages.clear();
   const std::span<const ProcStep> steps(in.file_proc);
   q.grid = GprGridView{in.grid.data(), in.num_cols, in.num_rows, DataElementBytes(in.datatype)};
-  bool per_trace = false;
+  // Threads pay where there are per-trace steps or a step across traces
+  // that shares its rows among them; a queue of cheap steps across traces
+  // runs faster on one thread, its blocks staying in one core's cache.
+  bool shared = false;
   for (size_t i = 0; i < steps.size();) {
     size_t end = i;
     while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
     if (end > i) q.stages.emplace_back().steps = steps.subspan(i, end - i);
-    per_trace = per_trace || end > i;
-    if (end < steps.size()) q.stages.emplace_back().across = &steps[end];
+    shared = shared || end > i;
+    if (end < steps.size()) {
+      q.stages.emplace_back().across = &steps[end];
+      const ProcStep& s = steps[end];
+      shared = shared || s.type == SPAT_MED ||
+               (s.type == HSMOOTH && 2 * int64_t(TruncatedStepValue(s.param)) + 1 >= kSharedSmoothWidth);
+    }
     i = end + 1;
   }
+  if (!shared) threads = 1;
   // A block holds a cache-sized run of traces for each thread.
-  if (!per_trace) threads = 1;
   q.per_block = std::clamp<int64_t>(threads * (kBlockDoubles / std::max<int64_t>(in.num_rows, 1)), 1,
                                     std::max<int64_t>(in.num_cols, 1));
   return threads;
@@ -548,17 +685,15 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   const bool granted = MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double) * uint64_t(threads));
   if (granted) grant.emplace(grant_doubles);
 
-  // Several threads share the per-trace steps: each takes its run of each
-  // block's traces into a grid of its own.
+  // Several threads share the work; each run of a block's traces takes a
+  // grid of its own.
   std::optional<WorkerPool> pool;
   if (threads > 1) {
-    const uint64_t part = uint64_t(q.per_block / threads + 1) * uint64_t(rows);
-    for (Stage& st : q.stages) {
-      if (st.across != nullptr) continue;
-      st.parts.resize(size_t(threads));
-      for (GprGrid<double>& g : st.parts) {
-        if (!GuardedResize(g.data, part)) return kCopyNoMemory;
-      }
+    const int parts = kPartsPerThread * threads;
+    const uint64_t part = uint64_t(q.per_block / parts + 1) * uint64_t(rows);
+    q.runs.resize(size_t(parts));
+    for (GprGrid<double>& g : q.runs) {
+      if (!GuardedResize(g.data, part)) return kCopyNoMemory;
     }
     pool.emplace(threads, granted ? grant_doubles : 0);
     q.pool = &*pool;

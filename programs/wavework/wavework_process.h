@@ -16,11 +16,13 @@
 // per-trace steps (IsPerTraceStep) run over each block, each step across
 // traces holds only its window of traces, and the global removals and the
 // equalisation take a first pass of their own for the value they need of
-// every trace (or of the base trace).  The per-trace steps of each block
-// are shared among up to WorkerThreadsAllowed() threads, each a fixed run of
-// the block's traces (one thread where memory is short).  The values are bit
-// for bit those of running each step over a whole copy of the grid in
-// doubles, whatever the thread count.  A stacking
+// every trace (or of the base trace).  The work is shared among up to
+// WorkerThreadsAllowed() threads (one where memory is short), cut into a
+// fixed number of parts for the thread count: the conversions and the
+// per-trace steps into runs of each block's traces, the windows, stacking
+// and the global removals' sums into runs of rows.  The values are bit for
+// bit those of running each step over a whole copy of the grid in doubles,
+// whatever the thread count.  A stacking
 // step reduces InfoPtr->num_cols.  Trace-header rows and DZT tick-mark rows
 // are written back as they were (after stacking: those of the trace the
 // stacked trace took them from).  Every window is taken and every step's

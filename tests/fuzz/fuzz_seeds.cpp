@@ -286,6 +286,18 @@ std::vector<FuzzSeed> TracewarpCmdSeeds() {
                                 "spatial_start = 0\nspatial_stop = 1.9\nspatial_step = 0.1\n"}};
 }
 
+std::vector<FuzzSeed> DepthcutCmdSeeds() {
+  const std::string grid =
+      "x_first = 0\nx_last = 10\nx_columns = 20\ny_first = \"INVALID_VALUE\"\ny_last = 5\ny_rows = 10\n"
+      "z_first = 0\nz_last = 50\nz_layers = 25\n";
+  return {{"depthcut_z", "num_input_files = 2\ninput_filelist[] = L1.DZT\n  L2.DT1\ntxt_outfilename = \"slice\"\n"
+                         "pcx_outfilename = \"slice.pcx\"\ntwarp_method = \"INSTANTANEOUS POWER\"\nenvelope = 1\n"
+                         "box_xsize = 0.5\nstart_time = -3\nexpand = 1\nmultiply = 2.5\n" + grid},
+          {"depthcut_x", "num_input_files = 1\ninput_filelist[] = a.sgy\nsld_outfilename = \"v\"\n"
+                         "t3d_outfilename = \"v\"\nslice_direction = \"x\"\nx_columns = 1\nbackground = 1\n"
+                         "out_directory = \"out/a\"\ninf_outfilename = \"r.inf\"\nbin_outfilename = \"b\"\n" + grid}};
+}
+
 std::vector<FuzzSeed> RadscopeCmdSeeds() {
   const std::string data = "data_infilename = \"LINE1.DZT\"\n";
   return {{"radscope_view", data + "next_cmd_filename = \"NEXT\"\nfirst_trace = 2\nlast_trace = 40\nskip_traces = 1\n"
@@ -378,5 +390,6 @@ std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
   if (target == "radscope_params") return RadscopeCmdSeeds();
   if (target == "pcx_run") return PcxRunSeeds();
   if (target == "tracewarp_params") return TracewarpCmdSeeds();
+  if (target == "depthcut_params") return DepthcutCmdSeeds();
   return {};
 }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cctype>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "child_process.h"
 #include "pcx_io.h"
+#include "ppm_image.h"
 #include "testsupport.h"
 
 namespace {
@@ -64,42 +64,6 @@ void WritePcx(const std::string& path, const std::vector<uint8_t>& img,
   WriteFileBytes(path, file);
 }
 
-// A binary PPM (P6, maximum 255): width, height and the RGB bytes.
-struct Ppm {
-  int w = 0, h = 0;
-  std::vector<uint8_t> rgb;
-};
-
-bool ParsePpm(const std::string& bytes, Ppm* ppm) {
-  std::size_t at = 0;
-  auto token = [&]() {
-    std::string t;
-    while (at < bytes.size()) {
-      const char c = bytes[at];
-      if (c == '#') {
-        while (at < bytes.size() && bytes[at] != '\n') ++at;
-      } else if (std::isspace(static_cast<unsigned char>(c))) {
-        if (!t.empty()) break;
-        ++at;
-      } else {
-        t += c;
-        ++at;
-      }
-    }
-    return t;
-  };
-  if (token() != "P6") return false;
-  ppm->w = std::stoi(token());
-  ppm->h = std::stoi(token());
-  if (token() != "255") return false;
-  ++at;  // the one white-space byte before the samples
-  const std::size_t need = std::size_t(ppm->w) * ppm->h * 3;
-  if (bytes.size() - at < need) return false;
-  ppm->rgb.assign(bytes.begin() + at, bytes.begin() + at + need);
-  return true;
-}
-
-
 void ExpectDecodesExactly(const char* exe, std::vector<std::string> args) {
   if (!Executable(exe)) GTEST_SKIP() << exe << " is not installed";
   TempDir dir;
@@ -110,14 +74,14 @@ void ExpectDecodesExactly(const char* exe, std::vector<std::string> args) {
     if (a == "@") a = dir.File("slice.pcx");
   const ChildResult r = RunChild(exe, args, InputKind::kDevNull, "", {}, 60);
   ASSERT_EQ(r.status, 0) << r.err;
-  Ppm ppm;
+  PpmImage ppm;
   ASSERT_TRUE(ParsePpm(r.out, &ppm)) << "not a PPM: " << r.out.substr(0, 40);
   ASSERT_EQ(ppm.w, kW);
   ASSERT_EQ(ppm.h, kH);
   int wrong = 0;
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
-      const uint8_t* got = &ppm.rgb[(y * kW + x) * 3];
+      const uint8_t* got = ppm.At(x, y);
       const uint8_t* want = &pal[img[y * kW + x] * 3];
       if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
         if (++wrong <= 5)

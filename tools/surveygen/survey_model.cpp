@@ -22,6 +22,13 @@ double Ricker(double f_mhz, double t_ns) {
 
 double SurveyUniform(uint64_t& state) { return double(SplitMix(state) >> 11) * (1.0 / 9007199254740992.0); }
 
+void SurveySitePosition(const SurveyParams& p, double along, double* x, double* y) {
+  const double length = double(p.traces) * p.trace_step_m;
+  const double h = p.heading_deg * M_PI / 180.0;
+  *x = length / 2 + (along - length / 2) * std::cos(h);
+  *y = p.site_y_m + (along - length / 2) * std::sin(h);
+}
+
 SurveyModel BuildSurveyModel(const SurveyParams& p) {
   SurveyModel m;
   m.p = p;
@@ -88,11 +95,27 @@ void SurveyTrace(const SurveyModel& m, int64_t trace, double* out) {
     return;
   }
   add_wavelet(direct_t, 1.0);
-  for (const auto& l : m.layers) {
+  if (p.site) {
+    double sx, sy;
+    SurveySitePosition(p, x, &sx, &sy);
+    const double length = double(p.traces) * p.trace_step_m;
+    const double a = kSitePipeAngleDeg * M_PI / 180.0;
+    // Horizontal distance to the pipe's axis.
+    const double d = std::fabs((sx - length / 2) * std::sin(a) - sy * std::cos(a));
+    const double t0 = kSitePipeT0 * p.time_window_ns;
+    const double t = std::sqrt(t0 * t0 + 4.0 * d * d / (p.velocity_m_ns * p.velocity_m_ns));
+    if (t <= p.time_window_ns + period) add_wavelet(t, kSitePipeAmplitude * std::exp(-t / tau) * t0 / t);
+    const double tl = p.time_window_ns * (kSiteLayerT0 + kSiteLayerDip * sy);
+    add_wavelet(tl, kSiteLayerAmplitude * std::exp(-tl / tau));
+  }
+  // A site line has the site's reflectors only.
+  static const SurveyModel kEmptyModel;
+  const SurveyModel& own = p.site ? kEmptyModel : m;
+  for (const auto& l : own.layers) {
     double t = l.t0_ns + l.undulation_ns * std::sin(2 * M_PI * x / l.wavelength_m + l.phase);
     add_wavelet(t, l.amplitude * std::exp(-t / tau));
   }
-  for (const auto& tg : m.targets) {
+  for (const auto& tg : own.targets) {
     double dx = x - tg.x_m;
     double t = std::sqrt(tg.t0_ns * tg.t0_ns + 4.0 * dx * dx / (p.velocity_m_ns * p.velocity_m_ns));
     if (t > p.time_window_ns + period) continue;

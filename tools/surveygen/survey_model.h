@@ -29,7 +29,30 @@ struct SurveyParams {
   double offset_start_m = 0.0;
   double offset_step_m = 0.05;
   double offset_m = 0.0;
+  // A line on a 3-D site instead of the line's own layers and targets: the
+  // line runs straight at constant speed through the site point
+  // (length / 2, site_y_m) with heading heading_deg (0: towards +X, 90:
+  // towards +Y), over a pipe crossing the site obliquely and a layer dipping
+  // along Y (kSite*).  Lines with other site_y_m or the opposite heading
+  // cover the same site.
+  bool site = false;
+  double site_y_m = 0.0;
+  double heading_deg = 0.0;
 };
+
+// The site: a pipe through (length / 2, 0) running at kSitePipeAngleDeg to
+// the X axis at zero-offset time kSitePipeT0 x window; a layer at
+// kSiteLayerT0 x window where Y = 0, later by kSiteLayerDip x window per
+// metre of Y.
+constexpr double kSitePipeAngleDeg = 60.0;
+constexpr double kSitePipeT0 = 0.3;
+constexpr double kSitePipeAmplitude = 0.9;
+constexpr double kSiteLayerT0 = 0.55;
+constexpr double kSiteLayerDip = 0.04;
+constexpr double kSiteLayerAmplitude = 0.6;
+
+// Where on the site a line of the survey is `along` metres from its start.
+void SurveySitePosition(const SurveyParams& p, double along, double* x, double* y);
 
 // Reflectors of the gathers: zero-offset time as a fraction of the window,
 // RMS velocity (m/ns) and amplitude.

@@ -58,6 +58,15 @@ std::vector<SurveyTick> SurveyTickPath(const SurveyParams& p, bool utm) {
   const double phase = M_PI * Signed(state);
   double along = 0.0;
   ticks.reserve(size_t((p.traces - 1) / p.tick_every + 1));
+  if (p.site) {
+    // A site line is driven straight at constant speed over flat ground.
+    for (int64_t t = 0; t < p.traces; t += p.tick_every) {
+      double x, y;
+      SurveySitePosition(p, double(t) * p.trace_step_m, &x, &y);
+      ticks.push_back({t, RoundTenthMm(x0 + x), RoundTenthMm(y0 + y), RoundTenthMm(z0)});
+    }
+    return ticks;
+  }
   for (int64_t t = 0; t < p.traces; t += p.tick_every) {
     if (t > 0) along += nominal * (1.0 + kSurveyTickSpread * Signed(state));
     // The walker wanders a few centimetres off the line; the ground

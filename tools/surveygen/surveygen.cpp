@@ -109,6 +109,17 @@ const Option kOptions[] = {
      RealField(&SurveyParams::offset_start_m, 0, 1e3)},
     {"offset-step", "separation increment per trace of a CMP gather in m (0.05)",
      RealField(&SurveyParams::offset_step_m, 0, 1e3)},
+    {"site-y", "a line on the 3-D site (a pipe crossing obliquely, a layer dipping along Y) through "
+               "Y = this many m (0)",
+     [](Settings& s, const std::string& v) {
+       s.file.model.site = true;
+       return ToDouble(v, -1e4, 1e4, s.file.model.site_y_m);
+     }},
+    {"heading", "a line on the 3-D site driven in this direction in degrees, 0 along +X, 180 back (0)",
+     [](Settings& s, const std::string& v) {
+       s.file.model.site = true;
+       return ToDouble(v, -360, 360, s.file.model.heading_deg);
+     }},
     {"mrk", "also write this MRK file: the trace number of every tick mark",
      [](Settings& s, const std::string& v) {
        s.mrk = v;

@@ -191,7 +191,7 @@ TEST_P(StreamedQueue, GivesTheBytesOfTheWholeCopyForRandomQueuesAndGrids) {
   EXPECT_GT(refused, 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, StreamedQueue, testing::Values(1, 3),
+INSTANTIATE_TEST_SUITE_P(Threads, StreamedQueue, testing::Values(1, 3, 8),
                          [](const auto& info) { return "Threads" + std::to_string(info.param); });
 
 }  // namespace

@@ -1,0 +1,249 @@
+// DEPTHCUT end to end: a job over positioned profiles, the refusals before
+// any work (existing outputs, outputs that are inputs, absurd volumes), the
+// Esc prompt, the output folder, and a failed write.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "depthcut.h"
+#include "depthcut_fixture.h"
+#include "output_safety.h"
+#include "radarfile.h"
+#include "testsupport.h"
+
+namespace {
+
+// Two profiles along X at Y 0 and 1, each 9 traces of 32 samples.
+struct Job {
+  TempDir dir;
+  Job() {
+    for (int p = 0; p < 2; ++p) {
+      std::vector<std::vector<uint16_t>> traces;
+      for (int t = 0; t < 9; ++t) {
+        std::vector<uint16_t> tr(32);
+        for (int s = 0; s < 32; ++s) tr[size_t(s)] = uint16_t(32768 + (s % 2 ? 1 : -1) * 100 * (t + 1) * (p + 1));
+        traces.push_back(tr);
+      }
+      WriteDcProfile(dir, "L" + std::to_string(p), traces, 31.0f,
+                     {{0, 0, double(p), 0}, {8, 2, double(p), 0}});
+    }
+  }
+  std::string Cmd(const std::string& extra = "", bool batch = true) const {
+    return std::string(batch ? "batch = 1\n" : "") +
+           "num_input_files = 2\ninput_filelist[] = L0.DZT L1.DZT\n"
+           "txt_outfilename = \"slice\"\npcx_outfilename = \"slice\"\n"
+           "t3d_outfilename = \"vol\"\nsld_outfilename = \"vol\"\n"
+           "x_first = 0\nx_last = 2\nx_columns = 4\ny_first = -0.5\ny_last = 1.5\ny_rows = 2\n"
+           "z_first = 0\nz_last = 32\nz_layers = 4\n" +
+           extra;
+  }
+  ChildResult Run(const std::string& cmd, const std::string& keys = "", const EnvChanges& env = {}) const {
+    WriteFileText(dir.File("job.cmd"), cmd);
+    return RunChild(std::string(GPR_BIN_DIR) + "/depthcut", {"job.cmd"}, InputKind::kPipe, keys, env, 60, dir.path);
+  }
+  bool Has(const std::string& name) const { return PathExists(dir.File(name)); }
+};
+
+TEST(DepthcutRun, WritesEverySliceTheVolumesAndTheReport) {
+  Job job;
+  const ChildResult r = job.Run(job.Cmd());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (int s = 1; s <= 4; ++s) {
+    EXPECT_TRUE(job.Has(SliceFileName("slice", s, ".TXT")));
+    EXPECT_TRUE(job.Has(SliceFileName("slice", s, ".PCX")));
+  }
+  EXPECT_FALSE(job.Has("SLICE05.TXT"));
+  EXPECT_EQ(ReadFileBytes(job.dir.File("vol.T3D")).size(), 4u * 2 * 4);
+  EXPECT_EQ(ReadFileBytes(job.dir.File("vol.SLD")).size(), 4u * 2 * 4 * 2);
+  const std::string inf = ReadFileText(job.dir.File("L0.INF"));
+  EXPECT_NE(inf.find("Slices are horizontal planes perpendicular to the Z axis.\r\n"), std::string::npos);
+  EXPECT_NE(inf.find("Number of slices (Z direction)                = 4\r\n"), std::string::npos);
+  const std::string log = ReadFileText(job.dir.File("DEPTHCUT.LOG"));
+  EXPECT_NE(log.find("End of messages.  Program terminated normally.\r\n"), std::string::npos);
+  EXPECT_NE(r.out.find("DEPTHCUT finished."), std::string::npos);
+  // The summary.
+  EXPECT_NE(r.out.find("\nDEPTHCUT version 1.10.03.01 (run time: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" X_columns =      4          Y_rows =      2         Z_layers =      4\n"), std::string::npos);
+  EXPECT_NE(r.out.find("    ABSOLUTE VALUE\n"), std::string::npos);
+  EXPECT_NE(r.out.find("In Batch processing mode."), std::string::npos);
+}
+
+TEST(DepthcutRun, DebugModeListsEveryCellInVolTxt) {
+  Job job;
+  const ChildResult r = job.Run(job.Cmd("debug = 1\n"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Volume[  0][  0][  0]="), std::string::npos);
+  const std::string vol = ReadFileText(job.dir.File("vol.txt"));
+  EXPECT_EQ(vol.substr(0, 46), "col row layer  vol         sum           wgt\r\n");
+  size_t lines = 0;
+  for (char c : vol) lines += c == '\n';
+  EXPECT_EQ(lines, 1u + 4 * 2 * 4);
+}
+
+TEST(DepthcutRun, AStartTimeBeyondTheWindowIsClampedKeepingItsSign) {
+  Job job;  // a 31 ns window
+  ASSERT_EQ(job.Run(job.Cmd("start_time = -1000\n")).status, 0);
+  EXPECT_NE(ReadFileText(job.dir.File("L0.INF")).find("Start time of first sample is -31 ns\r\n"), std::string::npos);
+  ASSERT_EQ(job.Run(job.Cmd("start_time = 500\noverwrite_protect = 0\n")).status, 0);
+  EXPECT_NE(ReadFileText(job.dir.File("L0.INF")).find("Start time of first sample is 31 ns\r\n"), std::string::npos);
+}
+
+TEST(DepthcutRun, NoArgumentsShowsTheUsage) {
+  TempDir dir;
+  const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/depthcut", {}, InputKind::kDevNull, "", {}, 20, dir.path);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("  Usage: DEPTHCUT cmd_filename"), std::string::npos) << r.out;
+}
+
+TEST(DepthcutRun, AnExistingReportUnderProtectionStopsBeforeAnyWork) {
+  Job job;
+  WriteFileText(job.dir.File("L0.INF"), "old report");
+  const ChildResult r = job.Run(job.Cmd());
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("ERROR: Output filename(s) exist but \"overwrite_protect\" is set to TRUE."), std::string::npos);
+  EXPECT_NE(r.out.find("Directory searched was " + job.dir.path + "\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Generating Slices"), std::string::npos);
+  EXPECT_EQ(ReadFileText(job.dir.File("L0.INF")), "old report");
+  EXPECT_FALSE(job.Has("SLICE01.TXT"));
+  // Without protection the report is replaced.
+  EXPECT_EQ(job.Run(job.Cmd("overwrite_protect = 0\n")).status, 0);
+  EXPECT_NE(ReadFileText(job.dir.File("L0.INF")), "old report");
+}
+
+TEST(DepthcutRun, AnExistingSliceNamePastNinetyNineIsProtectedToo) {
+  Job job;
+  WriteFileText(job.dir.File("SLICE100.TXT"), "kept");
+  const ChildResult r = job.Run(job.Cmd("z_layers = 100\nslice_direction = \"Z\"\n"));
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(ReadFileText(job.dir.File("SLICE100.TXT")), "kept");
+}
+
+TEST(DepthcutRun, AnOutputThatIsAnInputIsRefusedWithoutProtection) {
+  Job job;
+  // The report's default name is the first input's with ".INF": an input
+  // named so would be overwritten.
+  RenameFile(job.dir.File("L0.DZT"), job.dir.File("L0.INF"));
+  const std::vector<uint8_t> before = ReadFileBytes(job.dir.File("L0.INF"));
+  std::string cmd = job.Cmd("overwrite_protect = 0\n");
+  cmd.replace(cmd.find("L0.DZT"), 6, "L0.INF");
+  const ChildResult r = job.Run(cmd);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_EQ(ReadFileBytes(job.dir.File("L0.INF")), before);
+}
+
+TEST(DepthcutRun, AbsurdCountsStopOnTheMemoryCheckWithTones) {
+  Job job;
+  const ChildResult r = job.Run(job.Cmd("x_columns = 2000000000\ny_rows = 2000000000\n"));
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("becuase there is not enough memory"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Generating Slices"), std::string::npos);
+  const std::string log = ReadFileText(job.dir.File("DEPTHCUT.LOG"));
+  EXPECT_NE(log.find("Program terminated because not enough RAM."), std::string::npos);
+}
+
+TEST(DepthcutRun, EscAtThePromptQuits) {
+  Job job;
+  // The summary pauses once for a key (it is longer than 21 lines).
+  const ChildResult r = job.Run(job.Cmd("", false), " \x1b");
+  EXPECT_NE(r.out.find("Press a key to continue ..."), std::string::npos);
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_FALSE(job.Has("L0.INF"));
+  // Any other key goes on; the end of the keys too.
+  EXPECT_EQ(job.Run(job.Cmd("", false), " x").status, 0);
+}
+
+TEST(DepthcutRun, NestedOutputFolderIsCreated) {
+  Job job;
+  const ChildResult r = job.Run(job.Cmd("out_directory = \"res/a/b\"\n"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(job.Has("res/a/b/SLICE01.PCX"));
+  EXPECT_TRUE(job.Has("res/a/b/L0.INF"));
+  EXPECT_TRUE(job.Has("res/a/b/vol.SLD"));
+  EXPECT_FALSE(job.Has("SLICE01.PCX"));
+}
+
+TEST(DepthcutRun, AnOutputFolderUnderAFileFallsBackToTheStartFolder) {
+  Job job;
+  WriteFileText(job.dir.File("plain"), "x");
+  const ChildResult r = job.Run(job.Cmd("out_directory = \"plain/sub\"\n"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(job.Has("SLICE01.TXT"));
+  const std::string log = ReadFileText(job.dir.File("DEPTHCUT.LOG"));
+  EXPECT_NE(log.find("Directory creation failed for plain/sub\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Current directory ("), std::string::npos);
+}
+
+TEST(DepthcutRun, AFailedWriteEndsWithSixAndLeavesNoPartialFile) {
+  Job job;
+  // Slices of 4 x 2 cells: each TXT file is about 270 bytes, the PCX files
+  // about 900; a limit of 600 bytes lets the TXT slices through and stops
+  // the first PCX slice.
+  WriteFileText(job.dir.File("job.cmd"), job.Cmd());
+  const FolderFiles before = ReadFolderFiles(job.dir.path);
+  const ChildResult r = RunUnderFileLimit("depthcut", {"job.cmd"}, job.dir.path, 600);
+  EXPECT_EQ(r.status, 6) << r.out;
+  EXPECT_NE(r.out.find("SaveDepthCutData() ERROR"), std::string::npos) << r.out;
+  EXPECT_TRUE(job.Has("SLICE01.TXT"));
+  const std::string changes = FolderChanges(before, ReadFolderFiles(job.dir.path), {"DEPTHCUT.LOG", "SLICE01.TXT"});
+  EXPECT_EQ(changes, "") << "only the finished slice and the log may be new";
+}
+
+TEST(DepthcutRun, DtOneAndSegyProfilesJoinTheVolume) {
+  TempDir dir;
+  const std::string gen = std::string(GPR_BIN_DIR) + "/surveygen";
+  // One DZT, one DT1 and one SEG-Y line on the site, with their side files.
+  const char* const formats[3][2] = {{"dzt", "A.DZT"}, {"dt1", "B.DT1"}, {"segy", "C.SGY"}};
+  for (int i = 0; i < 3; ++i) {
+    const std::string stem = std::string(formats[i][1]).substr(0, 1);
+    const ChildResult g = RunChild(gen,
+                                   {"--format=" + std::string(formats[i][0]), "--traces=100", "--ticks=33", "--samples=128",
+                                    "--site-y=" + std::to_string(0.5 * i), "--mrk=" + stem + ".MRK",
+                                    "--xyz=" + stem + ".XYZ", "--seed=" + std::to_string(i + 1), formats[i][1]},
+                                   InputKind::kDevNull, "", {}, 60, dir.path);
+    ASSERT_EQ(g.status, 0) << g.err;
+  }
+  WriteFileText(dir.File("job.cmd"),
+                "batch = 1\nnum_input_files = 3\ninput_filelist[] = A.DZT B.DT1 C.SGY\n"
+                "sld_outfilename = \"v\"\nx_first = 0\nx_last = 2\nx_columns = 4\n"
+                "y_first = -0.25\ny_last = 1.25\ny_rows = 3\nz_first = 0\nz_last = 50\nz_layers = 5\n");
+  const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/depthcut", {"job.cmd"}, InputKind::kDevNull, "", {}, 60,
+                                 dir.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Every row holds one line, so no cell of the covered columns is empty.
+  const std::string inf = ReadFileText(dir.File("A.INF"));
+  EXPECT_EQ(inf.find("volume cells were empty"), std::string::npos) << inf;
+  EXPECT_EQ(ReadFileBytes(dir.File("v.SLD")).size(), 4u * 3 * 5 * 2);
+}
+
+TEST(DepthcutRun, TheExampleCommandFileRunsOnTenSiteLines) {
+  TempDir dir;
+  const std::string gen = std::string(GPR_BIN_DIR) + "/surveygen";
+  for (int i = 0; i < 10; ++i) {
+    const std::string format = i == 3 ? "dt1" : (i == 6 ? "segy" : "dzt");
+    const std::string name = "LINE" + std::to_string(i) + (i == 3 ? ".DT1" : (i == 6 ? ".SGY" : ".DZT"));
+    const std::string stem = "LINE" + std::to_string(i);
+    const ChildResult g = RunChild(gen,
+                                   {"--format=" + format, "--traces=200", "--samples=128", "--ticks=33",
+                                    "--site-y=" + std::to_string(0.25 * i), i % 2 ? "--heading=180" : "--heading=0",
+                                    "--mrk=" + stem + ".MRK", "--xyz=" + stem + ".XYZ", name},
+                                   InputKind::kDevNull, "", {}, 60, dir.path);
+    ASSERT_EQ(g.status, 0) << g.err;
+  }
+  WriteFileText(dir.File("DEPTHCUT.CMD"), ReadFileText(std::string(GPR_SOURCE_DIR) + "/examples/DEPTHCUT.CMD"));
+  const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/depthcut", {"DEPTHCUT.CMD"}, InputKind::kDevNull, "", {},
+                                 60, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Volume amplitudes will be expanded linearly"), std::string::npos);
+  EXPECT_TRUE(PathExists(dir.File("slices/ZSLICE10.PCX")));
+  EXPECT_TRUE(PathExists(dir.File("slices/ZSLICE10.TXT")));
+  EXPECT_EQ(ReadFileBytes(dir.File("slices/site.T3D")).size(), 40u * 10 * 10);
+  const std::string inf = ReadFileText(dir.File("slices/site.INF"));
+  EXPECT_NE(inf.find("NOTE: amplitude values above were expanded to range from 0 to 65535"), std::string::npos);
+  // Every row holds a line and the lines cover X: no cell is empty.
+  EXPECT_EQ(inf.find("volume cells were empty"), std::string::npos);
+}
+
+}  // namespace
