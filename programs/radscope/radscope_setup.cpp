@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "cmd_frame.h"
 #include "plotkit.h"
@@ -77,12 +79,25 @@ bool OutputIsInput(const std::string& out, const std::vector<const std::string*>
   return false;
 }
 
+// The file the command-file reader opens for `name` ("view" may be
+// "view.cmd"); `name` itself when no form of it opens.
+std::string CmdFileAsOpened(const std::string& name) {
+  if (name.empty()) return name;
+  std::string tried = name;
+  FileHandle file{OpenCmdFile(tried)};
+  return file.fp != nullptr ? tried : name;
+}
+
 // The run's EPS and PCX names must differ from each other and from every
-// file the viewport reads.
+// file the viewport reads, the command files (its own, the override file
+// and the next one of the chain) as the reader opens them.
 bool OutputsClash(const InfoStruct& in, const std::string& eps, const std::string& pcx) {
+  const std::string own = CmdFileAsOpened(in.cmd_filename);
+  const std::string override_file = CmdFileAsOpened(in.override_cmd_filename);
+  const std::string next = CmdFileAsOpened(in.next_cmd_filename);
   const std::vector<const std::string*> inputs = {&in.dat_infilename, &in.inf_infilename, &in.mrk_infilename,
-                                                  &in.xyz_infilename, &in.lbl_infilename, &in.cmd_filename,
-                                                  &in.override_cmd_filename};
+                                                  &in.xyz_infilename, &in.lbl_infilename, &own,
+                                                  &override_file, &next};
   if (!eps.empty() && !pcx.empty() && SameFileIgnoringCase(eps, pcx)) return true;
   return OutputIsInput(eps, inputs) || OutputIsInput(pcx, inputs);
 }

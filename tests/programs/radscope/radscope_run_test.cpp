@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fixtures.h"
 #include "testsupport.h"
@@ -163,6 +164,32 @@ TEST(RadscopeRunTest, OutputOverAnInputIsRefused) {
   RunResult r = s.Run({"view.cmd"});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Contains(r.out, "GetParameters() ERROR: Output file is the same as an input file.")) << r.out;
+
+  // Command files named without their ".cmd" are compared as the reader
+  // opens them: the first file, the override file and the next file.
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string view;  // the text of view.cmd after the data and batch lines
+    std::string clobbered;
+  };
+  const Case cases[] = {
+      {"first file", {"view"}, "pcx_outfilename = \"view.cmd\"\n", "view.cmd"},
+      {"override file", {"view.cmd", "over"}, "eps_outfilename = \"over.cmd\"\n", "over.cmd"},
+      {"next file", {"view.cmd"}, "pcx_outfilename = \"v2.cmd\"\nnext_cmd_filename = \"v2\"\n", "v2.cmd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Survey t;
+    t.Cmd("view.cmd", kData + kBatch + c.view);
+    t.Cmd("over.cmd", "vx1 = 20\n");
+    t.Cmd("v2.cmd", kData);
+    const std::string before = ReadFileText(t.dir.File(c.clobbered));
+    RunResult run = t.Run(c.args);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_TRUE(Contains(run.out, "GetParameters() ERROR: Output file is the same as an input file.")) << run.out;
+    EXPECT_TRUE(ReadFileText(t.dir.File(c.clobbered)) == before) << c.clobbered << " was overwritten";
+  }
 }
 
 // A later viewport whose inputs include the run's page file ends the chain.
