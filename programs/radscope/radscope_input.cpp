@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "cmd_frame.h"
 #include "radarfile.h"
@@ -101,13 +103,6 @@ int DescribeDt1(InfoStruct& in, const GprFileFacts& f) {
   return 0;
 }
 
-// The value text of a card "KEY = value", trimmed.
-std::string CardValue(const std::string& card, size_t eq) {
-  std::string v = card.substr(eq + 1);
-  TrimStr(v);
-  return v;
-}
-
 int DescribeSegy(InfoStruct& in, const GprFileFacts& f) {
   const SegyReelHdr& r = *f.reel;
   if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", in.dat_infilename.c_str(), &r);
@@ -122,17 +117,10 @@ int DescribeSegy(InfoStruct& in, const GprFileFacts& f) {
   in.total_time = std::trunc(f.time_window_ns);
   double start = 0.0, final_pos = 0.0, step = 0.0;
   std::string units;
-  for (int c = 0; c < 40; ++c) {
-    std::string card(reinterpret_cast<const char*>(r.b) + c * 80, 79);
-    card = card.c_str();  // a card ends at its first NUL
-    const size_t eq = card.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = UpperCopy(card.substr(0, eq));
-    TrimStr(key);
-    int found = -1;
-    for (int k = 0; k < kGprCardKeyCount && found < 0; ++k)
-      if (key.find(kGprCardKeys[k]) != std::string::npos) found = k;
-    const std::string v = CardValue(card, eq);
+  for (const SegyCardSetting& card : SegyCardSettings(r)) {
+    if (card.key.empty()) continue;
+    const int found = CardKeyIn(card.key);
+    const std::string& v = card.value;
     const double x = ParseCmdReal(v);
     if (!std::isfinite(x)) continue;
     switch (found) {
@@ -154,6 +142,27 @@ int DescribeSegy(InfoStruct& in, const GprFileFacts& f) {
   in.ns_per_samp = NsPerSample(in.total_time, in.total_samps);
   DebugDescription(in, true);
   return 0;
+}
+
+// ReadSegyReelHdr's status for a header read whole whose sample format
+// code is not one the reader lists.
+constexpr int kReelFormatNotListed = 7;
+
+// True for a file the recogniser leaves unnamed that is SEG-Y all the same:
+// its reel header reads whole, its format code is a small one the reader
+// does not list, and the bytes after the header are whole traces of its
+// sample count for some sample size.
+bool SegyWithUnlistedFormat(const std::string& name) {
+  auto reel = std::make_unique<SegyReelHdr>();
+  int order = 0;
+  int64_t traces = -1;
+  if (ReadSegyReelHdr(name.c_str(), &order, &traces, reel.get()) != kReelFormatNotListed) return false;
+  const int code = reel->FormatCode(), samples = reel->SamplesPerTrace();
+  const int64_t size = FileSize(name);
+  if (code < 1 || code > 255 || samples <= 0 || size <= kSegyReelHdrBytes) return false;
+  for (int bytes : {1, 2, 3, 4, 8})
+    if ((size - kSegyReelHdrBytes) % (kSegyTraceHdrBytes + int64_t(samples) * bytes) == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -197,6 +206,10 @@ int DescribeInput(InfoStruct* InfoPtr) {
     if (facts == 2) {
       ReportText(GetGprFileTypeMsg[f.type_status]);
       return 4;
+    }
+    if (facts == 0 && f.storage_format == USER_DEFINED && SegyWithUnlistedFormat(in.dat_infilename)) {
+      ReportText(ReadSegyReelHdrMsg[kReelFormatNotListed]);
+      return 19;
     }
     if (facts == 0 && f.storage_format == USER_DEFINED) {
       FrameLog(ProgramFrame(), "ERROR: Storage format not recognized.  User must define in CMD file.\n");

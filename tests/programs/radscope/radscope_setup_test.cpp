@@ -219,6 +219,23 @@ const DescribeCase kDescribeCases[] = {
        return WriteSegy(f, s, {});
      },
      0, [](const InfoStruct& in) { EXPECT_EQ(in.input_datatype, 4); }},
+    // A reel header in a sample format the program cannot show (8: one-byte
+    // integers) is refused as SEG-Y, in either byte order.
+    {"SegyUnlistedCode",
+     [](const ScopeFolder& f) {
+       SegySpec s;
+       s.format = 8;
+       return WriteSegy(f, s, {});
+     },
+     19, nullptr},
+    {"SegyUnlistedCodeBigEndian",
+     [](const ScopeFolder& f) {
+       SegySpec s;
+       s.big_endian = true;
+       s.format = 6;
+       return WriteSegy(f, s, {});
+     },
+     19, nullptr},
     {"SegyFloatWithoutRange",
      [](const ScopeFolder& f) {
        WriteFileBytes(f.dir.File("line.sgy"), MakeSegyFile(SegySpec{}));
