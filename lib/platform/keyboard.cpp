@@ -461,6 +461,13 @@ void SetKeyBridge(const KeyBridge* bridge) { g_bridge = bridge; }
 void SetBatchMode(bool on) { g_batch = on; }
 bool BatchMode() { return g_batch; }
 
+void RestartKeyInputForTest() {
+  g_pending.clear();
+  g_pushed_bytes.clear();
+  g_input_ended = false;
+  g_shift_state = 0;
+}
+
 int ReadKey() {
   // The second code of a two-code key is no new wait.
   if (!g_batch && !g_pending.empty()) return PopPending();

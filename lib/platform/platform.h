@@ -119,6 +119,9 @@ void DiscardKeys();
 // Reads a line of text (echoed on a terminal) without its line end.
 // False at end of input (or in batch mode).
 bool ReadLineInput(std::string& line);
+// Tests that give standard input a new source: forgets that input ended and
+// drops codes and bytes read ahead, as at the start of a program.
+void RestartKeyInputForTest();
 
 // Prompt helpers built on ReadKey.  "Press a key to continue" prompts
 // continue at end of input; questions whose answer would write or change a

@@ -402,8 +402,18 @@ TEST_F(PageTest, OverlayLinesOnlyInTheEps) {
 }
 
 // ------------------------------------------------------------ keys
+// Each test reads its own piped keys: the keyboard forgets the end of the
+// previous test's input before and after, so the tests pass in one process.
 class KeyLoopTest : public PageTest {
  protected:
+  void SetUp() override {
+    PageTest::SetUp();
+    RestartKeyInputForTest();
+  }
+  void TearDown() override {
+    RestartKeyInputForTest();
+    PageTest::TearDown();
+  }
   std::string RunPcxWithKeys(const std::string& keys, int mode) {
     info.video_mode = mode;
     info.pcx_outfilename = dir.File("K.PCX");
@@ -436,8 +446,6 @@ TEST_F(KeyLoopTest, ReverseStoresReversedGreyRamp) {
   for (int i = 0; i < 256; ++i) ASSERT_EQ(img.palette[size_t(i) * 3], 255 - i);
 }
 
-// Each test reads its keys in a process of its own: standard input, once
-// at its end, stays there.
 TEST_F(KeyLoopTest, HelpDoesNothingInSmallModes) {
   const std::string out = RunPcxWithKeys("s;\033", 257);
   EXPECT_EQ(out.find("Program RADSCOPE HELP Screen"), std::string::npos);
