@@ -387,6 +387,43 @@ TEST(TracewarpFailures, CardCountBeyondTheFileFailsReading) {
   EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), {"tracewarp.log"}), "");
 }
 
+// A trace count in the HD file or the cards far beyond the file's size is
+// refused before one position is made per claimed trace.
+TEST(TracewarpFailures, HeaderStepCountBeyondTheFileIsRefused) {
+  struct Inflated {
+    Kind kind;
+    const char* text;
+  };
+  for (const Inflated& k : {Inflated{Kind::kSegy16, "GetParameters() ERROR: Problem getting info from SGY file."},
+                            Inflated{Kind::kDt1Step, "GetParameters() ERROR: Problem getting info from HD file."}}) {
+    TempDir dir;
+    RunCase c{"", k.kind, false, 0, 1, 0, 0.0, 37.5, 2.5};
+    Prepare(dir, c);
+    if (k.kind == Kind::kSegy16) {
+      std::vector<uint8_t> bytes = ReadFileBytes(dir.File("line.sgy"));
+      const std::string cards[] = {"C 2 NUMBER OF TRACES = 40000000", "C 3 STEP SIZE USED = 1.0"};
+      for (size_t i = 0; i < 2; ++i) std::copy(cards[i].begin(), cards[i].end(), bytes.begin() + 80 * long(i + 1));
+      WriteFileBytes(dir.File("line.sgy"), bytes);
+      // The step comes from the cards; the ticks must not be read.
+      std::remove(dir.File("line.mrk").c_str());
+      std::remove(dir.File("line.xyz").c_str());
+    } else {
+      std::string hd = ReadFileText(dir.File("line.hd"));
+      const std::string count = "NUMBER OF TRACES   = " + std::to_string(kTraces);
+      const size_t at = hd.find(count);
+      ASSERT_NE(at, std::string::npos) << hd;
+      hd.replace(at, count.size(), "NUMBER OF TRACES   = 40000000");
+      WriteFileText(dir.File("line.hd"), hd);
+    }
+    const FolderFiles before = ReadFolderFiles(dir.path);
+    RunResult r = RunProgram("tracewarp", {"job.cmd"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, k.text)) << r.out;
+    EXPECT_TRUE(Contains(r.out, "holds fewer traces than the 40000000")) << r.out;
+    EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), {"tracewarp.log"}), "");
+  }
+}
+
 TEST(TracewarpFailures, Dt1WithoutAnHdNameIsAParameterError) {
   struct Names {
     const char* data;  // the DT1 input as written on disk (its HD beside it as line.HD)
