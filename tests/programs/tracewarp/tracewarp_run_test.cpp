@@ -484,6 +484,25 @@ TEST(TracewarpRunDzt, LongCommentLeavesTheHistoryOut) {
   }
 }
 
+TEST(TracewarpFailures, ParameterErrorPointsToTheLogOnlyWhenItWasWritten) {
+  for (bool log_blocked : {false, true}) {
+    Job job;
+    job.Edit("spatial_step = 0\n");
+    // Folders in the places of the log and of its fallback on drive C keep
+    // it from opening.
+    ASSERT_EQ(std::system(("mkdir " + job.dir.File("drive_c")).c_str()), 0);
+    if (log_blocked) {
+      ASSERT_EQ(std::system(("mkdir " + job.dir.File("tracewarp.log")).c_str()), 0);
+      ASSERT_EQ(std::system(("mkdir " + job.dir.File("drive_c/tracewarp.log")).c_str()), 0);
+    }
+    RunResult r = RunProgram("tracewarp", {"job.cmd"}, job.dir.path, "", {"GPR_DRIVE_C=" + job.dir.File("drive_c")});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "GetParameters() ERROR: spatial_step must not be 0.")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "TRACEWARP finished.")) << r.out;
+    EXPECT_EQ(Contains(r.out, "on disk contains messages."), !log_blocked) << r.out;
+  }
+}
+
 TEST(TracewarpFailures, NoArgumentsPrintsUsage) {
   TempDir dir;
   RunResult r = RunProgram("tracewarp", {}, dir.path);
