@@ -404,7 +404,8 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
     return 4;
   }
   if (facts.samples < 2 || facts.traces < 1) {
-    FrameReport(f, "%s\n", GetGprDataAsGridU16Msg[4]);
+    FrameReport(f, "%s holds %d samples per trace and %lld traces; at least 2 samples and 1 trace are needed.\n",
+                name.c_str(), facts.samples, (long long)facts.traces);
     return 3;
   }
   const double total_time = facts.time_window_ns;

@@ -210,6 +210,38 @@ TEST(DepthcutRun, AFailedReportWriteEndsWithSixAndLeavesNoReport) {
   EXPECT_EQ(changes, "") << "only the finished volume and the log may be new";
 }
 
+// A second profile whose header leaves nothing to stack.
+struct EmptyProfileCase {
+  const char* name;
+  int samples;
+  int traces;
+};
+
+class DepthcutEmptyProfile : public ::testing::TestWithParam<EmptyProfileCase> {};
+
+TEST_P(DepthcutEmptyProfile, NamesTheFileAndItsCountsAndEndsWithFive) {
+  const EmptyProfileCase& c = GetParam();
+  Job job;
+  DztSpec spec;
+  spec.samples = c.samples;
+  spec.traces = c.traces;
+  WriteFileBytes(job.dir.File("L1.DZT"), MakeDztFile(spec));
+  const ChildResult r = job.Run(job.Cmd());
+  EXPECT_EQ(r.status, 5) << r.out;
+  const std::string cause = "L1.DZT holds " + std::to_string(c.samples) + " samples per trace and " +
+                            std::to_string(c.traces) +
+                            " traces; at least 2 samples and 1 trace are needed.";
+  EXPECT_NE(r.out.find(cause), std::string::npos) << r.out;
+  EXPECT_NE(ReadFileText(job.dir.File("DEPTHCUT.LOG")).find(cause), std::string::npos);
+  EXPECT_EQ(r.out.find("No recognized data/info input files"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("GenerateSlices() ERROR: Problem getting GPR file type and essential info."), std::string::npos)
+      << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, DepthcutEmptyProfile,
+                         ::testing::Values(EmptyProfileCase{"OneSample", 1, 9}, EmptyProfileCase{"NoTraces", 32, 0}),
+                         [](const ::testing::TestParamInfo<EmptyProfileCase>& i) { return std::string(i.param.name); });
+
 TEST(DepthcutRun, DtOneAndSegyProfilesJoinTheVolume) {
   TempDir dir;
   const std::string gen = std::string(GPR_BIN_DIR) + "/surveygen";
