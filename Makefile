@@ -43,6 +43,7 @@ bench:
 	/usr/bin/python3 bench/plotkit_bench.py build-bench/bin
 	/usr/bin/python3 bench/markfind_bench.py build-bench/bin build-bench/markfind_bench
 	/usr/bin/python3 bench/display_bench.py build-bench/bin
+	/usr/bin/python3 bench/radscope_bench.py build-bench/bin build-bench/radscope_bench
 	/usr/bin/python3 bench/scanlook_view_bench.py build-bench/bin
 	/usr/bin/python3 bench/tracewarp_bench.py build-bench/bin build-bench/tracewarp_bench
 	/usr/bin/python3 bench/depthcut_bench.py build-bench/bin build-bench/depthcut_bench

@@ -203,6 +203,50 @@ for job in "SURVEY.DZT dzt" "SURVEY.DT1 dt1" "SURVEY.SGY segy -y"; do
   done
 done
 
+# RADSCOPE: a chain of two viewports (the survey as DZT, then as DT1 in
+# distance along the line) with an override file read for both; in batch
+# mode it shows each viewport's parameters, draws both into one page (on the
+# screen only: no page file is named) and logs the run.
+echo
+echo "== RADSCOPE: a two-viewport chain with an override file"
+printf 'data_infilename = "SURVEY.DZT"\nnext_cmd_filename = "VIEW2"\ndisplay_all = "TRUE"\nbatch = "TRUE"\ntitle = "Survey line as DZT"\n' \
+  > "$out/VIEW1.CMD"
+printf 'data_infilename = "SURVEY.DT1"\ncoord_mode = 4\nhoriz_start = 2\nhoriz_stop = 10\nvy1 = 50\n' > "$out/VIEW2.CMD"
+printf 'range = 0\nskip_traces = 1\nvx1 = 15\n' > "$out/VIEWALL.CMD"
+rm -f "$out/RADSCOPE.LOG"
+(cd "$out" && GPR_HEADLESS=1 "$bin/radscope" VIEW1.CMD VIEWALL.CMD < /dev/null) || status=$?
+echo
+echo "Log of the run: $out/RADSCOPE.LOG"
+tr -d '\r' < "$out/RADSCOPE.LOG" | sed 's/^/    /'
+
+# RADSCOPE: one generated line on one page, in batch: an image viewport with
+# left and bottom axes, a title and a caption, chained to a wiggle viewport
+# in distance (from the line's MRK and XYZ files) with a diffraction
+# hyperbola; the page written as EPS and as 256-colour PCX.
+echo
+echo "== RADSCOPE: an image and a wiggle viewport on one page, as EPS and PCX"
+"$bin/surveygen" --traces=400 --samples=512 --seed=5 --mrk="$out/PAGE.MRK" --xyz="$out/PAGE.XYZ" \
+  "$out/PAGE.DZT" > /dev/null
+printf '%s\n' 'data_infilename = "PAGE.DZT"' 'batch = "TRUE"' 'display_none = "TRUE"' 'video_mode = 261' \
+  'eps_outfilename = "PAGE.EPS"' 'pcx_outfilename = "PAGE.PCX"' 'vx1 = 12' 'vx2 = 65' 'vy1 = 15' 'vy2 = 85' \
+  'title = "Survey line as an image"' 'laxis_title = "Time (ns)"' 'laxis_tick_show = "TRUE"' \
+  'laxis_tick_ano = "TRUE"' 'baxis_title = "Trace number"' 'baxis_tick_show = "TRUE"' 'baxis_tick_ano = "TRUE"' \
+  'caption = "RADSCOPE demo page: one survey line as an image and as wiggle traces"' \
+  'next_cmd_filename = "WIGGLE.CMD"' > "$out/PAGE.CMD"
+printf '%s\n' 'data_infilename = "PAGE.DZT"' 'mrk_infilename = "PAGE.MRK"' 'xyz_infilename = "PAGE.XYZ"' \
+  'coord_mode = 4' 'skip_traces = 3' 'display_wiggle = "TRUE"' 'wiggle_width = 3' 'wiggle_fill = 1' 'vx1 = 75' \
+  'vx2 = 128' 'vy1 = 15' 'vy2 = 85' 'title = "Wiggles with a hyperbola"' 'laxis_tick_show = "TRUE"' \
+  'laxis_tick_ano = "TRUE"' 'baxis_title = "Distance (m)"' 'baxis_tick_show = "TRUE"' 'baxis_tick_ano = "TRUE"' \
+  'plot_hyperbola = "TRUE"' 'hyp_vel = 0.1' 'obj_depth = 1' 'obj_loc = 4' > "$out/WIGGLE.CMD"
+(cd "$out" && "$bin/radscope" PAGE.CMD < /dev/null > /dev/null) || status=$?
+echo "Command files: $out/PAGE.CMD (image viewport) and $out/WIGGLE.CMD (wiggle viewport)"
+echo "Page as EPS: $out/PAGE.EPS; as PCX: $out/PAGE.PCX; log: $out/RADSCOPE.LOG"
+if command -v gs > /dev/null 2>&1; then
+  gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r72 \
+    -sOutputFile="$out/PAGE_eps.png" "$out/PAGE.EPS" < /dev/null || status=$?
+  echo "  the EPS as Ghostscript shows it: $out/PAGE_eps.png"
+fi
+
 # SCANLOOK, the field viewer, headless on piped keys: the summary's key,
 # background removal, a gain of 2 (G, Home, Enter), the lateral correction
 # between the ticks, the scan dump, and the EPS picture of the screen; the

@@ -186,6 +186,7 @@ void SetScreenMode(const ModeRow& row, int mode, bool keep) {
 
 // ---------------------------------------------------------------- streams
 bool g_stream_rotated = false;
+bool g_stream_written = true;  // the last stream finished reached its file
 
 void WriteHpglHeader() {
   if (pk_rotate == 1)
@@ -265,9 +266,12 @@ void FinishStream() {
     if (g_stream_rotated) PkPrintf("%c%c0A\n%c%cl0H\n", 27, '%', 27, '&');
   } else if (g.stream == PkStream::Eps) {
     PkEpsStroke();
-    PkPrintf("\ngrestore\nshowpage\ngrestore\n%c\n", 4);
+    // A caller that ended the page itself clears pk_postscript first.
+    if (pk_postscript == 1) PkPrintf("\ngrestore\nshowpage\ngrestore\n%c\n", 4);
   }
-  if (pk_fp != nullptr) StreamFile().Commit();  // a failed write, close or rename removes the temporary
+  bool written = true;
+  if (pk_fp != nullptr) written = StreamFile().Commit();  // a failed write, close or rename removes the temporary
+  g_stream_written = pk_fp == nullptr || written;
   pk_fp = nullptr;
   g.stream = PkStream::None;
   g.eps_path_open = false;
@@ -433,6 +437,13 @@ extern "C" int init_graphics(int arg, const char* device) {
   PkSelectDefaultFont();
   PresentModeOpened();
   return pk_mode;
+}
+
+extern "C" int pk_close_stream(void) {
+  const bool had_stream = pk_fp != nullptr;
+  FinishStream();
+  Pk().hpgl_state = 0;
+  return had_stream && g_stream_written ? 1 : 0;
 }
 
 extern "C" void close_graphics(void) {

@@ -67,6 +67,12 @@ extern double pk_csize;
 int init_graphics(int mode, const char* device);
 // Finishes and closes the HP-GL or EPS stream and returns to text mode.
 void close_graphics(void);
+// Finishes the HP-GL or EPS stream now and puts its file in place, keeping
+// the screen: the trailer as close_graphics writes it (the EPS trailer only
+// while pk_postscript is 1, so a caller that wrote its own clears it
+// first).  1 when the file was written, 0 when a write, the close or the
+// rename failed (the file is then removed) or no stream was open.
+int pk_close_stream(void);
 // 1 Graphics Station, 2 ATI, 3 Paradise, 4 Tseng, 5 SpeedStar, -1 none.
 int detect_adapter(void);
 

@@ -61,7 +61,7 @@ int MallocFailed(const char* what) {
 
 int ReadFailed(int64_t scan) {
   close_graphics();
-  if (scan == 0) std::printf("Problem reading 1st scan\n");
+  if (scan == 0) std::printf("Problem reading 1st scan");
   else std::printf("Problem reading scan #%d\n", int(scan));
   std::fflush(stdout);
   return kReadFailed;

@@ -254,9 +254,7 @@ void WriteEpsDump(ScanlookInfo& info, const ScanImage& image) {
   if (!HelpModes() || info.screen_copy.size() < size_t(kEpsHeight)) return;
   save_screen(info.screen_copy.data());
   const std::string name = EpsDumpName(info.data_name);
-  OutputFile out;
   const bool is_data = SameFileIgnoringCase(name, info.file_name);
-  const bool open = !is_data && out.Open(name);
   // The box in the middle of the screen.
   const int x0 = int(0.2 * pk_max_x), x1 = int(0.8 * pk_max_x);
   const int y0 = int(0.4 * pk_max_y), y1 = int(0.6 * pk_max_y);
@@ -271,24 +269,32 @@ void WriteEpsDump(ScanlookInfo& info, const ScanImage& image) {
     csize(0.6);
   };
   const double tx = x0 + 0.03 * pk_max_x, line = (y1 - y0) / 5.0;
+  auto failure = [&](const std::string& text) {
+    box();
+    PanelText(tx, y1 - 2 * line, text, pk_max_color);
+    PanelText(tx, y1 - 4 * line, "Press any key to continue", pk_max_color);
+    NextViewKey();
+  };
+  const std::string cannot_open = FormatText("Cannot open file %s", name.c_str());
   box();
   PanelText(tx, y1 - line, "EPS format image will be written to file:", pk_max_color);
-  PanelText(tx, y1 - 2 * line, open ? name : FormatText("Cannot open file %s", name.c_str()), pk_max_color);
+  PanelText(tx, y1 - 2 * line, is_data ? cannot_open : name, pk_max_color);
   PanelText(tx, y1 - 4 * line, "Press Esc to quit, any other key to continue", pk_max_color);
+  // Nothing is made before the answer: a run ended while the box waits
+  // leaves no temporary behind.
   const ViewKey k = NextViewKey();
-  if (!k.end && !Char(k, KEY_ESC) && open) {
-    box();
-    PanelText(tx, y1 - 2 * line, FormatText("Writing EPS format image to %s ...", name.c_str()), pk_max_color);
-    const bool ok = WriteEpsImage(out, info.screen_copy.data()) && out.Commit();
-    if (!ok) {
-      out.Discard();
+  if (!k.end && !Char(k, KEY_ESC) && !is_data) {
+    OutputFile out;
+    if (!out.Open(name)) {
+      failure(cannot_open);
+    } else {
       box();
-      PanelText(tx, y1 - 2 * line, FormatText("Error writing file %s", name.c_str()), pk_max_color);
-      PanelText(tx, y1 - 4 * line, "Press any key to continue", pk_max_color);
-      NextViewKey();
+      PanelText(tx, y1 - 2 * line, FormatText("Writing EPS format image to %s ...", name.c_str()), pk_max_color);
+      if (!(WriteEpsImage(out, info.screen_copy.data()) && out.Commit())) {
+        out.Discard();
+        failure(FormatText("Error writing file %s", name.c_str()));
+      }
     }
-  } else {
-    out.Discard();
   }
   restore_screen(info.screen_copy.data());
   info.view.palette_index = 3;

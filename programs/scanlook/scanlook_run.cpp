@@ -81,14 +81,10 @@ int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, DztHeaders& dz
   return kScanlookExitUnknownFormat;
 }
 
-int SetUpDzt(ScanlookInfo& info, const DztHeaders& dzt, int64_t test_scans) {
-  const auto& h1 = dzt.block[0];
-  info.samples = GetLeU16(&h1[4]);
-  info.bits = GetLeU16(&h1[6]);
+int SetUpDzt(ScanlookInfo& info, const DztHeaders& dzt) {
   info.is_signed = 0;
   info.file_header_bytes = int64_t(info.channels) * 1024;
   info.trace_header_bytes = 0;
-  info.file_scans = test_scans / info.channels;
   info.channel = 0;
   if (info.channels > 1) {
     const int n = AskDataset(info.channels);
@@ -98,10 +94,15 @@ int SetUpDzt(ScanlookInfo& info, const DztHeaders& dzt, int64_t test_scans) {
     std::fflush(stdout);
     info.data_name += FormatText("  Dataset %d of %d", n, info.channels);
   }
+  // Each dataset's own header gives its samples and bits.
   const auto& h = dzt.block[size_t(info.channel)];
-  if (info.samples == 0 || GetLeU16(&h[4]) == 0) return Fail("\nNo samples.  Bad data set.\n");
+  info.samples = GetLeU16(&h[4]);
+  info.bits = GetLeU16(&h[6]);
+  if (info.samples == 0) return Fail("\nNo samples.  Bad data set.\n");
   if (info.bits != 8 && info.bits != 16) return Fail("\nOnly 8- and 16-bit DZT data can be shown.\n");
   info.bytes_per_scan = int64_t(info.bits / 8) * info.samples * info.channels;
+  // The complete scans the file holds in this dataset's layout.
+  info.file_scans = std::max<int64_t>(info.file_size - info.file_header_bytes, 0) / info.bytes_per_scan;
   const float window = GetLeF32(&h[26]);
   info.time_window = std::isfinite(window) ? window : 0.0;
   info.date_text = DztDateText(GetLeU32(&h[32]));
@@ -293,7 +294,7 @@ int RunScanlook(int argc, char** argv) {
   int status = 0;
   switch (info.format) {
     case ScanFormat::Dzt:
-      status = SetUpDzt(info, dzt, test_scans);
+      status = SetUpDzt(info, dzt);
       break;
     case ScanFormat::PulseEkko:
       SetUpPulseEkko(info, hd);

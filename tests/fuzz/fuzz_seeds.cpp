@@ -233,6 +233,17 @@ std::vector<FuzzSeed> PcxRunSeeds() {
           {"pcx_zero_count", std::string("\x00\xC0\x55\x06", 4)}};
 }
 
+// ---------------------------------------------------------------- label files
+std::vector<FuzzSeed> RadscopeLabelSeeds() {
+  return {{"label_commands",
+           "window(0,10,0,10); pen(2); label(1,2,\"Text\"); /* a comment */\n"
+           "viewport(10,90,10,90); frame(); clip(); plot(0,0,-2); plot(10,10,-1); unclip()\n"
+           "ldir(1.57); csize(2); lorg(5); pk_select_font(\"pk\"); linetype(3)\r\n"
+           "fill(); circle(5,5,2,0.3); arc(5,5,3,0,3,0.2); wedge(5,5,3,1,2,0.1); unfill()\n"
+           "ellipse(5,5,3,1,0.5,0.2); rectangle(1,1,2,3)\n"},
+          {"label_malformed", "Pen(2); label(1,2,\"a;b\"); plot(1,2); frame(\n" + std::string(200, 'x') + "pen(3)\n"}};
+}
+
 // ---------------------------------------------------------------- command files
 std::vector<FuzzSeed> WaveworkCmdSeeds() {
   const std::string lists =
@@ -270,6 +281,24 @@ std::vector<FuzzSeed> FormswapCmdSeeds() {
                                "day_created = 12\nhour_created = 10\nminute_created = 30\n"
                                "num_gain_pts = 3\ngain_pts[] = -10 0 10\ntext = \"a comment\"\n"
                                "nominal_rdp = 9\nproc_hist = \"step one\"\n"}};
+}
+
+std::vector<FuzzSeed> RadscopeCmdSeeds() {
+  const std::string data = "data_infilename = \"LINE1.DZT\"\n";
+  return {{"radscope_view", data + "next_cmd_filename = \"NEXT\"\nfirst_trace = 2\nlast_trace = 40\nskip_traces = 1\n"
+                                   "coord_mode = 4\nhoriz_mode = \"X\"\nhoriz_start = 1\nhoriz_stop = \"INVALID_VALUE\"\n"
+                                   "num_bad = 2\nbad_traces[] = 3\n  9\nrange = 0\nepc_gain = 1.5\nstretch = 150\n"
+                                   "num_gain_on = 3\ngain_on[] = 0 6 12\nchange_gain = \"TRUE\"\n"
+                                   "num_wiggles = 2\nwiggle_traceval[] = 4 8\nbatch = \"TRUE\"\n"},
+          {"radscope_depth", data + "coord_mode = 2\nnum_layers = 3\nlayer_rdp[] = 4 9 16\n"
+                                    "layer_mode[] = \"D\" \"e\" 3\nlayer_val[] = 1.5 -2\nvert_exag = 2\n"},
+          {"radscope_page", data + "caption = \"first\"\n \"second; part\"\nlaxis_title = \"Time (ns)\"\n"
+                                   "pagenum = \"7\"\ntitle = \"Line 1\"\nportrait = \"TRUE\"\nvx1 = 5\nvx2 = 70\n"
+                                   "add_hlines = \"TRUE\"\nhline_int = -2\nuse_designjet750 = 1\nhp_x = 50\n"
+                                   "laxis_max = 3\nlaxis_min = 3\nraxis_tick_int = 0\nbaxis_ano_left = 9\n"
+                                   "eps_outfilename = \"page.eps\"\npcx_outfilename = \"page.pcx\"\n"},
+          {"radscope_raw", "data_infilename = \"line.raw\"\nother_format = \"TRUE\"\ninput_datatype = 4\n"
+                           "samples_per_trace = 64\nfile_header_bytes = 32\nrow_by_row = 1\nmax_data_val = 1\n"}};
 }
 
 std::vector<FuzzSeed> TracewarpCmdSeeds() {
@@ -359,7 +388,9 @@ std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
   if (target == "scanlook_rad") return ScanlookRadSeeds();
   if (target == "scanlook_segy") return SegySeeds();
   if (target == "scanlook_image") return ScanlookImageSeeds();
-  if (target == "file_type" || target == "wavework_grid" || target == "formswap_info") return RadarFileSeeds();
+  if (target == "file_type" || target == "wavework_grid" || target == "formswap_info" ||
+      target == "radscope_image")
+    return RadarFileSeeds();
   if (target == "dzt_header" || target == "dzt_channel") return DztSeeds();
   if (target == "segy_reel" || target == "segy_trace") return SegySeeds();
   if (target == "ss_hd") return HdSeeds();
@@ -367,7 +398,9 @@ std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
   if (target == "xyz_data") return XyzSeeds();
   if (target == "wavework_params") return WaveworkCmdSeeds();
   if (target == "formswap_params") return FormswapCmdSeeds();
+  if (target == "radscope_params") return RadscopeCmdSeeds();
   if (target == "pcx_run") return PcxRunSeeds();
+  if (target == "radscope_label") return RadscopeLabelSeeds();
   if (target == "tracewarp_params") return TracewarpCmdSeeds();
   if (target == "depthcut_params") return DepthcutCmdSeeds();
   return {};

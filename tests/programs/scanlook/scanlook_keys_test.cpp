@@ -3,16 +3,19 @@
 // here from the file's pattern, and the files it writes are read back.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <csignal>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "output_safety.h"
 #include "platform.h"
 #include "plotkit.h"
 #include "scanlook_ops.h"
@@ -348,13 +351,41 @@ TEST(ScanlookKeys, EpsPictureIsWrittenAfterTheBoxAndEscKeepsAnOlderFile) {
   EXPECT_EQ(ReadFileText(dir.File("probe.eps")), "older");
 }
 
+// The names of the files in a folder, the probe's screenshots left out.
+std::set<std::string> FileNamesBesideShots(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : ReadFolderFiles(dir)) {
+    int n = 0;
+    char tail = 0;
+    if (std::sscanf(name.c_str(), "s-%4d.pn%c", &n, &tail) == 2 && name.size() == 10 && tail == 'g') continue;
+    names.insert(name);
+  }
+  return names;
+}
+
 TEST(ScanlookKeys, EpsPictureThatCannotBeWrittenLeavesNoFile) {
+  const std::set<std::string> kOwn = {"probe.dzt", "gpdebug.txt"};
+  // The box as it shows when the picture can be written.
+  TempDir plain_dir;
+  const ProbeRun plain = RunProbe(plain_dir, {}, "p" + kEsc + kEsc);
+  ASSERT_EQ(plain.child.status, 0) << plain.child.err;
+  const Png plain_box = plain.Shot(2);
+  ASSERT_TRUE(plain_box.ok);
+
   TempDir dir;
-  // The name is taken by a folder: the box says so and nothing is written.
+  // The name is taken by a folder: the box asks as usual, then says that
+  // the file cannot be opened, and nothing is written.
   ASSERT_EQ(::mkdir(dir.File("probe.eps").c_str(), 0755), 0);
   ProbeRun run = RunProbe(dir, {}, "p " + kEsc);
   ASSERT_EQ(run.child.status, 0) << run.child.err;
   EXPECT_FALSE(IsRegularFile(dir.File("probe.eps")));
+  EXPECT_EQ(FileNamesBesideShots(dir.path), kOwn);
+  EXPECT_EQ(run.Shot(2).px, plain_box.px) << "the question comes first";
+  const Png error_box = run.Shot(3);
+  ASSERT_TRUE(error_box.ok);
+  EXPECT_NE(error_box.px, run.Shot(1).px) << "the box is shown";
+  EXPECT_NE(error_box.px, plain_box.px) << "the box says the file cannot be opened";
+  EXPECT_EQ(run.Shot(4).px, run.Shot(1).px) << "the screen comes back after the box";
   ::rmdir(dir.File("probe.eps").c_str());
   // A disk that fills up while writing: no file and no temporary are left.
   ChildControl small;
@@ -362,9 +393,29 @@ TEST(ScanlookKeys, EpsPictureThatCannotBeWrittenLeavesNoFile) {
   run = RunProbe(dir, {}, "p  " + kEsc, {}, small, false);
   ASSERT_EQ(run.child.status, 0) << run.child.err;
   EXPECT_FALSE(PathExists(dir.File("probe.eps")));
-  int others = 0;
-  for (const char* n : {"probe.dzt", "gpdebug.txt"}) others += PathExists(dir.File(n)) ? 1 : 0;
-  EXPECT_EQ(others, 2);
+  EXPECT_EQ(FileNamesBesideShots(dir.path), kOwn);
+}
+
+TEST(ScanlookKeys, EpsBoxWaitsBeforeAnyOutputIsMade) {
+  TempDir dir;
+  // The box waits on a pipe that stays open; the viewer is killed as soon
+  // as its picture is taken, the way a closed terminal or a crash ends it.
+  std::set<std::string> while_waiting;
+  bool killed = false;
+  ChildControl control;
+  control.while_running = [&](pid_t pid) {
+    if (killed || !PathExists(dir.File("s-0002.png"))) return;
+    while_waiting = FileNamesBesideShots(dir.path);
+    ::kill(pid, SIGKILL);
+    killed = true;
+  };
+  const ChildResult child = RunChild(GPR_VIEWPROBE, {}, InputKind::kPipeHeldOpen, "p",
+                                     {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.path + "/s"}, 60, dir.path, control);
+  ASSERT_TRUE(killed) << child.out << child.err;
+  EXPECT_EQ(child.status, 128 + SIGKILL);
+  for (const std::set<std::string>& names : {while_waiting, FileNamesBesideShots(dir.path)})
+    for (const std::string& name : names) EXPECT_NE(name.rfind("probe.eps", 0), 0u) << name;
+  EXPECT_EQ(while_waiting.count("probe.dzt"), 1u);
 }
 
 struct EndCase {

@@ -232,6 +232,50 @@ TEST(ScanlookShows, SecondDatasetOfTwo) {
   ExpectDataArea(ReadPicture(Shot(dir, 1)), 64, 30, [](int k, int s) { return Pattern(k + 100, s) >> 8; });
 }
 
+// Each channel of a DZT has a header of its own: the samples and bits of
+// the chosen dataset are those of its header, not of the first.
+struct ChosenHeaderCase {
+  const char* name;
+  std::function<void(DztHdr&, int)> edit;
+  std::string keys;  // the dataset's number, then the summary's key
+  int status;
+  const char* said;
+};
+void PrintTo(const ChosenHeaderCase& c, std::ostream* os) { *os << c.name; }
+class ScanlookChosenHeader : public testing::TestWithParam<ChosenHeaderCase> {};
+
+TEST_P(ScanlookChosenHeader, GivesSamplesAndBits) {
+  const ChosenHeaderCase& c = GetParam();
+  TempDir dir;
+  DztSpec spec;
+  spec.channels = 2;
+  spec.traces = 8;
+  spec.edit = c.edit;
+  WriteFileBytes(dir.File("two.dzt"), MakeDztFile(spec));
+  const RunResult r = Scanlook(dir, {"two.dzt"}, c.keys);
+  EXPECT_EQ(r.status, c.status) << r.out;
+  EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Datasets, ScanlookChosenHeader,
+    testing::Values(
+        ChosenHeaderCase{"FewerSamplesInTheSecond", [](DztHdr& h, int ch) { if (ch == 1) h.SetU16At(4, 32); },
+                         "2\n\x1b", 0, "Samples per trace: 32     Bits per sample: 16\nNumber of bytes per trace: 128 "},
+        // The scans are counted in the chosen layout: 2048 bytes of data
+        // hold four scans of two 128-sample traces.
+        ChosenHeaderCase{"MoreSamplesInTheSecond", [](DztHdr& h, int ch) { if (ch == 1) h.SetU16At(4, 128); },
+                         "2\n ", 0, "Number of traces: 4\nSamples per trace: 128     Bits per sample: 16\n"},
+        ChosenHeaderCase{"FirstKeepsItsOwnSamples", [](DztHdr& h, int ch) { if (ch == 1) h.SetU16At(4, 32); },
+                         "1\n\x1b", 0, "Samples per trace: 64     Bits per sample: 16\nNumber of bytes per trace: 256 "},
+        ChosenHeaderCase{"EightBitsInTheSecond", [](DztHdr& h, int ch) { if (ch == 1) h.SetU16At(6, 8); },
+                         "2\n\x1b", 0, "Samples per trace: 64     Bits per sample: 8\nNumber of bytes per trace: 128 "},
+        ChosenHeaderCase{"NoSamplesInTheFirstOnly", [](DztHdr& h, int ch) { if (ch == 0) h.SetU16At(4, 0); },
+                         "2\n\x1b", 0, "Samples per trace: 64     Bits per sample: 16\n"},
+        ChosenHeaderCase{"ThirtyTwoBitsInTheSecond", [](DztHdr& h, int ch) { if (ch == 1) h.SetU16At(6, 32); },
+                         "2\n", 1, "\nOnly 8- and 16-bit DZT data can be shown.\n"}),
+    [](const testing::TestParamInfo<ChosenHeaderCase>& i) { return std::string(i.param.name); });
+
 TEST(ScanlookShows, RangeFromTheCommandLineAndWindowDivisor) {
   TempDir dir;
   WritePatternDzt(dir.File("r.dzt"), 40, 128);

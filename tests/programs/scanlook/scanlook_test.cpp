@@ -640,6 +640,42 @@ TEST(ScanlookImage, ImageBeyondTheMemoryIsRefusedWithItsName) {
   EXPECT_FALSE(img.allocated);
 }
 
+// A file that ends before the scans its counts promise (cut short after
+// the checks): the reader says which scan of the range it could not read.
+struct ShortFileCase {
+  const char* name;
+  size_t scans_kept;   // whole scans left in the file
+  size_t extra_bytes;  // and part of the next one
+  const char* said;
+};
+void PrintTo(const ShortFileCase& c, std::ostream* os) { *os << c.name; }
+class ScanlookShortFile : public testing::TestWithParam<ShortFileCase> {};
+
+TEST_P(ScanlookShortFile, NamesTheScanThatCouldNotBeRead) {
+  const ShortFileCase& c = GetParam();
+  TempDir dir;
+  DztSpec spec;
+  spec.traces = 12;
+  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  bytes.resize(1024 + c.scans_kept * 128 + c.extra_bytes);
+  const std::string path = dir.File("cut.dzt");
+  WriteFileBytes(path, bytes);
+  ScanlookInfo info;
+  FillDztInfo(info, path, spec);
+  LayOut(info, 4, 0);
+  ScanImage img;
+  testing::internal::CaptureStdout();
+  const int status = ReadScanImage(info, img, true);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, kReadFailed);
+  EXPECT_EQ(said, c.said);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cut, ScanlookShortFile,
+                         testing::Values(ShortFileCase{"BeforeTheFirstScan", 0, 100, "Problem reading 1st scan"},
+                                         ShortFileCase{"InsideTheSixthScan", 5, 60, "Problem reading scan #5\n"}),
+                         [](const testing::TestParamInfo<ShortFileCase>& i) { return std::string(i.param.name); });
+
 TEST(ScanlookImage, DztWithoutMarksGetsOneAtColumnZero) {
   TempDir dir;
   DztSpec spec;

@@ -1,0 +1,655 @@
+// RADSCOPE's axes, annotation formats and label files.
+#include "radscope_axis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numbers>
+
+#include "cmd_reader.h"
+#include "platform.h"
+#include "plotkit.h"
+
+// ---------------------------------------------------------------- SetLabel
+int SetLabel(int& left, int& right, double value, std::string& text) {
+  if (DebugMode()) std::printf("SetLabel(): left=%d right=%d val=%g\n", left, right, value);
+  if (!std::isfinite(value)) return 1;
+  // Integer digits of the value itself: the check below holds whatever
+  // count the caller asked for, so no annotation can grow beyond 6 digits.
+  int digits = 1;
+  if (value > 0) {
+    digits = int(std::ceil(std::log10(std::fabs(value) + 0.001)));
+  } else if (value < 0 && std::fabs(value) > 0.001) {
+    digits = int(std::ceil(std::log10(std::fabs(value) - 0.001)));
+  }
+  if (digits < 1) digits = 1;
+  if (digits > 6) return 1;
+  if (left == 0) left = value < 0 ? -digits : digits;
+  if (left > 0 && value < 0) left = -left;
+  if (left > 6 || left < -6) return 1;
+  if (right < 0) {
+    right = 0;
+    double whole = 0;
+    double fr = std::modf(std::fabs(value), &whole);
+    for (int pos = 1; pos <= 3; ++pos) {
+      const double t = fr * 10 + 1e-7;
+      const int digit = int(t);
+      fr = t - digit;
+      if (digit != 0) right = pos;
+    }
+  }
+  if (right > 3) right = 3;
+  if (right == 0) {
+    text = FormatText("%d", value > 0 ? int(value + 1e-6) : int(value - 1e-6));
+  } else {
+    const int w = left < 0 ? 1 - left : left;
+    text = FormatText("%*.*f", right + w + 1, right, value);
+    if (DebugMode()) std::printf("   fmt=%%%d.%df  str=%s\n", right + w + 1, right, text.c_str());
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- ticks
+bool NiceTickInterval(double& tick_int) {
+  int left = 0, right = -1;
+  std::string text;
+  if (SetLabel(left, right, tick_int, text) != 0) return false;
+  double a = std::fabs(tick_int);
+  double mult = std::pow(10.0, std::abs(left) - 1);
+  if (std::abs(left) == 1 && a < 1) {
+    if (a >= 0.001) mult = 0.001;
+    if (a >= 0.01) mult = 0.01;
+    if (a >= 0.1) mult = 0.1;
+  }
+  static constexpr double kNice[5] = {1, 2, 2.5, 5, 10};
+  for (int k = 1; k <= 4; ++k) {
+    if (kNice[k - 1] * mult <= a && a < kNice[k] * mult) {
+      a = kNice[k] * mult;
+      break;
+    }
+  }
+  tick_int = tick_int > 0 ? a : -a;
+  return true;
+}
+
+int ThinTickCount(int tick_num, double axis_length, double pixels_per_unit) {
+  while (tick_num != 0 && axis_length / tick_num * pixels_per_unit < 5) tick_num /= 2;
+  return tick_num;
+}
+
+namespace {
+
+bool Given(double v) { return v != INVALID_VALUE; }
+
+// The annotation's digit counts for the axis title: the given counts, or
+// those of the value when either is left to be chosen; a negative count
+// takes one place more for the sign.
+void TitleDigits(const AxisArgs& a, double value, int& l, int& r) {
+  l = a.ano_left;
+  r = a.ano_right;
+  if (a.ano_left == 0 || a.ano_right == -1) {
+    std::string text;
+    SetLabel(l, r, value, text);
+  }
+  if (l < 0) l = 1 - l;
+  if (r < 0) r = 1 - r;
+}
+
+// True when v lies before the range (is passed over), for the direction of
+// the interval.
+bool BeforeRange(double v, const AxisArgs& a) {
+  return a.tick_int > 0 ? (v < a.axis_min || v < a.tick_abs_min) : (v > a.axis_min || v > a.tick_abs_min);
+}
+// True when v lies beyond the range (ends the walk).
+bool BeyondRange(double v, const AxisArgs& a) {
+  return a.tick_int > 0 ? (v > a.axis_max || v > a.tick_abs_max) : (v < a.axis_max || v < a.tick_abs_max);
+}
+double SnapZero(double v) { return std::fabs(v) <= 0.0001 ? 0.0 : v; }
+
+}  // namespace
+
+AxisPlan PlanAxis(const AxisArgs& in) {
+  AxisArgs a = in;
+  AxisPlan p;
+  if (a.vx1 == a.vx2 || a.vy1 == a.vy2 || a.vx1 > a.vx2 || a.vy1 > a.vy2 || a.vcols <= 0 || a.vrows <= 0) {
+    p.status = 3;
+    return p;
+  }
+  if (a.tick_num == 0) a.tick_num = 9;
+  if (a.side == DA_TITLE || a.tick_show == 0) a.tick_num = 0;
+  const bool inwards = a.tick_show < 0;
+  if (a.title_size == 0 || a.title_size == INVALID_VALUE) a.title_size = a.side == DA_TITLE ? 1.1 : 0.85;
+  if (a.ano_size == 0 || a.ano_size == INVALID_VALUE) a.ano_size = 0.8;
+  if (a.ano_left > 6) a.ano_left = 6;
+  if (a.ano_right > 3) a.ano_right = 3;
+  const double P = 100.0 * a.vcols / a.vrows;
+  p.page_width = P;
+  const double range = std::fabs(a.axis_max - a.axis_min);
+  if (!(range > 0) || !std::isfinite(range)) {
+    p.status = 3;  // an axis of no length has no scale to draw with
+    return p;
+  }
+
+  double D = 0, A = 0, pv = 0;
+  switch (a.side) {
+    case DA_RIGHT:
+      if (a.vx2 == P) p.status = 2;
+      D = P - a.vx2;
+      A = a.vy2 - a.vy1;
+      pv = a.vrows / 100.0;
+      break;
+    case DA_LEFT:
+      if (a.vx1 == 0) p.status = 2;
+      D = a.vx1;
+      A = a.vy2 - a.vy1;
+      pv = a.vrows / 100.0;
+      break;
+    case DA_TOP:
+    case DA_TITLE:
+      if (a.vy2 == 100) p.status = 2;
+      D = 100 - a.vy2;
+      A = a.vx2 - a.vx1;
+      pv = a.vcols / P;
+      break;
+    case DA_BOTTOM:
+      if (a.vy1 == 0) p.status = 2;
+      D = a.vy1;
+      A = a.vx2 - a.vx1;
+      pv = a.vcols / P;
+      break;
+    default:
+      p.status = 1;
+      return p;
+  }
+  if (p.status != 0) return p;
+  const double F = D / A * range;
+  switch (a.side) {
+    case DA_RIGHT: {
+      const double vp[4] = {a.vx2, P, a.vy1, a.vy2}, win[4] = {a.vx2, a.vx2 + F, a.axis_min, a.axis_max};
+      std::copy(vp, vp + 4, p.strip_vp);
+      std::copy(win, win + 4, p.strip_win);
+      break;
+    }
+    case DA_LEFT: {
+      const double vp[4] = {0, a.vx1, a.vy1, a.vy2}, win[4] = {a.vx1 - F, a.vx1, a.axis_min, a.axis_max};
+      std::copy(vp, vp + 4, p.strip_vp);
+      std::copy(win, win + 4, p.strip_win);
+      break;
+    }
+    case DA_BOTTOM: {
+      const double vp[4] = {a.vx1, a.vx2, 0, a.vy1}, win[4] = {a.axis_min, a.axis_max, a.vy1 - F, a.vy1};
+      std::copy(vp, vp + 4, p.strip_vp);
+      std::copy(win, win + 4, p.strip_win);
+      break;
+    }
+    default: {
+      const double vp[4] = {a.vx1, a.vx2, a.vy2, 100}, win[4] = {a.axis_min, a.axis_max, a.vy2, a.vy2 + F};
+      std::copy(vp, vp + 4, p.strip_vp);
+      std::copy(win, win + 4, p.strip_win);
+      break;
+    }
+  }
+
+  const double u = range / A;
+  const double L = std::max(D, A);
+  double t = 0.9 * u;
+  double o = t;
+  if (inwards) {
+    t = -t;
+    o = o / 2;
+  }
+  p.ano_csize = a.ano_size * 100 / L;
+  p.ano_width = p.ano_csize * 0.02 * L * u;
+  p.title_csize = a.title_size * 100 / L;
+  p.tick_size = t;
+  p.ano_offset = o;
+  const double aw = p.ano_width;
+  double min_sep = 1.5 * aw;
+
+  a.tick_num = ThinTickCount(a.tick_num, A, pv);
+  p.tick_num = a.tick_num;
+
+  if (a.side == DA_TITLE) {
+    p.has_title = true;
+    p.title_lorg = 6;
+    p.title_angle = 0;
+    p.title_x = (a.axis_min + a.axis_max) / 2;
+    p.title_y = a.vy2 + (a.title_offset + 4) * o;
+    return p;
+  }
+
+  if (a.tick_num != 0 && (!Given(a.tick_int) || !Given(a.tick_start) || a.tick_int == 0)) {
+    if (!Given(a.tick_int) || a.tick_int == 0) a.tick_int = (a.axis_max - a.axis_min) / a.tick_num;
+    if (!NiceTickInterval(a.tick_int)) {
+      p.status = 4;
+      return p;
+    }
+    if (!Given(a.tick_start)) {
+      double ip = 0;
+      const double fr = std::modf(a.axis_min / a.tick_int, &ip);
+      a.tick_start = std::fabs(fr) < 0.0001 ? a.axis_min : ip * a.tick_int;
+    }
+  }
+  p.tick_int = a.tick_int;
+  p.tick_start = a.tick_start;
+
+  bool any_annotation = false;
+  double first = INVALID_VALUE, last_annotated = INVALID_VALUE;
+  if (a.tick_num != 0 && std::isfinite(a.tick_int) && a.tick_int != 0 && std::isfinite(a.tick_start)) {
+    switch (a.side) {
+      case DA_RIGHT: p.ano_lorg = 2; break;
+      case DA_LEFT: p.ano_lorg = 8; break;
+      case DA_TOP: p.ano_lorg = 6; break;
+      default: p.ano_lorg = 4; break;
+    }
+    const bool across = a.side == DA_TOP || a.side == DA_BOTTOM;
+    const int major = a.tick_skip + 1;
+    const int middle = a.tick_mid_skip + 1;
+    if (across && a.tick_ano) {
+      int l = a.ano_left, r = a.ano_right;
+      std::string text;
+      SetLabel(l, r, a.axis_min, text);
+      min_sep = std::abs(std::abs(l) + r) * 1.5 * aw;
+    }
+    double last = a.tick_int > 0 ? a.tick_start - 2 * min_sep : a.tick_start + 2 * min_sep;
+    // Ticks by index: the first k whose value is not before the range is
+    // found directly, so a start far from the axis costs nothing.
+    const double lo = a.tick_int > 0 ? std::max(a.axis_min, a.tick_abs_min) : std::min(a.axis_min, a.tick_abs_min);
+    double k_first = std::floor((lo - a.tick_start) / a.tick_int) - 1;
+    if (!(k_first > 0)) k_first = 0;
+    if (k_first > 1e15) k_first = 1e15;
+    long long k = (long long)k_first;
+    for (int n = 0; n < kMaxAxisTicks; ++n, ++k) {
+      const double v = SnapZero(a.tick_start + double(k) * a.tick_int);
+      if (BeforeRange(v, a)) continue;
+      if (BeyondRange(v, a)) break;
+      const long long count = k;
+      AxisTick tick;
+      tick.value = v;
+      const bool is_major = major != 0 && count % major == 0;
+      if (is_major) tick.length = t;
+      else if (middle > 0 && count % middle == 0) tick.length = 0.75 * t;
+      else tick.length = 0.5 * t;
+      if (is_major && a.tick_ano) {
+        int l = a.ano_left, r = a.ano_right;
+        std::string text;
+        if (SetLabel(l, r, v, text) == 0) {
+          double sep = min_sep;
+          if (across) sep = std::abs(std::abs(l) + r) * 1.5 * aw;
+          if (std::fabs(v - last) > sep) {
+            tick.annotated = true;
+            tick.text = text;
+            last = v;
+            last_annotated = v;
+            if (first == INVALID_VALUE) first = v;
+            any_annotation = true;
+          }
+        }
+      }
+      p.ticks.push_back(std::move(tick));
+    }
+  }
+
+  if (!a.title.empty()) {
+    p.has_title = true;
+    const double mid = (a.axis_min + a.axis_max) / 2;
+    if (a.side == DA_RIGHT || a.side == DA_LEFT) {
+      int wl = 0, wr = 0, l1 = 0, r1 = 0, l2 = 0, r2 = 0;
+      if (any_annotation) {
+        TitleDigits(a, first, l1, r1);
+        TitleDigits(a, last_annotated, l2, r2);
+        wl = std::max(l1, l2);
+        wr = std::max(r1, r2);
+      }
+      if (DebugMode()) std::printf("left1=%d left2=%d left=%d right1=%d right2=%d right=%d\n", l1, l2, wl, r1, r2, wr);
+      p.title_angle = std::numbers::pi / 2;
+      p.title_y = mid;
+      if (a.side == DA_RIGHT) {
+        p.title_lorg = 4;
+        p.title_x = a.vx2 + (wl + wr + 1.5 + a.title_offset) * aw;
+      } else {
+        p.title_lorg = 6;
+        p.title_x = a.vx1 - (wl + wr + 2.5 + a.title_offset) * aw;
+      }
+    } else if (a.side == DA_TOP) {
+      p.title_lorg = 6;
+      p.title_x = mid;
+      p.title_y = a.vy2 + (a.title_offset + 3) * aw;
+    } else {
+      p.title_lorg = 4;
+      p.title_x = mid;
+      p.title_y = a.vy1 - (a.title_offset + 3) * aw;
+    }
+  }
+  return p;
+}
+
+namespace {
+
+const char* SideName(int side) {
+  switch (side) {
+    case DA_RIGHT: return "DA_RIGHT";
+    case DA_TITLE:
+    case DA_TOP: return "DA_TITLE or DA_TOP";
+    case DA_LEFT: return "DA_LEFT";
+    case DA_BOTTOM: return "DA_BOTTOM";
+    default: return "";
+  }
+}
+
+void PrintAxisDebug(const AxisArgs& a, const AxisPlan& p) {
+  std::printf("\nDrawAxis: xmin=%g xmax=%g ymin=%g ymax=%g\n", 0.0, p.page_width, 0.0, 100.0);
+  std::printf("            VX1=%G VX2=%G VY1=%G VY2=%G\n", a.vx1, a.vx2, a.vy1, a.vy2);
+  std::printf("            axis_min=%g  axis_max=%g  axis_range=%g\n", a.axis_min, a.axis_max,
+              std::fabs(a.axis_max - a.axis_min));
+  std::printf("            vcols = %d  vrows = %d  tick_ano = %d tick_skip = %d ano_left = %d  ano_right = %d\n",
+              a.vcols, a.vrows, a.tick_ano, a.tick_skip, a.ano_left, a.ano_right);
+  std::printf("            tick_start = %g tick_num = %d  tick_int = %g  tick_abs_min = %g  tick_abs_max = %g\n",
+              a.tick_start, a.tick_num, a.tick_int, a.tick_abs_min, a.tick_abs_max);
+  std::printf("%s\n", SideName(a.side));
+  if (p.status != 0) return;
+  const double L = std::max(std::fabs(p.strip_vp[1] - p.strip_vp[0]), std::fabs(p.strip_vp[3] - p.strip_vp[2]));
+  std::printf("side=%d tick_num=%d chr_size=%g max_axis=%g user_per_vp=%g\ntick_size=%g ano_width=%g ano_size=%g\n",
+              a.side, p.tick_num, p.ano_csize, L, p.ano_width / (2 * (a.ano_size > 0 ? a.ano_size : 0.8)),
+              p.tick_size, p.ano_width, a.ano_size);
+  std::printf("tick_int=%g  tick_start=%g  tick_skip=%d  tick_ano=%d\n", p.tick_int, p.tick_start, a.tick_skip,
+              a.tick_ano);
+  DebugPause();
+  const char* name = a.side == DA_RIGHT ? "RIGHT" : a.side == DA_LEFT ? "LEFT" : a.side == DA_TOP ? "TOP" : "BOTTOM";
+  for (size_t i = 0; i < p.ticks.size(); ++i)
+    std::printf("%s tick: count=%d dtemp=%g\n", name, int(i), p.ticks[i].value);
+  if (p.has_title) std::printf("label at x=%g y=%g\n", p.title_x, p.title_y);
+}
+
+}  // namespace
+
+int DrawAxis(const AxisArgs& a) {
+  const AxisPlan p = PlanAxis(a);
+  if (DebugMode()) {
+    PrintAxisDebug(a, p);
+    return p.status;
+  }
+  if (p.status == 3) return 3;
+  unclip();
+  pen(a.ink);
+  if (p.status != 0) return p.status;
+  viewport(p.strip_vp[0], p.strip_vp[1], p.strip_vp[2], p.strip_vp[3]);
+  window(p.strip_win[0], p.strip_win[1], p.strip_win[2], p.strip_win[3]);
+  if (a.side == DA_TITLE) {
+    lorg(p.title_lorg);
+    ldir(0);
+    csize(p.title_csize);
+    if (!a.title.empty()) label(p.title_x, p.title_y, a.title.c_str());
+    return 0;
+  }
+  lorg(p.ano_lorg);
+  ldir(0);
+  csize(p.ano_csize);
+  const double o = p.ano_offset;
+  for (const AxisTick& tick : p.ticks) {
+    const double v = tick.value, len = tick.length;
+    switch (a.side) {
+      case DA_RIGHT:
+        plot(a.vx2, v, -2);
+        plot(a.vx2 + len, v, -1);
+        if (tick.annotated) label(a.vx2 + o, v, tick.text.c_str());
+        break;
+      case DA_LEFT:
+        plot(a.vx1, v, -2);
+        plot(a.vx1 - len, v, -1);
+        if (tick.annotated) label(a.vx1 - o, v, tick.text.c_str());
+        break;
+      case DA_TOP:
+        plot(v, a.vy2, -2);
+        plot(v, a.vy2 + len, -1);
+        if (tick.annotated) label(v, a.vy2 + 2 * o, tick.text.c_str());
+        break;
+      default:
+        plot(v, a.vy1, -2);
+        plot(v, a.vy1 - len, -1);
+        if (tick.annotated) label(v, a.vy1 - 2 * o, tick.text.c_str());
+        break;
+    }
+  }
+  if (p.has_title) {
+    lorg(p.title_lorg);
+    ldir(p.title_angle);
+    csize(p.title_csize);
+    label(p.title_x, p.title_y, a.title.c_str());
+    ldir(0);
+  }
+  return 0;
+}
+
+int DrawAxis(int side, int ink, int vcols, int vrows, int tick_show, int tick_num, int tick_ano, int tick_skip,
+             int tick_mid_skip, int ano_left, int ano_right, double axis_min, double axis_max, double tick_start,
+             double tick_int, double tick_abs_min, double tick_abs_max, double title_size, double title_offset,
+             double ano_size, double vx1, double vx2, double vy1, double vy2, const char* title) {
+  AxisArgs a;
+  a.side = side;
+  a.ink = ink;
+  a.vcols = vcols;
+  a.vrows = vrows;
+  a.tick_show = tick_show;
+  a.tick_num = tick_num;
+  a.tick_ano = tick_ano;
+  a.tick_skip = tick_skip;
+  a.tick_mid_skip = tick_mid_skip;
+  a.ano_left = ano_left;
+  a.ano_right = ano_right;
+  a.axis_min = axis_min;
+  a.axis_max = axis_max;
+  a.tick_start = tick_start;
+  a.tick_int = tick_int;
+  a.tick_abs_min = tick_abs_min;
+  a.tick_abs_max = tick_abs_max;
+  a.title_size = title_size;
+  a.title_offset = title_offset;
+  a.ano_size = ano_size;
+  a.vx1 = vx1;
+  a.vx2 = vx2;
+  a.vy1 = vy1;
+  a.vy2 = vy2;
+  a.title = title != nullptr ? title : "";
+  return DrawAxis(a);
+}
+
+// ---------------------------------------------------------------- label files
+namespace {
+
+enum LabelCmd {
+  kViewport, kWindow, kPen, kLdir, kCsize, kLorg, kPlot, kLabel, kSelectFont, kFrame,
+  kClip, kUnclip, kLinetype, kCircle, kArc, kWedge, kEllipse, kFill, kUnfill, kRectangle,
+};
+
+// Argument kinds of each command: 'r' real, 'i' integer, 't' quoted text.
+struct LabelCmdRow {
+  const char* name;
+  const char* args;
+};
+constexpr LabelCmdRow kLabelCmds[] = {
+    {"viewport", "rrrr"}, {"window", "rrrr"}, {"pen", "i"},      {"ldir", "r"},
+    {"csize", "r"},       {"lorg", "i"},      {"plot", "rri"},   {"label", "rrt"},
+    {"pk_select_font", "t"}, {"frame", ""},   {"clip", ""},      {"unclip", ""},
+    {"linetype", "i"},    {"circle", "rrrr"}, {"arc", "rrrrrr"}, {"wedge", "rrrrrr"},
+    {"ellipse", "rrrrrr"}, {"fill", ""},      {"unfill", ""},    {"rectangle", "rrrr"},
+};
+
+// Parses one statement; false when it is passed over.
+bool ParseStatement(const std::string& s, LabelStatement& out) {
+  const size_t open = s.find('(');
+  if (open == std::string::npos) return false;
+  std::string name = s.substr(0, open);
+  TrimStr(name);
+  if (name.size() > 19) return false;
+  const size_t close = s.find(')', open + 1);
+  if (close == std::string::npos) return false;
+  int cmd = -1;
+  for (size_t i = 0; i < std::size(kLabelCmds); ++i)
+    if (name == kLabelCmds[i].name) cmd = int(i);
+  if (cmd < 0) return false;
+  const char* kinds = kLabelCmds[cmd].args;
+  const size_t nargs = std::strlen(kinds);
+  // Each argument starts after '(' or after the previous separator.
+  size_t at = open + 1;
+  for (size_t k = 0; k < nargs; ++k) {
+    if (k > 0) {
+      const size_t comma = s.find(',', at);
+      if (comma == std::string::npos) return false;
+      at = comma + 1;
+    }
+    if (kinds[k] == 't') {
+      const size_t q1 = s.find('"', at);
+      if (q1 == std::string::npos) return false;
+      const size_t q2 = s.find('"', q1 + 1);
+      if (q2 == std::string::npos) return false;
+      out.text = s.substr(q1 + 1, q2 - q1 - 1);
+    } else if (kinds[k] == 'i') {
+      out.num[k] = std::atoi(s.c_str() + at);
+    } else {
+      out.num[k] = std::strtod(s.c_str() + at, nullptr);
+    }
+  }
+  out.command = cmd;
+  return true;
+}
+
+void ExecuteStatement(const LabelStatement& st) {
+  const double* n = st.num;
+  const bool debug = DebugMode();
+  switch (st.command) {
+    case kViewport:
+      if (debug) std::printf("viewport(%g,%g,%g,%g)\n", n[0], n[1], n[2], n[3]);
+      else viewport(n[0], n[1], n[2], n[3]);
+      break;
+    case kWindow:
+      if (debug) std::printf("window(%g,%g,%g,%g)\n", n[0], n[1], n[2], n[3]);
+      else window(n[0], n[1], n[2], n[3]);
+      break;
+    case kPen:
+      if (debug) std::printf("pen(%d)\n", int(n[0]));
+      else pen(int(n[0]));
+      break;
+    case kLdir:
+      if (debug) std::printf("ldir(%g)\n", n[0]);
+      else ldir(n[0]);
+      break;
+    case kCsize:
+      if (debug) std::printf("csize(%g)\n", n[0]);
+      csize(n[0]);
+      break;
+    case kLorg:
+      if (debug) std::printf("lorg(%d)\n", int(n[0]));
+      lorg(int(n[0]));
+      break;
+    case kPlot:
+      if (debug) std::printf("plot(%g,%g,%d)\n", n[0], n[1], int(n[2]));
+      else plot(n[0], n[1], int(n[2]));
+      break;
+    case kLabel:
+      if (debug) std::printf("label(%g,%g,\"%s\")\n", n[0], n[1], st.text.c_str());
+      else label(n[0], n[1], st.text.c_str());
+      break;
+    case kSelectFont:
+      if (debug) std::printf("pk_select_font(\"%s\")\n", st.text.c_str());
+      else pk_select_font(st.text.c_str());
+      break;
+    case kFrame:
+      if (debug) std::printf("frame()");
+      else frame();
+      break;
+    case kClip:
+      if (debug) std::printf("clip()");
+      else clip();
+      break;
+    case kUnclip:
+      if (debug) std::printf("unclip()");
+      else unclip();
+      break;
+    case kLinetype:
+      if (debug) std::printf("linetype(%d)\n", int(n[0]));
+      else linetype(int(n[0]));
+      break;
+    case kCircle:
+      if (debug) std::printf("circle(%g,%g,%g,%g)\n", n[0], n[1], n[2], n[3]);
+      else circle(n[0], n[1], n[2], n[3]);
+      break;
+    case kArc:
+      if (debug) std::printf("arc(%g,%g,%g,%g,%g,%g)\n", n[0], n[1], n[2], n[3], n[4], n[5]);
+      else arc(n[0], n[1], n[2], n[3], n[4], n[5]);
+      break;
+    case kWedge:
+      if (debug) std::printf("wedge(%g,%g,%g,%g,%g,%g)\n", n[0], n[1], n[2], n[3], n[4], n[5]);
+      else wedge(n[0], n[1], n[2], n[3], n[4], n[5]);
+      break;
+    case kEllipse:
+      if (debug) std::printf("ellipse(%g,%g,%g,%g,%g,%g)\n", n[0], n[1], n[2], n[3], n[4], n[5]);
+      else ellipse(n[0], n[1], n[2], n[3], n[4], n[5]);
+      break;
+    case kFill:
+      if (debug) std::printf("fill()");
+      else fill();
+      break;
+    case kUnfill:
+      if (debug) std::printf("unfill()");
+      else unfill();
+      break;
+    case kRectangle:
+      if (debug) std::printf("rectangle(%g,%g,%g,%g)\n", n[0], n[1], n[2], n[3]);
+      else rectangle(n[0], n[1], n[2], n[3]);
+      break;
+    default:
+      break;
+  }
+}
+
+// Reads one line, keeping its first kLabelLineChars characters; the rest of
+// a longer line is read and dropped.  False at the end of the file.
+bool ReadLabelLine(FILE* fp, std::string& line) {
+  line.clear();
+  int c = std::getc(fp);
+  if (c == EOF) return false;
+  while (c != EOF && c != '\n') {
+    if (line.size() < kLabelLineChars) line.push_back(char(c));
+    c = std::getc(fp);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& LabelCommandNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v;
+    for (const LabelCmdRow& row : kLabelCmds) v.emplace_back(row.name);
+    return v;
+  }();
+  return names;
+}
+
+std::vector<LabelStatement> ParseLabelLine(std::string line) {
+  std::vector<LabelStatement> out;
+  const size_t comment = line.find("/*");
+  if (comment != std::string::npos) line.resize(comment);
+  size_t start = 0;
+  while (start <= line.size()) {
+    size_t end = line.find(';', start);
+    if (end == std::string::npos) end = line.size();
+    LabelStatement st;
+    if (ParseStatement(line.substr(start, end - start), st)) out.push_back(std::move(st));
+    start = end + 1;
+  }
+  return out;
+}
+
+int DrawLabelFile(const char* name) {
+  FileHandle file(OpenFile(name != nullptr ? name : "", "r"));
+  if (!file) return 1;
+  std::string line;
+  while (ReadLabelLine(file.get(), line))
+    for (const LabelStatement& st : ParseLabelLine(line)) ExecuteStatement(st);
+  return 0;
+}

@@ -1,0 +1,112 @@
+// RADSCOPE's axes and labels: one side's annotated axis in the strip of page
+// between a viewport and the page edge, the number format of an annotation,
+// and the user's label files (a small language of PLOTKIT drawing commands).
+// Everything draws through PLOTKIT on the device that is open.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Axis sides.
+constexpr int DA_RIGHT = 1;
+constexpr int DA_LEFT = -1;
+constexpr int DA_BOTTOM = -2;
+constexpr int DA_TOP = 2;
+constexpr int DA_TITLE = 0;
+
+// Ticks one axis walks at most, however far its start lies from its range.
+constexpr int kMaxAxisTicks = 10000;
+
+// Chooses the number format of an annotation and writes it into `text`.
+// `left` is the count of integer digits (0: counted from the value; negative
+// for a negative value), `right` the count of decimals (-1: the decimals the
+// value needs, at most 3).  Both are updated.  Returns 1, leaving `text` as it
+// was, when the integer part needs more than 6 digits (counted from the value
+// whatever `left` says), else 0.
+int SetLabel(int& left, int& right, double value, std::string& text);
+
+// The interval of ticks rounded up to the next value of 1, 2, 2.5, 5 or 10
+// times a power of ten (its sign kept).  False when the interval cannot be
+// formatted (more than 6 integer digits).
+bool NiceTickInterval(double& tick_int);
+
+// The count of tick intervals halved until ticks `axis_length` page units
+// long at `pixels_per_unit` lie at least 5 pixels apart.
+int ThinTickCount(int tick_num, double axis_length, double pixels_per_unit);
+
+// One tick of an axis: its value, its length in the strip's window units
+// (negative when ticks point inwards) and, when annotated, the text.
+struct AxisTick {
+  double value = 0;
+  double length = 0;
+  bool annotated = false;
+  std::string text;
+};
+
+// What DrawAxis draws for one side, worked out without drawing.
+struct AxisPlan {
+  int status = 0;           // DrawAxis's status
+  double page_width = 0;    // P = 100 × vcols / vrows
+  double strip_vp[4] = {0, 0, 0, 0};   // viewport of the strip (page units)
+  double strip_win[4] = {0, 0, 0, 0};  // its window
+  double tick_size = 0;     // t (negative inwards)
+  double ano_offset = 0;    // o
+  double ano_csize = 0;     // ca
+  double ano_width = 0;     // aw
+  double title_csize = 0;   // ct
+  int tick_num = 0;         // after the defaults and the thinning
+  double tick_int = 0;      // after the nice rounding
+  double tick_start = 0;
+  int ano_lorg = 0;
+  std::vector<AxisTick> ticks;
+  bool has_title = false;   // a title (or the display title) is written
+  double title_x = 0, title_y = 0;
+  int title_lorg = 0;
+  double title_angle = 0;   // radians
+};
+
+// The inputs of DrawAxis, in its argument order.
+struct AxisArgs {
+  int side = DA_LEFT;
+  int ink = 0;
+  int vcols = 0, vrows = 0;
+  int tick_show = 0, tick_num = 9, tick_ano = 0, tick_skip = 0, tick_mid_skip = -1;
+  int ano_left = 0, ano_right = -1;
+  double axis_min = 0, axis_max = 1;
+  double tick_start = 0, tick_int = 0, tick_abs_min = 0, tick_abs_max = 0;
+  double title_size = 0, title_offset = 0, ano_size = 0;
+  double vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0;
+  std::string title;
+};
+
+// Works out the strip, sizes, ticks, annotations and title of one side.
+AxisPlan PlanAxis(const AxisArgs& a);
+
+// Draws one side's axis.  Returns 0 drawn, 1 unrecognised side, 2 no room
+// (the viewport touches the page edge on that side), 3 degenerate viewport
+// (or an axis of no length), 4 the interval cannot be formatted.  Leaves
+// clipping off and the strip's viewport and window set.
+int DrawAxis(int side, int ink, int vcols, int vrows, int tick_show, int tick_num, int tick_ano,
+             int tick_skip, int tick_mid_skip, int ano_left, int ano_right, double axis_min,
+             double axis_max, double tick_start, double tick_int, double tick_abs_min,
+             double tick_abs_max, double title_size, double title_offset, double ano_size, double vx1,
+             double vx2, double vy1, double vy2, const char* title);
+int DrawAxis(const AxisArgs& a);
+
+// Longest line of a label file kept; the rest of a longer line is dropped.
+constexpr size_t kLabelLineChars = 163;
+
+// One statement of a label file, parsed: the command's index in the table
+// (or -1 when the statement is passed over), its numbers and its text.
+struct LabelStatement {
+  int command = -1;
+  double num[6] = {0, 0, 0, 0, 0, 0};
+  std::string text;
+};
+// The commands of the label language, in table order.
+const std::vector<std::string>& LabelCommandNames();
+// Splits one line (comment dropped) into its statements; statements that are
+// passed over are left out.
+std::vector<LabelStatement> ParseLabelLine(std::string line);
+// Executes a label file on the current device.  1 when it cannot be opened.
+int DrawLabelFile(const char* name);

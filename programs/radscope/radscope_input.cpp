@@ -1,0 +1,314 @@
+// RADSCOPE's input: the description of a viewport's data file and the
+// reading of its selection into the 8-bit image.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "cmd_frame.h"
+#include "radarfile.h"
+#include "radscope_info.h"
+
+namespace {
+
+constexpr double kFeetToMeters = 0.3048;
+
+// Prints "\n%s\n" with `text` and logs it.
+void ReportText(const char* text) {
+  std::printf("\n%s\n", text);
+  FrameLog(ProgramFrame(), "%s\n", text);
+}
+
+// Time window per sample interval; 0 when the trace has no interval.
+double NsPerSample(double total_time, long total_samps) {
+  return total_samps >= 2 && total_time > 0.0 ? total_time / double(total_samps - 1) : 0.0;
+}
+
+// Step, start and final positions in metres; traces per metre.
+void SetPositions(InfoStruct& in, double start, double final_pos, double step, const std::string& units) {
+  const std::string u = UpperCopy(units);
+  const bool feet = u.find("FEET") != std::string::npos || u.find("FT") != std::string::npos;
+  if (step != 0.0 && feet) {
+    step *= kFeetToMeters;
+    start *= kFeetToMeters;
+    final_pos *= kFeetToMeters;
+  }
+  in.trace_per_m = step != 0.0 ? 1.0 / step : 0.0;
+  in.start_pos = start;
+  in.final_pos = final_pos;
+  in.step_size = step;
+}
+
+void DebugDescription(const InfoStruct& in, bool positions) {
+  if (!DebugMode()) return;
+  std::printf("total_traces = %ld\n", in.total_traces);
+  std::printf("total_samps = %ld   total_time = %g\n", in.total_samps, in.total_time);
+  std::printf("first_samp = %ld  last_samp = %ld\n", in.first_samp, in.last_samp);
+  std::printf("ns_per_samp = %g  trace_per_sec = %g\n", in.ns_per_samp, in.trace_per_sec);
+  std::printf("datatype = %d\n", in.input_datatype);
+  if (positions)
+    std::printf("trace_per_m=%g start_pos=%g final_pos=%g step_size=%g\n", in.trace_per_m, in.start_pos,
+                in.final_pos, in.step_size);
+  DebugPause();
+}
+
+int DescribeDzt(InfoStruct& in, const GprFileFacts& f) {
+  const DztHdr& h = f.dzt_hdr;
+  if (f.header_bytes < 1024) {
+    std::printf("This DZT header is not consistent with version 5.x SIR-10A software.\n");
+    FrameLog(ProgramFrame(), "This DZT header is not consistent with version 5.x SIR-10A software.\n");
+  }
+  const int bits = h.rh_bits();
+  if (bits != 8 && bits != 16 && bits != 32) return 4;
+  in.input_datatype = bits == 8 ? -1 : bits == 16 ? -2 : -3;
+  in.total_traces = long(f.traces);
+  in.total_samps = h.rh_nsamp();
+  const double range = h.rh_range();
+  if (!in.lock_first_samp) {
+    long first = 0;
+    if (range != 0.0 && std::isfinite(range)) {
+      const double x = -h.rh_position() / range * double(in.total_samps - 1) + 0.5;
+      if (x > 0.0 && x < 2e9) first = long(x);
+    }
+    in.first_samp = first;
+  }
+  if (in.last_samp == 0) in.last_samp = in.total_samps - 1;
+  in.total_time = std::isfinite(range) ? range : 0.0;
+  in.ns_per_samp = NsPerSample(in.total_time, in.total_samps);
+  in.ant_freq = f.frequency_mhz;
+  if (!(in.trace_per_sec > 0.0) || in.trace_per_sec == INVALID_VALUE) in.trace_per_sec = h.rh_sps();
+  in.trace_per_m = h.rh_spm();
+  in.start_pos = in.final_pos = in.step_size = 0.0;
+  DebugDescription(in, true);
+  return 0;
+}
+
+int DescribeDt1(InfoStruct& in, const GprFileFacts& f) {
+  const SsHdInfo& hd = f.hd;
+  if (DebugMode()) PrintSsHdInfo("stdout", f.hd_filename.c_str(), &hd, SsHdPrintStyle::kLabelled);
+  in.input_datatype = ELEM_S16;
+  // The HD file's count never reaches beyond the traces the data file holds.
+  const int64_t size = FileSize(in.dat_infilename);
+  const int64_t held = f.trace_bytes > 0 && size > 0 ? size / f.trace_bytes : 0;
+  in.total_traces = long(std::min<int64_t>({f.traces, held, 0x7fffffff}));
+  in.total_samps = hd.num_samples;
+  in.total_time = std::isfinite(hd.total_time_ns) ? hd.total_time_ns : 0.0;
+  in.ns_per_samp = NsPerSample(in.total_time, in.total_samps);
+  if (!in.lock_first_samp) in.first_samp = hd.time_zero_sample;
+  in.ant_freq = f.frequency_mhz;
+  SetPositions(in, hd.start_pos, hd.final_pos, hd.step_size, hd.pos_units);
+  DebugDescription(in, true);
+  return 0;
+}
+
+// The value text of a card "KEY = value", trimmed.
+std::string CardValue(const std::string& card, size_t eq) {
+  std::string v = card.substr(eq + 1);
+  TrimStr(v);
+  return v;
+}
+
+int DescribeSegy(InfoStruct& in, const GprFileFacts& f) {
+  const SegyReelHdr& r = *f.reel;
+  if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", in.dat_infilename.c_str(), &r);
+  switch (r.FormatCode()) {
+    case 1: case 5: in.input_datatype = ELEM_F32; break;
+    case 2: case 4: in.input_datatype = ELEM_S32; break;
+    case 3: in.input_datatype = ELEM_S16; break;
+    default: return 19;
+  }
+  in.total_traces = long(f.traces);
+  in.total_samps = f.samples;
+  in.total_time = std::trunc(f.time_window_ns);
+  double start = 0.0, final_pos = 0.0, step = 0.0;
+  std::string units;
+  for (int c = 0; c < 40; ++c) {
+    std::string card(reinterpret_cast<const char*>(r.b) + c * 80, 79);
+    card = card.c_str();  // a card ends at its first NUL
+    const size_t eq = card.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = UpperCopy(card.substr(0, eq));
+    TrimStr(key);
+    int found = -1;
+    for (int k = 0; k < kGprCardKeyCount && found < 0; ++k)
+      if (key.find(kGprCardKeys[k]) != std::string::npos) found = k;
+    const std::string v = CardValue(card, eq);
+    const double x = ParseCmdReal(v);
+    if (!std::isfinite(x)) continue;
+    switch (found) {
+      // A card's count never reaches beyond the traces the file holds; the
+      // samples per trace are the binary header's, which lays out the traces.
+      case kKeyTraces: if (x > 0 && x < double(f.traces)) in.total_traces = long(x); break;
+      case kKeyTimeZero: if (!in.lock_first_samp && x >= 0 && x < 2e9) in.first_samp = long(x); break;
+      case kKeyWindow: if (x > 0) in.total_time = x; break;
+      case kKeyStart: start = x; break;
+      case kKeyFinal: final_pos = x; break;
+      case kKeyStep: step = x; break;
+      case kKeyUnits: units = v; break;
+      case kKeyFrequency: if (x > 0 && x < 2e9) in.ant_freq = int(x); break;
+      case kKeyTracesPerSec: if (x > 0) in.trace_per_sec = x; break;
+      default: break;
+    }
+  }
+  SetPositions(in, start, final_pos, step, units);
+  in.ns_per_samp = NsPerSample(in.total_time, in.total_samps);
+  DebugDescription(in, true);
+  return 0;
+}
+
+}  // namespace
+
+int GetOtherInfo(InfoStruct* InfoPtr) {
+  InfoStruct& in = *InfoPtr;
+  const int bytes = DataElementBytes(in.input_datatype);
+  if (bytes == 0 || in.total_samps < 1 || in.file_header_bytes < 0 || in.trace_header_bytes < 0 ||
+      in.first_samp < 0)
+    return 1;
+  in.ns_per_samp = NsPerSample(in.total_time, in.total_samps);
+  if (in.last_samp == 0) in.last_samp = in.total_samps - 1;
+  FileHandle file{OpenFile(in.dat_infilename, "rb")};
+  const int64_t size = file.fp != nullptr ? StreamSize(file.fp) : -1;
+  if (size < 0) {
+    FrameReport(ProgramFrame(), "ERROR occurred attempting to open file %s\n", in.dat_infilename.c_str());
+    return 1;
+  }
+  const int64_t record = int64_t(bytes) * in.total_samps + in.trace_header_bytes;
+  const int64_t traces = size > in.file_header_bytes ? (size - in.file_header_bytes) / record : 0;
+  in.total_traces = long(std::min<int64_t>(traces, 0x7fffffff));
+  if (DebugMode()) {
+    std::printf("After GetOtherInfo(): total_traces = %ld\n", in.total_traces);
+    DebugDescription(in, false);
+  }
+  return 0;
+}
+
+int DescribeInput(InfoStruct* InfoPtr) {
+  InfoStruct& in = *InfoPtr;
+  int status = 0;
+  if (in.input_format == 0) {
+    GprFileFacts f;
+    const char* hd = in.inf_infilename.empty() ? nullptr : in.inf_infilename.c_str();
+    int facts = GetGprFileFacts(in.dat_infilename.c_str(), in.channel, hd, &f);
+    // A file named as DT1 data is described by its HD file even when its
+    // bytes alone do not show it.
+    if (!in.inf_infilename.empty() && (facts == 2 || (facts == 0 && f.storage_format == USER_DEFINED)) &&
+        IsRegularFile(in.dat_infilename))
+      facts = GetDt1FileFacts(in.dat_infilename.c_str(), hd, &f);
+    if (facts == 2) {
+      ReportText(GetGprFileTypeMsg[f.type_status]);
+      return 4;
+    }
+    if (facts == 0 && f.storage_format == USER_DEFINED) {
+      FrameLog(ProgramFrame(), "ERROR: Storage format not recognized.  User must define in CMD file.\n");
+      return 21;
+    }
+    // DZT header warnings are reported and the file is used.
+    if ((f.storage_format == DZT || f.storage_format == MOD_DZT) && f.dzt_first_status != 0)
+      ReportText(ReadOneDztHeaderMsg[f.dzt_first_status]);
+    if ((f.storage_format == DZT || f.storage_format == MOD_DZT) && in.channel > 0 && f.header_status != 0 &&
+        f.header_status != f.dzt_first_status)
+      ReportText(ReadOneDztHeaderMsg[f.header_status]);
+    switch (facts) {
+      case 0: break;
+      case 3: std::printf("Fatal error.\n"); return 4;
+      case 4: return 5;
+      case 5: ReportText(GetSsHdFileMsg[f.header_status]); return 13;
+      case 6: ReportText(ReadSegyReelHdrMsg[f.header_status]); return 19;
+      default: ReportText(GetGprFileFactsMsg[facts]); return 4;
+    }
+    in.input_format = f.storage_format;
+    in.file_header_bytes = f.header_bytes;
+    in.trace_header_bytes = f.trace_header_bytes;
+    switch (f.storage_format) {
+      case DZT:
+      case MOD_DZT: status = DescribeDzt(in, f); break;
+      case DT1: status = DescribeDt1(in, f); break;
+      case SEGY: status = DescribeSegy(in, f); break;
+      default: status = 6; break;
+    }
+  } else if (in.input_format == USER_DEFINED) {
+    status = GetOtherInfo(InfoPtr) != 0 ? 4 : 0;
+  } else {
+    status = 6;
+  }
+  if (status != 0) return status;
+  // Nothing to show: no traces, or traces without a time axis.
+  if (in.total_traces < 1 || in.total_samps < 2) return 4;
+  return 0;
+}
+
+// ---------------------------------------------------------------- image
+namespace {
+
+// A big-endian SEG-Y file: its traces come from the trace reader in host
+// order and are converted sample by sample.
+int ReadSwappedImage(const InfoStruct& in, GprImage8& image) {
+  GprFileFacts f;
+  if (GetGprFileFacts(in.dat_infilename.c_str(), 0, nullptr, &f) != 0) return 1;
+  GprTraceReader reader;
+  if (reader.Open(in.dat_infilename.c_str(), f) != 0) return 1;
+  const int64_t trace_bytes = reader.trace_bytes();
+  const int bytes = DataElementBytes(in.input_datatype);
+  if (bytes == 0 || in.first_samp + in.num_rows > f.samples) return 1;
+  std::vector<uint8_t> trace(static_cast<size_t>(trace_bytes));
+  GprGridView view{trace.data(), 1, trace_bytes, 1};
+  for (long c = 0; c < in.num_cols; ++c) {
+    reader.Seek(ColumnTrace(in, c));
+    if (reader.ReadGrid(view, 0, 1) != 0) return 1;
+    const uint8_t* samples = trace.data() + f.trace_header_bytes + int64_t(in.first_samp) * bytes;
+    if (!SamplesToImage8(in.input_datatype, 0, in.min_data_val, in.max_data_val, samples, in.num_rows,
+                         image[0] + c, image.num_cols))
+      return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int GetDataAsImage8(InfoStruct* InfoPtr) {
+  InfoStruct& in = *InfoPtr;
+  if (in.image_allocated) return 3;
+  const uint64_t bytes = uint64_t(std::max(in.num_rows, 0L)) * uint64_t(std::max(in.num_cols, 0L));
+  if (in.num_rows < 1 || in.num_cols < 1 || !MemoryAvailableFor(bytes)) return 1;
+  try {
+    in.image.Resize(in.num_rows, in.num_cols);
+  } catch (const std::bad_alloc&) {
+    in.image = GprImage8{};
+    return 1;
+  }
+  in.image_allocated = 1;
+  int status = 0;
+  const char* reader_text = nullptr;
+  switch (in.input_format) {
+    case DZT:
+    case MOD_DZT:
+      status = GetDztChSubImage8(in.dat_infilename.c_str(), in.channel, in.first_samp, in.first_trace,
+                                 in.last_trace, in.skip_traces, in.num_cols, in.num_rows, &in.image);
+      if (status > 0) reader_text = GetDztChSubImage8Msg[status];
+      break;
+    case SEGY:
+    case DT1:
+    case USER_DEFINED: {
+      GprFileFacts f;
+      const bool swapped = in.input_format == SEGY &&
+                           GetGprFileFacts(in.dat_infilename.c_str(), 0, nullptr, &f) == 0 && f.byte_order == 1;
+      if (swapped) {
+        status = ReadSwappedImage(in, in.image);
+        if (status > 0) reader_text = GetDataAsImage8Msg[2];
+      } else {
+        status = GetSubImage8(in.dat_infilename.c_str(), in.input_datatype, in.row_by_row, in.min_data_val,
+                              in.max_data_val, in.file_header_bytes, in.trace_header_bytes, in.first_trace,
+                              in.last_trace, in.skip_traces, in.first_samp, in.total_samps, in.num_cols,
+                              in.num_rows, &in.image);
+        if (status > 0) reader_text = GetSubImage8Msg[status];
+      }
+      break;
+    }
+    default: return 2;
+  }
+  if (status > 0) {
+    ReportText(reader_text);
+    return 2;
+  }
+  return 0;
+}

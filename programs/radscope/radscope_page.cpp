@@ -1,0 +1,681 @@
+// RADSCOPE's page output: decorations, EPS, PCX, the key loop and the help.
+#include "radscope_page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cmd_frame.h"
+#include "pcx_io.h"
+#include "platform.h"
+#include "plotkit.h"
+#include "radscope_axis.h"
+#include "radscope_draw.h"
+
+const char* const LabelViewportsEPSMsg[4] = {
+    "LabelViewportsEPS(): No errors.",
+    "LabelViewportsEPS() ERROR: Invalid function argument.",
+    "LabelViewportsEPS() ERROR: fprintf() to EPS file returned EOF.",
+    "LabelViewportsEPS() ERROR: unable to open EPS file.",
+};
+const char* const LabelViewportsPCXMsg[4] = {
+    "LabelViewportsPCX(): No errors.",
+    "LabelViewportsPCX() ERROR: Invalid function argument.",
+    "LabelViewportsPCX() ERROR: unable to open output PCX file.",
+    "LabelViewportsPCX() ERROR: short count from fwrite() to PCX file.",
+};
+
+namespace {
+
+// Most overlay lines one viewport draws in each direction.
+constexpr int kMaxOverlayLines = 10000;
+
+bool ValidArguments(int vcols, int vrows, int count, InfoStruct** records) {
+  if (records == nullptr || count < 1 || count > kRadscopeMaxViewports || vcols <= 0 || vrows <= 0) return false;
+  for (int i = 0; i < count; ++i)
+    if (records[i] == nullptr) return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- decorations
+void SetViewportFrame(const InfoStruct& info, const InfoStruct& first, int ink) {
+  viewport(info.vx1, info.vx2, info.vy1, info.vy2);
+  window(info.left, info.right, info.bottom, info.top);
+  pen(ink);
+  linetype(0);
+  pk_select_font(first.pk_select_font.c_str());
+}
+
+// Lines at start, start + interval, ... up to stop (0.001 beyond it), by
+// index and at most kMaxOverlayLines of them.
+template <typename Draw>
+void OverlayLines(double start, double interval, double stop, Draw draw) {
+  const bool up = stop > start && interval > 0;
+  const bool down = stop < start && interval < 0;
+  if (!up && !down) return;
+  for (int k = 0; k < kMaxOverlayLines; ++k) {
+    const double v = start + k * interval;
+    if (up ? !(v < stop + 0.001) : !(v > stop - 0.001)) break;
+    draw(v);
+  }
+}
+
+void DrawOverlayLines(const InfoStruct& info) {
+  if (info.add_hlines) {
+    clip();
+    linetype(info.hline_style);
+    OverlayLines(info.hline_start, info.hline_int, info.hline_stop, [&](double y) {
+      plot(info.left, y, -2);
+      plot(info.right, y, -1);
+    });
+    linetype(0);
+    unclip();
+  }
+  if (info.add_vlines) {
+    clip();
+    linetype(info.vline_style);
+    OverlayLines(info.vline_start, info.vline_int, info.vline_stop, [&](double x) {
+      plot(x, info.bottom, -2);
+      plot(x, info.top, -1);
+    });
+    linetype(0);
+    unclip();
+  }
+}
+
+// Axis limits not given take the window's; tick limits not given the axis's.
+void CompleteAxis(AxisInfo& a, double lo, double hi) {
+  if (a.min == INVALID_VALUE) a.min = lo;
+  if (a.max == INVALID_VALUE) a.max = hi;
+  if (a.tick_abs_min == INVALID_VALUE) a.tick_abs_min = a.min;
+  if (a.tick_abs_max == INVALID_VALUE) a.tick_abs_max = a.max;
+}
+
+int DrawOneAxis(int side, int ink, int vcols, int vrows, const AxisInfo& a, const InfoStruct& info,
+                const std::string& title) {
+  const int status = DrawAxis(side, ink, vcols, vrows, a.tick_show, a.tick_num, a.tick_ano, a.tick_skip,
+                              a.tick_mid_skip, a.ano_left, a.ano_right, a.min, a.max, a.tick_start, a.tick_int,
+                              a.tick_abs_min, a.tick_abs_max, a.title_size, a.title_offset, a.ano_size, info.vx1,
+                              info.vx2, info.vy1, info.vy2, title.c_str());
+  if (status != 0 && DebugMode()) std::printf("DrawAxis() ERROR %d\n", status);
+  return status;
+}
+
+// Label file, frame and axes of one viewport (the overlay lines are drawn
+// by the caller that wants them).
+void DecorateViewport(InfoStruct& info, const InfoStruct& first, int ink, int vcols, int vrows, bool overlay) {
+  SetViewportFrame(info, first, ink);
+  if (overlay) DrawOverlayLines(info);
+  if (!info.lbl_infilename.empty()) DrawLabelFile(info.lbl_infilename.c_str());
+  SetViewportFrame(info, first, ink);
+  frame();
+  CompleteAxis(info.laxis, info.bottom, info.top);
+  CompleteAxis(info.raxis, info.bottom, info.top);
+  CompleteAxis(info.taxis, info.left, info.right);
+  CompleteAxis(info.baxis, info.left, info.right);
+  DrawOneAxis(DA_RIGHT, ink, vcols, vrows, info.raxis, info, info.raxis.title);
+  DrawOneAxis(DA_LEFT, ink, vcols, vrows, info.laxis, info, info.laxis.title);
+  DrawOneAxis(DA_BOTTOM, ink, vcols, vrows, info.baxis, info, info.baxis.title);
+  DrawOneAxis(DA_TOP, ink, vcols, vrows, info.taxis, info, info.taxis.title);
+  DrawOneAxis(DA_TITLE, ink, vcols, vrows, info.taxis, info, info.title);
+  SetViewportFrame(info, first, ink);
+}
+
+// ---------------------------------------------------------------- EPS stream
+// Writes to PLOTKIT's EPS stream, remembering the first failure.
+struct EpsWriter {
+  FILE* fp = nullptr;
+  bool failed = false;
+
+  void Print(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
+    if (failed || fp == nullptr) return;
+    va_list ap;
+    va_start(ap, fmt);
+    if (std::vfprintf(fp, fmt, ap) < 0) failed = true;
+    va_end(ap);
+  }
+  void Write(const char* data, size_t n) {
+    if (failed || fp == nullptr) return;
+    if (std::fwrite(data, 1, n, fp) != n) failed = true;
+  }
+};
+
+// The page raster as hexadecimal digits, "\r\n" after every 72nd byte
+// counted over the whole image.
+void WriteHexRaster(EpsWriter& w, unsigned char** rows, int vcols, int vrows) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::vector<char> buf;
+  buf.reserve(size_t(1) << 16);
+  long long count = 0;
+  for (int r = 0; r < vrows && !w.failed; ++r) {
+    const unsigned char* row = rows[r];
+    for (int c = 0; c < vcols; ++c) {
+      buf.push_back(kHex[row[c] >> 4]);
+      buf.push_back(kHex[row[c] & 15]);
+      if (++count % 72 == 0) {
+        buf.push_back('\r');
+        buf.push_back('\n');
+      }
+    }
+    if (buf.size() > (size_t(1) << 15)) {
+      w.Write(buf.data(), buf.size());
+      buf.clear();
+    }
+  }
+  w.Write(buf.data(), buf.size());
+}
+
+void WriteCaptionLines(EpsWriter& w, const InfoStruct& first) {
+  int x = int(first.caption_left_edge * 72);
+  int y = int(first.caption_bottom_edge * 72);
+  const int spacing = int(first.caption_font_size * 1.2);
+  const long n = std::count(first.captions.begin(), first.captions.end(), '\n');
+  y += int((n - 1) * spacing);
+  size_t start = 0;
+  for (long i = 0; i < n; ++i) {
+    const size_t nl = first.captions.find('\n', start);
+    const std::string line = first.captions.substr(start, nl - start);
+    w.Print("%d %d moveto\r\n(%s) show\r\n", x, y, EpsEscapeText(line).c_str());
+    y -= spacing;
+    start = nl + 1;
+  }
+}
+
+void WritePageFrame(EpsWriter& w, const EpsPreset& p) {
+  w.Print("%d %d translate\r\n", p.translate[0], p.translate[1]);
+  w.Print("%d rotate\r\n", p.rotate);
+  w.Print("%f setlinewidth\r\n", 0.25);
+}
+
+// Header, raster, caption and page number of the EPS page, written from the
+// start of PLOTKIT's stream over the header the device wrote.
+void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int vcols, int vrows) {
+  std::fflush(w.fp);
+  const long device_bytes = std::ftell(w.fp);
+  std::rewind(w.fp);
+  w.Print("%sPS-Adobe-3.0 EPSF-3.0\r\n", "%!");
+  w.Print("%sBoundingBox: %d %d %d %d\r\n", "%%", p.box[0], p.box[1], p.box[2], p.box[3]);
+  w.Print("%sCreator: GPR survey suite RADSCOPE (program by J.L. and M.R.) with PLOTKIT\r\n", "%%");
+  w.Print("%sEndComments\r\n", "%%");
+  w.Print("%sBeginSetup\r\n", "%%");
+  w.Print("/#copies %d def\r\n", first.eps_copies);
+  w.Print("%sEndSetup\r\n", "%%");
+  w.Print("gsave\r\n");
+  w.Print("gsave\r\n");
+  // Should the device's own opening lines have been longer, blanks cover
+  // what is left of them.
+  const long here = std::ftell(w.fp);
+  if (device_bytes > here) {
+    const std::string blanks(size_t(device_bytes - here), ' ');
+    w.Write(blanks.data(), blanks.size());
+  }
+  WritePageFrame(w, p);
+  const int W = p.image[2] - p.image[0] + 1, H = p.image[3] - p.image[1] + 1;
+  w.Print("%d %d translate\r\n", p.image[0], p.image[1]);
+  w.Print("%d %d scale\r\n", W, H);
+  w.Print("/picstr %d string def\r\n", vcols);
+  w.Print("%d %d 8\r\n", vcols, vrows);
+  w.Print("[%d 0 0 -%d 0 %d]\r\n", vcols, vrows, vrows);
+  w.Print("{currentfile picstr readhexstring pop}\r\n");
+  w.Print("image\r\n");
+  WriteHexRaster(w, pk_array_8, vcols, vrows);
+  w.Print("grestore\r\n");
+  w.Print("gsave\r\n");
+  const std::string font = EpsFontName(first.eps_select_font);
+  const bool caption = !first.captions.empty();
+  if (first.caption_long_edge == 0 && caption) {
+    w.Print("/%s findfont\r\n", font.c_str());
+    w.Print("%d scalefont\r\n", first.caption_font_size);
+    w.Print("setfont\r\n");
+    w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
+    WriteCaptionLines(w, first);
+  }
+  if (!first.pagenum.empty()) {
+    w.Print("/%s findfont\n", font.c_str());
+    w.Print("%d scalefont\r\n", first.pagenum_font_size);
+    w.Print("setfont\r\n");
+    w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
+    w.Print("%d %d moveto\r\n(%s) show\r\n", int(first.pagenum_left_edge * 72), int(first.pagenum_bottom_edge * 72),
+            EpsEscapeText(first.pagenum).c_str());
+  }
+  if (first.portrait == 0 && first.caption_long_edge == 1 && caption) {
+    w.Print("gsave\n");
+    WritePageFrame(w, p);
+    w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
+    w.Print("/%s findfont\r\n", font.c_str());
+    w.Print("%d scalefont\r\n", first.caption_font_size);
+    w.Print("setfont\r\n");
+    w.Print("0 0 0 setrgbcolor\r\n");
+    WriteCaptionLines(w, first);
+    w.Print("grestore\r\n");
+  }
+  WritePageFrame(w, p);
+  w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
+}
+
+// A name PLOTKIT takes as a file, never as its screen or printer.
+std::string EpsDeviceName(const std::string& name) {
+  if (name == "CRT" || name == "PRINTER" || name == "PLOTTER" || name == "ARRAY") return "./" + name;
+  return name;
+}
+
+bool HelpMode(int mode) { return mode == 1024 || mode == 56 || mode == 261; }
+
+// Reads a key; a two-code key gives its second code in `second`.
+int ReadPageKey(int& second) {
+  second = -1;
+  const int code = ReadKey();
+  if (code == 0 || code == 0xE0 || code == 0xF0) second = ReadKey();
+  return code;
+}
+
+void ShowHelp(int video_mode, int vrows) {
+  const int width = pk_max_x + 1;  // the screen's rows, as save_screen copies them
+  unsigned char** rows = alloc_rows(vrows, std::max(width, 1024));
+  if (rows == nullptr) return;
+  save_screen(rows);
+  close_graphics();
+  HelpScreen();
+  int second = 0;
+  ReadPageKey(second);
+  init_graphics(video_mode, "CRT");
+  grey();
+  restore_screen(rows);
+  free_rows(rows, vrows);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- pieces
+EpsPreset ChooseEpsPreset(const InfoStruct& first, int vcols, int vrows) {
+  EpsPreset p;
+  auto set_box = [&](int x1, int y1, int x2, int y2) {
+    p.box[0] = x1;
+    p.box[1] = y1;
+    p.box[2] = x2;
+    p.box[3] = y2;
+  };
+  if (first.use_11x17) {
+    if (first.portrait) {
+      set_box(24, 120, 1008, 1432);
+    } else {
+      set_box(19, 109, 774, 1115);
+      p.translate[0] = 882;
+      p.translate[1] = 90;
+      p.rotate = 90;
+    }
+  } else if (first.use_designjet750) {
+    const int x1 = int(first.hp_xoff * 72), y1 = int(first.hp_yoff * 72);
+    set_box(x1, y1, int(first.hp_x * 72 + x1), int(first.hp_y * 72 + y1));
+  } else if (first.portrait) {
+    set_box(96, 96, 687, 884);
+  } else {
+    set_box(72, 72, 540, 696);
+    p.translate[0] = 612;
+    p.rotate = 90;
+  }
+  const int x1 = p.box[0], y1 = p.box[1], x2 = p.box[2], y2 = p.box[3];
+  if (first.use_designjet750 && !first.use_11x17) {
+    // The raster where PLOTKIT's EPS device puts the page: from the box's
+    // lower-left corner, page units × the shorter side / 100.
+    const double unit = std::min(std::abs(x2 - x1), std::abs(y2 - y1)) / 100.0;
+    p.image[0] = x1;
+    p.image[1] = y1;
+    p.image[2] = int(x1 + 100.0 * vcols / vrows * unit);
+    p.image[3] = int(y1 + 100.0 * unit);
+  } else if (first.portrait) {
+    p.image[0] = x1;
+    p.image[1] = y1;
+    p.image[2] = int(0.75 * (x2 - x1) + x1);
+    p.image[3] = int(0.75 * (y2 - y1) + y1);
+  } else if (first.use_11x17) {
+    p.image[0] = y1 - 90;
+    p.image[1] = x1 + 90;
+    p.image[2] = y2 - 90;
+    p.image[3] = x2 + 90;
+  } else {
+    p.image[0] = y1;
+    p.image[1] = x1;
+    p.image[2] = y2;
+    p.image[3] = x2;
+  }
+  return p;
+}
+
+std::string EpsEscapeText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '(' || c == ')' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string EpsFontName(const std::string& name) {
+  if (name.empty()) return "Times-Roman";
+  for (unsigned char c : name)
+    if (c <= 0x20 || c >= 0x7F || std::strchr("()<>[]{}/%", c) != nullptr) return "Times-Roman";
+  return name;
+}
+
+PcxPalette GreyRampPalette() {
+  PcxPalette p{};
+  for (int i = 0; i < 256; ++i) p[size_t(i) * 3] = p[size_t(i) * 3 + 1] = p[size_t(i) * 3 + 2] = uint8_t(i);
+  return p;
+}
+PcxPalette ReversedGreyPalette() {
+  PcxPalette p{};
+  for (int i = 0; i < 256; ++i) p[size_t(i) * 3] = p[size_t(i) * 3 + 1] = p[size_t(i) * 3 + 2] = uint8_t(255 - i);
+  return p;
+}
+
+PageKey ClassifyPageKey(int code, int second) {
+  if (code == KEY_END_OF_INPUT || code == KEY_ESC) return PageKey::Quit;
+  if ((code == 0 || code == 0xE0 || code == 0xF0) && second == 59) return PageKey::Help;
+  switch (code) {
+    case 'g': case 'G': return PageKey::Grey;
+    case 's': case 'S': return PageKey::Spectrum;
+    case 'r': case 'R': return PageKey::SpectrumRev;
+    case '1': return PageKey::Custom1;
+    case '2': return PageKey::Custom2;
+    case '3': return PageKey::Custom3;
+    case 59: return PageKey::Help;
+    default: return PageKey::None;
+  }
+}
+
+void RunPageKeyLoop(int video_mode, int vrows, PcxPalette* pcx) {
+  DiscardKeys();
+  PcxPalette scratch{};
+  PcxPalette& table = pcx != nullptr ? *pcx : scratch;
+  for (;;) {
+    int second = -1;
+    const int code = ReadPageKey(second);
+    switch (ClassifyPageKey(code, second)) {
+      case PageKey::Quit: return;
+      case PageKey::Grey:
+        grey();
+        table = GreyRampPalette();
+        break;
+      case PageKey::Spectrum: spectrum(); break;
+      case PageKey::SpectrumRev:
+        spectrum_rev();
+        table = ReversedGreyPalette();
+        break;
+      case PageKey::Custom1: custom_palette1(table.data()); break;
+      case PageKey::Custom2: custom_palette2(table.data()); break;
+      case PageKey::Custom3: custom_palette3(table.data()); break;
+      case PageKey::Help:
+        if (HelpMode(pk_mode)) ShowHelp(video_mode, vrows);
+        break;
+      case PageKey::None: break;
+    }
+  }
+}
+
+void HelpScreen() {
+  static const char* const kLines[] = {
+      "\n                         Program RADSCOPE HELP Screen\n",
+      "Key        Usage\n",
+      "g or G     calls grey()",
+      "s or S     calls spectrum()",
+      "r or R     calls spectrum_rev()",
+      "1 to 3     calls custom palletes (PCX files will store colors)",
+      "  F1       to get this help screen",
+      "<Esc>      to end program",
+      "\nFollowing options not implemented yet.",
+      "alt-I      increase image contrast",
+      "alt-D      decrease image contrast",
+      "alt-W      whiten (brighten) image",
+      "alt-B      blacken (darken) image",
+      "\n\n\nPress a key to return to image.",
+  };
+  for (const char* line : kLines) std::printf("%s\n", line);
+  std::fflush(stdout);
+}
+
+int SavePagePcx(const std::string& name, int vcols, int vrows, unsigned char** rows, const PcxPalette& palette,
+                std::string* log_line) {
+  OutputFile out;
+  if (!out.Open(name)) return 2;
+  PcxHdr hdr;
+  SetPcxHeader(8, 0, 0, vcols - 1, vrows - 1, vcols, vrows, 1, vcols, 1, vcols, vrows, &hdr);
+  if (!out.Write(hdr.bytes.data(), hdr.bytes.size())) {
+    if (log_line != nullptr) *log_line = "ERROR encountered saving PCX header\n";
+    return 3;
+  }
+  std::vector<uint8_t> encoded;
+  encoded.reserve(size_t(1) << 17);
+  for (int r = 0; r < vrows; ++r) {
+    PcxEncodeLine(rows[r], encoded, size_t(vcols));
+    if (encoded.size() >= (size_t(1) << 16) || r == vrows - 1) {
+      if (!out.Write(encoded.data(), encoded.size())) {
+        if (log_line != nullptr) *log_line = "ERROR encountered saving PCX image data\n";
+        return 3;
+      }
+      encoded.clear();
+    }
+  }
+  const uint8_t mark = kPcxPaletteMark;
+  if (!out.Write(&mark, 1) || !out.Write(palette.data(), palette.size())) {
+    if (log_line != nullptr) *log_line = "ERROR encountered saving PCX palette\n";
+    return 3;
+  }
+  if (!out.Commit()) {
+    if (log_line != nullptr) *log_line = "ERROR encountered saving PCX palette\n";
+    return 3;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- the page
+int LabelViewportsEPS(int vcols, int vrows, int array_flag, int count, InfoStruct** records) {
+  if (!ValidArguments(vcols, vrows, count, records)) return 1;
+  const int ink = array_flag == 1 ? 0 : 255;
+  if (DebugMode()) {
+    std::printf("LabelViewportsEPS() Debug: no graphics.\n");
+    return 0;
+  }
+  const InfoStruct& first = *records[0];
+  close_graphics();
+  int status = 0;
+  EpsPreset preset;
+  EpsWriter w;
+  const bool eps = first.save_eps == 1 && !first.eps_outfilename.empty();
+  if (!eps) {
+    init_graphics(first.video_mode, "CRT");
+  } else {
+    preset = ChooseEpsPreset(first, vcols, vrows);
+    std::copy(preset.box, preset.box + 4, pk_bbox);
+    pk_copies = 1;
+    pk_postscript = 1;
+    init_graphics(first.video_mode, EpsDeviceName(first.eps_outfilename).c_str());
+    if (pk_fp == nullptr) {
+      status = 3;
+      FrameLog(ProgramFrame(), "%s\n", LabelViewportsEPSMsg[3]);
+    } else {
+      w.fp = pk_fp;
+    }
+  }
+  grey();
+  put_image(pk_array_8, 0, vcols - 1, 0, vrows - 1);
+  if (w.fp != nullptr) WriteEpsPage(w, first, preset, vcols, vrows);
+  for (int v = 0; v < count; ++v) DecorateViewport(*records[v], first, ink, vcols, vrows, true);
+  if (w.fp != nullptr) {
+    w.Print("\r\ngrestore\r\n");
+    w.Print("showpage\r\n");
+    w.Print("grestore\r\n");
+    w.Print("%sTrailer\r\n", "%%");
+    if (std::fflush(w.fp) != 0 || std::ferror(w.fp)) w.failed = true;
+    pk_postscript = 0;  // the page's own trailer is written: none from the device
+    const bool written = pk_close_stream() == 1;
+    if (w.failed || !written) {
+      close_graphics();
+      FrameLog(ProgramFrame(), "LabelViewportsEPS() ERROR writing image to EPS file.\n");
+      return 2;
+    }
+  }
+  if (!BatchMode()) RunPageKeyLoop(first.video_mode, vrows, nullptr);
+  close_graphics();
+  return status;
+}
+
+int LabelViewportsPCX(int vcols, int vrows, int array_flag, int count, InfoStruct** records) {
+  if (!ValidArguments(vcols, vrows, count, records)) return 1;
+  const int ink = array_flag == 1 ? 0 : 255;
+  if (DebugMode()) {
+    std::printf("LabelViewportsPCX() Debug: no graphics.\n");
+    return 0;
+  }
+  const InfoStruct& first = *records[0];
+  close_graphics();
+  // The page scale is the screen's; the array keeps its own size.
+  pk_max_color = 255;
+  init_graphics(0, "ARRAY");
+  grey();
+  for (int v = 0; v < count; ++v) {
+    DecorateViewport(*records[v], first, ink, vcols, vrows, false);
+    pen(ink);
+    linetype(0);
+  }
+  init_graphics(first.video_mode, "CRT");
+  grey();
+  put_image(pk_array_8, 0, vcols - 1, 0, vrows - 1);
+  PcxPalette palette = GreyRampPalette();
+  if (!BatchMode()) RunPageKeyLoop(first.video_mode, vrows, &palette);
+  close_graphics();
+  std::printf("\n\n\n\n\n\n\n\n\n\n                          SAVING PCX FILE ...");
+  std::fflush(stdout);
+  std::string log_line;
+  const int status = SavePagePcx(first.pcx_outfilename, vcols, vrows, pk_array_8, palette, &log_line);
+  if (status == 2) return 2;
+  if (status != 0) {
+    FrameLog(ProgramFrame(), "%s", log_line.c_str());
+    std::printf("ERRORS encountered saving PCX file!\n");
+    FrameLog(ProgramFrame(), "ERRORS encountered saving PCX file!\n");
+    return status;
+  }
+  std::printf("\n\n\nPCX file %s saved to disk.\n", first.pcx_outfilename.c_str());
+  FrameLog(ProgramFrame(), "PCX file %s saved to disk.\n", first.pcx_outfilename.c_str());
+  return 0;
+}
+
+// ---------------------------------------------------------------- the run
+namespace {
+
+// The closing lines of a first viewport that failed: the log closed and
+// the note naming it.
+void CloseRunLog() {
+  CmdFrame& f = ProgramFrame();
+  const bool had_log = f.log.IsOpen();
+  f.log.Close();
+  ConsoleColour(kColourGreen);
+  std::printf("\nRADSCOPE finished.\n");
+  if (had_log) std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+  ConsoleResetColour();
+  std::fflush(stdout);
+}
+
+// A first viewport that failed after the graphics opened: graphics closed,
+// the text, the log's ERROR line, the closing lines and the error tones.
+int FailFirstViewport(PageRunState& page, const char* text, int status) {
+  CmdFrame& f = ProgramFrame();
+  if (page.open) TerminateGraphicsARRAY(page.vrows);
+  page.open = false;
+  std::printf("\n%s\n", text);
+  if (f.program != nullptr && f.program->error_log_line != nullptr) FrameLog(f, "%s", f.program->error_log_line);
+  CloseRunLog();
+  if (f.program != nullptr) FrameErrorTones(f);
+  return status;
+}
+
+// A failed drawing step: the record's lists go and the text is logged; a
+// later viewport ends the loop, the first one the run.
+int DrawStepFailed(PageRunState& page, InfoStruct* rec, bool first, const char* text, int status) {
+  DeallocInfoStruct(rec);
+  FrameLog(ProgramFrame(), "%s\n", text);
+  return first ? FailFirstViewport(page, text, status) : -1;
+}
+
+}  // namespace
+
+int DrawViewportOnPage(PageRunState& page, InfoStruct* rec, const InfoStruct& lead, bool first) {
+  if (first) {
+    page.array_flag = lead.save_eps == 1 || lead.save_pcx == 1 ? 1 : 0;
+    if (InitGraphicsARRAY(page.array_flag, lead.video_mode, lead.portrait, &page.vcols, &page.vrows) != 0) {
+      static const char* const kNoArray = "InitGraphicsARRAY() ERROR: unable to allocate the page array.";
+      DeallocInfoStruct(rec);
+      FrameReport(ProgramFrame(), "%s\n", kNoArray);
+      CloseRunLog();
+      return 4;
+    }
+    page.open = true;
+  }
+  const bool debug = DebugMode();
+  if (rec->coord_mode == kCoordDepth) {
+    const int status = SetDataViewport(page.vcols, page.vrows, rec->vert_exag, rec->left, rec->right, rec->bottom,
+                                       rec->top, &rec->vx1, &rec->vx2, &rec->vy1, &rec->vy2);
+    if (status > 0) return DrawStepFailed(page, rec, first, MsgText(SetDataViewportMsg, status), 5);
+  } else if (!debug) {
+    pk_select_font(rec->pk_select_font.c_str());
+    viewport(rec->vx1, rec->vx2, rec->vy1, rec->vy2);
+    window(rec->left, rec->right, rec->bottom, rec->top);
+    clip();
+  }
+  if (!debug) std::printf("\n\n\n\n\n\n\n\n        PROCESSING AND COPYING DATA TO IMAGE, PLEASE BE PATIENT ...");
+  std::fflush(stdout);
+  if (!rec->display_wiggle) {
+    int status = DisplayImage8(page.vcols, page.vrows, rec);
+    if (status > 0) return DrawStepFailed(page, rec, first, MsgText(DisplayImage8Msg, status), 6);
+    if (!debug) std::printf("\r%77s\r", "");
+    else std::printf("Back from DisplayImage8() and about to free storage");
+    if (rec->num_wiggles > 0) {
+      status = PlotSelectWiggles8(page.vrows, rec);
+      if (status > 0) return DrawStepFailed(page, rec, first, MsgText(PlotSelectWiggles8Msg, status), 6);
+    }
+  } else {
+    const int status = DisplayWiggle8(page.vrows, rec);
+    if (status > 0) return DrawStepFailed(page, rec, first, MsgText(DisplayWiggle8Msg, status), 6);
+  }
+  if (rec->plot_hyperbola) {
+    const int status = PlotHyperbola8(rec);
+    if (status > 0) {
+      FrameLog(ProgramFrame(), "%s\n", MsgText(PlotHyperbola8Msg, status));
+      std::printf("\n%s\n", MsgText(PlotHyperbola8Msg, status));
+    }
+    if (debug) std::printf("Back from PlotHyperbola()");
+  }
+  std::fflush(stdout);
+  return 0;
+}
+
+int FinishPage(PageRunState& page, int count, InfoStruct** records) {
+  int exit_status = 0;
+  if (count > 0 && page.open) {
+    const InfoStruct& first = *records[0];
+    if (first.save_eps || !first.save_pcx) {
+      const int status = LabelViewportsEPS(page.vcols, page.vrows, page.array_flag, count, records);
+      if (status > 0) {
+        std::printf("%s\n", MsgText(LabelViewportsEPSMsg, status));
+        FrameLog(ProgramFrame(), "%s\n", MsgText(LabelViewportsEPSMsg, status));
+        if (first.save_eps) exit_status = kRadscopeExitPageNotWritten;
+      }
+    }
+    if (first.save_pcx) {
+      const int status = LabelViewportsPCX(page.vcols, page.vrows, page.array_flag, count, records);
+      if (status > 0) {
+        std::printf("%s\n", MsgText(LabelViewportsPCXMsg, status));
+        FrameLog(ProgramFrame(), "%s\n", MsgText(LabelViewportsPCXMsg, status));
+        exit_status = kRadscopeExitPageNotWritten;
+      }
+    }
+  }
+  if (page.open) TerminateGraphicsARRAY(page.vrows);
+  page.open = false;
+  std::fflush(stdout);
+  return exit_status;
+}

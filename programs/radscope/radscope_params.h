@@ -1,0 +1,11 @@
+// RADSCOPE's program description and the command-file reading helpers that
+// the set-up and its tests share.
+#pragma once
+
+#include "cmd_frame.h"
+#include "radscope_info.h"
+
+extern const CmdProgram kRadscopeProgram;
+
+// The keyword table of RADSCOPE's command files (189 keywords).
+size_t RadscopeKeywordCount();

@@ -1,0 +1,178 @@
+// RADSCOPE run end to end: the chain of command files, the override file,
+// the exit statuses and the log.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fixtures.h"
+#include "testsupport.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+struct Survey {
+  TempDir dir;
+  explicit Survey(int traces = 8) {
+    DztSpec s;
+    s.traces = traces;
+    WriteFileBytes(dir.File("line.dzt"), MakeDztFile(s));
+  }
+  void Cmd(const std::string& name, const std::string& text) const { WriteFileText(dir.File(name), text); }
+  RunResult Run(const std::vector<std::string>& args, const std::string& keys = "",
+                std::vector<std::string> env = {}) const {
+    env.push_back("GPR_HEADLESS=1");
+    return RunProgram("radscope", args, dir.path, keys, env);
+  }
+  std::string Log() const { return ReadFileText(dir.File("RADSCOPE.LOG")); }
+};
+
+const std::string kData = "data_infilename = \"line.dzt\"\n";
+const std::string kBatch = "batch = \"TRUE\"\n";
+
+TEST(RadscopeRunTest, NoArgumentsPrintsUsage) {
+  Survey s;
+  RunResult r = s.Run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.out, "  Usage: RADSCOPE cmd_filename [override_cmd_filename]\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "  Version 2.11.06.01 - Last Revision Date: November 6, 2001 at 15:49:40\n"));
+}
+
+TEST(RadscopeRunTest, MissingDataEndsWithStatus1) {
+  Survey s;
+  s.Cmd("view.cmd", "data_infilename = \"absent.dzt\"\n" + kBatch);
+  RunResult r = s.Run({"view.cmd"});
+  EXPECT_EQ(r.status, 1);
+  const char* text = "GetParameters() ERROR: Problem getting information about input data file.";
+  EXPECT_TRUE(Contains(r.out, text)) << r.out;
+  EXPECT_TRUE(Contains(s.Log(), std::string(text) + "\r\nEnd of messages.  Program terminated with an ERROR.\r\n"));
+}
+
+TEST(RadscopeRunTest, ImageBeyondMemoryGivesTheAdvice) {
+  // 20000 traces of 64 16-bit samples; an image of 1.28 MB with 1 MB free.
+  Survey s(20000);
+  s.Cmd("view.cmd", kData + kBatch);
+  RunResult r = s.Run({"view.cmd"}, "", {"GPR_MEMORY_MB=1"});
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Size of GPR data file (2560000 bytes) exceeds memory (1048576 bytes).")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Try increasing skip_traces to 4 or higher.")) << r.out;
+  EXPECT_TRUE(Contains(s.Log(), "GetDataAsImage8() ERROR: Not able to allocate storage for GPR image[][]."));
+}
+
+TEST(RadscopeRunTest, EscAtThePromptEndsWithStatus3) {
+  Survey s;
+  s.Cmd("view.cmd", kData);
+  RunResult r = s.Run({"view.cmd"}, "x\x1b");
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_TRUE(Contains(r.out, "Program terminated by user.")) << r.out;
+  EXPECT_TRUE(Contains(s.Log(), "End of messages.  Program terminated by user.\r\n"));
+}
+
+TEST(RadscopeRunTest, EndOfKeysContinues) {
+  Survey s;
+  s.Cmd("view.cmd", kData);
+  RunResult r = s.Run({"view.cmd"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Contains(s.Log(), "End of messages.  Program terminated normally.\r\n"));
+}
+
+TEST(RadscopeRunTest, ChainStopsAtTwentyViewports) {
+  Survey s;
+  for (int i = 1; i <= 25; ++i)
+    s.Cmd("v" + std::to_string(i) + ".cmd", kData + kBatch + "next_cmd_filename = \"v" + std::to_string(i + 1) + "\"\n");
+  RunResult r = s.Run({"v1.cmd"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string log = s.Log();
+  EXPECT_EQ(CountOf(log, "Processing command file: "), 20u) << log;
+  EXPECT_TRUE(Contains(log, "Processing command file: v20\r\n"));
+  EXPECT_FALSE(Contains(log, "ERROR"));
+}
+
+TEST(RadscopeRunTest, MissingNextFileEndsTheChain) {
+  Survey s;
+  s.Cmd("v1.cmd", kData + kBatch + "next_cmd_filename = \"gone.cmd\"\n");
+  RunResult r = s.Run({"v1.cmd"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(Contains(r.out, "ERROR: unable to open next command file gone.cmd\n")) << r.out;
+  EXPECT_TRUE(Contains(s.Log(), "ERROR: unable to open next command file gone.cmd\r\n"));
+}
+
+TEST(RadscopeRunTest, FailingLaterViewportKeepsTheEarlierOnes) {
+  Survey s;
+  s.Cmd("v1.cmd", kData + kBatch + "next_cmd_filename = \"v2.cmd\"\n");
+  s.Cmd("v2.cmd", "data_infilename = \"absent.dzt\"\nnext_cmd_filename = \"v3.cmd\"\n");
+  s.Cmd("v3.cmd", kData);
+  RunResult r = s.Run({"v1.cmd"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string log = s.Log();
+  EXPECT_TRUE(Contains(log, "GetParameters() ERROR: Problem getting information about input data file.\r\n"));
+  EXPECT_EQ(CountOf(log, "Processing command file: "), 2u);
+  EXPECT_TRUE(Contains(log, "End of messages.  Program terminated normally.\r\n"));
+}
+
+TEST(RadscopeRunTest, OverrideReachesEveryViewport) {
+  Survey s;
+  s.Cmd("v1.cmd", kData + kBatch + "display_all = \"TRUE\"\nnext_cmd_filename = \"v2.cmd\"\n");
+  s.Cmd("v2.cmd", kData + "vx1 = 30\nnext_cmd_filename = \"v3.cmd\"\n");
+  s.Cmd("v3.cmd", kData);
+  s.Cmd("over.cmd", "vx1 = 20\n");
+  RunResult r = s.Run({"v1.cmd", "over.cmd"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(CountOf(r.out, "Viewport: vx1 = 20 "), 3u) << r.out;
+  EXPECT_EQ(CountOf(r.out, "Override command file = over.cmd"), 3u);
+}
+
+TEST(RadscopeRunTest, DisplayAllInALaterFileAloneShowsNothing) {
+  Survey s;
+  s.Cmd("v1.cmd", kData + kBatch + "next_cmd_filename = \"v2.cmd\"\n");
+  s.Cmd("v2.cmd", kData + "display_all = \"TRUE\"\n");
+  RunResult r = s.Run({"v1.cmd"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(CountOf(r.out, "Data file = "), 1u) << r.out;
+}
+
+TEST(RadscopeRunTest, DisplayNoneSuppressesSummaryAndPrompt) {
+  Survey s;
+  s.Cmd("v1.cmd", kData + "display_none = \"TRUE\"\n");
+  RunResult r = s.Run({"v1.cmd"}, "\x1b");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(Contains(r.out, "Data file = "));
+}
+
+// Debug mode waits for keys at many points; at the end of the keys it goes on.
+TEST(RadscopeRunTest, DebugRunEndsWithoutKeys) {
+  Survey s;
+  s.Cmd("v1.cmd", kData + "debug = \"TRUE\"\nbatch = \"TRUE\"\nrange = 0\n");
+  RunResult r = s.Run({"v1.cmd"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Contains(r.out, "In TESTing mode.  No graphics")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "range = 0\n")) << r.out;
+  EXPECT_TRUE(Contains(s.Log(), "Program in Debug mode - no graphics\r\n"));
+  EXPECT_FALSE(Contains(s.Log(), "Program in Batch mode"));
+}
+
+TEST(RadscopeRunTest, OutputOverAnInputIsRefused) {
+  Survey s;
+  s.Cmd("view.cmd", kData + kBatch + "pcx_outfilename = \"VIEW.CMD\"\n");
+  RunResult r = s.Run({"view.cmd"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Contains(r.out, "GetParameters() ERROR: Output file is the same as an input file.")) << r.out;
+}
+
+// A later viewport whose inputs include the run's page file ends the chain.
+TEST(RadscopeRunTest, LaterViewportReadingThePageFileStopsTheChain) {
+  Survey s;
+  s.Cmd("v1.cmd", kData + kBatch + "eps_outfilename = \"page.eps\"\nnext_cmd_filename = \"v2.cmd\"\n");
+  s.Cmd("v2.cmd", kData + "lbl_infilename = \"PAGE.EPS\"\n");
+  RunResult r = s.Run({"v1.cmd"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(Contains(s.Log(), "GetParameters() ERROR: Output file is the same as an input file.\r\n"));
+}
+
+}  // namespace
