@@ -135,8 +135,6 @@ extern const char* const SplineXyzDataMsg[8];
 struct GprFileFacts;
 int GetGprDataAsGridU16(int command, const std::string& filename, const GprFileFacts& facts, ProfileGrid* grid);
 extern const char* const GetGprDataAsGridU16Msg[13];
-// Bytes per sample of an element type, 0 for a type that cannot be read.
-int SampleBytes(int data_type);
 // One sample (host order) as a 16-bit value with 32768 for zero.
 uint16_t SampleToU16(int data_type, const uint8_t* p);
 // Removes each sample index's mean over the traces (keeping 32768 as zero).

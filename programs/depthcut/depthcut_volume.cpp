@@ -68,15 +68,6 @@ T Load(const uint8_t* p) {
 }  // namespace
 
 // ---------------------------------------------------------------- samples
-int SampleBytes(int data_type) {
-  switch (data_type) {
-    case ELEM_S8: case ELEM_U8: return 1;
-    case ELEM_S16: case ELEM_U16: case ELEM_U12: return 2;
-    case ELEM_S32: case ELEM_U32: case ELEM_U24: return 4;
-    default: return 0;
-  }
-}
-
 uint16_t SampleToU16(int data_type, const uint8_t* p) {
   switch (data_type) {
     case ELEM_U8: return uint16_t(p[0] << 8);
@@ -105,7 +96,7 @@ void ConvertTrace(int type, const uint8_t* in, int n, uint16_t* out) {
     case ELEM_S16:
       return ConvertSamples(in, 2, n, out, [](const uint8_t* p) { return uint16_t(Load<uint16_t>(p) ^ 0x8000u); });
     case ELEM_U8: return ConvertSamples(in, 1, n, out, [](const uint8_t* p) { return uint16_t(p[0] << 8); });
-    default: return ConvertSamples(in, SampleBytes(type), n, out, [type](const uint8_t* p) { return SampleToU16(type, p); });
+    default: return ConvertSamples(in, DataElementBytes(type), n, out, [type](const uint8_t* p) { return SampleToU16(type, p); });
   }
 }
 
@@ -176,7 +167,7 @@ int GetGprDataAsGridU16(int command, const std::string& filename, const GprFileF
   const int format = facts.storage_format;
   if (format != DZT && format != DT1 && format != SEGY && format != MOD_DZT) return 4;
   if (facts.data_type == ELEM_F32 || facts.data_type == ELEM_F64) return 11;
-  const int bytes = SampleBytes(facts.data_type);
+  const int bytes = DataElementBytes(facts.data_type);
   if (bytes == 0) return 3;
   if (facts.trace_header_bytes % bytes != 0) return 6;
   if (facts.samples < 1 || grid->traces < 1 || grid->first_trace < 0) return 4;
@@ -413,7 +404,8 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
     return 4;
   }
   if (facts.samples < 2 || facts.traces < 1) {
-    FrameReport(f, "%s\n", GetGprDataAsGridU16Msg[4]);
+    FrameReport(f, "%s holds %d samples per trace and %lld traces; at least 2 samples and 1 trace are needed.\n",
+                name.c_str(), facts.samples, (long long)facts.traces);
     return 3;
   }
   const double total_time = facts.time_window_ns;
@@ -447,7 +439,7 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
     std::printf("\n%s\n", MsgText(GetGprDataAsGridU16Msg, s));
     FrameLog(f, "\n%s\n", MsgText(GetGprDataAsGridU16Msg, s));
     if (s == 5) {
-      const int bytes = SampleBytes(facts.data_type);
+      const int bytes = DataElementBytes(facts.data_type);
       const unsigned long long size = (unsigned long long)facts.traces * facts.samples * unsigned(bytes);
       const unsigned long long avail = FreeMemoryBytes();
       const unsigned long long skip = FrameSkipAdvice(size, avail);

@@ -77,9 +77,11 @@ int main(int argc, char** argv) {
     DeallocInfoStruct(&info);
     FrameLog(f, "%s\n", text);
     LogBinLine(f, info);
-    if (f.log.IsOpen()) f.log.Close();
+    const bool logged = f.log.IsOpen();
+    if (logged) f.log.Close();
     ConsoleColour(kColourGreen);
-    std::printf("\nTRACEWARP finished.\nFile %s on disk contains messages.\n", f.log_name.c_str());
+    std::printf("\nTRACEWARP finished.\n");
+    if (logged) std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
     ConsoleResetColour();
     std::fflush(stdout);
     return 1;

@@ -265,6 +265,15 @@ int DztLayout(Info& in, int facts_status) {
   return 0;
 }
 
+// True when the data file holds the traces its headers claim, as the facts
+// lay them out; checked before anything is sized by that count.
+bool FileHoldsClaimedTraces(const Info& in) {
+  const GprFileFacts& f = in.facts;
+  const int64_t size = FileSize(in.dat_infilename);
+  if (size < 0 || f.trace_bytes <= 0 || f.data_offset < 0 || size < f.data_offset) return false;
+  return in.total_traces <= (size - f.data_offset) / f.trace_bytes;
+}
+
 // One tick per trace, `step` apart along X from 0.
 int TicksFromStep(Info& in, double step, bool single_precision) {
   if (!MemoryAvailableFor(uint64_t(in.total_traces) * (sizeof(int64_t) + 3 * sizeof(double)))) {
@@ -307,6 +316,11 @@ int Dt1Layout(Info& in, int facts_status) {
   in.trace_header_bytes = kSsTraceHdrBytes;
   DebugFacts(in, false, 0);
   if (f.hd.step_size == 0.0) return -1;  // ticks from MRK and XYZ
+  if (!FileHoldsClaimedTraces(in)) {
+    FrameReport(ProgramFrame(), "%s holds fewer traces than the %lld its HD file states.\n", in.dat_infilename.c_str(),
+                (long long)in.total_traces);
+    return 7;
+  }
   if (DebugMode()) std::printf("getting distance info from HD1 file\n");
   return TicksFromStep(in, f.hd.step_size, true);
 }
@@ -366,6 +380,11 @@ int SegyLayout(Info& in, int facts_status) {
   f.trace_bytes = int64_t(f.trace_header_bytes) + int64_t(f.samples) * TwarpElementBytes(f.data_type);
   DebugFacts(in, false, 0);
   if (step == 0.0) return -1;
+  if (!FileHoldsClaimedTraces(in)) {
+    FrameReport(ProgramFrame(), "%s holds fewer traces than the %lld its cards state.\n", in.dat_infilename.c_str(),
+                (long long)in.total_traces);
+    return 8;
+  }
   if (DebugMode()) std::printf("getting distance info from SGY file\n");
   return TicksFromStep(in, step, false);
 }

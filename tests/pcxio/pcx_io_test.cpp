@@ -128,6 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"LowHighLow", {0x00, 0x41, 0x05}, {0x00, 0xC1, 0x41, 0x05}},
         EncodeCase{"SingleBelow40h", {0x3F}, {0x3F}},
         EncodeCase{"SingleOf40h", {0x40}, {0xC1, 0x40}},
+        EncodeCase{"SingleOfBFh", {0xBF}, {0xC1, 0xBF}},
         EncodeCase{"SingleOfC0h", {0xC0}, {0xC1, 0xC0}},
         EncodeCase{"SingleOfFFh", {0xFF}, {0xC1, 0xFF}},
         EncodeCase{"PairOfLowBytes", {7, 7}, {0xC2, 7}},

@@ -78,23 +78,35 @@ std::vector<SurveyTick> SurveyTickPath(const SurveyParams& p, bool utm) {
   return ticks;
 }
 
-int WriteSurveyMrk(const char* filename, const std::vector<SurveyTick>& ticks, std::string* error) {
+int SurveyMrkText(const std::vector<SurveyTick>& ticks, std::string* text, std::string* error) {
   if (RefuseFewTicks(ticks, error) || RefuseLongLine(ticks, error)) return -1;
-  std::string text = std::to_string(ticks.size()) + "\r\n";
-  for (const SurveyTick& t : ticks) text += std::to_string(t.trace) + "\r\n";
-  return WriteWhole(filename, text);
+  *text = std::to_string(ticks.size()) + "\r\n";
+  for (const SurveyTick& t : ticks) *text += std::to_string(t.trace) + "\r\n";
+  return 0;
+}
+
+int SurveyXyzText(const std::vector<SurveyTick>& ticks, std::string* text, std::string* error) {
+  if (RefuseFewTicks(ticks, error)) return -1;
+  *text = std::to_string(ticks.size()) + "\r\n";
+  for (const SurveyTick& t : ticks) {
+    AppendNumber(*text, t.x);
+    *text += "  ";
+    AppendNumber(*text, t.y);
+    *text += "  ";
+    AppendNumber(*text, t.z);
+    *text += "\r\n";
+  }
+  return 0;
+}
+
+int WriteSurveyMrk(const char* filename, const std::vector<SurveyTick>& ticks, std::string* error) {
+  std::string text;
+  const int status = SurveyMrkText(ticks, &text, error);
+  return status != 0 ? status : WriteWhole(filename, text);
 }
 
 int WriteSurveyXyz(const char* filename, const std::vector<SurveyTick>& ticks, std::string* error) {
-  if (RefuseFewTicks(ticks, error)) return -1;
-  std::string text = std::to_string(ticks.size()) + "\r\n";
-  for (const SurveyTick& t : ticks) {
-    AppendNumber(text, t.x);
-    text += "  ";
-    AppendNumber(text, t.y);
-    text += "  ";
-    AppendNumber(text, t.z);
-    text += "\r\n";
-  }
-  return WriteWhole(filename, text);
+  std::string text;
+  const int status = SurveyXyzText(ticks, &text, error);
+  return status != 0 ? status : WriteWhole(filename, text);
 }

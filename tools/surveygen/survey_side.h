@@ -35,5 +35,8 @@ std::vector<SurveyTick> SurveyTickPath(const SurveyParams& p, bool utm);
 // exact form), CR LF line ends.  Returns 0, -1 when there are fewer than
 // two ticks or an MRK trace number beyond 32 bits (reason in `error`), or
 // kSurveyWriteFailed (survey_file.h).
+// The texts those files hold: 0, or -1 as above with the reason in `error`.
+int SurveyMrkText(const std::vector<SurveyTick>& ticks, std::string* text, std::string* error);
+int SurveyXyzText(const std::vector<SurveyTick>& ticks, std::string* text, std::string* error);
 int WriteSurveyMrk(const char* filename, const std::vector<SurveyTick>& ticks, std::string* error);
 int WriteSurveyXyz(const char* filename, const std::vector<SurveyTick>& ticks, std::string* error);

@@ -182,6 +182,16 @@ int main(int argc, char** argv) {
     Usage();
     return 1;
   }
+  // No file may be written over another of the same run.
+  const std::string hd = s.format == "dt1" ? CompanionHdName(output.c_str()) : std::string();
+  const std::string* names[] = {&output, &hd, &s.mrk, &s.xyz};
+  for (size_t a = 0; a < 4; ++a)
+    for (size_t b = a + 1; b < 4; ++b)
+      if (!names[a]->empty() && !names[b]->empty() && SameFileIgnoringCase(*names[a], *names[b])) {
+        std::fprintf(stderr, "surveygen: %s and %s name the same file\n", names[a]->c_str(), names[b]->c_str());
+        Usage();
+        return 1;
+      }
   std::string error;
   // The side files' ticks are checked before the survey is written.
   std::vector<SurveyTick> ticks;
@@ -193,7 +203,24 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // The side files are written first under temporary names and take their
+  // names only once the survey is written, so a failure leaves nothing.
+  OutputFile side[2];
+  const std::string* side_names[2] = {&s.mrk, &s.xyz};
   int status = 0;
+  for (int k = 0; k < 2 && status == 0; ++k) {
+    if (side_names[k]->empty()) continue;
+    std::string text;
+    status = k == 0 ? SurveyMrkText(ticks, &text, &error) : SurveyXyzText(ticks, &text, &error);
+    if (status == 0 && !(side[k].Open(*side_names[k], 0) && side[k].Write(text.data(), text.size()))) {
+      status = kSurveyWriteFailed;
+      error = "cannot write " + *side_names[k];
+    }
+  }
+  if (status != 0) {
+    std::fprintf(stderr, "surveygen: %s\n", error.c_str());
+    return 2;
+  }
   if (s.format == "dzt") {
     status = WriteDztSurvey(output.c_str(), s.file, &error);
     if (status > 0) error = MsgText(SaveDztFileMsg, status);
@@ -207,13 +234,14 @@ int main(int argc, char** argv) {
       error = MsgText(SetSgyFileHeaderMsg, status - kSurveyHeaderStatusBase);
   }
   if (status == kSurveyWriteFailed) error = "cannot write " + output;
-  if (status == 0 && !s.mrk.empty()) {
-    status = WriteSurveyMrk(s.mrk.c_str(), ticks, &error);
-    if (status == kSurveyWriteFailed) error = "cannot write " + s.mrk;
-  }
-  if (status == 0 && !s.xyz.empty()) {
-    status = WriteSurveyXyz(s.xyz.c_str(), ticks, &error);
-    if (status == kSurveyWriteFailed) error = "cannot write " + s.xyz;
+  for (int k = 0; k < 2 && status == 0; ++k) {
+    if (side_names[k]->empty() || side[k].Commit()) continue;
+    status = kSurveyWriteFailed;
+    error = "cannot write " + *side_names[k];
+    // The run's files go together: what was already put in place goes.
+    RemoveFile(output);
+    if (!hd.empty()) RemoveFile(hd);
+    if (k == 1 && !s.mrk.empty()) RemoveFile(s.mrk);
   }
   if (status != 0) {
     std::fprintf(stderr, "surveygen: %s\n", error.c_str());

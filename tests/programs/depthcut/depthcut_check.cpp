@@ -120,7 +120,7 @@ print(int((sld != want_sld).sum()), int((t3d != want_t3d).sum()))
 }
 
 TEST(DepthcutNumpy, VolumeOfThreeSiteLinesEqualsNumpyBinning) {
-  if (!PythonHasModules("numpy")) GTEST_SKIP() << "python3 with numpy is not installed";
+  if (!PythonHasModules("numpy, scipy.interpolate")) GTEST_SKIP() << "python3 with numpy and scipy is not installed";
   TempDir dir;
   const std::string gen = std::string(GPR_BIN_DIR) + "/surveygen";
   for (int i = 0; i < 3; ++i) {
@@ -132,10 +132,18 @@ TEST(DepthcutNumpy, VolumeOfThreeSiteLinesEqualsNumpyBinning) {
                                    InputKind::kDevNull, "", {}, 60, dir.path);
     ASSERT_EQ(g.status, 0) << g.err;
   }
+  // The middle line is walked back at an uneven pace, its ticks unevenly
+  // spaced: between ticks the traces follow the curve through all of them,
+  // not straight lines.  The X boxes start 0.01 off the generated lines'
+  // 0.02 trace spacing, so no trace sits on a box edge where the last bit of
+  // two spline codes could put it on either side.
+  WriteFileText(dir.File("P1.MRK"), "5\n0\n20\n70\n110\n149\n");
+  WriteFileText(dir.File("P1.XYZ"),
+                "5\n2.95 0.40 0\n2.53 0.45 0\n1.17 0.35 0\n0.47 0.42 0\n0.05 0.40 0\n");
   WriteFileText(dir.File("job.cmd"),
                 "batch = 1\nnum_input_files = 3\ninput_filelist[] = P0.DZT P1.DZT P2.DZT\n"
                 "sld_outfilename = \"v\"\ntwarp_method = \"ABS\"\n"
-                "x_first = 0.1\nx_last = 2.9\nx_columns = 7\ny_first = -0.3\ny_last = 1.1\ny_rows = 7\n"
+                "x_first = 0.11\nx_last = 2.91\nx_columns = 7\ny_first = -0.3\ny_last = 1.1\ny_rows = 7\n"
                 "z_first = 2\nz_last = 47\nz_layers = 9\nbox_xsize = 0.6\n");
   const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/depthcut", {"job.cmd"}, InputKind::kDevNull, "", {}, 60,
                                  dir.path);
@@ -143,47 +151,56 @@ TEST(DepthcutNumpy, VolumeOfThreeSiteLinesEqualsNumpyBinning) {
   std::string out;
   ASSERT_TRUE(RunPython(dir, std::string(kInFolder) + R"(
 import numpy as np
+from scipy.interpolate import CubicSpline
 C, R, L = 7, 7, 9
 def axis(first, last, n, box=None):
     cell = (last - first) / n
     centres = first + cell / 2 + np.arange(n) * cell
     b = abs(cell) if box is None else box
     return centres - b / 2, centres + b / 2
-xl, xh = axis(0.1, 2.9, C, 0.6)
+xl, xh = axis(0.11, 2.91, C, 0.6)
 yl, yh = axis(-0.3, 1.1, R)
 zl, zh = axis(2.0, 47.0, L)
-sums = np.zeros((C, R, L)); wgts = np.zeros((C, R, L))
-for name in ['P0', 'P1', 'P2']:
-    raw = open(name + '.DZT', 'rb').read()
-    data_at = int(np.frombuffer(raw[2:4], '<u2')[0])
-    n = int(np.frombuffer(raw[4:6], '<u2')[0])
-    window = float(np.frombuffer(raw[26:30], '<f4')[0])
-    tr = np.frombuffer(raw[data_at:], '<u2').reshape(-1, n).astype(float)
-    tr[:, 0:2] = 32768.0
-    ticks = [int(v) for v in open(name + '.MRK').read().split()[1:]]
-    xyz = np.array(open(name + '.XYZ').read().split()[1:], float).reshape(-1, 3)
-    t = np.arange(ticks[0], ticks[-1] + 1)
-    x = np.interp(t, ticks, xyz[:, 0]); y = np.interp(t, ticks, xyz[:, 1])
-    tr = tr[ticks[0]:ticks[-1] + 1]
-    times = np.arange(n) * (window / (n - 1))
-    for i in range(C):
-        for j in range(R):
-            m = (x >= xl[i]) & (x < xh[i]) & (y >= yl[j]) & (y < yh[j])
-            if not m.any():
-                continue
-            v = np.clip(2 * np.abs(tr[m].mean(axis=0) - 32768), 0, 65535)
-            for k in range(L):
-                s = (times >= zl[k]) & (times < zh[k])
-                sums[i, j, k] += v[s].sum(); wgts[i, j, k] += s.sum()
-empty = wgts == 0
-ref = np.where(empty, 0, np.floor(np.divide(sums, np.maximum(wgts, 1))))
+def binned(place):
+    sums = np.zeros((C, R, L)); wgts = np.zeros((C, R, L))
+    for name in ['P0', 'P1', 'P2']:
+        raw = open(name + '.DZT', 'rb').read()
+        data_at = int(np.frombuffer(raw[2:4], '<u2')[0])
+        n = int(np.frombuffer(raw[4:6], '<u2')[0])
+        window = float(np.frombuffer(raw[26:30], '<f4')[0])
+        tr = np.frombuffer(raw[data_at:], '<u2').reshape(-1, n).astype(float)
+        tr[:, 0:2] = 32768.0
+        ticks = [int(v) for v in open(name + '.MRK').read().split()[1:]]
+        xyz = np.array(open(name + '.XYZ').read().split()[1:], float).reshape(-1, 3)
+        t = np.arange(ticks[0], ticks[-1] + 1)
+        x, y = place(t, ticks, xyz[:, 0]), place(t, ticks, xyz[:, 1])
+        tr = tr[ticks[0]:ticks[-1] + 1]
+        times = np.arange(n) * (window / (n - 1))
+        for i in range(C):
+            for j in range(R):
+                m = (x >= xl[i]) & (x < xh[i]) & (y >= yl[j]) & (y < yh[j])
+                if not m.any():
+                    continue
+                v = np.clip(2 * np.abs(tr[m].mean(axis=0) - 32768), 0, 65535)
+                for k in range(L):
+                    s = (times >= zl[k]) & (times < zh[k])
+                    sums[i, j, k] += v[s].sum(); wgts[i, j, k] += s.sum()
+    empty = wgts == 0
+    return np.where(empty, 0, np.floor(np.divide(sums, np.maximum(wgts, 1)))), empty
+def natural(t, ticks, v):
+    # Two ticks give a straight line; three or more a natural cubic spline.
+    return np.interp(t, ticks, v) if len(ticks) < 3 else CubicSpline(ticks, v, bc_type='natural')(t)
+ref, empty = binned(natural)
+straight, _ = binned(lambda t, ticks, v: np.interp(t, ticks, v))
 sld = np.fromfile('v.SLD', '<u2').reshape(L, R, C)[::-1].transpose(2, 1, 0)
-print(int(np.abs(sld.astype(int) - ref.astype(int)).max()), int((~empty).sum()), int(empty.sum()))
+print(int(np.abs(sld.astype(int) - ref.astype(int)).max()), int((~empty).sum()), int(empty.sum()),
+      int(np.abs(sld.astype(int) - straight.astype(int)).max()))
 )",
                         &out));
-  int diff = -1, filled = 0, empty = 0;
-  ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %d", &diff, &filled, &empty), 3) << out;
+  int diff = -1, filled = 0, empty = 0, straight_diff = -1;
+  ASSERT_EQ(std::sscanf(out.c_str(), "%d %d %d %d", &diff, &filled, &empty, &straight_diff), 4) << out;
   EXPECT_LE(diff, 1) << out;
+  EXPECT_GT(straight_diff, 1) << "straight lines between the ticks would place the middle line elsewhere";
   EXPECT_GT(filled, 3 * 7 * 9 / 2) << "the lines should fill most cells of their rows";
   EXPECT_GT(empty, 0) << "rows between the lines stay empty";
 }

@@ -190,6 +190,58 @@ TEST(DepthcutRun, AFailedWriteEndsWithSixAndLeavesNoPartialFile) {
   EXPECT_EQ(changes, "") << "only the finished slice and the log may be new";
 }
 
+TEST(DepthcutRun, AFailedReportWriteEndsWithSixAndLeavesNoReport) {
+  Job job;
+  // 40 x 40 x 4 cells with only two lines through them: the T3D volume is
+  // 6,400 bytes, while the report lists thousands of empty cells, far more
+  // than the 20,000 bytes the limit lets through.
+  WriteFileText(job.dir.File("job.cmd"),
+                "batch = 1\nnum_input_files = 2\ninput_filelist[] = L0.DZT L1.DZT\n"
+                "t3d_outfilename = \"vol\"\n"
+                "x_first = 0\nx_last = 2\nx_columns = 40\ny_first = -0.5\ny_last = 1.5\ny_rows = 40\n"
+                "z_first = 0\nz_last = 32\nz_layers = 4\n");
+  const FolderFiles before = ReadFolderFiles(job.dir.path);
+  const ChildResult r = RunUnderFileLimit("depthcut", {"job.cmd"}, job.dir.path, 20000);
+  EXPECT_EQ(r.status, 6) << r.out;
+  EXPECT_NE(r.out.find("SaveDepthCutInfo() ERROR: Problem saving INF data."), std::string::npos) << r.out;
+  EXPECT_FALSE(job.Has("L0.INF"));
+  EXPECT_EQ(ReadFileBytes(job.dir.File("vol.T3D")).size(), 40u * 40 * 4);
+  const std::string changes = FolderChanges(before, ReadFolderFiles(job.dir.path), {"DEPTHCUT.LOG", "vol.T3D"});
+  EXPECT_EQ(changes, "") << "only the finished volume and the log may be new";
+}
+
+// A second profile whose header leaves nothing to stack.
+struct EmptyProfileCase {
+  const char* name;
+  int samples;
+  int traces;
+};
+
+class DepthcutEmptyProfile : public ::testing::TestWithParam<EmptyProfileCase> {};
+
+TEST_P(DepthcutEmptyProfile, NamesTheFileAndItsCountsAndEndsWithFive) {
+  const EmptyProfileCase& c = GetParam();
+  Job job;
+  DztSpec spec;
+  spec.samples = c.samples;
+  spec.traces = c.traces;
+  WriteFileBytes(job.dir.File("L1.DZT"), MakeDztFile(spec));
+  const ChildResult r = job.Run(job.Cmd());
+  EXPECT_EQ(r.status, 5) << r.out;
+  const std::string cause = "L1.DZT holds " + std::to_string(c.samples) + " samples per trace and " +
+                            std::to_string(c.traces) +
+                            " traces; at least 2 samples and 1 trace are needed.";
+  EXPECT_NE(r.out.find(cause), std::string::npos) << r.out;
+  EXPECT_NE(ReadFileText(job.dir.File("DEPTHCUT.LOG")).find(cause), std::string::npos);
+  EXPECT_EQ(r.out.find("No recognized data/info input files"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("GenerateSlices() ERROR: Problem getting GPR file type and essential info."), std::string::npos)
+      << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, DepthcutEmptyProfile,
+                         ::testing::Values(EmptyProfileCase{"OneSample", 1, 9}, EmptyProfileCase{"NoTraces", 32, 0}),
+                         [](const ::testing::TestParamInfo<EmptyProfileCase>& i) { return std::string(i.param.name); });
+
 TEST(DepthcutRun, DtOneAndSegyProfilesJoinTheVolume) {
   TempDir dir;
   const std::string gen = std::string(GPR_BIN_DIR) + "/surveygen";

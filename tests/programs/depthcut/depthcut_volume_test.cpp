@@ -47,10 +47,31 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{"U24OutOfRangeClamped", ELEM_U24, 0xFFFFFFFFu, 65535}),
     [](const ::testing::TestParamInfo<SampleCase>& i) { return std::string(i.param.name); });
 
+// Facts of a 4-sample DZT file and a one-trace grid to read it into, for
+// the checks that refuse a file before opening it.
+GprFileFacts OneTraceDzt(ProfileGrid& g) {
+  GprFileFacts facts;
+  facts.storage_format = DZT;
+  facts.samples = 4;
+  g.traces = 1;
+  g.first_trace = g.last_trace = 0;
+  return facts;
+}
+
 TEST(SampleConversion, FloatingPointTypesCannotBeRead) {
-  EXPECT_EQ(SampleBytes(ELEM_F32), 0);
-  EXPECT_EQ(SampleBytes(ELEM_F64), 0);
-  EXPECT_EQ(SampleBytes(ELEM_U24), 4);
+  ProfileGrid g;
+  GprFileFacts facts = OneTraceDzt(g);
+  for (int type : {ELEM_F32, ELEM_F64}) {
+    facts.data_type = type;
+    EXPECT_EQ(GetGprDataAsGridU16(0, "x", facts, &g), 11) << type;
+  }
+  // A 24-bit sample sits in a 4-byte word: a 6-byte trace header is not a
+  // whole number of samples, an 8-byte one is (the missing file is next).
+  facts.data_type = ELEM_U24;
+  facts.trace_header_bytes = 6;
+  EXPECT_EQ(GetGprDataAsGridU16(0, "x", facts, &g), 6);
+  facts.trace_header_bytes = 8;
+  EXPECT_EQ(GetGprDataAsGridU16(0, "x", facts, &g), 8);
 }
 
 // ---------------------------------------------------------------- positions
@@ -184,12 +205,8 @@ TEST(GetGprDataAsGridU16, ReadsTheFirstChannelOfAMultiChannelDzt) {
 }
 
 TEST(GetGprDataAsGridU16, RefusesTypesItCannotConvert) {
-  GprFileFacts facts;
-  facts.storage_format = DZT;
-  facts.samples = 4;
   ProfileGrid g;
-  g.traces = 1;
-  g.first_trace = g.last_trace = 0;
+  GprFileFacts facts = OneTraceDzt(g);
   facts.data_type = ELEM_F32;
   EXPECT_EQ(GetGprDataAsGridU16(0, "x", facts, &g), 11);
   facts.data_type = ELEM_UNKNOWN;

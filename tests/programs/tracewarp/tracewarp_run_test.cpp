@@ -33,17 +33,52 @@ constexpr int kTraces = 80;
 
 bool Contains(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
-// Ticks on uneven trace numbers, at positions on the line p = x0 + dx t.
+// Ticks on uneven trace numbers, at positions off the line p = x0 + dx t by
+// a few traces' worth, so the spacing between traces changes from one tick
+// interval to the next.
+const std::vector<int> kTickTraces = {0, 13, 40, 61, kTraces - 1};
+const std::vector<double> kTickShift = {0.0, 2.5, -3.0, 1.5, 0.0};  // in traces
+
+std::vector<double> TickPositions(const RunCase& c) {
+  std::vector<double> p;
+  for (size_t k = 0; k < kTickTraces.size(); ++k) p.push_back(c.x0 + c.dx * (kTickTraces[k] + kTickShift[k]));
+  return p;
+}
+
 void WriteTicks(const TempDir& dir, const RunCase& c) {
-  const std::vector<int> traces = {0, 13, 40, 61, kTraces - 1};
-  std::string mrk = std::to_string(traces.size()) + "\n", xyz = mrk;
-  for (int t : traces) {
-    const double p = c.x0 + c.dx * t;
-    mrk += std::to_string(t) + "\n";
-    xyz += c.dir == 0 ? FormatText("%.17g 3.5 100\n", p) : FormatText("7.25 %.17g 100\n", p);
+  const std::vector<double> p = TickPositions(c);
+  std::string mrk = std::to_string(kTickTraces.size()) + "\n", xyz = mrk;
+  for (size_t k = 0; k < p.size(); ++k) {
+    mrk += std::to_string(kTickTraces[k]) + "\n";
+    xyz += c.dir == 0 ? FormatText("%.17g 3.5 100\n", p[k]) : FormatText("7.25 %.17g 100\n", p[k]);
   }
   WriteFileText(dir.File("line.mrk"), mrk);
   WriteFileText(dir.File("line.xyz"), xyz);
+}
+
+// The natural cubic spline through (xs[k], ys[k]) (second derivative 0 at
+// both ends), evaluated at 0 .. n-1 inside the first and last xs.
+std::vector<double> NaturalSpline(const std::vector<double>& xs, const std::vector<double>& ys, int n) {
+  const size_t m = xs.size();
+  std::vector<double> h(m - 1), curv(m, 0.0), diag(m, 1.0), rhs(m, 0.0), upper(m, 0.0);
+  for (size_t i = 0; i + 1 < m; ++i) h[i] = xs[i + 1] - xs[i];
+  // Tridiagonal system for the inner second derivatives, solved by elimination.
+  for (size_t i = 1; i + 1 < m; ++i) {
+    const double lower = h[i - 1];
+    diag[i] = 2 * (h[i - 1] + h[i]) - lower * upper[i - 1];
+    upper[i] = h[i] / diag[i];
+    rhs[i] = (6 * ((ys[i + 1] - ys[i]) / h[i] - (ys[i] - ys[i - 1]) / h[i - 1]) - lower * rhs[i - 1]) / diag[i];
+  }
+  for (size_t i = m - 2; i >= 1; --i) curv[i] = rhs[i] - upper[i] * curv[i + 1];
+  std::vector<double> out;
+  size_t k = 0;
+  for (int t = 0; t < n; ++t) {
+    while (k + 2 < m && t > xs[k + 1]) ++k;
+    const double a = (xs[k + 1] - t) / h[k], b = (t - xs[k]) / h[k];
+    out.push_back(a * ys[k] + b * ys[k + 1] +
+                  ((a * a * a - a) * curv[k] + (b * b * b - b) * curv[k + 1]) * h[k] * h[k] / 6);
+  }
+  return out;
 }
 
 // The raw user-defined file: a 64-byte file header, then per trace an
@@ -179,7 +214,13 @@ TEST_P(TracewarpRun, OutputsHoldTheMeanOfEachBin) {
   // The bins and their members, by the positions the ticks or the header
   // step give.
   const bool dt1 = c.kind == Kind::kDt1Step;
-  const double x0 = dt1 ? 0.0 : c.x0, dx = dt1 ? 1.0 : c.dx;
+  std::vector<double> position;
+  if (dt1) {
+    for (int64_t j = 0; j < in.count; ++j) position.push_back(double(j));
+  } else {
+    position = NaturalSpline(std::vector<double>(kTickTraces.begin(), kTickTraces.end()), TickPositions(c), kTraces);
+  }
+  ASSERT_EQ(int64_t(position.size()), in.count);
   const int64_t nb = std::llround((c.stop - c.start) / c.step) + 1;
   const bool inc = c.start < c.stop;
   const double h = std::fabs(c.bin_size != 0 ? c.bin_size : c.step) / 2;
@@ -198,7 +239,7 @@ TEST_P(TracewarpRun, OutputsHoldTheMeanOfEachBin) {
     const double centre = c.start + double(b) * c.step;
     std::vector<int64_t> members;
     for (int64_t j = 0; j < in.count; ++j) {
-      const double p = x0 + dx * double(j);
+      const double p = position[size_t(j)];
       if (inc ? (centre - h < p && p <= centre + h) : (centre - h <= p && p < centre + h)) members.push_back(j);
     }
     filled += !members.empty();
@@ -272,6 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"Dt1ByHeaderStep", Kind::kDt1Step, false, 0, 1, 0, 0.0, 37.5, 2.5},
                     RunCase{"Segy16Little", Kind::kSegy16}, RunCase{"Segy16Big", Kind::kSegy16, true},
                     RunCase{"Segy32Little", Kind::kSegy32}, RunCase{"Segy32Big", Kind::kSegy32, true},
+                    RunCase{"Segy32BigAlongY", Kind::kSegy32, true, 0.0, 0.02, 1},
                     RunCase{"UserDefined", Kind::kUser}),
     [](const testing::TestParamInfo<RunCase>& i) { return std::string(i.param.name); });
 
@@ -387,6 +429,43 @@ TEST(TracewarpFailures, CardCountBeyondTheFileFailsReading) {
   EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), {"tracewarp.log"}), "");
 }
 
+// A trace count in the HD file or the cards far beyond the file's size is
+// refused before one position is made per claimed trace.
+TEST(TracewarpFailures, HeaderStepCountBeyondTheFileIsRefused) {
+  struct Inflated {
+    Kind kind;
+    const char* text;
+  };
+  for (const Inflated& k : {Inflated{Kind::kSegy16, "GetParameters() ERROR: Problem getting info from SGY file."},
+                            Inflated{Kind::kDt1Step, "GetParameters() ERROR: Problem getting info from HD file."}}) {
+    TempDir dir;
+    RunCase c{"", k.kind, false, 0, 1, 0, 0.0, 37.5, 2.5};
+    Prepare(dir, c);
+    if (k.kind == Kind::kSegy16) {
+      std::vector<uint8_t> bytes = ReadFileBytes(dir.File("line.sgy"));
+      const std::string cards[] = {"C 2 NUMBER OF TRACES = 40000000", "C 3 STEP SIZE USED = 1.0"};
+      for (size_t i = 0; i < 2; ++i) std::copy(cards[i].begin(), cards[i].end(), bytes.begin() + 80 * long(i + 1));
+      WriteFileBytes(dir.File("line.sgy"), bytes);
+      // The step comes from the cards; the ticks must not be read.
+      std::remove(dir.File("line.mrk").c_str());
+      std::remove(dir.File("line.xyz").c_str());
+    } else {
+      std::string hd = ReadFileText(dir.File("line.hd"));
+      const std::string count = "NUMBER OF TRACES   = " + std::to_string(kTraces);
+      const size_t at = hd.find(count);
+      ASSERT_NE(at, std::string::npos) << hd;
+      hd.replace(at, count.size(), "NUMBER OF TRACES   = 40000000");
+      WriteFileText(dir.File("line.hd"), hd);
+    }
+    const FolderFiles before = ReadFolderFiles(dir.path);
+    RunResult r = RunProgram("tracewarp", {"job.cmd"}, dir.path);
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, k.text)) << r.out;
+    EXPECT_TRUE(Contains(r.out, "holds fewer traces than the 40000000")) << r.out;
+    EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), {"tracewarp.log"}), "");
+  }
+}
+
 TEST(TracewarpFailures, Dt1WithoutAnHdNameIsAParameterError) {
   struct Names {
     const char* data;  // the DT1 input as written on disk (its HD beside it as line.HD)
@@ -444,6 +523,25 @@ TEST(TracewarpRunDzt, LongCommentLeavesTheHistoryOut) {
     EXPECT_EQ(text.substr(0, length), s.text);
     // The history is about 125 characters: it fits after 250, not after 350.
     EXPECT_EQ(Contains(text, "TRACEWARP v1.04.17.01 (HALVERN-ZR) on "), length == 250) << length << text;
+  }
+}
+
+TEST(TracewarpFailures, ParameterErrorPointsToTheLogOnlyWhenItWasWritten) {
+  for (bool log_blocked : {false, true}) {
+    Job job;
+    job.Edit("spatial_step = 0\n");
+    // Folders in the places of the log and of its fallback on drive C keep
+    // it from opening.
+    ASSERT_EQ(std::system(("mkdir " + job.dir.File("drive_c")).c_str()), 0);
+    if (log_blocked) {
+      ASSERT_EQ(std::system(("mkdir " + job.dir.File("tracewarp.log")).c_str()), 0);
+      ASSERT_EQ(std::system(("mkdir " + job.dir.File("drive_c/tracewarp.log")).c_str()), 0);
+    }
+    RunResult r = RunProgram("tracewarp", {"job.cmd"}, job.dir.path, "", {"GPR_DRIVE_C=" + job.dir.File("drive_c")});
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Contains(r.out, "GetParameters() ERROR: spatial_step must not be 0.")) << r.out;
+    EXPECT_TRUE(Contains(r.out, "TRACEWARP finished.")) << r.out;
+    EXPECT_EQ(Contains(r.out, "on disk contains messages."), !log_blocked) << r.out;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "radarfile.h"
 #include "survey_file.h"
 #include "survey_side.h"
+#include "output_safety.h"
 #include "testsupport.h"
 
 namespace {
@@ -170,6 +171,43 @@ TEST(SurveygenProgram, WritesSideFilesOfTheTicks) {
     EXPECT_NE(b.err.find("usage: surveygen"), std::string::npos);
   }
   for (const char* name : {"x.dzt", "x.mrk", "x.xyz"}) EXPECT_FALSE(PathExists(dir.File(name))) << name;
+}
+
+// A short survey with ticks every 10 traces, with `args` added.
+RunResult RunShortSurvey(const TempDir& dir, const std::vector<std::string>& args) {
+  std::vector<std::string> full = {"--traces=60", "--ticks=10", "--samples=32"};
+  full.insert(full.end(), args.begin(), args.end());
+  return RunProgram("surveygen", full, dir.path);
+}
+
+// Files of one run that name the same file (in any case) are refused
+// before anything is written.
+TEST(SurveygenProgram, RefusesFilesThatNameEachOther) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--mrk=LINE.dzt", "line.dzt"}, {"--xyz=line.DZT", "line.dzt"},
+        {"--mrk=a.mrk", "--xyz=A.MRK", "line.dzt"}, {"--format=dt1", "--xyz=LINE.hd", "line.dt1"}}) {
+    TempDir dir;
+    RunResult r = RunShortSurvey(dir, args);
+    EXPECT_EQ(r.status, 1) << args.front() << r.out;
+    EXPECT_NE(r.err.find("name the same file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: surveygen"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFolderFiles(dir.path).size(), 0u) << args.front();
+  }
+}
+
+// A side file that cannot be written leaves neither the survey nor the
+// other side file behind.
+TEST(SurveygenProgram, UnwritableSideFileLeavesNothing) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--mrk=none/x.mrk", "--xyz=x.xyz", "x.dzt"},
+        {"--mrk=x.mrk", "--xyz=none/x.xyz", "x.dzt"},
+        {"--format=dt1", "--mrk=x.mrk", "--xyz=none/x.xyz", "x.dt1"}}) {
+    TempDir dir;
+    RunResult r = RunShortSurvey(dir, args);
+    EXPECT_EQ(r.status, 2) << args.front() << r.out;
+    EXPECT_NE(r.err.find("cannot write none/x."), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFolderFiles(dir.path).size(), 0u) << args.front();
+  }
 }
 
 }  // namespace
