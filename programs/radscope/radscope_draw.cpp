@@ -100,13 +100,6 @@ DrawRect ClampedRect(const ViewportPixels& vp, const Canvas& cv) {
   return {std::max(vp.px1, 0), std::min(vp.px2, cv.cols - 1), std::max(vp.py1, 0), std::min(vp.py2, cv.nrows - 1)};
 }
 
-int ToInt(double v) {
-  // Positions far off the page (a window far from the data) stay far off.
-  if (!(v > -1e9)) return -1000000000;
-  if (!(v < 1e9)) return 1000000000;
-  return int(v);
-}
-
 bool BadColumn(const InfoStruct& info, long i) {
   if (info.num_bad <= 0) return false;
   const long trace = info.first_trace + i * (info.skip_traces + 1);
@@ -160,17 +153,17 @@ void DrawTimeLike(const InfoStruct& info, const ColourTable& table, const Canvas
   const std::vector<double>& V = info.Vvals;
   const long cols = info.num_cols, rows = info.num_rows;
   const bool down = info.bottom >= info.top;
-  int prev_x = cols > 1 && H[0] < H[1] ? ToInt(H[0] - 1) : ToInt(H[0] + 1);
-  if (cols == 1) prev_x = ToInt(H[0] - 1);
+  int prev_x = cols > 1 && H[0] < H[1] ? ClampToInt(H[0] - 1) : ClampToInt(H[0] + 1);
+  if (cols == 1) prev_x = ClampToInt(H[0] - 1);
   // Pixel rows of the samples, worked out once for all columns.
   std::vector<int> row_of(static_cast<size_t>(rows));
-  for (long j = 0; j < rows; ++j) row_of[size_t(j)] = ToInt(V[size_t(j)]);
+  for (long j = 0; j < rows; ++j) row_of[size_t(j)] = ClampToInt(V[size_t(j)]);
   const int first_row = row_of[0], last_row = row_of[size_t(rows - 1)];
   for (long i = 0; i < cols; ++i) {
     if (BadColumn(info, i)) continue;
-    const int x = ToInt(H[size_t(i)]);
+    const int x = ClampToInt(H[size_t(i)]);
     if (!r.InX(x) || x == prev_x) continue;
-    int prev_y = down ? ToInt(V[0] + 1) : ToInt(V[0] - 1);
+    int prev_y = down ? ClampToInt(V[0] + 1) : ClampToInt(V[0] - 1);
     for (long j = 0; j < rows; ++j) {
       const int y = row_of[size_t(j)];
       if (!r.InY(y) || y == prev_y) continue;
@@ -190,9 +183,9 @@ void DrawTimeLike(const InfoStruct& info, const ColourTable& table, const Canvas
     long k = info.tick_tracenum[size_t(t)] - info.first_trace;
     if (info.skip_traces > 0) k /= info.skip_traces + 1;
     if (k < 0 || k >= cols) continue;
-    const int x = ToInt(H[size_t(k)]);
+    const int x = ClampToInt(H[size_t(k)]);
     if (!r.InX(x)) continue;
-    int y = ToInt(V[0]);
+    int y = ClampToInt(V[0]);
     for (int n = 0; n < length; ++n) {
       y += grow ? 1 : -1;
       if (!r.InY(y)) continue;
@@ -240,20 +233,20 @@ int DrawDepth(const InfoStruct& info, const ColourTable& table, const Canvas& cv
   const long cols = info.num_cols, rows = info.num_rows;
   const bool down = info.bottom >= info.top;
   const int toward = down ? -1 : 1;
-  int prev_x = cols > 1 && H[0] < H[1] ? ToInt(H[0] - 1) : ToInt(H[0] + 1);
-  if (cols == 1) prev_x = ToInt(H[0] - 1);
-  auto row_of = [&](double e) { return ToInt(vp.py1 + (e - info.bottom) * vp.ky); };
+  int prev_x = cols > 1 && H[0] < H[1] ? ClampToInt(H[0] - 1) : ClampToInt(H[0] + 1);
+  if (cols == 1) prev_x = ClampToInt(H[0] - 1);
+  auto row_of = [&](double e) { return ClampToInt(vp.py1 + (e - info.bottom) * vp.ky); };
   std::vector<double> end;
   for (long i = 0; i < cols; ++i) {
     if (BadColumn(info, i)) continue;
-    const int x = ToInt(H[size_t(i)]);
+    const int x = ClampToInt(H[size_t(i)]);
     if (!r.InX(x) || x == prev_x) continue;
     const int sr = row_of(info.Zvals[size_t(i)]);
     int prev_y = down ? sr - 1 : sr + 1;
     int last_y = sr;
     if (info.num_layers <= 1) {
       for (long j = 0; j < rows; ++j) {
-        const int y = ToInt(sr + info.Vvals[size_t(j)] * vp.ky);
+        const int y = ClampToInt(sr + info.Vvals[size_t(j)] * vp.ky);
         last_y = y;
         if (!r.InY(y) || y == prev_y) continue;
         DrawSample(cv, r, x, y, table[info.image[j][i]], j > 0, prev_y, toward);
@@ -308,7 +301,12 @@ bool TimeLikeMode(int mode) {
 // ---------------------------------------------------------------- wiggles
 struct WiggleGeometry {
   double w = 0, cw = 0, dy = 0;
+  double ylo = 0, yhi = 0;  // the window's y range; hatch lines outside it are not drawn
   bool fill_neg = false, fill_pos = false;
+  void SetWindow(const InfoStruct& info) {
+    ylo = std::min(info.bottom, info.top);
+    yhi = std::max(info.bottom, info.top);
+  }
 };
 
 double Clamp(double x, double lo, double hi) { return std::min(std::max(x, std::min(lo, hi)), std::max(lo, hi)); }
@@ -316,8 +314,11 @@ double Clamp(double x, double lo, double hi) { return std::min(std::max(x, std::
 // Most hatch lines one segment gets.
 constexpr long kMaxHatchLines = 100000;
 
+long hatch_lines_drawn = 0;
+
 // One segment of a wiggle, from (x0, y0) to (x1, y1), with the hatch of its
-// chosen half towards the trace position tx.
+// chosen half towards the trace position tx.  The hatch keeps its rows at
+// ya + k × dy but visits only those inside the window.
 void WiggleSegment(double x0, double y0, double x1, double y1, double tx, const WiggleGeometry& g) {
   plot(x0, y0, -2);
   plot(x1, y1, -1);
@@ -327,13 +328,18 @@ void WiggleSegment(double x0, double y0, double x1, double y1, double tx, const 
   if (y0 == y1 || !(g.dy > 0) || !std::isfinite(g.dy)) return;
   const double xa = y0 < y1 ? x0 : x1, ya = std::min(y0, y1);
   const double xb = y0 < y1 ? x1 : x0, yb = std::max(y0, y1);
-  for (long k = 0; k < kMaxHatchLines; ++k) {
-    const double yy = ya + double(k) * g.dy;
-    if (yy > yb) break;
+  const double lo = std::max(ya, g.ylo), hi = std::min(yb, g.yhi);
+  if (!(lo <= hi)) return;
+  const double first = std::ceil((lo - ya) / g.dy);
+  if (!std::isfinite(first)) return;
+  for (long n = 0; n < kMaxHatchLines; ++n) {
+    const double yy = ya + (first + double(n)) * g.dy;
+    if (yy > hi) break;
     const double xx = xa + (yy - ya) / (yb - ya) * (xb - xa);
     if ((neg && xx < tx) || (pos && xx > tx)) {
       plot(xx, yy, -2);
       plot(tx, yy, -1);
+      ++hatch_lines_drawn;
     }
   }
 }
@@ -345,6 +351,8 @@ void SetDataFrame(const InfoStruct& info) {
 }
 
 }  // namespace
+
+long HatchLinesDrawn() { return hatch_lines_drawn; }
 
 // ---------------------------------------------------------------- page array
 int PageArrayCols() { return Page().cols; }
@@ -437,10 +445,10 @@ ViewportPixels ViewportPixelRect(int vcols, int vrows, double vx1, double vx2, d
                                  double right, double bottom, double top) {
   ViewportPixels p;
   const double ratio = double(vcols) / double(vrows);
-  p.px1 = ToInt(vx1 / (ratio * 100) * (vcols - 1));
-  p.px2 = ToInt(vx2 / (ratio * 100) * (vcols - 1));
-  p.py1 = ToInt(vy1 / 100 * (vrows - 1));
-  p.py2 = ToInt(vy2 / 100 * (vrows - 1));
+  p.px1 = ClampToInt(vx1 / (ratio * 100) * (vcols - 1));
+  p.px2 = ClampToInt(vx2 / (ratio * 100) * (vcols - 1));
+  p.py1 = ClampToInt(vy1 / 100 * (vrows - 1));
+  p.py2 = ClampToInt(vy2 / 100 * (vrows - 1));
   p.kx = (p.px2 - p.px1) / (right - left);
   p.ky = (p.py2 - p.py1) / (top - bottom);
   return p;
@@ -494,6 +502,7 @@ int DisplayWiggle8(int vrows, InfoStruct* InfoPtr) {
   g.dy = std::fabs((info.top - info.bottom) / (vrows - 1) / ((info.vy2 - info.vy1) / 100));
   g.fill_neg = info.wiggle_fill < 0;
   g.fill_pos = info.wiggle_fill > 0;
+  g.SetWindow(info);
   if (DebugMode()) {
     std::printf("DisplayWiggle8() in debug mode: no plot() etc.");
     std::printf("x_width = %g  clip_width = %g\n", g.w, g.cw);
@@ -557,6 +566,7 @@ int PlotSelectWiggles8(int vrows, InfoStruct* InfoPtr) {
   g.dy = std::fabs((info.top - info.bottom) / (Y2 - Y1));
   g.fill_neg = info.wiggle_fill < 0;
   g.fill_pos = info.wiggle_fill > 0;
+  g.SetWindow(info);
   if (DebugMode()) {
     std::printf("PlotSelectWiggles8() in debug mode: no plot() etc.");
     std::printf("wiggle_width=%g x_width=%g  clip_width=%g  dy=%g\n", info.wiggle_width, g.w, g.cw, g.dy);
@@ -572,14 +582,14 @@ int PlotSelectWiggles8(int vrows, InfoStruct* InfoPtr) {
   for (size_t e = 0; e < count; ++e) {
     const double tx = info.wiggle_traceval[e][0];
     const double base = tx - g.w / 2, lo = tx - g.cw / 2, hi = tx + g.cw / 2;
-    const int px = ToInt(info.wiggle_traceval[e][1] + 0.5);
+    const int px = ClampToInt(info.wiggle_traceval[e][1] + 0.5);
     for (long j = 0; j < info.num_rows; ++j)
-      buffer[size_t(j)] = (unsigned char)cv.Get(px, ToInt(info.Vvals[size_t(j)] + 0.5));
+      buffer[size_t(j)] = (unsigned char)cv.Get(px, ClampToInt(info.Vvals[size_t(j)] + 0.5));
     bool have = false;
     double prev_x = 0, prev_y = 0;
     for (long j = 0; j < info.num_rows; ++j) {
       const double x = Clamp(base + (buffer[size_t(j)] - info.brightness) / 255.0 * g.w, lo, hi);
-      const double y = (ToInt(info.Vvals[size_t(j)] + 0.5) - Y1) / (Y2 - Y1) * (info.top - info.bottom) + info.bottom;
+      const double y = (ClampToInt(info.Vvals[size_t(j)] + 0.5) - Y1) / (Y2 - Y1) * (info.top - info.bottom) + info.bottom;
       if (!have) {
         have = true;
       } else {

@@ -10,6 +10,15 @@
 
 #include "radscope_info.h"
 
+// A coordinate truncated to an int.  Values far off the page (a window far
+// from the data, a page setting of 1e12) stay far off at +-1e9; NaN goes
+// to -1e9.
+inline int ClampToInt(double v) {
+  if (!(v > -1e9)) return -1000000000;
+  if (!(v < 1e9)) return 1000000000;
+  return int(v);
+}
+
 // Opens the page array: learns the size of screen `video_mode`, narrows it
 // to 0.75 × the height for a portrait page, allocates the rows (white when
 // `array_flag` is 1, else black) and opens the array device (not in debug
@@ -54,6 +63,9 @@ extern const char* const PlotSelectWiggles8Msg[5];
 // The travel-time curve of a buried cylinder (coordinate mode 4 only).  0..1.
 int PlotHyperbola8(InfoStruct* InfoPtr);
 extern const char* const PlotHyperbola8Msg[2];
+
+// Hatch lines the wiggle fills have drawn since the program started.
+long HatchLinesDrawn();
 
 // Points of the hyperbola's curve.
 constexpr int kHyperbolaPoints = 101;

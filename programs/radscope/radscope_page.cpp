@@ -169,17 +169,17 @@ void WriteHexRaster(EpsWriter& w, unsigned char** rows, int vcols, int vrows) {
 }
 
 void WriteCaptionLines(EpsWriter& w, const InfoStruct& first) {
-  int x = int(first.caption_left_edge * 72);
-  int y = int(first.caption_bottom_edge * 72);
-  const int spacing = int(first.caption_font_size * 1.2);
+  const int x = ClampToInt(first.caption_left_edge * 72);
+  const double bottom = ClampToInt(first.caption_bottom_edge * 72);
+  const double spacing = std::trunc(first.caption_font_size * 1.2);
   const long n = std::count(first.captions.begin(), first.captions.end(), '\n');
-  y += int((n - 1) * spacing);
   size_t start = 0;
   for (long i = 0; i < n; ++i) {
     const size_t nl = first.captions.find('\n', start);
     const std::string line = first.captions.substr(start, nl - start);
+    // The first line highest, the last on the bottom edge.
+    const int y = ClampToInt(bottom + double(n - 1 - i) * spacing);
     w.Print("%d %d moveto\r\n(%s) show\r\n", x, y, EpsEscapeText(line).c_str());
-    y -= spacing;
     start = nl + 1;
   }
 }
@@ -213,7 +213,8 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
     w.Write(blanks.data(), blanks.size());
   }
   WritePageFrame(w, p);
-  const int W = p.image[2] - p.image[0] + 1, H = p.image[3] - p.image[1] + 1;
+  const int W = ClampToInt(double(p.image[2]) - p.image[0] + 1);
+  const int H = ClampToInt(double(p.image[3]) - p.image[1] + 1);
   w.Print("%d %d translate\r\n", p.image[0], p.image[1]);
   w.Print("%d %d scale\r\n", W, H);
   w.Print("/picstr %d string def\r\n", vcols);
@@ -238,7 +239,8 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
     w.Print("%d scalefont\r\n", first.pagenum_font_size);
     w.Print("setfont\r\n");
     w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
-    w.Print("%d %d moveto\r\n(%s) show\r\n", int(first.pagenum_left_edge * 72), int(first.pagenum_bottom_edge * 72),
+    w.Print("%d %d moveto\r\n(%s) show\r\n", ClampToInt(first.pagenum_left_edge * 72),
+            ClampToInt(first.pagenum_bottom_edge * 72),
             EpsEscapeText(first.pagenum).c_str());
   }
   if (first.portrait == 0 && first.caption_long_edge == 1 && caption) {
@@ -308,8 +310,8 @@ EpsPreset ChooseEpsPreset(const InfoStruct& first, int vcols, int vrows) {
       p.rotate = 90;
     }
   } else if (first.use_designjet750) {
-    const int x1 = int(first.hp_xoff * 72), y1 = int(first.hp_yoff * 72);
-    set_box(x1, y1, int(first.hp_x * 72 + x1), int(first.hp_y * 72 + y1));
+    const int x1 = ClampToInt(first.hp_xoff * 72), y1 = ClampToInt(first.hp_yoff * 72);
+    set_box(x1, y1, ClampToInt(first.hp_x * 72 + x1), ClampToInt(first.hp_y * 72 + y1));
   } else if (first.portrait) {
     set_box(96, 96, 687, 884);
   } else {
@@ -321,11 +323,13 @@ EpsPreset ChooseEpsPreset(const InfoStruct& first, int vcols, int vrows) {
   if (first.use_designjet750 && !first.use_11x17) {
     // The raster where PLOTKIT's EPS device puts the page: from the box's
     // lower-left corner, page units × the shorter side / 100.
-    const double unit = std::min(std::abs(x2 - x1), std::abs(y2 - y1)) / 100.0;
+    // A plotter page other than 4:3 would put the raster's right (or top)
+    // edge past the box: it stops at the box's edge.
+    const double unit = std::min(std::fabs(double(x2) - x1), std::fabs(double(y2) - y1)) / 100.0;
     p.image[0] = x1;
     p.image[1] = y1;
-    p.image[2] = int(x1 + 100.0 * vcols / vrows * unit);
-    p.image[3] = int(y1 + 100.0 * unit);
+    p.image[2] = std::min(ClampToInt(x1 + 100.0 * vcols / vrows * unit), std::max(x1, x2));
+    p.image[3] = std::min(ClampToInt(y1 + 100.0 * unit), std::max(y1, y2));
   } else if (first.portrait) {
     p.image[0] = x1;
     p.image[1] = y1;

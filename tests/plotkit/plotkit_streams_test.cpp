@@ -1,6 +1,7 @@
 // HP-GL and EPS streams, byte for byte: headers, trailers, pens, line
 // types, pen codes and clipped segments; opening and committing the files.
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -229,6 +230,53 @@ TEST_F(PlotkitStreams, ClosingTwiceWritesNothingTheSecondTime) {
   const std::string out = Run("twice.plt", 18, false, [] {});
   close_graphics();
   EXPECT_EQ(ReadFileText(path), out);
+}
+
+TEST_F(PlotkitStreams, CloseStreamReportsWhetherTheFileWasWritten) {
+  EXPECT_EQ(pk_close_stream(), 0);  // nothing open
+  path = dir.File("kept.plt");
+  init_graphics(18, path.c_str());
+  ASSERT_NE(pk_fp, nullptr);
+  EXPECT_EQ(pk_close_stream(), 1);
+  EXPECT_EQ(pk_fp, nullptr);
+  EXPECT_EQ(ReadFileText(path), "IN;IP280,320,9880,7520;SC;PA;IP280,320,9880,7520;SP1;LT;PU;PG;\n");
+  EXPECT_EQ(pk_close_stream(), 0);  // already closed
+  close_graphics();
+}
+
+TEST_F(PlotkitStreams, CloseStreamThatCannotCommitReportsFailureAndLeavesNothing) {
+  path = dir.File("lost.plt");
+  init_graphics(18, path.c_str());
+  ASSERT_NE(pk_fp, nullptr);
+  plot(10, 10, -1);
+  // The name is taken by a folder meanwhile: the rename cannot succeed.
+  ASSERT_TRUE(std::filesystem::create_directory(path));
+  EXPECT_EQ(pk_close_stream(), 0);
+  EXPECT_EQ(pk_fp, nullptr);
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1);  // the folder only: the temporary is gone
+  close_graphics();
+}
+
+TEST_F(PlotkitStreams, CloseStreamLeavesTheEpsTrailerToACallerThatClearedPostscript) {
+  path = dir.File("own.eps");
+  pk_postscript = 1;
+  init_graphics(18, path.c_str());
+  ASSERT_NE(pk_fp, nullptr);
+  std::fputs("%%Trailer\n", pk_fp);  // the caller's own page end
+  pk_postscript = 0;
+  EXPECT_EQ(pk_close_stream(), 1);
+  EXPECT_EQ(ReadFileText(path), kEpsHeader + kEpsDefaults + "%%Trailer\n");
+  // With pk_postscript still 1 the device writes its own.
+  pk_postscript = 1;
+  init_graphics(18, path.c_str());
+  EXPECT_EQ(pk_close_stream(), 1);
+  EXPECT_EQ(ReadFileText(path), kEpsHeader + kEpsDefaults + kEpsTrailer);
+  close_graphics();
 }
 
 TEST_F(PlotkitStreams, PrinterIsTheFileGprPrinterNames) {

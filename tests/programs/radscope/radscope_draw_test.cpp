@@ -466,6 +466,47 @@ TEST_F(DrawTest, SelectWigglesReadTheImageBack) {
   EXPECT_EQ(PlotSelectWiggles8(kPage, &info), 1);
 }
 
+TEST_F(DrawTest, SelectWiggleHatchVisitsOnlyTheWindow) {
+  ASSERT_TRUE(OpenPageArray(kPage, kPage, 255));
+  // Rows 100 pixels apart from far below to far above the viewport (pixel
+  // rows 10..90, window 0..80): each segment spans 100 window units while
+  // only the one crossing the window shows.  The page is background 255, so
+  // every sample lies right of the trace and the right half is filled.
+  InfoStruct info = TimeViewport({0}, Range(-4990, 100, 101), [](long, long) { return 0; });
+  info.wiggle_traceval = {{40, 50}};
+  info.num_wiggles = 1;
+  info.wiggle_width = 10;
+  info.wiggle_fill = 1;
+  info.wiggle_color = 3;
+  const long before = HatchLinesDrawn();
+  ASSERT_EQ(PlotSelectWiggles8(kPage, &info), 0);
+  const long drawn = HatchLinesDrawn() - before;
+  // One line a window unit inside 0..80 (a segment's end may repeat one).
+  EXPECT_GE(drawn, 81);
+  EXPECT_LE(drawn, 83);
+  // The hatch still fills from the trace (x = 40) to the wiggle (x = 44).
+  EXPECT_EQ(ColumnsOf(50, 3), (std::vector<int>{50, 51, 52, 53, 54}));
+}
+
+TEST_F(DrawTest, WiggleHatchOfANarrowWindowStaysSmall) {
+  ASSERT_TRUE(OpenPageArray(kPage, kPage, 255));
+  // A window 0.0001 units high over samples 0..80: one hatch line a page
+  // pixel would be 800,000 lines a segment, nearly all off the page.
+  InfoStruct info = TimeViewport(Range(10, 10, 7), Range(0, 1, 81), [](long, long) { return 255; });
+  info.bottom = 0;
+  info.top = 0.0001;
+  info.wiggle_width = 50;
+  info.wiggle_fill = 1;
+  info.wiggle_color = 3;
+  const long before = HatchLinesDrawn();
+  ASSERT_EQ(DisplayWiggle8(kPage, &info), 0);
+  const long drawn = HatchLinesDrawn() - before;
+  // Only the first segment of each trace (0..1) meets the window: at most
+  // one line a pixel row of the viewport, plus its end.
+  EXPECT_GT(drawn, 0);
+  EXPECT_LE(drawn, 7 * 82);
+}
+
 // ------------------------------------------------------------ hyperbola
 TEST(HyperbolaTest, ApexAtTwiceDepthLessRadiusOverVelocity) {
   InfoStruct info;

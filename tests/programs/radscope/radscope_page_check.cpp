@@ -59,6 +59,8 @@ struct Pnm {
 struct PresetRun {
   const char* name;
   int use_11x17, designjet, portrait;
+  // The plotter page (DesignJet only): size and offset in inches.
+  double hp_x = 8, hp_y = 6, hp_xoff = 1, hp_yoff = 1.5;
 };
 void PrintTo(const PresetRun& c, std::ostream* os) { *os << c.name; }
 
@@ -85,10 +87,10 @@ TEST_P(EpsGhostscriptCheck, DrawingInsideTheBoxAndRasterAsTheArray) {
   info.use_11x17 = c.use_11x17;
   info.use_designjet750 = c.designjet;
   info.portrait = c.portrait;
-  info.hp_x = 8;
-  info.hp_y = 6;
-  info.hp_xoff = 1;
-  info.hp_yoff = 1.5;
+  info.hp_x = c.hp_x;
+  info.hp_y = c.hp_y;
+  info.hp_xoff = c.hp_xoff;
+  info.hp_yoff = c.hp_yoff;
   info.vx1 = 10;
   info.vx2 = c.portrait ? 70 : 120;
   info.vy1 = 10;
@@ -169,7 +171,10 @@ TEST_P(EpsGhostscriptCheck, DrawingInsideTheBoxAndRasterAsTheArray) {
 INSTANTIATE_TEST_SUITE_P(Presets, EpsGhostscriptCheck,
                          testing::Values(PresetRun{"LetterLandscape", 0, 0, 0}, PresetRun{"LetterPortrait", 0, 0, 1},
                                          PresetRun{"TabloidLandscape", 1, 0, 0}, PresetRun{"TabloidPortrait", 1, 0, 1},
-                                         PresetRun{"DesignJet", 0, 1, 0}),
+                                         PresetRun{"DesignJet", 0, 1, 0},
+                                         // A plotter page just short of 4:3, as the settings
+                                         // leave a 10 × 7 inch request.
+                                         PresetRun{"DesignJetShortOfFourToThree", 0, 1, 0, 9.33, 7, 0.5, 0.5}),
                          [](const testing::TestParamInfo<PresetRun>& i) { return std::string(i.param.name); });
 
 // ------------------------------------------------------------ PCX

@@ -67,6 +67,46 @@ INSTANTIATE_TEST_SUITE_P(
                    {{19, 109, 774, 1115}, {882, 90}, 90, {19, 109, 1025, 864}}}),
     [](const testing::TestParamInfo<PresetCase>& i) { return std::string(i.param.name); });
 
+// A plotter page a little narrower than 4:3 (as the settings leave a
+// 10 × 7 inch request): the raster, 4:3 from the box's corner, would
+// reach past the box's right edge; it stops at the edge.
+TEST(EpsPresetLimitsTest, PlotterPageShortOfFourToThreeKeepsTheRasterInItsBox) {
+  InfoStruct first;
+  first.use_designjet750 = 1;
+  first.hp_x = 9.33;
+  first.hp_y = 7;
+  first.hp_xoff = 0.5;
+  first.hp_yoff = 0.5;
+  const EpsPreset p = ChooseEpsPreset(first, 640, 480);
+  EXPECT_EQ(std::vector<int>(p.box, p.box + 4), (std::vector<int>{36, 36, 707, 540}));
+  EXPECT_EQ(std::vector<int>(p.image, p.image + 4), (std::vector<int>{36, 36, 707, 540}));
+  // A page wider than 4:3 leaves the raster as it was.
+  first.hp_x = 10;
+  const EpsPreset wide = ChooseEpsPreset(first, 640, 480);
+  EXPECT_EQ(wide.box[2], 756);
+  EXPECT_EQ(std::vector<int>(wide.image, wide.image + 4), (std::vector<int>{36, 36, 708, 540}));
+}
+
+// Plotter sizes and offsets beyond any page stay representable: the box
+// ends at +-1e9 points instead of wrapping round.
+TEST(EpsPresetLimitsTest, HugePlotterSettingsAreClamped) {
+  InfoStruct first;
+  first.use_designjet750 = 1;
+  first.hp_x = 1e12;
+  first.hp_y = 1e12;
+  first.hp_xoff = -1e12;
+  first.hp_yoff = 1e12;
+  const EpsPreset p = ChooseEpsPreset(first, 640, 480);
+  EXPECT_EQ(std::vector<int>(p.box, p.box + 4),
+            (std::vector<int>{-1000000000, 1000000000, 1000000000, 1000000000}));
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_GE(p.image[k], -1000000000) << k;
+    EXPECT_LE(p.image[k], 1000000000) << k;
+  }
+  EXPECT_LE(p.image[0], p.image[2]);
+  EXPECT_LE(p.image[1], p.image[3]);
+}
+
 TEST(EpsTextTest, EscapesAndFontNames) {
   EXPECT_EQ(EpsEscapeText("Line (a) \\ b"), "Line \\(a\\) \\\\ b");
   EXPECT_EQ(EpsEscapeText("plain"), "plain");
@@ -227,6 +267,27 @@ TEST_F(PageTest, EpsHeaderRasterAndTrailer) {
   // The raster itself is unchanged by the EPS page.
   EXPECT_EQ(Array(), page);
   EXPECT_EQ(FileNames(dir.path), (std::set<std::string>{"PAGE.EPS"}));
+}
+
+TEST_F(PageTest, CaptionAndPageNumberFarOffThePageAreClamped) {
+  info.eps_outfilename = dir.File("PAGE.EPS");
+  info.save_eps = 1;
+  info.captions = "One\nTwo\n";
+  info.caption_font_size = 10;
+  info.caption_left_edge = 1e12;
+  info.caption_bottom_edge = -1e12;
+  info.pagenum = "Page 3";
+  info.pagenum_left_edge = -1e12;
+  info.pagenum_bottom_edge = 1e12;
+  OpenAndPaint(1);
+  ASSERT_EQ(LabelViewportsEPS(vcols, vrows, 1, 1, records), 0);
+  const std::string eps = ReadFileText(dir.File("PAGE.EPS"));
+  // The upper caption line one spacing (12 points) above the lower one.
+  EXPECT_NE(eps.find("1000000000 -999999988 moveto\r\n(One) show\r\n"
+                     "1000000000 -1000000000 moveto\r\n(Two) show\r\n"),
+            std::string::npos);
+  EXPECT_NE(eps.find("-1000000000 1000000000 moveto\r\n(Page 3) show\r\n"), std::string::npos);
+  EXPECT_EQ(eps.find("2147483648"), std::string::npos);
 }
 
 struct EpsPageCase {
