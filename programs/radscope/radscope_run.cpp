@@ -61,6 +61,7 @@ int RadscopeMain(int argc, char** argv) {
   // viewport's command file, argv[2] the override file.
   std::string current = argc > 1 && argv[1] ? argv[1] : "";
   std::vector<char*> args(argv, argv + argc);
+  bool page_names_read = false;  // a later viewport reads a page file
 
   while (more && count < kRadscopeMaxViewports && !stop) {
     if (argc > 1) {
@@ -101,6 +102,7 @@ int RadscopeMain(int argc, char** argv) {
       const int status = GetParameters(argc, args.data(), rec);
       if (status > 0) {
         FrameLog(f, "%s\n", GetParametersMsg[status]);
+        if (status == kGetParametersSameFile) page_names_read = true;
         DeallocInfoStruct(rec);
         records[size_t(count)].reset();
         stop = true;
@@ -179,9 +181,18 @@ int RadscopeMain(int argc, char** argv) {
     }
   }
 
+  // A later viewport that reads one of the page files stopped the chain; the
+  // page is still shown, but written to no file, so that input survives.
+  int names_exit = 0;
+  if (page_names_read && count > 0 && (records[0]->save_eps || records[0]->save_pcx)) {
+    records[0]->save_eps = records[0]->save_pcx = false;
+    FrameReport(f, "RADSCOPE: page files not written: a later command file reads one of them.\n");
+    names_exit = kRadscopeExitPageNotWritten;
+  }
   std::vector<InfoStruct*> done;
   for (int i = 0; i < count; ++i) done.push_back(records[size_t(i)].get());
-  const int page_exit = FinishPage(page, count, done.data());
+  int page_exit = FinishPage(page, count, done.data());
+  if (page_exit == 0) page_exit = names_exit;
 
   for (auto& r : records) r.reset();
   return FrameFinish(f, nullptr, page_exit);

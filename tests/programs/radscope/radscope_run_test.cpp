@@ -192,14 +192,33 @@ TEST(RadscopeRunTest, OutputOverAnInputIsRefused) {
   }
 }
 
-// A later viewport whose inputs include the run's page file ends the chain.
+// A later viewport whose inputs include the run's page file ends the chain,
+// and the page is then written to no file: neither a later viewport's input
+// nor a command file further down the chain is overwritten.
 TEST(RadscopeRunTest, LaterViewportReadingThePageFileStopsTheChain) {
-  Survey s;
-  s.Cmd("v1.cmd", kData + kBatch + "eps_outfilename = \"page.eps\"\nnext_cmd_filename = \"v2.cmd\"\n");
-  s.Cmd("v2.cmd", kData + "lbl_infilename = \"PAGE.EPS\"\n");
-  RunResult r = s.Run({"v1.cmd"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(Contains(s.Log(), "GetParameters() ERROR: Output file is the same as an input file.\r\n"));
+  struct Case {
+    const char* what;
+    std::string v2;          // the text of v2.cmd
+    std::string kept;        // the run's EPS name: a file the page must not replace
+  };
+  const Case cases[] = {
+      {"label file of the second viewport", kData + "lbl_infilename = \"PAGE.EPS\"\n", "page.eps"},
+      {"command file two links down", kData + "next_cmd_filename = \"v3\"\n", "v3.cmd"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Survey s;
+    s.Cmd("v1.cmd", kData + kBatch + "eps_outfilename = \"" + c.kept + "\"\nnext_cmd_filename = \"v2.cmd\"\n");
+    s.Cmd("v2.cmd", c.v2);
+    s.Cmd("v3.cmd", kData);
+    s.Cmd("page.eps", "% a label file\n");
+    const std::string before = ReadFileText(s.dir.File(c.kept));
+    RunResult r = s.Run({"v1.cmd"});
+    EXPECT_EQ(r.status, 7) << r.out;
+    EXPECT_TRUE(Contains(s.Log(), "GetParameters() ERROR: Output file is the same as an input file.\r\n"));
+    EXPECT_TRUE(Contains(r.out, "page files not written")) << r.out;
+    EXPECT_TRUE(ReadFileText(s.dir.File(c.kept)) == before) << c.kept << " was overwritten";
+  }
 }
 
 }  // namespace
