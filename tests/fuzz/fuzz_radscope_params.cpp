@@ -14,9 +14,9 @@ namespace {
 // A 40-trace DZT line and the override file that points at it.
 const std::string& DataOverride() {
   static const std::string path = [] {
-    DztSpec spec;
-    spec.traces = 40;
-    WriteFileBytes(FuzzWorkDir() + "/line.dzt", MakeDztFile(spec));
+    DztFixture shape;
+    shape.traces = 40;
+    WriteFileBytes(FuzzWorkDir() + "/line.dzt", MakeDztFile(shape));
     return FuzzWriteFile("data.cmd", "data_infilename = \"" + FuzzWorkDir() + "/line.dzt\"\n");
   }();
   return path;

@@ -44,43 +44,43 @@ std::string SurveyBytes(SurveyWriter write, const std::string& file, int64_t tra
 // ---------------------------------------------------------------- DZT
 std::vector<FuzzSeed> DztSeeds() {
   std::vector<FuzzSeed> seeds;
-  auto add = [&](const char* name, const DztSpec& s) { seeds.push_back({name, Bytes(MakeDztFile(s))}); };
-  DztSpec plain;
+  auto add = [&](const char* name, const DztFixture& s) { seeds.push_back({name, Bytes(MakeDztFile(s))}); };
+  DztFixture plain;
   add("dzt16", plain);
-  DztSpec eight;
+  DztFixture eight;
   eight.bits = 8;
   eight.samples = 32;
   eight.channels = 2;
   add("dzt8_two_channels", eight);
-  DztSpec old;
+  DztFixture old;
   old.header_bytes = 512;
   old.traces = 3;
   add("dzt_512_header", old);
-  DztSpec wide;
+  DztFixture wide;
   wide.bits = 32;
   wide.samples = 16;
   add("dzt32", wide);
-  DztSpec odd;
+  DztFixture odd;
   odd.samples = 50;  // not a power of two: a modified DZT
   odd.traces = 2;
   add("dzt_odd_samples", odd);
-  DztSpec rich;
+  DztFixture rich;
   rich.text = "Line 7 over the old road\nsecond line";
   rich.antname = "3101D";
   rich.range_gain = {-20.0f, 0.0f, 12.5f, 30.0f};
   rich.proc_hist = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x10, 0x20, 0x30};
   add("dzt_text_gain_history", rich);
-  DztSpec four;
+  DztFixture four;
   four.channels = 4;
   four.samples = 16;
   four.traces = 2;
   add("dzt_four_channels", four);
   seeds.push_back({"survey_dzt", SurveyBytes(&WriteDztSurvey, "seed_survey.dzt", 12, 64)});
   // Ranges no int holds once reached the HD and SEG-Y headers unchecked.
-  DztSpec long_range;
+  DztFixture long_range;
   long_range.range_ns = 3e9f;
   add("dzt_range_3e9", long_range);
-  DztSpec endless;
+  DztFixture endless;
   endless.range_ns = float(INFINITY);
   add("dzt_range_infinite", endless);
   return seeds;
@@ -89,22 +89,22 @@ std::vector<FuzzSeed> DztSeeds() {
 // ---------------------------------------------------------------- SEG-Y
 std::vector<FuzzSeed> SegySeeds() {
   std::vector<FuzzSeed> seeds;
-  auto add = [&](const char* name, const SegySpec& s) { seeds.push_back({name, Bytes(MakeSegyFile(s))}); };
-  SegySpec plain;
+  auto add = [&](const char* name, const SegyFixture& s) { seeds.push_back({name, Bytes(MakeSegyFile(s))}); };
+  SegyFixture plain;
   add("segy_float", plain);
-  SegySpec big;
+  SegyFixture big;
   big.big_endian = true;
   big.format = 3;
   big.samples = 32;
   add("segy_big_endian_int16", big);
-  SegySpec int32;
+  SegyFixture int32;
   int32.format = 2;
   int32.samples = 16;
   int32.traces = 2;
   add("segy_int32", int32);
 
   // Reel headers with the suite's text cards, then two traces.
-  ReelHeaderSpec cards;
+  ReelHeaderFixture cards;
   cards.hist = "Processed by WAVEWORK\nStatic stacking N=4\n";
   cards.text = "first line\nsecond line";
   cards.gain = {-10.0, 0.0, 6.0, 12.0};
@@ -144,18 +144,18 @@ std::vector<FuzzSeed> SegySeeds() {
 // ---------------------------------------------------------------- HD texts
 std::vector<FuzzSeed> HdSeeds() {
   std::vector<FuzzSeed> seeds;
-  Dt1Spec plain;
+  Dt1Fixture plain;
   seeds.push_back({"hd_plain", MakeHdText(plain)});
-  Dt1Spec crlf;
+  Dt1Fixture crlf;
   crlf.crlf = true;
   seeds.push_back({"hd_crlf", MakeHdText(crlf)});
-  Dt1Spec custom;
+  Dt1Fixture custom;
   custom.hd_lines = {"8000", "", "JOB 12", "", "Line over the field", "", "12/05/97",
                      "NUMBER OF TRACES   = 10 ", "NUMBER OF PTS/TRC  = 200 ",
                      "TOTAL TIME WINDOW  = 100 ", "NOMINAL FREQUENCY  = 100.000000 ",
                      "SURVEY MODE        = Reflection ", "history one", "history two"};
   seeds.push_back({"hd_double_spaced", MakeHdText(custom)});
-  Dt1Spec beyond;
+  Dt1Fixture beyond;
   beyond.hd_lines = {"NUMBER OF TRACES = 99999999999999999999", "NUMBER OF PTS/TRC = 2147483647",
                      "TOTAL TIME WINDOW = 1e10", "NOMINAL FREQUENCY = 1e23", "SURVEY MODE = x"};
   seeds.push_back({"hd_values_beyond_int", MakeHdText(beyond)});
@@ -176,9 +176,9 @@ std::vector<FuzzSeed> HdSeeds() {
 std::vector<FuzzSeed> Dt1Seeds() {
   std::vector<FuzzSeed> seeds;
   // Recognition reads a DZT header's worth first: the files are larger.
-  Dt1Spec plain;
+  Dt1Fixture plain;
   seeds.push_back({"dt1_plain", Bytes(MakeDt1File(plain)) + std::string(kFuzzHdMarker) + MakeHdText(plain)});
-  Dt1Spec recent;
+  Dt1Fixture recent;
   recent.traces = 6;
   recent.samples = 100;
   recent.aux_trace_num = false;
@@ -186,7 +186,7 @@ std::vector<FuzzSeed> Dt1Seeds() {
   seeds.push_back({"dt1_recent", Bytes(MakeDt1File(recent)) + std::string(kFuzzHdMarker) + MakeHdText(recent)});
   // HD values no int holds: the points per trace with the header words
   // added, and the frequency.
-  Dt1Spec huge = plain;
+  Dt1Fixture huge = plain;
   std::string hd = MakeHdText(huge);
   auto with = [&](const std::string& key, const std::string& value) {
     std::string t = hd;
@@ -334,10 +334,10 @@ std::vector<FuzzSeed> DepthcutCmdSeeds() {
 // image inputs: a layout choice in eight bytes before a file.
 std::vector<FuzzSeed> ScanlookDt1HdSeeds() {
   std::vector<FuzzSeed> seeds;
-  Dt1Spec plain;
+  Dt1Fixture plain;
   plain.traces = 4;
   seeds.push_back({"dt1hd_plain", Bytes(MakeDt1File(plain)) + std::string(kFuzzHdMarker) + MakeHdText(plain)});
-  Dt1Spec crlf;
+  Dt1Fixture crlf;
   crlf.traces = 3;
   crlf.crlf = true;
   crlf.hd_lines = {"1234", "", "Line", " ", "  note", "/* x", "24/06/21", "NUMBER OF PTS/TRC  = 200\r",
@@ -348,11 +348,11 @@ std::vector<FuzzSeed> ScanlookDt1HdSeeds() {
 
 std::vector<FuzzSeed> ScanlookRadSeeds() {
   std::vector<FuzzSeed> seeds;
-  RamacSpec plain;
+  RamacFixture plain;
   plain.traces = 3;
   plain.comment = "note";
   seeds.push_back({"rad_plain", Bytes(MakeRd3File(plain)) + std::string(kFuzzHdMarker) + MakeRadText(plain)});
-  RamacSpec ghz;
+  RamacFixture ghz;
   ghz.traces = 2;
   ghz.antennas = "1.6 GHz";
   ghz.time_window = 0.04;
@@ -364,14 +364,14 @@ std::vector<FuzzSeed> ScanlookRadSeeds() {
 
 std::vector<FuzzSeed> ScanlookImageSeeds() {
   std::vector<FuzzSeed> seeds;
-  DztSpec dzt;
+  DztFixture dzt;
   dzt.samples = 64;
   dzt.traces = 6;
   std::vector<uint8_t> bytes = MakeDztFile(dzt);
   PutLeU16(&bytes[1024 + 128 + 2], 0xE800);  // scan 1 carries a mark
   // DZT layout: 16 bits, unsigned, 64 samples, no trace header, one channel.
   seeds.push_back({"image_dzt", std::string("\x00\x02\x00\x40\x00\x00\x00\x00", 8) + Bytes(bytes)});
-  Dt1Spec dt1;
+  Dt1Fixture dt1;
   dt1.traces = 4;
   dt1.samples = 100;
   std::vector<uint8_t> traces = MakeDt1File(dt1);

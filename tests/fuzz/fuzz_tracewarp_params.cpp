@@ -14,14 +14,14 @@ void PrepareFolder() {
   static bool done = false;
   if (done) return;
   done = true;
-  DztSpec dzt;
+  DztFixture dzt;
   dzt.traces = 40;
   dzt.samples = 16;
   const std::vector<uint8_t> bytes = MakeDztFile(dzt);
   FuzzWriteFile("tw.dzt", bytes.data(), bytes.size());
   FuzzWriteFile("tw.mrk", "4\n0\n11\n27\n39\n");
   FuzzWriteFile("tw.xyz", "4\n0 0 1\n0.5 0.1 1\n1.2 0.2 1.5\n1.9 0.2 1\n");
-  Dt1Spec dt1;
+  Dt1Fixture dt1;
   dt1.traces = 30;
   dt1.samples = 20;
   WriteDt1WithCompanionHd(FuzzWorkDir() + "/tw.dt1", dt1);

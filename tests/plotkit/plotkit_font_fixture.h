@@ -25,7 +25,7 @@ struct FonGlyph {
 
 // A font file: glyphs by code; every other code points to one shared empty
 // record.  Words() is the file as words, Bytes() as little-endian bytes.
-struct FonSpec {
+struct FonFixture {
   std::map<int, FonGlyph> glyphs;
 
   std::vector<uint16_t> Words() const {
@@ -56,8 +56,8 @@ struct FonSpec {
 
 // A small font: "A" a tent with a bar and an op-0 stroke, "B" a box drawn
 // with op 3, code 200 a slash, the space (code 32) empty and 14 wide.
-inline FonSpec SmallFont() {
-  FonSpec f;
+inline FonFixture SmallFont() {
+  FonFixture f;
   f.glyphs[32] = {14, {}};
   f.glyphs['A'] = {18, {{4, 11, 2}, {13, 32, 1}, {22, 11, 1}, {7, 18, 2}, {19, 18, 0}}};
   f.glyphs['B'] = {22, {{5, 11, 2}, {5, 32, 3}, {20, 32, 3}, {20, 11, 1}, {5, 11, 1}}};

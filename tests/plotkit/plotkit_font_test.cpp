@@ -147,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(Fonts, CommittedFontFile,
 
 // ---------------------------------------------------------------- search
 // Two distinguishable fonts.
-FonSpec FontA() { return SmallFont(); }
-FonSpec FontB() {
-  FonSpec f = SmallFont();
+FonFixture FontA() { return SmallFont(); }
+FonFixture FontB() {
+  FonFixture f = SmallFont();
   f.glyphs['A'].width = 30;
   return f;
 }
@@ -300,7 +300,7 @@ class DamagedFont : public FontFolder, public ::testing::WithParamInterface<Dama
 
 TEST_P(DamagedFont, DrawsWhatTheBuiltinFontDraws) {
   const DamageCase& c = GetParam();
-  std::vector<uint8_t> bytes = FonSpec::ToBytes(c.words());
+  std::vector<uint8_t> bytes = FonFixture::ToBytes(c.words());
   if (c.keep_bytes >= 0) bytes.resize(size_t(c.keep_bytes));
   WriteFileBytes(dir.File("damaged.fon"), bytes);
   // A sound font first: the damaged one must not leave it (or part of it) in force.
@@ -327,7 +327,7 @@ TEST_F(FontFolder, OddSizeLosesOnlyItsLastByte) {
 TEST_F(FontFolder, WordsAfterTheRecordsAreRead) {
   std::vector<uint16_t> words = FontA().Words();
   for (int i = 0; i < 100000; ++i) words.push_back(uint16_t(i * 7 + 1));
-  WriteFileBytes(dir.File("long.fon"), FonSpec::ToBytes(words));
+  WriteFileBytes(dir.File("long.fon"), FonFixture::ToBytes(words));
   pk_select_font("long");
   const auto got = PkFileFont();
   ASSERT_GE(got.size(), FontA().Words().size());

@@ -13,7 +13,7 @@
 namespace {
 
 // Sample `i` of channel `ch`, scan `t`, straight from a fixture's bytes.
-uint32_t FileSample(const std::vector<uint8_t>& f, const DztSpec& s, int t, int ch, int i) {
+uint32_t FileSample(const std::vector<uint8_t>& f, const DztFixture& s, int t, int ch, int i) {
   int sb = s.bits / 8;
   size_t at = size_t(s.channels) * size_t(s.header_bytes) +
               ((size_t(t) * size_t(s.channels) + size_t(ch)) * size_t(s.samples) + size_t(i)) * size_t(sb);
@@ -35,7 +35,7 @@ void PrintTo(const GridCase& c, std::ostream* os) {
 class DztGridReaders : public testing::TestWithParam<GridCase> {};
 
 template <typename T>
-void ReadAndCompare(const GridCase& c, const std::string& path, const std::vector<uint8_t>& f, const DztSpec& s) {
+void ReadAndCompare(const GridCase& c, const std::string& path, const std::vector<uint8_t>& f, const DztFixture& s) {
   GprGrid<T> grid(c.cols, c.samples + c.extra_rows);
   int status = sizeof(T) == 1 ? GetDztChSubGrid8(path.c_str(), c.channel, c.first_trace, c.cols, grid.num_rows,
                                                  reinterpret_cast<GprGrid<uint8_t>*>(&grid))
@@ -51,7 +51,7 @@ void ReadAndCompare(const GridCase& c, const std::string& path, const std::vecto
 
 TEST_P(DztGridReaders, ReadTheSelectedChannelOfEachScan) {
   const GridCase& c = GetParam();
-  DztSpec s;
+  DztFixture s;
   s.bits = c.bits;
   s.channels = c.channels;
   s.header_bytes = c.header_bytes;
@@ -79,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(Layouts, DztGridReaders,
 
 TEST(DztGridReaders, RefuseRequestsTheFileCannotMeet) {
   TempDir dir;
-  DztSpec s16;
+  DztFixture s16;
   s16.traces = 100;
   s16.channels = 2;
   WriteFileBytes(dir.File("a16.dzt"), MakeDztFile(s16));
-  DztSpec s8;
+  DztFixture s8;
   s8.bits = 8;
   WriteFileBytes(dir.File("a8.dzt"), MakeDztFile(s8));
-  DztSpec s12;
+  DztFixture s12;
   s12.bits = 12;  // a width the header reader refuses
   WriteFileBytes(dir.File("a12.dzt"), MakeDztFile(s12));
   std::string f16 = dir.File("a16.dzt"), f8 = dir.File("a8.dzt"), f12 = dir.File("a12.dzt");
@@ -126,7 +126,7 @@ TEST(DztGridReaders, RefuseRequestsTheFileCannotMeet) {
 
 TEST(DztReaders, ReadFilesWithHeaderWarnings) {
   TempDir dir;
-  DztSpec s;
+  DztFixture s;
   s.first_tag = 0x12FF;
   s.valid_checksum = false;
   s.samples = 500;  // not a power of two
@@ -148,7 +148,7 @@ struct ImageRun {
 
 ImageRun ReadImageColumns(int traces, int64_t first, int64_t last, int64_t skip, int64_t cols) {
   TempDir dir;
-  DztSpec s;
+  DztFixture s;
   s.traces = traces;
   s.samples = 16;
   s.bits = 16;
@@ -187,7 +187,7 @@ TEST(GetDztChSubImage8, SkipsTracesButNeverPastTheLast) {
 TEST(GetDztChSubImage8, HighByteOfEachWidth) {
   TempDir dir;
   for (int bits : {8, 16, 32}) {
-    DztSpec s;
+    DztFixture s;
     s.bits = bits;
     s.samples = 32;
     s.traces = 3;
@@ -205,12 +205,12 @@ TEST(GetDztChSubImage8, HighByteOfEachWidth) {
 
 TEST(GetDztChSubImage8, RefusesBadRequests) {
   TempDir dir;
-  DztSpec s;
+  DztFixture s;
   s.samples = 64;
   s.traces = 5;
   WriteFileBytes(dir.File("r.dzt"), MakeDztFile(s));
   std::string f = dir.File("r.dzt");
-  DztSpec s12 = s;
+  DztFixture s12 = s;
   s12.bits = 12;
   WriteFileBytes(dir.File("r12.dzt"), MakeDztFile(s12));
   GprImage8 img(64, 5);

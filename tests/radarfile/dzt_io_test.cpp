@@ -113,7 +113,7 @@ TEST(DztHdrChecksum, WrapsAndSkipsItsOwnWord) {
 // ---------------------------------------------------------------- reader
 struct ReadCase {
   std::string name;
-  std::function<void(DztSpec&)> change;
+  std::function<void(DztFixture&)> change;
   int channel;
   int status, num_hdrs, num_traces, header_bytes;
   int64_t resize = -1;  // cut or extend the file to this size
@@ -124,7 +124,7 @@ class ReadOneDztHeaderTable : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadOneDztHeaderTable, StatusAndOutputs) {
   const ReadCase& c = GetParam();
-  DztSpec s;
+  DztFixture s;
   c.change(s);
   auto bytes = MakeDztFile(s);
   if (c.resize >= 0) bytes.resize(size_t(c.resize), 0x33);
@@ -143,41 +143,41 @@ TEST_P(ReadOneDztHeaderTable, StatusAndOutputs) {
 }
 
 auto Edit(std::function<void(DztHdr&)> f) {
-  return [f](DztSpec& s) { s.edit = [f](DztHdr& h, int) { f(h); }; };
+  return [f](DztFixture& s) { s.edit = [f](DztHdr& h, int) { f(h); }; };
 }
 
 const ReadCase kReadCases[] = {
-    {"Sound", [](DztSpec& s) { s.traces = 6; }, 0, 0, 1, 6, 1024},
-    {"TagWrong", [](DztSpec& s) { s.first_tag = 0x1234; }, 0, 9, 1, 4, 1024},
-    {"ChecksumWrong", [](DztSpec& s) { s.valid_checksum = false; }, 0, 10, 1, 4, 1024},
-    {"SamplesNotPowerOfTwo", [](DztSpec& s) { s.samples = 500; }, 0, 11, 1, 4, 1024},
-    {"SamplesAndTag", [](DztSpec& s) { s.samples = 500, s.first_tag = 0x02FF; }, 0, 12, 1, 4, 1024},
-    {"SamplesAndChecksum", [](DztSpec& s) { s.samples = 500, s.valid_checksum = false; }, 0, 13, 1, 4, 1024},
-    {"TagAndChecksum", [](DztSpec& s) { s.first_tag = 0, s.valid_checksum = false; }, 0, 14, 1, 4, 1024},
-    {"AllThreeWarnings", [](DztSpec& s) { s.samples = 3, s.first_tag = 0, s.valid_checksum = false; }, 0, 15, 1, 4, 1024},
+    {"Sound", [](DztFixture& s) { s.traces = 6; }, 0, 0, 1, 6, 1024},
+    {"TagWrong", [](DztFixture& s) { s.first_tag = 0x1234; }, 0, 9, 1, 4, 1024},
+    {"ChecksumWrong", [](DztFixture& s) { s.valid_checksum = false; }, 0, 10, 1, 4, 1024},
+    {"SamplesNotPowerOfTwo", [](DztFixture& s) { s.samples = 500; }, 0, 11, 1, 4, 1024},
+    {"SamplesAndTag", [](DztFixture& s) { s.samples = 500, s.first_tag = 0x02FF; }, 0, 12, 1, 4, 1024},
+    {"SamplesAndChecksum", [](DztFixture& s) { s.samples = 500, s.valid_checksum = false; }, 0, 13, 1, 4, 1024},
+    {"TagAndChecksum", [](DztFixture& s) { s.first_tag = 0, s.valid_checksum = false; }, 0, 14, 1, 4, 1024},
+    {"AllThreeWarnings", [](DztFixture& s) { s.samples = 3, s.first_tag = 0, s.valid_checksum = false; }, 0, 15, 1, 4, 1024},
     {"StoredChecksumZero", Edit([](DztHdr& h) { h.set_rh_nrgain(7); }), 0, 0, 1, 4, 1024},
-    {"TwoChannelsSecondSelected", [](DztSpec& s) { s.channels = 2, s.traces = 5; }, 1, 0, 2, 5, 1024},
+    {"TwoChannelsSecondSelected", [](DztFixture& s) { s.channels = 2, s.traces = 5; }, 1, 0, 2, 5, 1024},
     // The checksum covers the first 1024 bytes of the file, so a file with
     // 512-byte headers draws the checksum warning.
-    {"FourChannelsOldHeaders", [](DztSpec& s) { s.channels = 4, s.header_bytes = 512, s.traces = 9; }, 3, 10, 4, 9, 512},
-    {"OldHeaderSize", [](DztSpec& s) { s.header_bytes = 512, s.traces = 8; }, 0, 10, 1, 8, 512},
-    {"Bits12", [](DztSpec& s) { s.bits = 12; }, 0, 5, -7, 0, 1024},
-    {"ChannelCount5", [](DztSpec& s) { s.channels = 5; }, 0, 7, 5, 0, 1024},
+    {"FourChannelsOldHeaders", [](DztFixture& s) { s.channels = 4, s.header_bytes = 512, s.traces = 9; }, 3, 10, 4, 9, 512},
+    {"OldHeaderSize", [](DztFixture& s) { s.header_bytes = 512, s.traces = 8; }, 0, 10, 1, 8, 512},
+    {"Bits12", [](DztFixture& s) { s.bits = 12; }, 0, 5, -7, 0, 1024},
+    {"ChannelCount5", [](DztFixture& s) { s.channels = 5; }, 0, 7, 5, 0, 1024},
     {"ChannelCount0", Edit([](DztHdr& h) { h.set_rh_nchan(0); }), 0, 7, 0, 0, 1024},
-    {"ChannelPastTheLast", [](DztSpec& s) { s.channels = 2; }, 2, 4, 2, 0, 1024},
-    {"NegativeChannel", [](DztSpec&) {}, -1, 4, 1, 0, 1024},
-    {"NoZeroTail", [](DztSpec& s) { s.traces = 30, s.edit = [](DztHdr& h, int) { h.bytes[470] = 1, h.bytes[990] = 1; }; }, 0, 8, 1, 0, 512},
-    {"ShorterThanOneHeader", [](DztSpec&) {}, 0, 3, -7, 0, 1024, 1023},
-    {"EndsInsideTheZeroTail", [](DztSpec& s) { s.channels = 2, s.traces = 0; }, 0, 3, 2, 0, 1024, 1500},
-    {"HeadersOnlyHasNoTraces", [](DztSpec& s) { s.channels = 2, s.traces = 0; }, 0, 0, 2, 0, 1024},
+    {"ChannelPastTheLast", [](DztFixture& s) { s.channels = 2; }, 2, 4, 2, 0, 1024},
+    {"NegativeChannel", [](DztFixture&) {}, -1, 4, 1, 0, 1024},
+    {"NoZeroTail", [](DztFixture& s) { s.traces = 30, s.edit = [](DztHdr& h, int) { h.bytes[470] = 1, h.bytes[990] = 1; }; }, 0, 8, 1, 0, 512},
+    {"ShorterThanOneHeader", [](DztFixture&) {}, 0, 3, -7, 0, 1024, 1023},
+    {"EndsInsideTheZeroTail", [](DztFixture& s) { s.channels = 2, s.traces = 0; }, 0, 3, 2, 0, 1024, 1500},
+    {"HeadersOnlyHasNoTraces", [](DztFixture& s) { s.channels = 2, s.traces = 0; }, 0, 0, 2, 0, 1024},
     // Sound handling of counts the header leaves no room to divide by.
     {"NoSamples", Edit([](DztHdr& h) { h.set_rh_nsamp(0); }), 0, 6, -7, 0, 1024},
     {"SelectedChannelWithBadBits",
-     [](DztSpec& s) { s.channels = 2, s.edit = [](DztHdr& h, int ch) { if (ch == 1) h.set_rh_bits(0); }; }, 1, 5, 2, 0, 1024},
+     [](DztFixture& s) { s.channels = 2, s.edit = [](DztHdr& h, int ch) { if (ch == 1) h.set_rh_bits(0); }; }, 1, 5, 2, 0, 1024},
     {"SelectedChannelWithNoSamples",
-     [](DztSpec& s) { s.channels = 2, s.edit = [](DztHdr& h, int ch) { if (ch == 1) h.set_rh_nsamp(0); }; }, 1, 6, 2, 0, 1024},
+     [](DztFixture& s) { s.channels = 2, s.edit = [](DztHdr& h, int ch) { if (ch == 1) h.set_rh_nsamp(0); }; }, 1, 6, 2, 0, 1024},
     {"SelectedChannelSamplesNotPowerOfTwo",
-     [](DztSpec& s) { s.channels = 2, s.traces = 3, s.edit = [](DztHdr& h, int ch) { if (ch == 1) h.set_rh_nsamp(100); }; },
+     [](DztFixture& s) { s.channels = 2, s.traces = 3, s.edit = [](DztHdr& h, int ch) { if (ch == 1) h.set_rh_nsamp(100); }; },
      1, 11, 2, 3 * 2 * 128 / 200 / 2, 1024},
 };
 
@@ -201,7 +201,7 @@ TEST(ReadOneDztHeader, NullArgumentsAndMissingFile) {
 
 TEST(ReadOneDztHeader, BufferContentsForEachHeaderSize) {
   TempDir d;
-  DztSpec s;
+  DztFixture s;
   s.header_bytes = 512;
   s.traces = 8;
   auto bytes = MakeDztFile(s);
@@ -225,7 +225,7 @@ TEST(ReadOneDztHeader, BufferContentsForEachHeaderSize) {
 
 TEST(ReadOneDztHeader, DebugModePrintsTheLayout) {
   TempDir d;
-  WriteFileBytes(d.File("A.DZT"), MakeDztFile(DztSpec{}));
+  WriteFileBytes(d.File("A.DZT"), MakeDztFile(DztFixture{}));
   int nh, nt, hb;
   DztHdr h;
   gpr_debug = 1;

@@ -84,7 +84,7 @@ std::string ListToFile(const DztHdr& h, int header_bytes = 1024, int traces = 0)
 }
 
 TEST(PrintOneDztHeader, GoldenListing) {
-  DztSpec s;
+  DztFixture s;
   s.samples = 512;
   s.text = "Line 1\nGain 2";
   s.antname = "5103 ant";
@@ -164,7 +164,7 @@ void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.name; }
 class ListingLines : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(ListingLines, Print) {
-  DztSpec s;
+  DztFixture s;
   s.samples = 512;
   DztHdr h = MakeDztHeader(s, 0);
   GetParam().edit(h);
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Headers, ListingLines, ::testing::ValuesIn(kListingCase
                          [](const auto& info) { return info.param.name; });
 
 TEST(PrintOneDztHeader, ConsoleOutputsAndFailure) {
-  DztHdr h = MakeDztHeader(DztSpec{}, 0);
+  DztHdr h = MakeDztHeader(DztFixture{}, 0);
   SetBatchMode(true);
   ::testing::internal::CaptureStdout();
   int status = PrintOneDztHeader(1024, 0, "my_stdout.txt", "F.DZT", h);

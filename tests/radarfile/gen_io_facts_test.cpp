@@ -35,13 +35,13 @@ struct FactsCase {
 };
 void PrintTo(const FactsCase& c, std::ostream* os) { *os << c.name; }
 
-std::string WriteDzt(const TempDir& d, const DztSpec& s, const std::string& name = "LINE.DZT") {
+std::string WriteDzt(const TempDir& d, const DztFixture& s, const std::string& name = "LINE.DZT") {
   WriteFileBytes(d.File(name), MakeDztFile(s));
   return d.File(name);
 }
 
-DztSpec Dzt(std::function<void(DztSpec&)> edit) {
-  DztSpec s;
+DztFixture Dzt(std::function<void(DztFixture&)> edit) {
+  DztFixture s;
   edit(s);
   return s;
 }
@@ -85,37 +85,37 @@ INSTANTIATE_TEST_SUITE_P(
     Formats, FileFactsTable,
     ::testing::Values(
         FactsCase{"Dzt16",
-                  [](const TempDir& d) { return WriteDzt(d, DztSpec{}); },
+                  [](const TempDir& d) { return WriteDzt(d, DztFixture{}); },
                   0,
                   {DZT, ELEM_U16, 64, 4, 1, 1024, 0, 48.0}},
         FactsCase{
             "DztSecondOfThreeChannels8Bit",
-            [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.channels = 3, s.bits = 8; })); },
+            [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.channels = 3, s.bits = 8; })); },
             1,
             {DZT, ELEM_U8, 64, 4, 3, 3072, 0, 48.0}},
         FactsCase{"DztOldHeaders512",
-                  [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.header_bytes = 512; })); },
+                  [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.header_bytes = 512; })); },
                   0,
                   {DZT, ELEM_U16, 64, 4, 1, 512, 0, 48.0}},
         FactsCase{
             "DztExtendedHeader128Kb",
-            [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.extended_header_kb = 128; })); },
+            [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.extended_header_kb = 128; })); },
             0,
             {DZT, ELEM_U16, 64, 4, 1, 131072, 0, 48.0}},
         FactsCase{"ModifiedDztSampleCount",
-                  [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.samples = 100; })); },
+                  [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.samples = 100; })); },
                   0,
                   {MOD_DZT, ELEM_U16, 100, 4, 1, 1024, 0, 48.0}},
         FactsCase{"Dt1WithItsHd",
                   [](const TempDir& d) {
-                    WriteDt1Files(d.File("A.DT1"), Dt1Spec{});
+                    WriteDt1Files(d.File("A.DT1"), Dt1Fixture{});
                     return d.File("A.DT1");
                   },
                   0,
                   {DT1, ELEM_S16, 200, 10, 1, 0, 0, 100.0}},
         FactsCase{"Dt1WithDotsInItsName",
                   [](const TempDir& d) {
-                    WriteDt1WithCompanionHd(d.File("LINE.2023.DT1"), Dt1Spec{});
+                    WriteDt1WithCompanionHd(d.File("LINE.2023.DT1"), Dt1Fixture{});
                     return d.File("LINE.2023.DT1");
                   },
                   0,
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GetGprFileFacts, KeepsTheDztHeaderWarningAsAStatus) {
   TempDir d;
-  const std::string name = WriteDzt(d, Dzt([](DztSpec& s) { s.valid_checksum = false; }));
+  const std::string name = WriteDzt(d, Dzt([](DztFixture& s) { s.valid_checksum = false; }));
   GprFileFacts f;
   EXPECT_EQ(GetGprFileFacts(name.c_str(), 0, nullptr, &f), 0);
   EXPECT_EQ(f.header_status, 10);
@@ -149,7 +149,7 @@ TEST(GetGprFileFacts, KeepsTheDztHeaderWarningAsAStatus) {
 
 TEST(GetGprFileFacts, RefusesAChannelTheFileDoesNotHave) {
   TempDir d;
-  const std::string name = WriteDzt(d, Dzt([](DztSpec& s) { s.channels = 2; }));
+  const std::string name = WriteDzt(d, Dzt([](DztFixture& s) { s.channels = 2; }));
   GprFileFacts f;
   EXPECT_EQ(GetGprFileFacts(name.c_str(), 2, nullptr, &f), 4);
   EXPECT_EQ(f.header_status, 4);
@@ -162,7 +162,7 @@ TEST(GetGprFileFacts, ReportsTheReaderThatFailed) {
   EXPECT_EQ(GetGprFileFacts(d.File("NONE.DZT").c_str(), 0, nullptr, &f), 2);
   EXPECT_EQ(f.type_status, 2);
   // A DT1 file read with an HD file the caller names that is not there.
-  WriteDt1Files(d.File("A.DT1"), Dt1Spec{});
+  WriteDt1Files(d.File("A.DT1"), Dt1Fixture{});
   EXPECT_EQ(GetGprFileFacts(d.File("A.DT1").c_str(), 0, d.File("OTHER.HD").c_str(), &f), 5);
   EXPECT_EQ(f.header_status, 2);
   EXPECT_EQ(GetGprFileFacts(nullptr, 0, nullptr, &f), 1);
@@ -170,7 +170,7 @@ TEST(GetGprFileFacts, ReportsTheReaderThatFailed) {
 
 TEST(GetGprFileFacts, TakesTheSurveyValuesOfTheHdFile) {
   TempDir d;
-  Dt1Spec s;
+  Dt1Fixture s;
   s.hd_lines = {"JOB7",
                 "Title one",
                 "12/12/2026",
@@ -256,7 +256,7 @@ TEST(SetUserDefinedFacts, CountsWholeTracesAfterTheFileHeader) {
 
 // ---------------------------------------------------------------- trace reader
 // The traces of channel `channel` as MakeDztFile wrote them.
-std::vector<std::vector<uint16_t>> DztTracesWritten(const DztSpec& s, int channel) {
+std::vector<std::vector<uint16_t>> DztTracesWritten(const DztFixture& s, int channel) {
   const std::vector<uint8_t> bytes = MakeDztFile(s);
   const size_t start = s.extended_header_kb > 0 ? size_t(s.extended_header_kb) * 1024
                                                 : size_t(s.channels) * size_t(s.header_bytes);
@@ -273,7 +273,7 @@ std::vector<std::vector<uint16_t>> DztTracesWritten(const DztSpec& s, int channe
 
 struct ReaderCase {
   std::string name;
-  DztSpec layout;
+  DztFixture layout;
   int channel;
 };
 void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
@@ -318,11 +318,11 @@ TEST_P(DztTraceReading, GridAndBlocksHoldTheChannelsTraces) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, DztTraceReading,
     ::testing::Values(
-        ReaderCase{"OneChannel", Dzt([](DztSpec& s) { s.traces = 7; }), 0},
-        ReaderCase{"ThirdOfFourChannels", Dzt([](DztSpec& s) { s.channels = 4, s.traces = 5; }), 2},
-        ReaderCase{"ExtendedHeader", Dzt([](DztSpec& s) { s.extended_header_kb = 128, s.traces = 6; }), 0},
+        ReaderCase{"OneChannel", Dzt([](DztFixture& s) { s.traces = 7; }), 0},
+        ReaderCase{"ThirdOfFourChannels", Dzt([](DztFixture& s) { s.channels = 4, s.traces = 5; }), 2},
+        ReaderCase{"ExtendedHeader", Dzt([](DztFixture& s) { s.extended_header_kb = 128, s.traces = 6; }), 0},
         ReaderCase{"ExtendedHeaderTwoChannels",
-                   Dzt([](DztSpec& s) { s.extended_header_kb = 3, s.channels = 2, s.traces = 5; }), 1}),
+                   Dzt([](DztFixture& s) { s.extended_header_kb = 3, s.channels = 2, s.traces = 5; }), 1}),
     [](const ::testing::TestParamInfo<ReaderCase>& i) { return i.param.name; });
 
 TEST(GprTraceReader, PutsBigEndianSegyTracesInHostOrder) {
@@ -346,7 +346,7 @@ TEST(GprTraceReader, PutsBigEndianSegyTracesInHostOrder) {
 
 TEST(GprTraceReader, ReportsTracesTheFileDoesNotHold) {
   TempDir d;
-  const std::string name = WriteDzt(d, DztSpec{});
+  const std::string name = WriteDzt(d, DztFixture{});
   GprFileFacts f;
   ASSERT_EQ(GetGprFileFacts(name.c_str(), 0, nullptr, &f), 0);
   GprGrid<uint16_t> grid(f.traces + 1, f.samples);
@@ -389,7 +389,7 @@ TEST(DztDataOffset, ExtendedHeadersOnlyWhereRhDataCountsKilobytes) {
 
 TEST(ReadOneDztHeader, CountsTheTracesAfterAnExtendedHeader) {
   TempDir d;
-  const std::string name = WriteDzt(d, Dzt([](DztSpec& s) { s.extended_header_kb = 128, s.traces = 9; }));
+  const std::string name = WriteDzt(d, Dzt([](DztFixture& s) { s.extended_header_kb = 128, s.traces = 9; }));
   int num_hdrs = 0, num_traces = 0, header_bytes = 0;
   DztHdr hdr;
   EXPECT_EQ(ReadOneDztHeader(name.c_str(), &num_hdrs, &num_traces, 0, &header_bytes, &hdr), 0);
@@ -404,7 +404,7 @@ TEST(ReadOneDztHeader, CountsTheTracesAfterAnExtendedHeader) {
 
 TEST(GetDztChSubImage8, ImagesTheScansAfterAnExtendedHeader) {
   TempDir d;
-  DztSpec s;
+  DztFixture s;
   s.channels = 2, s.traces = 6;
   const std::string ordinary = WriteDzt(d, s, "OLD.DZT");
   s.extended_header_kb = 64;

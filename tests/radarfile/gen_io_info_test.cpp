@@ -96,7 +96,7 @@ SegyReelHdr InForm(SegyReelHdr h, CardForm form) {
 class ExtractEveryKey : public ::testing::TestWithParam<CardForm> {};
 
 TEST_P(ExtractEveryKey, ReadsBackWhatTheBuilderWrote) {
-  ReelHeaderSpec desc;
+  ReelHeaderFixture desc;
   desc.source = "LINE1.DT1";
   desc.tps = 25.0;
   desc.mpm = 2.5;
@@ -159,7 +159,7 @@ class ExtractDate : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(ExtractDate, StoresOnlyDatesThePackedFieldHolds) {
   const DateCase& c = GetParam();
-  ReelHeaderSpec desc;
+  ReelHeaderFixture desc;
   desc.day = c.day;
   desc.month = c.month;
   desc.year = c.year;
@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- builder round trips
 
 TEST(ExtractSsInfoFromSegy, ZeroAndNegativeValuesFromTheBuilderLeaveFields) {
-  ReelHeaderSpec desc;
+  ReelHeaderFixture desc;
   desc.traces = 0;
   desc.samples = 0;
   desc.window_ns = 0;
@@ -395,7 +395,7 @@ TEST(ExtractSsInfoFromSegy, ZeroAndNegativeValuesFromTheBuilderLeaveFields) {
 }
 
 TEST(ExtractSsInfoFromSegy, GainPointsOverSeveralCards) {
-  ReelHeaderSpec desc;
+  ReelHeaderFixture desc;
   for (int k = 0; k < 13; ++k) desc.gain.push_back(-6.5 + 1.125 * k);
   GprFileInfo info = Extracted(BuildReelHeader(desc), Defaults());
   EXPECT_EQ(info.num_gain_pts, 13);
@@ -403,7 +403,7 @@ TEST(ExtractSsInfoFromSegy, GainPointsOverSeveralCards) {
 }
 
 TEST(ExtractSsInfoFromSegy, HistoryFillingTheCardsIsKeptToCardForty) {
-  ReelHeaderSpec desc;
+  ReelHeaderFixture desc;
   std::vector<std::string> lines;
   for (int k = 1; k <= 30; ++k) lines.push_back("history line " + std::to_string(k) + " of the run");
   for (const std::string& l : lines) desc.hist += l + "\n";
@@ -417,7 +417,7 @@ TEST(ExtractSsInfoFromSegy, HistoryFillingTheCardsIsKeptToCardForty) {
 }
 
 TEST(ExtractSsInfoFromSegy, EmptyHistoryLinesDoNotEndTheHistory) {
-  ReelHeaderSpec desc;
+  ReelHeaderFixture desc;
   desc.hist = "first step of the history\r\n\r\n  third step, indented\r\n";
   GprFileInfo info = Extracted(BuildReelHeader(desc), Preset());
   EXPECT_EQ(info.proc_hist, "first step of the history\n\n  third step, indented\n");
@@ -434,7 +434,7 @@ class ExtractHead : public ::testing::TestWithParam<HeadCase> {};
 
 TEST_P(ExtractHead, JobAndTitlesFromTheLeadingCards) {
   const HeadCase& c = GetParam();
-  ReelHeaderSpec desc;
+  ReelHeaderFixture desc;
   desc.job = c.job;
   desc.title1 = c.title1;
   desc.title2 = c.title2;
@@ -462,7 +462,7 @@ TEST(ExtractSsInfoFromSegy, DebugTracesTheCards) {
   SetBatchMode(true);
   gpr_debug = 1;
   ::testing::internal::CaptureStdout();
-  GprFileInfo info = Extracted(BuildReelHeader(ReelHeaderSpec{}), Defaults());
+  GprFileInfo info = Extracted(BuildReelHeader(ReelHeaderFixture{}), Defaults());
   std::string out = ::testing::internal::GetCapturedStdout();
   gpr_debug = 0;
   SetBatchMode(false);

@@ -106,7 +106,7 @@ std::vector<uint8_t> RawInt16File(int fhdr, int thdr, int samples, int traces) {
 
 TEST(GetGprSubGrid, CopiesWholeSegyRecordsAsStored) {
   TempDir dir;
-  SegySpec s;
+  SegyFixture s;
   s.format = 3;  // 16-bit integers
   s.samples = 50;
   s.traces = 6;

@@ -41,7 +41,7 @@ Classified Layout(int hb, int nh, int thb, int samples, int channels, int traces
 // Status 0, storage format 4, every other output at its preset.
 const Classified kUserDefined = Layout(-1, -1, -1, -1, -1, -1, 0, 0, USER_DEFINED);
 
-std::string WriteDzt(const TempDir& d, const DztSpec& s, const std::string& name = "LINE.DZT") {
+std::string WriteDzt(const TempDir& d, const DztFixture& s, const std::string& name = "LINE.DZT") {
   WriteFileBytes(d.File(name), MakeDztFile(s));
   return d.File(name);
 }
@@ -61,70 +61,70 @@ TEST_P(ClassificationTable, ReportsFormatAndLayout) {
   EXPECT_EQ(Classify(name), GetParam().expected);
 }
 
-DztSpec Dzt(std::function<void(DztSpec&)> change) {
-  DztSpec s;
+DztFixture Dzt(std::function<void(DztFixture&)> change) {
+  DztFixture s;
   change(s);
   return s;
 }
 
 const ClassifyCase kClassifyCases[] = {
     {"DztOneChannel16Bit",
-     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.samples = 64, s.traces = 7, s.range_ns = 48.9f; })); },
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.samples = 64, s.traces = 7, s.range_ns = 48.9f; })); },
      Layout(1024, 1, 0, 64, 1, 7, ELEM_U16, 48, DZT)},
     {"DztTwoChannels8Bit",
-     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.channels = 2, s.bits = 8, s.samples = 128, s.traces = 5; })); },
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.channels = 2, s.bits = 8, s.samples = 128, s.traces = 5; })); },
      Layout(1024, 2, 0, 128, 2, 5, ELEM_U8, 48, DZT)},
     {"DztSixteenChannels32Bit",
-     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.channels = 16, s.bits = 32, s.samples = 16, s.traces = 3; })); },
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.channels = 16, s.bits = 32, s.samples = 16, s.traces = 3; })); },
      Layout(1024, 16, 0, 16, 16, 3, ELEM_U32, 48, DZT)},
     {"DztWithPartialLastScan",
      [](const TempDir& d) {
-       auto bytes = MakeDztFile(Dzt([](DztSpec& s) { s.samples = 64, s.traces = 3; }));
+       auto bytes = MakeDztFile(Dzt([](DztFixture& s) { s.samples = 64, s.traces = 3; }));
        bytes.resize(bytes.size() + 100);
        WriteFileBytes(d.File("P.DZT"), bytes);
        return d.File("P.DZT");
      },
      Layout(1024, 1, 0, 64, 1, 3, ELEM_U16, 48, DZT)},
     {"DztLastHeaderByteIsNotLookedAt",
-     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.edit = [](DztHdr& h, int) { h.bytes[1023] = 0x55; }; })); },
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.edit = [](DztHdr& h, int) { h.bytes[1023] = 0x55; }; })); },
      Layout(1024, 1, 0, 64, 1, 4, ELEM_U16, 48, DZT)},
     {"DztOldHeaderSize",
-     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.header_bytes = 512, s.traces = 8; })); },
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.header_bytes = 512, s.traces = 8; })); },
      Layout(512, 1, 0, 64, 1, 8, ELEM_U16, 48, DZT)},
     {"DztNonZeroTailsIsNotDzt",
      [](const TempDir& d) {
-       return WriteDzt(d, Dzt([](DztSpec& s) { s.traces = 40, s.edit = [](DztHdr& h, int) { h.bytes[480] = 1, h.bytes[1000] = 1; }; }));
+       return WriteDzt(d, Dzt([](DztFixture& s) { s.traces = 40, s.edit = [](DztHdr& h, int) { h.bytes[480] = 1, h.bytes[1000] = 1; }; }));
      },
      kUserDefined},
     {"ModDztTwelveBits",
      [](const TempDir& d) {
        // The zero tail is not tested for a modified header.
-       return WriteDzt(d, Dzt([](DztSpec& s) { s.bits = 12, s.samples = 500, s.traces = 3, s.edit = [](DztHdr& h, int) { h.bytes[1000] = 9; }; }));
+       return WriteDzt(d, Dzt([](DztFixture& s) { s.bits = 12, s.samples = 500, s.traces = 3, s.edit = [](DztHdr& h, int) { h.bytes[1000] = 9; }; }));
      },
      Layout(1024, 1, 0, 500, 1, 3, ELEM_UNKNOWN, 48, MOD_DZT)},
     {"ModDztSampleCountNotPowerOfTwo",
-     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.samples = 500, s.traces = 3; })); },
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.samples = 500, s.traces = 3; })); },
      Layout(1024, 1, 0, 500, 1, 3, ELEM_U16, 48, MOD_DZT)},
     {"ModDztShorterThanItsHeadersHasNoTraces",
      [](const TempDir& d) {
-       auto bytes = MakeDztFile(Dzt([](DztSpec& s) { s.channels = 4, s.bits = 12, s.traces = 0; }));
+       auto bytes = MakeDztFile(Dzt([](DztFixture& s) { s.channels = 4, s.bits = 12, s.traces = 0; }));
        bytes.resize(2000);
        WriteFileBytes(d.File("S.DZT"), bytes);
        return d.File("S.DZT");
      },
      Layout(1024, 4, 0, 64, 4, 0, ELEM_UNKNOWN, 48, MOD_DZT)},
     {"ChannelCount17IsNotDzt",
-     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.channels = 17; })); }, kUserDefined},
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.channels = 17; })); }, kUserDefined},
     {"BitWidthBelow8IsNotDzt",
-     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztSpec& s) { s.bits = 4, s.traces = 60; })); }, kUserDefined},
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.bits = 4, s.traces = 60; })); }, kUserDefined},
     {"NoSamplesIsNotDzt",
      [](const TempDir& d) {
-       return WriteDzt(d, Dzt([](DztSpec& s) { s.traces = 40, s.edit = [](DztHdr& h, int) { h.set_rh_nsamp(0); }; }));
+       return WriteDzt(d, Dzt([](DztFixture& s) { s.traces = 40, s.edit = [](DztHdr& h, int) { h.set_rh_nsamp(0); }; }));
      },
      kUserDefined},
     {"ShortFileWhateverItHolds",
      [](const TempDir& d) {
-       auto bytes = MakeDztFile(DztSpec{});
+       auto bytes = MakeDztFile(DztFixture{});
        bytes.resize(1023);
        WriteFileBytes(d.File("T.DZT"), bytes);
        return d.File("T.DZT");
@@ -132,13 +132,13 @@ const ClassifyCase kClassifyCases[] = {
      Classified{5, -1, -1, -1, -1, -1, -1, 0, 0, 0}},
     {"Dt1WithHd",
      [](const TempDir& d) {
-       WriteDt1Files(d.File("LINE1.DT1"), Dt1Spec{});
+       WriteDt1Files(d.File("LINE1.DT1"), Dt1Fixture{});
        return d.File("LINE1.DT1");
      },
      Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 100, DT1)},
     {"Dt1WithCrLfHdAndLowerCaseNames",
      [](const TempDir& d) {
-       Dt1Spec s;
+       Dt1Fixture s;
        s.crlf = true, s.traces = 12, s.samples = 256, s.time_window_ns = 50;
        WriteDt1Files(d.File("line1.dt1"), s, ".hd");
        return d.File("line1.dt1");
@@ -146,7 +146,7 @@ const ClassifyCase kClassifyCases[] = {
      Layout(0, 0, 128, 256, 1, 12, ELEM_S16, 50, DT1)},
     {"Dt1HdKeysTrimmedAndAnyCase",
      [](const TempDir& d) {
-       Dt1Spec s;
+       Dt1Fixture s;
        s.hd_lines = {"  number of traces\t=  +10 extra", "NUMBER OF PTS/TRC= 200", "no equals sign here",
                      "TOTAL TIME WINDOW = 62.9"};
        WriteDt1Files(d.File("A.DT1"), s);
@@ -155,7 +155,7 @@ const ClassifyCase kClassifyCases[] = {
      Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 62, DT1)},
     {"Dt1HdWithoutTheThreeKeys",
      [](const TempDir& d) {
-       Dt1Spec s;
+       Dt1Fixture s;
        s.hd_lines = {"1234", "SURVEY MODE = Reflection"};
        WriteDt1Files(d.File("B.DT1"), s);
        return d.File("B.DT1");
@@ -164,32 +164,32 @@ const ClassifyCase kClassifyCases[] = {
     {"Dt1InFolderWithDotsFindsItsHd",
      [](const TempDir& d) {
        mkdir(d.File("v1.2").c_str(), 0777);
-       WriteDt1Files(d.File("v1.2/LINE1.DT1"), Dt1Spec{});
+       WriteDt1Files(d.File("v1.2/LINE1.DT1"), Dt1Fixture{});
        return d.File("v1.2/LINE1.DT1");
      },
      Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 100, DT1)},
     // The HD file goes by the last ".DT1" of the name, as the programs find it.
     {"Dt1WithDotsInItsNameFindsItsHd",
      [](const TempDir& d) {
-       WriteDt1WithCompanionHd(d.File("LINE.2023.DT1"), Dt1Spec{});
+       WriteDt1WithCompanionHd(d.File("LINE.2023.DT1"), Dt1Fixture{});
        return d.File("LINE.2023.DT1");
      },
      Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 100, DT1)},
     {"Dt1WithoutItsHd",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("C.DT1"), MakeDt1File(Dt1Spec{}));
+       WriteFileBytes(d.File("C.DT1"), MakeDt1File(Dt1Fixture{}));
        return d.File("C.DT1");
      },
      Classified{6, -1, -1, -1, -1, -1, -1, 0, 0, 0}},
     {"PulseEkkoDataWithoutDt1InNameIsUserDefined",
      [](const TempDir& d) {
-       WriteDt1Files(d.File("LINE1.DAT"), Dt1Spec{});
+       WriteDt1Files(d.File("LINE1.DAT"), Dt1Fixture{});
        return d.File("LINE1.DAT");
      },
      kUserDefined},
     {"Dt1WhoseTraceHeaderDoesNotRepeatTheNumber",
      [](const TempDir& d) {
-       Dt1Spec s;
+       Dt1Fixture s;
        s.aux_trace_num = false;
        WriteDt1Files(d.File("D.DT1"), s);
        return d.File("D.DT1");
@@ -197,25 +197,25 @@ const ClassifyCase kClassifyCases[] = {
      kUserDefined},
     {"SegyLittleEndian512SamplesAt100ps",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("a.sgy"), MakeSegyFile(SegySpec{false, 1, 512, 100, 3}));
+       WriteFileBytes(d.File("a.sgy"), MakeSegyFile(SegyFixture{false, 1, 512, 100, 3}));
        return d.File("a.sgy");
      },
      Layout(3600, 1, 240, 512, 1, 3, ELEM_F32, 51, SEGY)},
     {"SegyBigEndianFormat1",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("b.sgy"), MakeSegyFile(SegySpec{true, 1, 512, 100, 3}));
+       WriteFileBytes(d.File("b.sgy"), MakeSegyFile(SegyFixture{true, 1, 512, 100, 3}));
        return d.File("b.sgy");
      },
      Layout(3600, 1, 240, 512, 1, 3, ELEM_F32, 51, SEGY)},
     {"SegyFormat2",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("c.sgy"), MakeSegyFile(SegySpec{false, 2, 100, 1000, 4}));
+       WriteFileBytes(d.File("c.sgy"), MakeSegyFile(SegyFixture{false, 2, 100, 1000, 4}));
        return d.File("c.sgy");
      },
      Layout(3600, 1, 240, 100, 1, 4, ELEM_S32, 99, SEGY)},
     {"SegyFormat3BigEndianTwoByteSamples",
      [](const TempDir& d) {
-       auto bytes = MakeSegyFile(SegySpec{true, 3, 100, 2000, 5});
+       auto bytes = MakeSegyFile(SegyFixture{true, 3, 100, 2000, 5});
        bytes.resize(bytes.size() + 300);  // a partial trace is not counted
        WriteFileBytes(d.File("d.sgy"), bytes);
        return d.File("d.sgy");
@@ -223,38 +223,38 @@ const ClassifyCase kClassifyCases[] = {
      Layout(3600, 1, 240, 100, 1, 5, ELEM_S16, 198, SEGY)},
     {"SegyFormat4",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("e.sgy"), MakeSegyFile(SegySpec{false, 4, 64, 100, 2}));
+       WriteFileBytes(d.File("e.sgy"), MakeSegyFile(SegyFixture{false, 4, 64, 100, 2}));
        return d.File("e.sgy");
      },
      Layout(3600, 1, 240, 64, 1, 2, ELEM_S32, 6, SEGY)},
     {"SegyFormat5IsIeeeFloat",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("f.sgy"), MakeSegyFile(SegySpec{false, 5, 64, 100, 2}));
+       WriteFileBytes(d.File("f.sgy"), MakeSegyFile(SegyFixture{false, 5, 64, 100, 2}));
        return d.File("f.sgy");
      },
      Layout(3600, 1, 240, 64, 1, 2, ELEM_F32, 6, SEGY)},
     {"SegyFormat6IsUserDefined",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("f6.sgy"), MakeSegyFile(SegySpec{false, 6, 64, 100, 2}));
+       WriteFileBytes(d.File("f6.sgy"), MakeSegyFile(SegyFixture{false, 6, 64, 100, 2}));
        return d.File("f6.sgy");
      },
      kUserDefined},
     {"SegyWithoutSamplesIsUserDefined",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("g.sgy"), MakeSegyFile(SegySpec{false, 3, 0, 100, 2}));
+       WriteFileBytes(d.File("g.sgy"), MakeSegyFile(SegyFixture{false, 3, 0, 100, 2}));
        return d.File("g.sgy");
      },
      kUserDefined},
     // The sample count is unsigned, as the reel-header reader takes it.
     {"SegySampleCountAbove32767IsSegy",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("h.sgy"), MakeSegyFile(SegySpec{false, 3, 40000, 100, 2}));
+       WriteFileBytes(d.File("h.sgy"), MakeSegyFile(SegyFixture{false, 3, 40000, 100, 2}));
        return d.File("h.sgy");
      },
      Layout(3600, 1, 240, 40000, 1, 2, ELEM_S16, 4000, SEGY)},
     {"SegyBigEndianSampleCountAbove32767IsSegy",
      [](const TempDir& d) {
-       WriteFileBytes(d.File("h2.sgy"), MakeSegyFile(SegySpec{true, 2, 40000, 100, 1}));
+       WriteFileBytes(d.File("h2.sgy"), MakeSegyFile(SegyFixture{true, 2, 40000, 100, 1}));
        return d.File("h2.sgy");
      },
      Layout(3600, 1, 240, 40000, 1, 1, ELEM_S32, 4000, SEGY)},
@@ -285,10 +285,10 @@ TEST(GetGprFileType, NullArgumentsAndOpenFailures) {
   EXPECT_EQ(Classify(d.File("missing.dzt")).status, 2);
   EXPECT_EQ(Classify(d.File("nofolder/x.dzt")).status, 2);
   if (geteuid() != 0) {
-    WriteFileBytes(d.File("locked.dzt"), MakeDztFile(DztSpec{}));
+    WriteFileBytes(d.File("locked.dzt"), MakeDztFile(DztFixture{}));
     chmod(d.File("locked.dzt").c_str(), 0);
     EXPECT_EQ(Classify(d.File("locked.dzt")).status, 3);
-    WriteDt1Files(d.File("L.DT1"), Dt1Spec{});
+    WriteDt1Files(d.File("L.DT1"), Dt1Fixture{});
     chmod(d.File("L.HD").c_str(), 0);
     EXPECT_EQ(Classify(d.File("L.DT1")).status, 7);
   }
@@ -311,8 +311,8 @@ TEST(GetGprFileType, RelativeDt1NamesFindTheirHdAndStayUnchanged) {
   TempDir d;
   mkdir(d.File("v1.2").c_str(), 0777);
   mkdir(d.File("work").c_str(), 0777);
-  WriteDt1Files(d.File("LINE1.DT1"), Dt1Spec{});
-  WriteDt1Files(d.File("v1.2/LINE1.DT1"), Dt1Spec{});
+  WriteDt1Files(d.File("LINE1.DT1"), Dt1Fixture{});
+  WriteDt1Files(d.File("v1.2/LINE1.DT1"), Dt1Fixture{});
   InFolder in(d.File("work"));
   for (std::string name : {"../LINE1.DT1", "../v1.2/LINE1.DT1", "..\\v1.2\\line1.dt1"}) {
     std::string copy = name;
@@ -325,7 +325,7 @@ TEST(GetGprFileType, RelativeDt1NamesFindTheirHdAndStayUnchanged) {
 
 TEST(GetGprFileType, DebugModeTracesTheTests) {
   TempDir d;
-  WriteDt1Files(d.File("E.DT1"), Dt1Spec{});
+  WriteDt1Files(d.File("E.DT1"), Dt1Fixture{});
   gpr_debug = 1;
   ::testing::internal::CaptureStdout();
   Classified c = Classify(d.File("E.DT1"));

@@ -34,7 +34,7 @@ class HdPaddingTest : public testing::TestWithParam<PaddingCase> {};
 // back one byte at a time); now the padding is not even read.
 TEST_P(HdPaddingTest, GetSsHdFile_ReadsTextBeforeLongEndOfFilePaddingQuickly) {
   TempDir dir;
-  Dt1Spec layout;
+  Dt1Fixture layout;
   layout.hd_lines = {"JOB 4", "24/06/21", "NUMBER OF TRACES   = 10", "NUMBER OF PTS/TRC  = 200",
                    "SURVEY MODE        = Reflection", "first step", "last step"};
   std::string text = MakeHdText(layout);
@@ -153,7 +153,7 @@ class DztRangeTest : public testing::TestWithParam<float> {};
 
 TEST_P(DztRangeTest, GetGprFileType_GivesNoTimeWindowForARangeNoIntHolds) {
   TempDir dir;
-  DztSpec layout;
+  DztFixture layout;
   layout.range_ns = GetParam();
   WriteFileBytes(dir.File("R.DZT"), MakeDztFile(layout));
   int header_bytes, num_hdrs, trace_header_bytes, samples, channels, traces, type, window = -1, format;

@@ -14,7 +14,7 @@ void PutSample(uint8_t* p, int bytes, uint32_t v) {
 }
 }  // namespace
 
-DztHdr MakeDztHeader(const DztSpec& s, int channel) {
+DztHdr MakeDztHeader(const DztFixture& s, int channel) {
   DztHdr h;
   h.set_rh_tag(uint16_t(channel == 0 ? s.first_tag : channel * 256 + 0xFF));
   h.set_rh_data(uint16_t(s.extended_header_kb > 0 ? s.extended_header_kb : s.channels * s.header_bytes));
@@ -54,7 +54,7 @@ DztHdr MakeDztHeader(const DztSpec& s, int channel) {
   return h;
 }
 
-std::vector<uint8_t> MakeDztFile(const DztSpec& s) {
+std::vector<uint8_t> MakeDztFile(const DztFixture& s) {
   const int sb = SampleBytes(s.bits);
   const size_t block = size_t(sb) * size_t(s.samples);
   const size_t headers = size_t(s.channels) * size_t(s.header_bytes);
@@ -75,7 +75,7 @@ std::vector<uint8_t> MakeDztFile(const DztSpec& s) {
   return out;
 }
 
-std::string MakeHdText(const Dt1Spec& s) {
+std::string MakeHdText(const Dt1Fixture& s) {
   std::vector<std::string> lines = s.hd_lines;
   if (lines.empty()) {
     lines = {"1234",
@@ -100,7 +100,7 @@ std::string MakeHdText(const Dt1Spec& s) {
   return text;
 }
 
-std::vector<uint8_t> MakeDt1File(const Dt1Spec& s) {
+std::vector<uint8_t> MakeDt1File(const Dt1Fixture& s) {
   const size_t trace_bytes = 128 + 2 * size_t(s.samples);
   std::vector<uint8_t> out(trace_bytes * size_t(s.traces));
   for (int t = 0; t < s.traces; ++t) {
@@ -117,12 +117,12 @@ std::vector<uint8_t> MakeDt1File(const Dt1Spec& s) {
   return out;
 }
 
-void WriteDt1Files(const std::string& dt1_path, const Dt1Spec& s, const std::string& hd_ext) {
+void WriteDt1Files(const std::string& dt1_path, const Dt1Fixture& s, const std::string& hd_ext) {
   WriteFileBytes(dt1_path, MakeDt1File(s));
   WriteFileText(ReplaceExtension(dt1_path, hd_ext), MakeHdText(s));
 }
 
-std::vector<uint8_t> MakeSegyFile(const SegySpec& s) {
+std::vector<uint8_t> MakeSegyFile(const SegyFixture& s) {
   const int sb = s.format == 3 ? 2 : 4;
   const size_t trace_bytes = 240 + size_t(sb) * size_t(s.samples > 0 ? s.samples : 0);
   std::vector<uint8_t> out(3600 + trace_bytes * size_t(s.traces), 0);
@@ -164,7 +164,7 @@ std::vector<uint8_t> MakeSegyFile(const SegySpec& s) {
   return out;
 }
 
-void WriteDt1WithCompanionHd(const std::string& dt1_path, const Dt1Spec& desc) {
+void WriteDt1WithCompanionHd(const std::string& dt1_path, const Dt1Fixture& desc) {
   WriteFileBytes(dt1_path, MakeDt1File(desc));
   WriteFileText(CompanionHdName(dt1_path), MakeHdText(desc));
 }

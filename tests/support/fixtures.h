@@ -11,7 +11,7 @@
 #include "dzt_io.h"
 
 // ---------------------------------------------------------------- DZT
-struct DztSpec {
+struct DztFixture {
   int channels = 1;
   int bits = 16;             // rh_bits; samples take max(bits / 8, 1) bytes
   int samples = 64;          // rh_nsamp
@@ -33,14 +33,14 @@ struct DztSpec {
 };
 
 // One channel's header as the file holds it (always the full 1024 bytes).
-DztHdr MakeDztHeader(const DztSpec& desc, int channel);
+DztHdr MakeDztHeader(const DztFixture& desc, int channel);
 // The whole file: the headers, then `traces` scans of every channel.  The
 // samples are non-zero (the first two of each channel block are the mark
 // words), so data right after 512-byte headers never looks like a zero tail.
-std::vector<uint8_t> MakeDztFile(const DztSpec& desc);
+std::vector<uint8_t> MakeDztFile(const DztFixture& desc);
 
 // ---------------------------------------------------------------- DT1 + HD
-struct Dt1Spec {
+struct Dt1Fixture {
   int traces = 10;  // the defaults make a file over 3600 bytes
   int samples = 200;
   int time_window_ns = 100;
@@ -50,17 +50,17 @@ struct Dt1Spec {
   std::vector<std::string> hd_lines;
 };
 
-std::vector<uint8_t> MakeDt1File(const Dt1Spec& desc);
-std::string MakeHdText(const Dt1Spec& desc);
+std::vector<uint8_t> MakeDt1File(const Dt1Fixture& desc);
+std::string MakeHdText(const Dt1Fixture& desc);
 // Writes `dt1_path` and its HD file (the name cut at the first '.' of its
 // last component, with `hd_ext` appended).
-void WriteDt1Files(const std::string& dt1_path, const Dt1Spec& desc, const std::string& hd_ext = ".HD");
+void WriteDt1Files(const std::string& dt1_path, const Dt1Fixture& desc, const std::string& hd_ext = ".HD");
 // Writes `dt1_path` and its HD file under the name the programs look for
 // (CompanionHdName: "LINE.2023.DT1" goes with "LINE.2023.HD").
-void WriteDt1WithCompanionHd(const std::string& dt1_path, const Dt1Spec& desc);
+void WriteDt1WithCompanionHd(const std::string& dt1_path, const Dt1Fixture& desc);
 
 // ---------------------------------------------------------------- SEG-Y
-struct SegySpec {
+struct SegyFixture {
   bool big_endian = false;
   int format = 1;         // sample-format code at byte 3224 (1 float, 2 and 4 int32, 3 int16)
   int samples = 128;      // at byte 3220
@@ -68,4 +68,4 @@ struct SegySpec {
   int traces = 3;
 };
 
-std::vector<uint8_t> MakeSegyFile(const SegySpec& desc);
+std::vector<uint8_t> MakeSegyFile(const SegyFixture& desc);

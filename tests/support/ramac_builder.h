@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct RamacSpec {
+struct RamacFixture {
   int samples = 64;               // SAMPLES
   int traces = 12;                // scans written to the .rd3
   int last_trace = -1;            // LAST TRACE; -1: the traces written
@@ -23,9 +23,9 @@ struct RamacSpec {
 
 // Sample value k of trace t as the builder writes it.
 int16_t RamacSample(int trace, int k);
-std::vector<uint8_t> MakeRd3File(const RamacSpec& spec);
+std::vector<uint8_t> MakeRd3File(const RamacFixture& shape);
 // The .rad text, CR LF line ends.
-std::string MakeRadText(const RamacSpec& spec);
+std::string MakeRadText(const RamacFixture& shape);
 // Writes `rd3_path` and the .rad beside it (the name cut at the first '.'
 // of its last component, `rad_ext` appended).
-void WriteRamacFiles(const std::string& rd3_path, const RamacSpec& spec, const std::string& rad_ext = ".rad");
+void WriteRamacFiles(const std::string& rd3_path, const RamacFixture& shape, const std::string& rad_ext = ".rad");

@@ -9,7 +9,7 @@ namespace {
 const char* OrNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }
 }  // namespace
 
-SegyReelHdr BuildReelHeader(const ReelHeaderSpec& s) {
+SegyReelHdr BuildReelHeader(const ReelHeaderFixture& s) {
   SegyReelHdr h;
   int status = SetSgyFileHeader(
       s.day, s.month, s.year, s.traces, s.samples, s.time_zero, s.window_ns, s.start, s.final_pos,

@@ -9,7 +9,7 @@
 #include "radarfile.h"
 
 // The arguments of SetSgyFileHeader, every text given (empty = absent).
-struct ReelHeaderSpec {
+struct ReelHeaderFixture {
   int day = 15, month = 6, year = 95;
   long traces = 512, samples = 256, time_zero = 12;
   int window_ns = 100;
@@ -30,7 +30,7 @@ struct ReelHeaderSpec {
 
 // Builds the header with SetSgyFileHeader (16-bit samples); the test fails
 // when the builder refuses the arguments.
-SegyReelHdr BuildReelHeader(const ReelHeaderSpec& desc);
+SegyReelHdr BuildReelHeader(const ReelHeaderFixture& desc);
 
 // A header whose cards hold `cards` (card 1 first, the rest blank).  With
 // `prefix` each card starts with "Cnn " before its text; without it the text

@@ -25,13 +25,13 @@ struct DcTick {
 inline void WriteDcProfile(const TempDir& dir, const std::string& stem,
                            const std::vector<std::vector<uint16_t>>& traces, float range_ns,
                            const std::vector<DcTick>& ticks) {
-  DztSpec spec;
-  spec.bits = 16;
-  spec.samples = int(traces.at(0).size());
-  spec.traces = int(traces.size());
-  spec.range_ns = range_ns;
-  const DztHdr h = MakeDztHeader(spec, 0);
-  std::vector<uint8_t> file(h.bytes.begin(), h.bytes.begin() + spec.header_bytes);
+  DztFixture shape;
+  shape.bits = 16;
+  shape.samples = int(traces.at(0).size());
+  shape.traces = int(traces.size());
+  shape.range_ns = range_ns;
+  const DztHdr h = MakeDztHeader(shape, 0);
+  std::vector<uint8_t> file(h.bytes.begin(), h.bytes.begin() + shape.header_bytes);
   for (const auto& t : traces)
     for (uint16_t v : t) {
       file.push_back(uint8_t(v & 0xFF));

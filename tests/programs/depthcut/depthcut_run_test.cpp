@@ -222,10 +222,10 @@ class DepthcutEmptyProfile : public ::testing::TestWithParam<EmptyProfileCase> {
 TEST_P(DepthcutEmptyProfile, NamesTheFileAndItsCountsAndEndsWithFive) {
   const EmptyProfileCase& c = GetParam();
   Job job;
-  DztSpec spec;
-  spec.samples = c.samples;
-  spec.traces = c.traces;
-  WriteFileBytes(job.dir.File("L1.DZT"), MakeDztFile(spec));
+  DztFixture shape;
+  shape.samples = c.samples;
+  shape.traces = c.traces;
+  WriteFileBytes(job.dir.File("L1.DZT"), MakeDztFile(shape));
   const ChildResult r = job.Run(job.Cmd());
   EXPECT_EQ(r.status, 5) << r.out;
   const std::string cause = "L1.DZT holds " + std::to_string(c.samples) + " samples per trace and " +

@@ -175,12 +175,12 @@ ProfileGrid ReadTickRange(const TempDir& dir, const std::string& name, const std
 TEST(GetGprDataAsGridU16, SegyOfEitherByteOrderGivesTheSameSamples) {
   for (bool big : {false, true}) {
     TempDir dir;
-    SegySpec spec;
-    spec.big_endian = big;
-    spec.format = 3;  // 16-bit integers
-    spec.samples = 16;
-    spec.traces = 6;
-    const ProfileGrid g = ReadTickRange(dir, "S.SGY", MakeSegyFile(spec));
+    SegyFixture shape;
+    shape.big_endian = big;
+    shape.format = 3;  // 16-bit integers
+    shape.samples = 16;
+    shape.traces = 6;
+    const ProfileGrid g = ReadTickRange(dir, "S.SGY", MakeSegyFile(shape));
     ASSERT_EQ(g.traces, 4);
     ASSERT_EQ(g.samples, 16);
     for (int c = 0; c < 4; ++c)
@@ -192,11 +192,11 @@ TEST(GetGprDataAsGridU16, SegyOfEitherByteOrderGivesTheSameSamples) {
 
 TEST(GetGprDataAsGridU16, ReadsTheFirstChannelOfAMultiChannelDzt) {
   TempDir dir;
-  DztSpec spec;
-  spec.channels = 2;
-  spec.samples = 16;
-  spec.traces = 6;
-  const ProfileGrid g = ReadTickRange(dir, "M.DZT", MakeDztFile(spec));
+  DztFixture shape;
+  shape.channels = 2;
+  shape.samples = 16;
+  shape.traces = 6;
+  const ProfileGrid g = ReadTickRange(dir, "M.DZT", MakeDztFile(shape));
   ASSERT_EQ(g.traces, 4);
   for (int c = 0; c < 4; ++c) {
     EXPECT_EQ(g.Trace(c)[0], 32768);

@@ -46,7 +46,7 @@ TEST(DztAntennaFrequencyTest, ModelTableGivesMegahertz) {
 
 TEST(GetInfoTest, DztHeaderDescribesTheSelectedChannel) {
   TempDir dir;
-  DztSpec desc;
+  DztFixture desc;
   desc.channels = 2;
   desc.samples = 512;
   desc.traces = 7;
@@ -90,7 +90,7 @@ TEST(GetInfoTest, DztHeaderDescribesTheSelectedChannel) {
 
 TEST(GetInfoTest, DztGainCountBeyondTheHeaderIsCut) {
   TempDir dir;
-  DztSpec desc;
+  DztFixture desc;
   desc.samples = 512;
   desc.edit = [](DztHdr& h, int) { h.SetU16At(dzt_off::range_gain, 60000); };
   WriteFileBytes(dir.File("A.DZT"), MakeDztFile(desc));
@@ -101,7 +101,7 @@ TEST(GetInfoTest, DztGainCountBeyondTheHeaderIsCut) {
 
 TEST(GetInfoTest, Dt1TakesItsHdValuesAndDate) {
   TempDir dir;
-  Dt1Spec desc;
+  Dt1Fixture desc;
   desc.traces = 30;
   desc.samples = 100;
   desc.hd_lines = {"JOB7", "Title one", "Title two", "25/12/97", "NUMBER OF TRACES   = 30",
@@ -132,7 +132,7 @@ TEST(GetInfoTest, SegyFormatCodeGivesTheElementType) {
   for (auto [code, type] : cases)
     for (bool big : {false, true}) {
       TempDir dir;
-      SegySpec desc;
+      SegyFixture desc;
       desc.format = code;
       desc.big_endian = big;
       desc.samples = 101;
@@ -207,7 +207,7 @@ TEST(GetInfoTest, HdFrequencyNoIntHoldsIsTakenAsNoFrequency) {
       {"450.7", 450}, {"16777216", 16777216}, {"2147483648", 0}, {"4294967296", 0}, {"1e23", 0}};
   for (const auto& [text, mhz] : cases) {
     TempDir dir;
-    Dt1Spec layout;
+    Dt1Fixture layout;
     std::string hd = MakeHdText(layout);
     const std::string key = "NOMINAL FREQUENCY  = ";
     const size_t at = hd.find(key) + key.size();
@@ -230,8 +230,8 @@ struct WindowCase {
 };
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
-DztSpec DztWithRange(float range) {
-  DztSpec s;
+DztFixture DztWithRange(float range) {
+  DztFixture s;
   s.range_ns = range;
   return s;
 }
@@ -246,7 +246,7 @@ const WindowCase kWindowCases[] = {
      "U.RAW", "input_datatype = 2\nin_samps_per_trace = 100\nin_time_window = 1e10\n"},
     {"SegyWindowCardOfTenSeconds",
      [](const TempDir& d) {
-       std::vector<uint8_t> file = MakeSegyFile(SegySpec{});
+       std::vector<uint8_t> file = MakeSegyFile(SegyFixture{});
        const std::string card = "C 5 TOTAL TIME WINDOW = 1e10";
        std::copy(card.begin(), card.end(), file.begin() + 4 * kSegyCardWidth);
        WriteFileBytes(d.File("A.SGY"), file);

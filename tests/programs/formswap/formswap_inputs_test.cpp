@@ -30,7 +30,7 @@ SsHdInfo ReadHd(const std::string& path) {
 
 TEST(FormswapInputs, ExtendedDztHeaderConvertsExactlyTheTracesAfterIt) {
   TempDir dir;
-  DztSpec s;
+  DztFixture s;
   s.traces = 9;
   s.channels = 2;
   WriteFileBytes(dir.File("OLD.DZT"), MakeDztFile(s));
@@ -53,7 +53,7 @@ TEST(FormswapInputs, ExtendedDztHeaderConvertsExactlyTheTracesAfterIt) {
 
 TEST(FormswapInputs, DottedDt1NameFindsItsHdFile) {
   TempDir dir;
-  Dt1Spec s;
+  Dt1Fixture s;
   s.traces = 5;
   WriteDt1WithCompanionHd(dir.File("LINE.2023.DT1"), s);
   RunResult r = Convert(dir, "LINE.2023.DT1", "OUT.SGY");
@@ -82,7 +82,7 @@ TEST(FormswapInputs, EbcdicSegyCardsReachTheOutputAsAscii) {
 // the title are the ones written.
 TEST(FormswapInputs, OwnHdFileReadsBackWithItsJobAndTitle) {
   TempDir dir;
-  DztSpec s;
+  DztFixture s;
   s.text = "FIELD NORTH\nsecond line";
   WriteFileBytes(dir.File("A.DZT"), MakeDztFile(s));
   RunResult r = Convert(dir, "A.DZT", "B.DT1");

@@ -76,7 +76,7 @@ struct Written {
 
 // DZT scans: markers first (trace 3 marked), then the samples.
 Written WriteDzt(const TempDir& dir, const InputCase& c) {
-  DztSpec desc;
+  DztFixture desc;
   desc.channels = c.channels;
   desc.bits = DataElementBytes(c.type) * 8;
   desc.samples = kSamples;
@@ -98,7 +98,7 @@ Written WriteDzt(const TempDir& dir, const InputCase& c) {
 }
 
 Written WriteDt1(const TempDir& dir) {
-  Dt1Spec desc;
+  Dt1Fixture desc;
   desc.traces = kTraces;
   desc.samples = kSamples;
   desc.time_window_ns = 39;
@@ -441,7 +441,7 @@ TEST(FormswapHeaderTest, HeaderTextsNameTheFilesInCapitals) {
 
 TEST(FormswapHeaderTest, DztInputKeepsItsGainTextAndCodedHistory) {
   TempDir dir;
-  DztSpec desc;
+  DztFixture desc;
   desc.samples = 64;
   desc.traces = 3;
   desc.text = "Survey of the north field";
@@ -478,7 +478,7 @@ class FormswapDztHistory : public testing::TestWithParam<DztHistoryCase> {};
 
 TEST_P(FormswapDztHistory, CommandHistoryGoesIntoTheText) {
   TempDir dir;
-  DztSpec desc;
+  DztFixture desc;
   desc.samples = 64;
   desc.traces = 3;
   desc.text = "north field";
@@ -511,12 +511,12 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FormswapDztHistory,
 
 TEST(FormswapHeaderTest, ValuesOfOneInputNeverReachTheNextOutput) {
   TempDir dir;
-  DztSpec desc;
+  DztFixture desc;
   desc.samples = 64;
   desc.traces = 3;
   desc.antname = "4205";  // 2.5 GHz
   WriteFileBytes(dir.File("A.DZT"), MakeDztFile(desc));
-  WriteFileBytes(dir.File("B.DZT"), MakeDztFile(DztSpec{}));
+  WriteFileBytes(dir.File("B.DZT"), MakeDztFile(DztFixture{}));
   std::string cmd =
       "batch = \"TRUE\"\nnum_input_files = 2\ninput_filelist[] = A.DZT B.DZT\n"
       "output_filelist[] = A.DT1 B.DT1\ntext = \"shared text\"\n";
@@ -581,7 +581,7 @@ TEST(FormswapRefusalTest, FailedConversionsLeaveNoOutputAndKeepAnOldOne) {
   const Case cases[] = {
       {"FloatSegy",
        [](const TempDir& d) {
-         WriteFileBytes(d.File("IN.SGY"), MakeSegyFile(SegySpec{}));
+         WriteFileBytes(d.File("IN.SGY"), MakeSegyFile(SegyFixture{}));
          return std::string("input_filelist[] = IN.SGY\n");
        },
        "OUT.DZT", "ConvertGprData() Error: Floating point input data not supported."},

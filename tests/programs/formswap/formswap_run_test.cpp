@@ -117,7 +117,7 @@ TEST(FormswapRunTest, ProgressSummaryAndPromptBytes) {
 TEST(FormswapRunTest, ProgressIsErasedWithItsWidthsOnATerminal) {
   if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   TempDir dir;
-  WriteFileBytes(dir.File("a.dzt"), MakeDztFile(DztSpec{}));
+  WriteFileBytes(dir.File("a.dzt"), MakeDztFile(DztFixture{}));
   WriteFileText(dir.File("job.cmd"), "batch = \"TRUE\"\nnum_input_files = 1\ninput_filelist[] = " +
                                          dir.File("a.dzt") + "\noutput_filelist[] = " + dir.File("b.sgy") + "\n");
   TerminalChild child;

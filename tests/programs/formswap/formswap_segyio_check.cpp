@@ -32,7 +32,7 @@ TEST_P(FormswapSegyioCheck, SegyioReadsTheConvertedFile) {
   TraceValues expected(traces, std::vector<int64_t>(samples, 0));
   std::string cmd = "batch = \"TRUE\"\nnum_input_files = 1\noutput_filelist[] = OUT.SGY\n";
   if (c.dzt_input) {
-    DztSpec desc;
+    DztFixture desc;
     desc.samples = samples;
     desc.traces = traces;
     desc.range_ns = 51.0f;

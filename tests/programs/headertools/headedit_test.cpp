@@ -18,8 +18,8 @@ const DztDateStruct kStamp{19, 25, 14, 5, 3, 44};
 // The header listing pauses three times (two blocks and the range gain).
 const std::string kListingKeys = "...";
 
-DztSpec SoundSpec() {
-  DztSpec s;
+DztFixture SoundFixture() {
+  DztFixture s;
   s.samples = 256;
   s.traces = 6;
   s.text = "hello";
@@ -58,7 +58,7 @@ class HeadeditBatch : public testing::TestWithParam<BatchCase> {};
 TEST_P(HeadeditBatch, ChangesOnlyTheFieldOrNothing) {
   const BatchCase& c = GetParam();
   TempDir d;
-  std::vector<uint8_t> original = MakeDztFile(SoundSpec());
+  std::vector<uint8_t> original = MakeDztFile(SoundFixture());
   WriteFileBytes(d.File("x.dzt"), original);
   RunResult r = RunProgram("headedit", {"x.dzt", std::to_string(c.field), c.value}, d.path, "", kPinnedClock);
   std::vector<uint8_t> after = ReadFileBytes(d.File("x.dzt"));
@@ -166,7 +166,7 @@ TEST(Headedit, MissingFileGivesStatus2) {
 
 struct BadHeaderCase {
   std::string label;
-  std::function<void(DztSpec&)> spoil;
+  std::function<void(DztFixture&)> spoil;
   std::string message;
 };
 std::ostream& operator<<(std::ostream& os, const BadHeaderCase& c) { return os << c.label; }
@@ -175,7 +175,7 @@ class HeadeditRefusesHeader : public testing::TestWithParam<BadHeaderCase> {};
 
 TEST_P(HeadeditRefusesHeader, Status3AndFileUnchanged) {
   TempDir d;
-  DztSpec s = SoundSpec();
+  DztFixture s = SoundFixture();
   GetParam().spoil(s);
   std::vector<uint8_t> original = MakeDztFile(s);
   WriteFileBytes(d.File("x.dzt"), original);
@@ -188,13 +188,13 @@ TEST_P(HeadeditRefusesHeader, Status3AndFileUnchanged) {
 INSTANTIATE_TEST_SUITE_P(
     Headers, HeadeditRefusesHeader,
     testing::Values(
-        BadHeaderCase{"bad_tag", [](DztSpec& s) { s.first_tag = 0x01FF; },
+        BadHeaderCase{"bad_tag", [](DztFixture& s) { s.first_tag = 0x01FF; },
                       "GetDztHdrs() ERROR: Header ID is incorrect (not 0x0xFF)."},
-        BadHeaderCase{"bad_checksum", [](DztSpec& s) { s.valid_checksum = false; },
+        BadHeaderCase{"bad_checksum", [](DztFixture& s) { s.valid_checksum = false; },
                       "GetDztHdrs() ERROR: Possible header corruption -- checksum is wrong."},
-        BadHeaderCase{"old_512_byte_header", [](DztSpec& s) { s.header_bytes = 512; },
+        BadHeaderCase{"old_512_byte_header", [](DztFixture& s) { s.header_bytes = 512; },
                       "only 1024-byte headers can be edited in place"},
-        BadHeaderCase{"short_file", [](DztSpec& s) { s.traces = 0, s.header_bytes = 512; },
+        BadHeaderCase{"short_file", [](DztFixture& s) { s.traces = 0, s.header_bytes = 512; },
                       "GetDztHdrs() ERROR: Unable to get header 1 from (DZT) data file."}),
     [](const testing::TestParamInfo<BadHeaderCase>& info) { return info.param.label; });
 
@@ -204,7 +204,7 @@ struct Interactive {
   RunResult run;
   std::vector<uint8_t> before, after;
 };
-Interactive RunInteractive(const std::string& answers, DztSpec s = SoundSpec()) {
+Interactive RunInteractive(const std::string& answers, DztFixture s = SoundFixture()) {
   TempDir d;
   Interactive out;
   out.before = MakeDztFile(s);
@@ -257,7 +257,7 @@ TEST(HeadeditInteractive, RangeGainGrowthMovesTextAndHistory) {
 }
 
 TEST(HeadeditInteractive, RangeGainShrinkZeroesFreedBytesAndEmptyAnswersGiveZeroGains) {
-  DztSpec s = SoundSpec();
+  DztFixture s = SoundFixture();
   s.range_gain = {1, 2, 3, 4, 5, 6};
   Interactive it = RunInteractive("28\n2\n9\n\nd\ns", s);
   ASSERT_EQ(it.run.status, 0) << it.run.out;
@@ -283,7 +283,7 @@ TEST(HeadeditInteractive, TextOfTwoLines) {
 }
 
 TEST(HeadeditInteractive, GrowthReachingTheZeroTailIsRefused) {
-  DztSpec s = SoundSpec();
+  DztFixture s = SoundFixture();
   // History filling the header up to byte 960.
   s.edit = [](DztHdr& h, int) { h.set_rh_nproc(uint16_t(960 - h.rh_proc())); };
   const std::string line(20, 'x');
@@ -340,7 +340,7 @@ TEST(HeadeditInteractive, HelpAndOutOfRangeFieldAskAgain) {
 
 TEST(HeadeditTwoChannels, BatchTurnsInteractiveAndWritesTheChosenHeader) {
   TempDir d;
-  DztSpec s = SoundSpec();
+  DztFixture s = SoundFixture();
   s.channels = 2;
   std::vector<uint8_t> original = MakeDztFile(s);
   WriteFileBytes(d.File("x.dzt"), original);
@@ -355,7 +355,7 @@ TEST(HeadeditTwoChannels, BatchTurnsInteractiveAndWritesTheChosenHeader) {
 
 TEST(HeadeditTwoChannels, EndOfInputBeforeChoosingSavesNothing) {
   TempDir d;
-  DztSpec s = SoundSpec();
+  DztFixture s = SoundFixture();
   s.channels = 2;
   std::vector<uint8_t> original = MakeDztFile(s);
   WriteFileBytes(d.File("x.dzt"), original);
@@ -375,13 +375,13 @@ TEST(HeadeditHostile, ListsBrokenHeadersCleanly) {
       [](DztHdr& h) { h.set_rh_text(1023), h.bytes[1023] = 'x'; },
   };
   for (size_t k = 0; k < spoils.size(); ++k) {
-    DztSpec s = SoundSpec();
+    DztFixture s = SoundFixture();
     s.edit = [&](DztHdr& h, int) { spoils[k](h); };
     Interactive it = RunInteractive("31\n28\n3\n\n\n\n30\n1\nz\nd\nq", s);
     EXPECT_EQ(it.run.status, 0) << k << it.run.out;
     EXPECT_EQ(it.after, it.before) << k;
   }
-  DztSpec s = SoundSpec();
+  DztFixture s = SoundFixture();
   s.edit = [](DztHdr& h, int) { h.set_rh_create_packed(15u << 21 | 1u << 16); };
   Interactive it = RunInteractive("11\n\nd\nq", s);
   EXPECT_NE(it.run.out.find("Current create date = error 1,"), std::string::npos) << it.run.out;

@@ -23,7 +23,7 @@ size_t Count(const std::string& text, const std::string& what) {
 // A DZT file whose scans all start FFh F1h (FFFFh F100h at 16 bits) except
 // every `every`-th scan, whose second sample is the mark value.
 std::vector<uint8_t> MarkedEvery(int bits, int traces, int every) {
-  DztSpec s;
+  DztFixture s;
   s.bits = bits, s.samples = 8, s.traces = traces;
   std::vector<uint8_t> file = MakeDztFile(s);
   const size_t sb = size_t(bits / 8), scan = sb * 8;
@@ -46,7 +46,7 @@ class HeadshowEndOfInput : public testing::TestWithParam<InputKind> {};
 TEST_P(HeadshowEndOfInput, HeadersAndListingsRunToTheirEnd) {
   TempDir d;
   WriteFileBytes(d.File("a.dzt"), MarkedEvery(8, 30, 10));
-  SegySpec sg;
+  SegyFixture sg;
   sg.traces = 4;
   WriteFileBytes(d.File("a.sgy"), MakeSegyFile(sg));
   for (std::string file : {"a.dzt", "a.sgy"}) {
@@ -54,7 +54,7 @@ TEST_P(HeadshowEndOfInput, HeadersAndListingsRunToTheirEnd) {
     EXPECT_FALSE(r.timed_out) << file;
     EXPECT_EQ(r.status, 0) << file << r.out;
   }
-  DztSpec two;
+  DztFixture two;
   two.channels = 2;
   WriteFileBytes(d.File("two.dzt"), MakeDztFile(two));
   ChildResult r = RunChild(Exe("headshow"), {"two.dzt"}, GetParam(), "", {}, 20, d.path);
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, HeadshowEndOfInput, testing::Values(InputKind::
 
 TEST(Headshow, DztOneChannelPrintsTheHeader) {
   TempDir d;
-  DztSpec s;
+  DztFixture s;
   s.antname = "3101";
   WriteFileBytes(d.File("one.dzt"), MakeDztFile(s));
   RunResult r = RunProgram("headshow", {"one.dzt"}, d.path);
@@ -79,7 +79,7 @@ TEST(Headshow, DztOneChannelPrintsTheHeader) {
 
 TEST(Headshow, DztTwoChannelsAsksForTheHeader) {
   TempDir d;
-  DztSpec s;
+  DztFixture s;
   s.channels = 2;
   WriteFileBytes(d.File("two.dzt"), MakeDztFile(s));
   RunResult r = RunProgram("headshow", {"two.dzt"}, d.path, "032");
@@ -121,7 +121,7 @@ TEST(Headshow, PairSearch16BitCountsExactMarks) {
 
 TEST(Headshow, ThirtyTwoBitListingPrintsNothing) {
   TempDir d;
-  DztSpec s;
+  DztFixture s;
   s.bits = 32, s.traces = 12;
   WriteFileBytes(d.File("w.dzt"), MakeDztFile(s));
   RunResult r = RunProgram("headshow", {"w.dzt", "/a"}, d.path);
@@ -151,7 +151,7 @@ class HeadshowDt1 : public testing::TestWithParam<Dt1Names> {};
 
 TEST_P(HeadshowDt1, FindsTheCompanionInAnyLetterCase) {
   TempDir d;
-  Dt1Spec s;
+  Dt1Fixture s;
   s.traces = 3;
   WriteFileBytes(d.File(GetParam().dt1), MakeDt1File(s));
   WriteFileText(d.File(GetParam().hd), MakeHdText(s));
@@ -175,7 +175,7 @@ class HeadshowSegy : public testing::TestWithParam<bool> {};
 
 TEST_P(HeadshowSegy, ReelAndTraceHeadersInEitherByteOrder) {
   TempDir d;
-  SegySpec s;
+  SegyFixture s;
   s.big_endian = GetParam();
   s.format = 3;
   s.traces = 3;

@@ -17,7 +17,7 @@ namespace {
 // fixture's F1h except at the scans given, which hold the given values.
 std::vector<uint8_t> MarkedDzt(int bits, int traces, const std::map<int, uint32_t>& second, int channels = 1,
                                int header_bytes = 1024) {
-  DztSpec s;
+  DztFixture s;
   s.bits = bits, s.samples = 16, s.traces = traces, s.channels = channels, s.header_bytes = header_bytes;
   std::vector<uint8_t> file = MakeDztFile(s);
   const size_t sb = size_t(bits / 8), scan = sb * 16 * size_t(channels);
@@ -159,7 +159,7 @@ class MarkfindRefuses : public testing::TestWithParam<RefusalCase> {};
 TEST_P(MarkfindRefuses, WithStatusAndNoOutput) {
   const RefusalCase& c = GetParam();
   TempDir d;
-  DztSpec s;
+  DztFixture s;
   s.bits = 8, s.samples = 16, s.traces = 3;
   if (c.spoil) s.edit = [&](DztHdr& h, int) { c.spoil(h); };
   WriteFileBytes(d.File("x.dzt"), MakeDztFile(s));

@@ -45,7 +45,7 @@ TEST(Probefile, UsageWithoutArguments) {
 
 TEST(Probefile, DztReportExactly) {
   TempDir d;
-  DztSpec s;
+  DztFixture s;
   s.samples = 256, s.traces = 11, s.range_ns = 30.7f;
   WriteFileBytes(d.File("line1.dzt"), MakeDztFile(s));
   RunResult r = RunProgram("probefile", {"line1.dzt", "ignored"}, d.path);
@@ -97,14 +97,14 @@ TEST_P(ProbefileTable, ReportsFormat) {
 const ProbeCase kProbeCases[] = {
     {"ModifiedDzt",
      [](const TempDir& d) {
-       DztSpec s;
+       DztFixture s;
        s.channels = 2, s.bits = 8, s.samples = 300, s.traces = 5;
        WriteFileBytes(d.File("M.DZT"), MakeDztFile(s));
      },
      "M.DZT", 0, Report("M.DZT", "modified GSSI DZT", 1024, 2, 0, 300, 2, 5, "1-byte unsigned characters", 48)},
     {"DztWithExtendedHeader",
      [](const TempDir& d) {
-       DztSpec s;
+       DztFixture s;
        s.extended_header_kb = 128, s.traces = 7;
        WriteFileBytes(d.File("NEW.DZT"), MakeDztFile(s));
      },
@@ -114,30 +114,30 @@ const ProbeCase kProbeCases[] = {
                     131072)},
     {"SirTenTwoChannelsReadAsBefore",
      [](const TempDir& d) {
-       DztSpec s;
+       DztFixture s;
        s.channels = 2, s.traces = 7;  // rh_data = 2048
        WriteFileBytes(d.File("TWO.DZT"), MakeDztFile(s));
      },
      "TWO.DZT", 0, Report("TWO.DZT", "GSSI SIR-10 or SIR-2", 1024, 2, 0, 64, 2, 7, "2-byte unsigned short integers", 48)},
     {"Dt1WithDotsInItsName",
      [](const TempDir& d) {
-       WriteDt1WithCompanionHd(d.File("a.b.dt1"), Dt1Spec{});
+       WriteDt1WithCompanionHd(d.File("a.b.dt1"), Dt1Fixture{});
      },
      "a.b.dt1", 0,
      Report("A.B.DT1 (A.B.HD)", "S&S PulseEKKO", 0, 0, 128, 200, 1, 10, "2-byte signed short integers", 100)},
     {"Dt1WithHdOnDosName",
      [](const TempDir& d) {
-       Dt1Spec s;
+       Dt1Fixture s;
        s.crlf = true;
        WriteDt1Files(d.File("line1.dt1"), s, ".hd");
      },
      ".\\line1.dt1", 0,
      Report(".\\LINE1.DT1 (.\\LINE1.HD)", "S&S PulseEKKO", 0, 0, 128, 200, 1, 10, "2-byte signed short integers", 100)},
     {"SegyLittleEndian",
-     [](const TempDir& d) { WriteFileBytes(d.File("a.sgy"), MakeSegyFile(SegySpec{false, 1, 512, 100, 3})); },
+     [](const TempDir& d) { WriteFileBytes(d.File("a.sgy"), MakeSegyFile(SegyFixture{false, 1, 512, 100, 3})); },
      "a.sgy", 0, Report("A.SGY", "SEG-Y", 3600, 1, 240, 512, 1, 3, "4-byte floating point real", 51)},
     {"SegyBigEndian",
-     [](const TempDir& d) { WriteFileBytes(d.File("b.sgy"), MakeSegyFile(SegySpec{true, 2, 100, 1000, 4})); },
+     [](const TempDir& d) { WriteFileBytes(d.File("b.sgy"), MakeSegyFile(SegyFixture{true, 2, 100, 1000, 4})); },
      "b.sgy", 0, Report("B.SGY", "SEG-Y", 3600, 1, 240, 100, 1, 4, "4-byte signed long integers", 99)},
     {"UnrecognisedRawFile",
      [](const TempDir& d) { WriteFileBytes(d.File("x.raw"), std::vector<uint8_t>(5000, 0x41)); },
@@ -146,7 +146,7 @@ const ProbeCase kProbeCases[] = {
      "\nGetGprFileType() ERROR opening input GPR file: file or path name not found.\n"},
     {"ShortFile", [](const TempDir& d) { WriteFileBytes(d.File("s.dzt"), std::vector<uint8_t>(100, 1)); }, "s.dzt", 2,
      "\nGetGprFileType() ERROR: Short count from fread().\n"},
-    {"Dt1WithoutHd", [](const TempDir& d) { WriteFileBytes(d.File("n.dt1"), MakeDt1File(Dt1Spec{})); }, "n.dt1", 2,
+    {"Dt1WithoutHd", [](const TempDir& d) { WriteFileBytes(d.File("n.dt1"), MakeDt1File(Dt1Fixture{})); }, "n.dt1", 2,
      "\nGetGprFileType() ERROR opening input *.HD file: file or path name not found.\n"},
 };
 
@@ -171,7 +171,7 @@ TEST(Probefile, FieldFiles) {
 TEST(Probefile, ColoursOnlyOnAColourTerminalAndResetsToTheTerminalsOwn) {
   if (!TerminalChild::Available()) GTEST_SKIP() << "no pseudo-terminal on this machine";
   TempDir d;
-  WriteFileBytes(d.File("line1.dzt"), MakeDztFile(DztSpec{}));
+  WriteFileBytes(d.File("line1.dzt"), MakeDztFile(DztFixture{}));
   struct Case { EnvChanges env; bool colour; };
   for (const Case& c : {Case{{"TERM=xterm", "NO_COLOR"}, true}, Case{{"TERM=xterm", "NO_COLOR=1"}, false},
                         Case{{"TERM=dumb", "NO_COLOR"}, false}}) {

@@ -90,7 +90,7 @@ std::string Generated(const ScopeFolder& f, const std::vector<std::string>& args
 }
 
 std::string Segy(const ScopeFolder& f, bool big_endian, int format) {
-  SegySpec s;
+  SegyFixture s;
   s.big_endian = big_endian;
   s.format = format;
   s.traces = 50;

@@ -30,9 +30,9 @@ struct ScopeFolder {
     WriteFileText(dir.File(name), text);
     return dir.File(name);
   }
-  // A DZT file from `spec` under `name`; gives its full name.
-  std::string Dzt(const std::string& name, const DztSpec& spec = {}) const {
-    WriteFileBytes(dir.File(name), MakeDztFile(spec));
+  // A DZT file from `shape` under `name`; gives its full name.
+  std::string Dzt(const std::string& name, const DztFixture& shape = {}) const {
+    WriteFileBytes(dir.File(name), MakeDztFile(shape));
     return dir.File(name);
   }
   // Reads only the command file `name` into `in` (defaults first).

@@ -21,7 +21,7 @@ size_t CountOf(const std::string& text, const std::string& what) {
 struct Survey {
   TempDir dir;
   explicit Survey(int traces = 8) {
-    DztSpec s;
+    DztFixture s;
     s.traces = traces;
     WriteFileBytes(dir.File("line.dzt"), MakeDztFile(s));
   }

@@ -32,14 +32,14 @@ TEST_P(RadscopeDescribeTest, DescribesTheInput) {
   if (c.check) c.check(in);
 }
 
-std::string WriteDzt(const ScopeFolder& f, const DztSpec& spec) {
-  f.Dzt("line.dzt", spec);
+std::string WriteDzt(const ScopeFolder& f, const DztFixture& shape) {
+  f.Dzt("line.dzt", shape);
   return f.DataLine("line.dzt");
 }
 
 // A SEG-Y file with the suite's "KEY = value" text cards.
-std::string WriteSegy(const ScopeFolder& f, const SegySpec& spec, const std::vector<std::string>& cards) {
-  std::vector<uint8_t> bytes = MakeSegyFile(spec);
+std::string WriteSegy(const ScopeFolder& f, const SegyFixture& shape, const std::vector<std::string>& cards) {
+  std::vector<uint8_t> bytes = MakeSegyFile(shape);
   for (size_t c = 0; c < cards.size(); ++c) {
     std::string card = cards[c];
     card.resize(80, ' ');
@@ -59,7 +59,7 @@ std::string WriteRaw(const ScopeFolder& f, size_t bytes, const std::string& layo
 const DescribeCase kDescribeCases[] = {
     {"DztTimeZeroFromPosition",
      [](const ScopeFolder& f) {
-       DztSpec s;
+       DztFixture s;
        s.samples = 512;
        s.range_ns = 100.0f;
        s.edit = [](DztHdr& h, int) { h.set_rh_position(-10.0f); };
@@ -74,14 +74,14 @@ const DescribeCase kDescribeCases[] = {
      }},
     {"DztLockedFirstSample",
      [](const ScopeFolder& f) {
-       DztSpec s;
+       DztFixture s;
        s.edit = [](DztHdr& h, int) { h.set_rh_position(-10.0f); };
        return WriteDzt(f, s) + "lock_first_samp = \"TRUE\"\nfirst_samp = 3\n";
      },
      0, [](const InfoStruct& in) { EXPECT_EQ(in.first_samp, 3); }},
     {"Dzt8Bit",
      [](const ScopeFolder& f) {
-       DztSpec s;
+       DztFixture s;
        s.bits = 8;
        s.traces = 5;
        return WriteDzt(f, s);
@@ -95,7 +95,7 @@ const DescribeCase kDescribeCases[] = {
      }},
     {"DztSecondOfTwoChannels",
      [](const ScopeFolder& f) {
-       DztSpec s;
+       DztFixture s;
        s.channels = 2;
        s.traces = 6;
        return WriteDzt(f, s) + "channel = 2\n";
@@ -107,21 +107,21 @@ const DescribeCase kDescribeCases[] = {
      }},
     {"DztChannelBeyondTheFile",
      [](const ScopeFolder& f) {
-       DztSpec s;
+       DztFixture s;
        s.channels = 2;
        return WriteDzt(f, s) + "channel = 3\n";
      },
      5, nullptr},
     {"DztWithoutTraces",
      [](const ScopeFolder& f) {
-       DztSpec s;
+       DztFixture s;
        s.traces = 0;
        return WriteDzt(f, s);
      },
      4, nullptr},
     {"DztOfOneSample",
      [](const ScopeFolder& f) {
-       DztSpec s;
+       DztFixture s;
        s.bits = 8;
        s.samples = 1;
        s.traces = 2000;
@@ -130,7 +130,7 @@ const DescribeCase kDescribeCases[] = {
      4, nullptr},
     {"Dt1InFeet",
      [](const ScopeFolder& f) {
-       Dt1Spec s;
+       Dt1Fixture s;
        s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 10", "NUMBER OF PTS/TRC  = 200",
                      "TIMEZERO AT POINT  = 12", "TOTAL TIME WINDOW  = 100.000", "STARTING POSITION  = 2.0",
                      "FINAL POSITION     = 6.5", "STEP SIZE USED     = 0.5", "POSITION UNITS     = feet",
@@ -152,7 +152,7 @@ const DescribeCase kDescribeCases[] = {
      }},
     {"Dt1CountBeyondItsFile",
      [](const ScopeFolder& f) {
-       Dt1Spec s;
+       Dt1Fixture s;
        s.traces = 10;
        WriteDt1WithCompanionHd(f.dir.File("line.dt1"), s);
        std::vector<uint8_t> bytes = ReadFileBytes(f.dir.File("line.dt1"));
@@ -163,13 +163,13 @@ const DescribeCase kDescribeCases[] = {
      0, [](const InfoStruct& in) { EXPECT_EQ(in.total_traces, 6); }},
     {"Dt1WithoutItsHdFile",
      [](const ScopeFolder& f) {
-       WriteFileBytes(f.dir.File("line.dt1"), MakeDt1File(Dt1Spec{}));
+       WriteFileBytes(f.dir.File("line.dt1"), MakeDt1File(Dt1Fixture{}));
        return f.DataLine("line.dt1");
      },
      13, nullptr},
     {"SegyWithoutCards",
      [](const ScopeFolder& f) {
-       SegySpec s;
+       SegyFixture s;
        s.samples = 512;
        s.interval_ps = 200;
        return WriteSegy(f, s, {});
@@ -183,7 +183,7 @@ const DescribeCase kDescribeCases[] = {
      }},
     {"SegyCardsGiveTheSurvey",
      [](const ScopeFolder& f) {
-       SegySpec s;
+       SegyFixture s;
        s.traces = 5;
        s.format = 3;
        return WriteSegy(f, s,
@@ -206,7 +206,7 @@ const DescribeCase kDescribeCases[] = {
      }},
     {"SegyBigEndianInt32",
      [](const ScopeFolder& f) {
-       SegySpec s;
+       SegyFixture s;
        s.big_endian = true;
        s.format = 2;
        return WriteSegy(f, s, {});
@@ -214,7 +214,7 @@ const DescribeCase kDescribeCases[] = {
      0, [](const InfoStruct& in) { EXPECT_EQ(in.input_datatype, 3); }},
     {"SegyCode5IsFloat",
      [](const ScopeFolder& f) {
-       SegySpec s;
+       SegyFixture s;
        s.format = 5;
        return WriteSegy(f, s, {});
      },
@@ -223,14 +223,14 @@ const DescribeCase kDescribeCases[] = {
     // integers) is refused as SEG-Y, in either byte order.
     {"SegyUnlistedCode",
      [](const ScopeFolder& f) {
-       SegySpec s;
+       SegyFixture s;
        s.format = 8;
        return WriteSegy(f, s, {});
      },
      19, nullptr},
     {"SegyUnlistedCodeBigEndian",
      [](const ScopeFolder& f) {
-       SegySpec s;
+       SegyFixture s;
        s.big_endian = true;
        s.format = 6;
        return WriteSegy(f, s, {});
@@ -238,7 +238,7 @@ const DescribeCase kDescribeCases[] = {
      19, nullptr},
     {"SegyFloatWithoutRange",
      [](const ScopeFolder& f) {
-       WriteFileBytes(f.dir.File("line.sgy"), MakeSegyFile(SegySpec{}));
+       WriteFileBytes(f.dir.File("line.sgy"), MakeSegyFile(SegyFixture{}));
        return f.DataLine("line.sgy");
      },
      20, nullptr},
@@ -381,7 +381,7 @@ TEST(RadscopeColumnsTest, SkippedTracesEndOnTheLastTrace) {
 
 TEST(RadscopeModeTest, StationaryTimesBeyondTheFileAreClamped) {
   ScopeFolder folder;
-  DztSpec s;
+  DztFixture s;
   s.traces = 50;
   folder.Dzt("line.dzt", s);
   folder.Cmd("view.cmd", folder.DataLine("line.dzt") +
@@ -399,7 +399,7 @@ TEST(RadscopeModeTest, StationaryTimesBeyondTheFileAreClamped) {
 
 TEST(RadscopeModeTest, StationaryWithoutTraceRateIs17) {
   ScopeFolder folder;
-  DztSpec s;
+  DztFixture s;
   s.edit = [](DztHdr& h, int) { h.set_rh_sps(0.0f); };
   folder.Dzt("line.dzt", s);
   folder.Cmd("view.cmd", folder.DataLine("line.dzt") + "coord_mode = 3\n");
@@ -409,7 +409,7 @@ TEST(RadscopeModeTest, StationaryWithoutTraceRateIs17) {
 
 TEST(RadscopeModeTest, FileWithoutTimeIsShownBySampleNumber) {
   ScopeFolder folder;
-  DztSpec s;
+  DztFixture s;
   s.range_ns = 0.0f;
   folder.Dzt("line.dzt", s);
   folder.Cmd("view.cmd", folder.DataLine("line.dzt") + "coord_mode = 1\nfirst_samp = 4\nlock_first_samp = \"TRUE\"\n");
@@ -423,7 +423,7 @@ TEST(RadscopeModeTest, FileWithoutTimeIsShownBySampleNumber) {
 
 TEST(RadscopeModeTest, RubberSheetFromDt1Positions) {
   ScopeFolder folder;
-  Dt1Spec s;
+  Dt1Fixture s;
   s.traces = 11;
   WriteDt1WithCompanionHd(folder.dir.File("line.dt1"), s);
   folder.Cmd("view.cmd", folder.DataLine("line.dt1") + "coord_mode = 4\nhoriz_start = 2\nhoriz_stop = 6\n");
@@ -447,7 +447,7 @@ class RadscopeTickFileTest : public testing::TestWithParam<TickFileCase> {};
 TEST_P(RadscopeTickFileTest, ReadsTheTickMarks) {
   const TickFileCase& c = GetParam();
   ScopeFolder folder;
-  DztSpec s;
+  DztFixture s;
   s.traces = 41;
   folder.Dzt("line.dzt", s);
   WriteFileText(folder.dir.File("line.mrk"), c.mrk);
@@ -552,7 +552,7 @@ TEST(RadscopeDepthTest, ElevationBottomAndUnknownLayerMode) {
 
 TEST(RadscopeDepthTest, DepthModeNeedsAUsableModel) {
   ScopeFolder folder;
-  Dt1Spec s;
+  Dt1Fixture s;
   WriteDt1WithCompanionHd(folder.dir.File("line.dt1"), s);
   const std::string data = folder.DataLine("line.dt1") + "coord_mode = 2\n";
   InfoStruct in;
@@ -581,7 +581,7 @@ class RadscopePageCheckTest : public testing::TestWithParam<PageCase> {};
 TEST_P(RadscopePageCheckTest, ChecksTheSettings) {
   const PageCase& c = GetParam();
   ScopeFolder folder;
-  DztSpec s;
+  DztFixture s;
   s.traces = 21;
   folder.Dzt("line.dzt", s);
   folder.Cmd("view.cmd", folder.DataLine("line.dzt") + c.lines);

@@ -262,12 +262,12 @@ TEST(ScanlookKeys, PaletteKeyChangesColoursNotIndexes) {
     }
     return c;
   };
-  const std::vector<uint32_t> spec = colours_of(spectrum);
+  const std::vector<uint32_t> shape = colours_of(spectrum);
   close_graphics();
   const Image read = ReadImage(kScans, kRows, {});
   // Shots: 1 data palette, 2 grey, 3 default, 4 spectrum, 5 reversed, 6 data again.
   EXPECT_EQ(CompareDataArea(run.Shot(4), run.g, read, 0, kCursor, kCursorRow,
-                            [&](int i) { return spec[size_t(i)]; }),
+                            [&](int i) { return shape[size_t(i)]; }),
             0);
   EXPECT_EQ(CompareDataArea(run.Shot(6), run.g, read, 0, kCursor, kCursorRow), 0);
   EXPECT_NE(run.Shot(4).px, run.Shot(1).px);

@@ -80,11 +80,11 @@ uint16_t Pattern(int scan, int s) { return uint16_t(scan * 1543 + s * 517 + 300)
 
 // A 16-bit DZT whose channel ch holds Pattern(scan + 100 × ch, sample).
 void WritePatternDzt(const std::string& path, int traces, int samples, int channels = 1) {
-  DztSpec spec;
-  spec.traces = traces;
-  spec.samples = samples;
-  spec.channels = channels;
-  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  DztFixture shape;
+  shape.traces = traces;
+  shape.samples = samples;
+  shape.channels = channels;
+  std::vector<uint8_t> bytes = MakeDztFile(shape);
   const size_t block = size_t(samples) * 2;
   uint8_t* p = bytes.data() + 1024 * size_t(channels);
   for (int t = 0; t < traces; ++t)
@@ -132,13 +132,13 @@ TEST(ScanlookShows, SixteenColourModeShiftsByTwelve) {
 
 TEST(ScanlookShows, Dt1ScansOffsetToUnsigned) {
   TempDir dir;
-  Dt1Spec spec;
-  spec.traces = 30;
-  spec.samples = 100;
-  std::vector<uint8_t> bytes = MakeDt1File(spec);
+  Dt1Fixture shape;
+  shape.traces = 30;
+  shape.samples = 100;
+  std::vector<uint8_t> bytes = MakeDt1File(shape);
   for (int t = 0; t < 30; ++t)
     for (int s = 0; s < 100; ++s) PutLeU16(&bytes[size_t(t) * 328 + 128 + size_t(s) * 2], Pattern(t, s));
-  WriteDt1Files(dir.File("line1.dt1"), spec, ".HD");
+  WriteDt1Files(dir.File("line1.dt1"), shape, ".HD");
   WriteFileBytes(dir.File("line1.dt1"), bytes);
   const RunResult r = Scanlook(dir, {"line1", "-g261"}, " ");
   ASSERT_EQ(r.status, 0) << r.out;
@@ -151,7 +151,7 @@ TEST(ScanlookShows, Dt1ScansOffsetToUnsigned) {
 
 TEST(ScanlookShows, SegyWithTheFlag) {
   TempDir dir;
-  std::vector<uint8_t> bytes = MakeSegyFile(SegySpec{false, 3, 128, 100, 25});
+  std::vector<uint8_t> bytes = MakeSegyFile(SegyFixture{false, 3, 128, 100, 25});
   for (int t = 0; t < 25; ++t) {
     PutLeI32(&bytes[3600 + size_t(t) * 496 + 72], 2000 + 500 * t);
     for (int s = 0; s < 128; ++s) PutLeU16(&bytes[3600 + size_t(t) * 496 + 240 + size_t(s) * 2], Pattern(t, s));
@@ -169,13 +169,13 @@ TEST(ScanlookShows, SegyWithTheFlag) {
 
 TEST(ScanlookShows, RamacWithGigahertzAndMicroseconds) {
   TempDir dir;
-  RamacSpec spec;
-  spec.antennas = "1.2 GHz";
-  spec.time_window = 0.05;
-  spec.last_trace = 99;  // past the end: the scans the file holds
-  spec.distance_flag = 0;
-  spec.time_flag = 1;
-  WriteRamacFiles(dir.File("r.rd3"), spec);
+  RamacFixture shape;
+  shape.antennas = "1.2 GHz";
+  shape.time_window = 0.05;
+  shape.last_trace = 99;  // past the end: the scans the file holds
+  shape.distance_flag = 0;
+  shape.time_flag = 1;
+  WriteRamacFiles(dir.File("r.rd3"), shape);
   const RunResult r = Scanlook(dir, {"r.rd3", "-g261"}, " ");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Antenna frequency: 1200 MHz\n"), std::string::npos) << r.out;
@@ -247,11 +247,11 @@ class ScanlookChosenHeader : public testing::TestWithParam<ChosenHeaderCase> {};
 TEST_P(ScanlookChosenHeader, GivesSamplesAndBits) {
   const ChosenHeaderCase& c = GetParam();
   TempDir dir;
-  DztSpec spec;
-  spec.channels = 2;
-  spec.traces = 8;
-  spec.edit = c.edit;
-  WriteFileBytes(dir.File("two.dzt"), MakeDztFile(spec));
+  DztFixture shape;
+  shape.channels = 2;
+  shape.traces = 8;
+  shape.edit = c.edit;
+  WriteFileBytes(dir.File("two.dzt"), MakeDztFile(shape));
   const RunResult r = Scanlook(dir, {"two.dzt"}, c.keys);
   EXPECT_EQ(r.status, c.status) << r.out;
   EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
@@ -332,15 +332,15 @@ TEST_P(ScanlookStatusTable, EndsWithTheStatusAndMessage) {
   }
 }
 
-void SoundDzt(const TempDir& d) { WriteFileBytes(d.File("a.dzt"), MakeDztFile(DztSpec{})); }
+void SoundDzt(const TempDir& d) { WriteFileBytes(d.File("a.dzt"), MakeDztFile(DztFixture{})); }
 void TwoChannelDzt(const TempDir& d) {
-  DztSpec s;
+  DztFixture s;
   s.channels = 2;
   WriteFileBytes(d.File("a.dzt"), MakeDztFile(s));
 }
 void RawFile(const TempDir& d) { WriteFileBytes(d.File("raw.bin"), std::vector<uint8_t>(4096, 1)); }
 void DztWith(const TempDir& d, std::function<void(DztHdr&, int)> edit) {
-  DztSpec s;
+  DztFixture s;
   s.edit = std::move(edit);
   WriteFileBytes(d.File("a.dzt"), MakeDztFile(s));
 }
@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"a"}, "", 1, "\nNo samples.  Bad data set.\n"},
         StatusCase{"NegativeSamplesInDt1AndHd",
                    [](const TempDir& d) {
-                     Dt1Spec s;
+                     Dt1Fixture s;
                      s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 10",
                                    "NUMBER OF PTS/TRC  = -64", "TOTAL TIME WINDOW  = 100.000"};
                      WriteDt1Files(d.File("neg.dt1"), s, ".hd");
@@ -373,23 +373,23 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"ThirtyTwoBits", [](const TempDir& d) { DztWith(d, [](DztHdr& h, int) { h.SetU16At(6, 32); }); },
                    {"a"}, "", 1, "\nOnly 8- and 16-bit DZT data can be shown.\n"},
         StatusCase{"HeaderOnly", [](const TempDir& d) {
-                     DztSpec s;
+                     DztFixture s;
                      s.traces = 0;
                      WriteFileBytes(d.File("a.dzt"), MakeDztFile(s));
                    },
                    {"a"}, "", 1, "\nNo complete scan in this file.\n"},
-        StatusCase{"BigEndianSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{true, 3, 64, 100, 3})); },
+        StatusCase{"BigEndianSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegyFixture{true, 3, 64, 100, 3})); },
                    {"s.sgy", "-y"}, "", 1, "still structured for a Unix machine.  It needs to\n"},
-        StatusCase{"OneTraceSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{false, 3, 64, 100, 1})); },
+        StatusCase{"OneTraceSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegyFixture{false, 3, 64, 100, 1})); },
                    {"s.sgy", "-g261", "-y"}, " ", 0, "Number of traces: 1\nSamples per trace: 64     Bits per sample: 16\n"
                    "Number of bytes per trace: 368       Graphics mode: 261\nTrace interval distance: 0.000000\n"},
-        StatusCase{"FloatSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegySpec{false, 1, 64, 100, 3})); },
+        StatusCase{"FloatSegy", [](const TempDir& d) { WriteFileBytes(d.File("s.sgy"), MakeSegyFile(SegyFixture{false, 1, 64, 100, 3})); },
                    {"s.sgy", "-y"}, "", 1, "\nThis program can only handle 16-bit (2-byte) fixed point SEGY data,\n"},
         StatusCase{"SegyFlagOnRaw", RawFile, {"raw.bin", "-y"}, "", 1,
                    "\nSEGY flag specified, but file fails SEGY format check.\n"},
-        StatusCase{"Dt1WithoutHd", [](const TempDir& d) { WriteFileBytes(d.File("l.dt1"), MakeDt1File(Dt1Spec{})); },
+        StatusCase{"Dt1WithoutHd", [](const TempDir& d) { WriteFileBytes(d.File("l.dt1"), MakeDt1File(Dt1Fixture{})); },
                    {"l"}, "", 2, "\npulseEKKO format should have separate header file.\nUnable to open "},
-        StatusCase{"Rd3WithoutRad", [](const TempDir& d) { WriteFileBytes(d.File("m.rd3"), MakeRd3File(RamacSpec{})); },
+        StatusCase{"Rd3WithoutRad", [](const TempDir& d) { WriteFileBytes(d.File("m.rd3"), MakeRd3File(RamacFixture{})); },
                    {"m"}, "", 2, "\nMala data should have separate header file.\nUnable to open "},
         StatusCase{"DataFileIsTheDebugFile", [](const TempDir& d) { WriteFileBytes(d.File("gpdebug.txt"), std::vector<uint8_t>(4096, 1)); },
                    {"gpdebug.txt"}, "", 2, "\nUnable to open dbfile gpdebug.txt\n"},

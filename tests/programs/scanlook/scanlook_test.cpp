@@ -256,7 +256,7 @@ struct OpenFileForTest {
 struct DztCase {
   const char* name;
   const char* file;
-  std::function<void(DztSpec&)> change;
+  std::function<void(DztFixture&)> change;
   int status;
   int channels;
   int64_t scans;  // counted over all channels
@@ -269,10 +269,10 @@ class ScanlookDztTest : public testing::TestWithParam<DztCase> {};
 TEST_P(ScanlookDztTest, AcceptsByExtensionTagsAndChecksum) {
   const DztCase& c = GetParam();
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 30;
-  c.change(spec);
-  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  DztFixture shape;
+  shape.traces = 30;
+  c.change(shape);
+  std::vector<uint8_t> bytes = MakeDztFile(shape);
   if (std::string(c.name) == "TruncatedScan") bytes.resize(bytes.size() - 10);
   const std::string path = dir.File(c.file);
   WriteFileBytes(path, bytes);
@@ -291,27 +291,27 @@ TEST_P(ScanlookDztTest, AcceptsByExtensionTagsAndChecksum) {
 INSTANTIATE_TEST_SUITE_P(
     Headers, ScanlookDztTest,
     testing::Values(
-        DztCase{"Sound", "a.dzt", [](DztSpec&) {}, kScanTestAccepted, 1, 30},
-        DztCase{"UpperCaseExtension", "a.DZT", [](DztSpec&) {}, kScanTestAccepted, 1, 30},
-        DztCase{"CztExtension", "a.czt", [](DztSpec&) {}, kScanTestAccepted, 1, 30},
-        DztCase{"OtherExtension", "a.DTZ", [](DztSpec&) {}, kScanTestRejected, 0, 0},
-        DztCase{"BadChecksum", "a.dzt", [](DztSpec& s) { s.valid_checksum = false; }, kDztChecksumFailed, 1, 30},
-        DztCase{"BadTagGoodChecksum", "a.dzt", [](DztSpec& s) { s.first_tag = 0x0700; }, 4, 1, 30},
+        DztCase{"Sound", "a.dzt", [](DztFixture&) {}, kScanTestAccepted, 1, 30},
+        DztCase{"UpperCaseExtension", "a.DZT", [](DztFixture&) {}, kScanTestAccepted, 1, 30},
+        DztCase{"CztExtension", "a.czt", [](DztFixture&) {}, kScanTestAccepted, 1, 30},
+        DztCase{"OtherExtension", "a.DTZ", [](DztFixture&) {}, kScanTestRejected, 0, 0},
+        DztCase{"BadChecksum", "a.dzt", [](DztFixture& s) { s.valid_checksum = false; }, kDztChecksumFailed, 1, 30},
+        DztCase{"BadTagGoodChecksum", "a.dzt", [](DztFixture& s) { s.first_tag = 0x0700; }, 4, 1, 30},
         DztCase{"BadTagBadChecksum", "a.dzt",
-                [](DztSpec& s) {
+                [](DztFixture& s) {
                   s.first_tag = 0x0700;
                   s.valid_checksum = false;
                 },
                 kDztChecksumFailed, 1, 30},
-        DztCase{"TwoChannels", "a.dzt", [](DztSpec& s) { s.channels = 2; }, kScanTestAccepted, 2, 60},
-        DztCase{"EightBit", "a.dzt", [](DztSpec& s) { s.bits = 8; }, kScanTestAccepted, 1, 30},
-        DztCase{"NoChannel", "a.dzt", [](DztSpec& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(52, 0); }; },
+        DztCase{"TwoChannels", "a.dzt", [](DztFixture& s) { s.channels = 2; }, kScanTestAccepted, 2, 60},
+        DztCase{"EightBit", "a.dzt", [](DztFixture& s) { s.bits = 8; }, kScanTestAccepted, 1, 30},
+        DztCase{"NoChannel", "a.dzt", [](DztFixture& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(52, 0); }; },
                 kScanTestRejected, 0, 0},
         DztCase{"FiveChannels", "a.dzt",
-                [](DztSpec& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(52, 5); }; }, kScanTestRejected, 0, 0},
-        DztCase{"NoSamples", "a.dzt", [](DztSpec& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(4, 0); }; },
+                [](DztFixture& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(52, 5); }; }, kScanTestRejected, 0, 0},
+        DztCase{"NoSamples", "a.dzt", [](DztFixture& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(4, 0); }; },
                 kScanTestAccepted, 1, 0},
-        DztCase{"TruncatedScan", "a.dzt", [](DztSpec&) {}, kScanTestAccepted, 1, 29}),
+        DztCase{"TruncatedScan", "a.dzt", [](DztFixture&) {}, kScanTestAccepted, 1, 29}),
     [](const testing::TestParamInfo<DztCase>& i) { return std::string(i.param.name); });
 
 TEST(ScanlookDzt, ShortHeaderIsNoDztFile) {
@@ -328,7 +328,7 @@ TEST(ScanlookDzt, ShortHeaderIsNoDztFile) {
 // DT1 + HD.
 struct Dt1Case {
   const char* name;
-  std::function<void(Dt1Spec&)> change;
+  std::function<void(Dt1Fixture&)> change;
   const char* hd_ext;  // the HD written beside "line1.dt1"
   int status;
 };
@@ -340,18 +340,18 @@ class ScanlookDt1Test : public testing::TestWithParam<Dt1Case> {};
 TEST_P(ScanlookDt1Test, JoinsTheTraceHeaderWithTheHdFile) {
   const Dt1Case& c = GetParam();
   TempDir dir;
-  Dt1Spec spec;
-  c.change(spec);
+  Dt1Fixture shape;
+  c.change(shape);
   const std::string path = dir.File("line1.dt1");
-  WriteDt1Files(path, spec, c.hd_ext);
+  WriteDt1Files(path, shape, c.hd_ext);
   OpenFileForTest f(path);
   HdFacts hd;
   ASSERT_EQ(TestDt1HdFile(hd, path, f.f.get()), c.status);
   if (c.status != kScanTestAccepted) return;
-  EXPECT_EQ(hd.samples, spec.samples);
-  EXPECT_EQ(hd.num_scans, spec.traces);
+  EXPECT_EQ(hd.samples, shape.samples);
+  EXPECT_EQ(hd.num_scans, shape.traces);
   EXPECT_EQ(hd.time_zero, 10);
-  EXPECT_DOUBLE_EQ(hd.time_window, spec.time_window_ns);
+  EXPECT_DOUBLE_EQ(hd.time_window, shape.time_window_ns);
   EXPECT_DOUBLE_EQ(hd.frequency, 100.0);
   EXPECT_DOUBLE_EQ(hd.step, 1.0);
   EXPECT_EQ(hd.date, "24/06/21");
@@ -363,10 +363,10 @@ TEST_P(ScanlookDt1Test, JoinsTheTraceHeaderWithTheHdFile) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ScanlookDt1Test,
     testing::Values(
-        Dt1Case{"Sound", [](Dt1Spec&) {}, ".hd", kScanTestAccepted},
-        Dt1Case{"UpperCaseHdBesideLowerCaseDt1", [](Dt1Spec&) {}, ".HD", kScanTestAccepted},
+        Dt1Case{"Sound", [](Dt1Fixture&) {}, ".hd", kScanTestAccepted},
+        Dt1Case{"UpperCaseHdBesideLowerCaseDt1", [](Dt1Fixture&) {}, ".HD", kScanTestAccepted},
         Dt1Case{"CrLfWithBlankLines",
-                [](Dt1Spec& s) {
+                [](Dt1Fixture& s) {
                   s.crlf = true;
                   s.samples = 512;
                   s.hd_lines = {"1234", "", "Test line", " ", "  indented note", "/* remark", "24/06/21",
@@ -376,14 +376,14 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 ".hd", kScanTestAccepted},
         Dt1Case{"SampleCountsDiffer",
-                [](Dt1Spec& s) {
+                [](Dt1Fixture& s) {
                   s.samples = 512;
                   s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF PTS/TRC  = 500",
                                 "TOTAL TIME WINDOW  = 100.000"};
                 },
                 ".hd", kScanTestRejected},
         Dt1Case{"WindowsDiffer",
-                [](Dt1Spec& s) {
+                [](Dt1Fixture& s) {
                   s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF PTS/TRC  = 200",
                                 "TOTAL TIME WINDOW  = 100.001"};
                 },
@@ -393,14 +393,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScanlookDt1, MissingHdAndOtherPointSizes) {
   TempDir dir;
   const std::string path = dir.File("lone.dt1");
-  WriteFileBytes(path, MakeDt1File(Dt1Spec{}));
+  WriteFileBytes(path, MakeDt1File(Dt1Fixture{}));
   {
     OpenFileForTest f(path);
     HdFacts hd;
     EXPECT_EQ(TestDt1HdFile(hd, path, f.f.get()), kScanTestNoCompanion);
     EXPECT_EQ(hd.hd_name, dir.File("lone.hd"));
   }
-  std::vector<uint8_t> bytes = MakeDt1File(Dt1Spec{});
+  std::vector<uint8_t> bytes = MakeDt1File(Dt1Fixture{});
   PutLeF32(&bytes[20], 4.0f);  // four bytes per point: not this reader's data
   WriteFileBytes(path, bytes);
   OpenFileForTest f(path);
@@ -411,10 +411,10 @@ TEST(ScanlookDt1, MissingHdAndOtherPointSizes) {
 // RAMAC.
 TEST(ScanlookRamac, ReadsTheRadKeys) {
   TempDir dir;
-  RamacSpec spec;
-  spec.comment = "field note";
+  RamacFixture shape;
+  shape.comment = "field note";
   const std::string path = dir.File("r1.rd3");
-  WriteRamacFiles(path, spec);
+  WriteRamacFiles(path, shape);
   OpenFileForTest f(path);
   RamacFacts rad;
   ASSERT_EQ(ReadRamacHeader(rad, path, f.f.get()), kScanTestAccepted);
@@ -430,11 +430,11 @@ TEST(ScanlookRamac, ReadsTheRadKeys) {
 
 TEST(ScanlookRamac, TimeFlagDropsTheDistanceInterval) {
   TempDir dir;
-  RamacSpec spec;
-  spec.distance_flag = 0;
-  spec.time_flag = 1;
+  RamacFixture shape;
+  shape.distance_flag = 0;
+  shape.time_flag = 1;
   const std::string path = dir.File("r2.RD3");
-  WriteRamacFiles(path, spec, ".RAD");
+  WriteRamacFiles(path, shape, ".RAD");
   OpenFileForTest f(path);
   RamacFacts rad;
   ASSERT_EQ(ReadRamacHeader(rad, path, f.f.get()), kScanTestAccepted);
@@ -445,14 +445,14 @@ TEST(ScanlookRamac, TimeFlagDropsTheDistanceInterval) {
 TEST(ScanlookRamac, OtherExtensionsAndMissingRad) {
   TempDir dir;
   const std::string other = dir.File("r3.rd4");
-  WriteFileBytes(other, MakeRd3File(RamacSpec{}));
+  WriteFileBytes(other, MakeRd3File(RamacFixture{}));
   RamacFacts rad;
   {
     OpenFileForTest f(other);
     EXPECT_EQ(ReadRamacHeader(rad, other, f.f.get()), kScanTestRejected);
   }
   const std::string lone = dir.File("r3.rd3");
-  WriteFileBytes(lone, MakeRd3File(RamacSpec{}));
+  WriteFileBytes(lone, MakeRd3File(RamacFixture{}));
   OpenFileForTest f(lone);
   EXPECT_EQ(ReadRamacHeader(rad, lone, f.f.get()), kScanTestNoCompanion);
   EXPECT_EQ(rad.rad_name, dir.File("r3.rad"));
@@ -461,7 +461,7 @@ TEST(ScanlookRamac, OtherExtensionsAndMissingRad) {
 // SEG-Y.
 struct SegyCase {
   const char* name;
-  SegySpec spec;
+  SegyFixture shape;
   size_t cut;  // bytes dropped from the end
   int status;
   bool swap;
@@ -475,7 +475,7 @@ class ScanlookSegyTest : public testing::TestWithParam<SegyCase> {};
 TEST_P(ScanlookSegyTest, TellsTheFormatCodeAndTheScans) {
   const SegyCase& c = GetParam();
   TempDir dir;
-  std::vector<uint8_t> bytes = MakeSegyFile(c.spec);
+  std::vector<uint8_t> bytes = MakeSegyFile(c.shape);
   bytes.resize(bytes.size() - std::min(c.cut, bytes.size()));
   const std::string path = dir.File("s.sgy");
   WriteFileBytes(path, bytes);
@@ -487,19 +487,19 @@ TEST_P(ScanlookSegyTest, TellsTheFormatCodeAndTheScans) {
   if (c.status != kScanTestAccepted) return;
   EXPECT_EQ(swap, c.swap);
   EXPECT_EQ(scans, c.scans);
-  EXPECT_EQ(GetLeU16(&reel[3220]), uint16_t(c.spec.samples)) << "the reel header is kept in host order";
+  EXPECT_EQ(GetLeU16(&reel[3220]), uint16_t(c.shape.samples)) << "the reel header is kept in host order";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Reels, ScanlookSegyTest,
-    testing::Values(SegyCase{"LittleEndianInt16", SegySpec{false, 3, 128, 100, 5}, 0, kScanTestAccepted, false, 5},
-                    SegyCase{"LittleEndianFloat", SegySpec{false, 1, 128, 100, 5}, 0, kScanTestAccepted, false, 5},
-                    SegyCase{"BigEndianInt16", SegySpec{true, 3, 64, 100, 4}, 0, kScanTestAccepted, true, 4},
-                    SegyCase{"OneTrace", SegySpec{false, 3, 32, 100, 1}, 0, kScanTestAccepted, false, 1},
-                    SegyCase{"HalfLastTrace", SegySpec{false, 3, 128, 100, 5}, 100, kScanTestAccepted, false, 4},
-                    SegyCase{"UnknownFormat", SegySpec{false, 9, 128, 100, 2}, 0, kSegyFormatUnknown, false, 0},
-                    SegyCase{"NoSamples", SegySpec{false, 3, 0, 100, 2}, 0, kSegyFormatUnknown, false, 0},
-                    SegyCase{"ShortReel", SegySpec{false, 3, 16, 100, 1}, 400, kSegyReelUnreadable, false, 0}),
+    testing::Values(SegyCase{"LittleEndianInt16", SegyFixture{false, 3, 128, 100, 5}, 0, kScanTestAccepted, false, 5},
+                    SegyCase{"LittleEndianFloat", SegyFixture{false, 1, 128, 100, 5}, 0, kScanTestAccepted, false, 5},
+                    SegyCase{"BigEndianInt16", SegyFixture{true, 3, 64, 100, 4}, 0, kScanTestAccepted, true, 4},
+                    SegyCase{"OneTrace", SegyFixture{false, 3, 32, 100, 1}, 0, kScanTestAccepted, false, 1},
+                    SegyCase{"HalfLastTrace", SegyFixture{false, 3, 128, 100, 5}, 100, kScanTestAccepted, false, 4},
+                    SegyCase{"UnknownFormat", SegyFixture{false, 9, 128, 100, 2}, 0, kSegyFormatUnknown, false, 0},
+                    SegyCase{"NoSamples", SegyFixture{false, 3, 0, 100, 2}, 0, kSegyFormatUnknown, false, 0},
+                    SegyCase{"ShortReel", SegyFixture{false, 3, 16, 100, 1}, 400, kSegyReelUnreadable, false, 0}),
     [](const testing::TestParamInfo<SegyCase>& i) { return std::string(i.param.name); });
 
 TEST(ScanlookSize, FiveHundredElevenBytesAreEnough) {
@@ -525,32 +525,32 @@ void LayOut(ScanlookInfo& info, int left, int zero_rows, int max_y = 767) {
   info.mid_value = 127;
 }
 
-void FillDztInfo(ScanlookInfo& info, const std::string& path, const DztSpec& spec) {
+void FillDztInfo(ScanlookInfo& info, const std::string& path, const DztFixture& shape) {
   info.file_name = path;
   info.data.reset(OpenFile(path, "rb"));
   info.format = ScanFormat::Dzt;
-  info.bits = spec.bits;
+  info.bits = shape.bits;
   info.is_signed = 0;
-  info.channels = spec.channels;
-  info.samples = spec.samples;
-  info.file_header_bytes = 1024 * spec.channels;
-  info.bytes_per_scan = int64_t(spec.bits / 8) * spec.samples * spec.channels;
+  info.channels = shape.channels;
+  info.samples = shape.samples;
+  info.file_header_bytes = 1024 * shape.channels;
+  info.bytes_per_scan = int64_t(shape.bits / 8) * shape.samples * shape.channels;
   info.first_scan = 0;
-  info.num_scans = spec.traces;
+  info.num_scans = shape.traces;
   info.time_window = 48;
 }
 
 TEST(ScanlookImage, DztMarksNotchAndAverage) {
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 50;
-  spec.samples = 64;
-  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  DztFixture shape;
+  shape.traces = 50;
+  shape.samples = 64;
+  std::vector<uint8_t> bytes = MakeDztFile(shape);
   for (int scan : {10, 20, 40}) PutLeU16(&bytes[1024 + size_t(scan) * 128 + 2], 0xE800);
   const std::string path = dir.File("m.dzt");
   WriteFileBytes(path, bytes);
   ScanlookInfo info;
-  FillDztInfo(info, path, spec);
+  FillDztInfo(info, path, shape);
   LayOut(info, 7, 3);
   ScanImage img;
   ASSERT_EQ(ReadScanImage(info, img, true), kReadOk);
@@ -585,20 +585,20 @@ TEST(ScanlookImage, DztMarksNotchAndAverage) {
 
 TEST(ScanlookImage, LongRangeReadInPartsKeepsOrderMarksAndAverage) {
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 20000;  // long enough to be read in parts on several threads
-  spec.samples = 16;
-  std::vector<uint8_t> bytes = MakeDztFile(spec);
-  for (int t = 0; t < spec.traces; ++t)
+  DztFixture shape;
+  shape.traces = 20000;  // long enough to be read in parts on several threads
+  shape.samples = 16;
+  std::vector<uint8_t> bytes = MakeDztFile(shape);
+  for (int t = 0; t < shape.traces; ++t)
     for (int s = 2; s < 16; ++s) PutLeU16(&bytes[1024 + size_t(t) * 32 + size_t(s) * 2], uint16_t(t * 37 + s * 4099));
   const std::vector<int> marked = {5, 9999, 10000, 19999};
   for (int scan : marked) PutLeU16(&bytes[1024 + size_t(scan) * 32 + 2], 0xE800);
   const std::string path = dir.File("long.dzt");
   WriteFileBytes(path, bytes);
   ScanlookInfo info;
-  FillDztInfo(info, path, spec);
+  FillDztInfo(info, path, shape);
   info.first_scan = 1;  // the parts start from the first scan of the range
-  info.num_scans = spec.traces - 1;
+  info.num_scans = shape.traces - 1;
   LayOut(info, 2, 1);
   ScanImage img;
   ASSERT_EQ(ReadScanImage(info, img, true), kReadOk);
@@ -606,7 +606,7 @@ TEST(ScanlookImage, LongRangeReadInPartsKeepsOrderMarksAndAverage) {
   ASSERT_EQ(img.mark_count, 4);
   for (size_t i = 0; i < marked.size(); ++i) EXPECT_EQ(img.marks[i], 2 + marked[i] - 1);
   std::vector<int64_t> sums(16, 0);
-  for (int k = 0; k < spec.traces - 1; ++k) {
+  for (int k = 0; k < shape.traces - 1; ++k) {
     const int scan = k + 1;
     const bool notch = std::find(marked.begin(), marked.end(), scan) != marked.end();
     for (int s = 0; s < 16; ++s) {
@@ -615,18 +615,18 @@ TEST(ScanlookImage, LongRangeReadInPartsKeepsOrderMarksAndAverage) {
       sums[size_t(s)] += want;
     }
   }
-  for (int s = 0; s < 16; ++s) EXPECT_EQ(img.avgscan[size_t(s * m)], int(sums[size_t(s)] / (spec.traces - 1)) - 127);
+  for (int s = 0; s < 16; ++s) EXPECT_EQ(img.avgscan[size_t(s * m)], int(sums[size_t(s)] / (shape.traces - 1)) - 127);
 }
 
 TEST(ScanlookImage, ImageBeyondTheMemoryIsRefusedWithItsName) {
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 3000;
-  spec.samples = 512;
+  DztFixture shape;
+  shape.traces = 3000;
+  shape.samples = 512;
   const std::string path = dir.File("big.dzt");
-  WriteFileBytes(path, MakeDztFile(spec));
+  WriteFileBytes(path, MakeDztFile(shape));
   ScanlookInfo info;
-  FillDztInfo(info, path, spec);
+  FillDztInfo(info, path, shape);
   LayOut(info, 10, 5);
   // 3000 columns of 513 rows do not fit in 1 MB; the smaller arrays do.
   ::setenv("GPR_MEMORY_MB", "1", 1);
@@ -654,14 +654,14 @@ class ScanlookShortFile : public testing::TestWithParam<ShortFileCase> {};
 TEST_P(ScanlookShortFile, NamesTheScanThatCouldNotBeRead) {
   const ShortFileCase& c = GetParam();
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 12;
-  std::vector<uint8_t> bytes = MakeDztFile(spec);
+  DztFixture shape;
+  shape.traces = 12;
+  std::vector<uint8_t> bytes = MakeDztFile(shape);
   bytes.resize(1024 + c.scans_kept * 128 + c.extra_bytes);
   const std::string path = dir.File("cut.dzt");
   WriteFileBytes(path, bytes);
   ScanlookInfo info;
-  FillDztInfo(info, path, spec);
+  FillDztInfo(info, path, shape);
   LayOut(info, 4, 0);
   ScanImage img;
   testing::internal::CaptureStdout();
@@ -678,12 +678,12 @@ INSTANTIATE_TEST_SUITE_P(Cut, ScanlookShortFile,
 
 TEST(ScanlookImage, DztWithoutMarksGetsOneAtColumnZero) {
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 12;
+  DztFixture shape;
+  shape.traces = 12;
   const std::string path = dir.File("n.dzt");
-  WriteFileBytes(path, MakeDztFile(spec));
+  WriteFileBytes(path, MakeDztFile(shape));
   ScanlookInfo info;
-  FillDztInfo(info, path, spec);
+  FillDztInfo(info, path, shape);
   LayOut(info, 4, 0);
   ScanImage img;
   ASSERT_EQ(ReadScanImage(info, img, true), kReadOk);
@@ -694,16 +694,16 @@ TEST(ScanlookImage, DztWithoutMarksGetsOneAtColumnZero) {
 
 TEST(ScanlookImage, SecondChannelAndRangeOfEightBitScans) {
   TempDir dir;
-  DztSpec spec;
-  spec.traces = 20;
-  spec.channels = 2;
-  spec.bits = 8;
-  spec.samples = 32;
-  const std::vector<uint8_t> bytes = MakeDztFile(spec);
+  DztFixture shape;
+  shape.traces = 20;
+  shape.channels = 2;
+  shape.bits = 8;
+  shape.samples = 32;
+  const std::vector<uint8_t> bytes = MakeDztFile(shape);
   const std::string path = dir.File("c.dzt");
   WriteFileBytes(path, bytes);
   ScanlookInfo info;
-  FillDztInfo(info, path, spec);
+  FillDztInfo(info, path, shape);
   info.channel = 1;
   info.first_scan = 5;
   info.num_scans = 10;
@@ -720,10 +720,10 @@ TEST(ScanlookImage, SecondChannelAndRangeOfEightBitScans) {
 
 TEST(ScanlookImage, Dt1MarkerScansAndSignedSamples) {
   TempDir dir;
-  Dt1Spec spec;
-  spec.samples = 100;
-  spec.traces = 6;
-  std::vector<uint8_t> bytes = MakeDt1File(spec);
+  Dt1Fixture shape;
+  shape.samples = 100;
+  shape.traces = 6;
+  std::vector<uint8_t> bytes = MakeDt1File(shape);
   const size_t scan_bytes = 128 + 200;
   PutLeF32(&bytes[3 * scan_bytes + 84], 1.0f);  // scan 3 is a marker trace
   const std::string path = dir.File("k.dt1");

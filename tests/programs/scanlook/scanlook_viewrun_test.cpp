@@ -31,11 +31,11 @@ class ScanlookDumpRun : public ::testing::TestWithParam<DumpCase> {};
 TEST_P(ScanlookDumpRun, DumpHoldsTheShownScansOfTheChosenChannelAsInTheFile) {
   const DumpCase& c = GetParam();
   TempDir dir;
-  DztSpec spec;
-  spec.channels = c.channels;
-  spec.samples = 128;
-  spec.traces = c.traces;
-  const std::vector<uint8_t> file = MakeDztFile(spec);
+  DztFixture shape;
+  shape.channels = c.channels;
+  shape.samples = 128;
+  shape.traces = c.traces;
+  const std::vector<uint8_t> file = MakeDztFile(shape);
   WriteFileBytes(dir.File("line.dzt"), file);
   const std::string dataset = c.channels > 1 ? std::to_string(c.channel) + "\n" : "";
   const ChildResult r = RunScanlook(dir, {"line.dzt", "-g261"}, dataset + " d\033");
@@ -43,7 +43,7 @@ TEST_P(ScanlookDumpRun, DumpHoldsTheShownScansOfTheChosenChannelAsInTheFile) {
   // Every shown scan but the last (the data area shows at most 716 scans).
   const int shown = std::min(c.traces, 716);
   std::vector<uint8_t> want;
-  const size_t block = 2 * size_t(spec.samples);
+  const size_t block = 2 * size_t(shape.samples);
   for (int t = 0; t + 1 < shown; ++t) {
     const size_t at = size_t(c.channels) * 1024 + (size_t(t) * size_t(c.channels) + size_t(c.channel - 1)) * block;
     want.insert(want.end(), file.begin() + long(at), file.begin() + long(at + block));
@@ -57,11 +57,11 @@ INSTANTIATE_TEST_SUITE_P(Files, ScanlookDumpRun,
 
 TEST(ScanlookViewRun, DumpIsNotOfferedForEightBitData) {
   TempDir dir;
-  DztSpec spec;
-  spec.bits = 8;
-  spec.samples = 128;
-  spec.traces = 30;
-  WriteFileBytes(dir.File("line.dzt"), MakeDztFile(spec));
+  DztFixture shape;
+  shape.bits = 8;
+  shape.samples = 128;
+  shape.traces = 30;
+  WriteFileBytes(dir.File("line.dzt"), MakeDztFile(shape));
   const ChildResult r = RunScanlook(dir, {"line.dzt", "-g261"}, " d\033");
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_FALSE(PathExists(dir.File("scanlk.dmp")));

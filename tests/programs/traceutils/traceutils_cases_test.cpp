@@ -30,8 +30,8 @@ void SetDztSample(std::vector<uint8_t>& f, int samples, int bytes, int t, int i,
   else PutLeU32(p, v);
 }
 
-DztSpec SmallDzt(int bits, int traces) {
-  DztSpec s;
+DztFixture SmallDzt(int bits, int traces) {
+  DztFixture s;
   s.bits = bits, s.samples = 16, s.traces = traces;
   return s;
 }
@@ -64,7 +64,7 @@ TEST(Traceutils, TracepackAveragesAroundTheMidValueAndTruncates) {
 
 TEST(Traceutils, TracepackRefusesSignedDztSamples) {
   TempDir d;
-  DztSpec s = SmallDzt(16, 5);
+  DztFixture s = SmallDzt(16, 5);
   s.edit = [](DztHdr& h, int) { h.set_rh_dtype(DZT_DTYPE_S16); };
   WriteFileBytes(d.File("in.dzt"), MakeDztFile(s));
   const FolderFiles before = ReadFolderFiles(d.path);
@@ -124,14 +124,14 @@ INSTANTIATE_TEST_SUITE_P(Traceutils, TracemixValues,
 
 struct MixRefusal {
   const char* name;
-  std::function<void(DztSpec&)> second;
+  std::function<void(DztFixture&)> second;
   int status;
 };
 class TracemixRefuses : public ::testing::TestWithParam<MixRefusal> {};
 
 TEST_P(TracemixRefuses, InputsOfDifferentLayout) {
   TempDir d;
-  DztSpec s = SmallDzt(16, 40), t = s;
+  DztFixture s = SmallDzt(16, 40), t = s;
   GetParam().second(t);
   WriteFileBytes(d.File("a.dzt"), MakeDztFile(s));
   WriteFileBytes(d.File("b.dzt"), MakeDztFile(t));
@@ -143,16 +143,16 @@ TEST_P(TracemixRefuses, InputsOfDifferentLayout) {
 
 INSTANTIATE_TEST_SUITE_P(
     Traceutils, TracemixRefuses,
-    ::testing::Values(MixRefusal{"SameSizeOtherSampleCount", [](DztSpec& t) { t.samples = 32, t.traces = 20; }, 7},
-                      MixRefusal{"OtherLength", [](DztSpec& t) { t.traces = 41; }, 4},
-                      MixRefusal{"OtherRange", [](DztSpec& t) { t.range_ns = 60; }, 7},
-                      MixRefusal{"TwoChannels", [](DztSpec& t) { t.channels = 2, t.traces = 4; }, 7},
-                      MixRefusal{"SignedSamples", [](DztSpec& t) { t.edit = [](DztHdr& h, int) { h.set_rh_dtype(DZT_DTYPE_S16); }; }, 7}),
+    ::testing::Values(MixRefusal{"SameSizeOtherSampleCount", [](DztFixture& t) { t.samples = 32, t.traces = 20; }, 7},
+                      MixRefusal{"OtherLength", [](DztFixture& t) { t.traces = 41; }, 4},
+                      MixRefusal{"OtherRange", [](DztFixture& t) { t.range_ns = 60; }, 7},
+                      MixRefusal{"TwoChannels", [](DztFixture& t) { t.channels = 2, t.traces = 4; }, 7},
+                      MixRefusal{"SignedSamples", [](DztFixture& t) { t.edit = [](DztHdr& h, int) { h.set_rh_dtype(DZT_DTYPE_S16); }; }, 7}),
     [](const ::testing::TestParamInfo<MixRefusal>& i) { return std::string(i.param.name); });
 
 TEST(Traceutils, TracemixOfSegyFilesOfEitherByteOrderWritesLittleEndianDifferences) {
   TempDir d;
-  SegySpec s;
+  SegyFixture s;
   s.format = 3, s.traces = 4, s.samples = 20;
   WriteFileBytes(d.File("a.sgy"), MakeSegyFile(s));
   s.big_endian = true;
@@ -216,7 +216,7 @@ TEST_P(Aliasing, IsRefusedAndTouchesNothing) {
   const bool dt1 = in.find(".dt1") != std::string::npos;
   for (const std::string& name : {in, std::string("b") + in.substr(in.rfind('.'))}) {
     if (dt1) {
-      Dt1Spec s;
+      Dt1Fixture s;
       s.traces = 12;
       WriteDt1WithCompanionHd(d.File(name), s);
     } else {
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(Traceutils, Aliasing, ::testing::ValuesIn(AliasRuns()),
 
 TEST(Traceutils, MultiDotDt1OutputKeepsItsOwnHd) {
   TempDir d;
-  Dt1Spec s;
+  Dt1Fixture s;
   s.traces = 12;
   WriteDt1Files(d.File("line1.dt1"), s, ".hd");
   const std::vector<uint8_t> hd = ReadFileBytes(d.File("line1.hd"));
@@ -259,7 +259,7 @@ class NoPartialOutput : public ::testing::TestWithParam<Program> {};
 TEST_P(NoPartialOutput, WhenTheFolderCannotBeWrittenOrTheDiskFills) {
   const Program& p = GetParam();
   TempDir d;
-  DztSpec s = SmallDzt(16, 200);
+  DztFixture s = SmallDzt(16, 200);
   s.samples = 256;
   WriteFileBytes(d.File("line.dzt"), MakeDztFile(s));
   WriteFileBytes(d.File("b.dzt"), MakeDztFile(s));
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Traceutils, NoPartialOutput, ::testing::ValuesIn(kProgr
 
 TEST(Traceutils, Dt1ShorterThanItsHdIsProcessedOverTheTracesPresent) {
   TempDir d;
-  Dt1Spec s;
+  Dt1Fixture s;
   s.traces = 20;
   WriteDt1Files(d.File("in.dt1"), s, ".hd");
   std::vector<uint8_t> dt1 = ReadFileBytes(d.File("in.dt1"));
@@ -299,7 +299,7 @@ TEST(Traceutils, Dt1ShorterThanItsHdIsProcessedOverTheTracesPresent) {
 
 TEST(Traceutils, FliplineSwapsDt1PositionsAndNegatesTheStep) {
   TempDir d;
-  Dt1Spec s;
+  Dt1Fixture s;
   s.traces = 101;
   s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 101", "NUMBER OF PTS/TRC  = 200",
                 "TIMEZERO AT POINT  = 10", "TOTAL TIME WINDOW  = 100", "STARTING POSITION  = 0.0",
@@ -327,7 +327,7 @@ class FlipShapes : public ::testing::TestWithParam<FlipShape> {};
 TEST_P(FlipShapes, TwiceGivesBackTheScans) {
   const FlipShape& c = GetParam();
   TempDir d;
-  DztSpec s;
+  DztFixture s;
   s.channels = c.channels, s.samples = c.samples, s.traces = c.traces;
   std::vector<uint8_t> f = MakeDztFile(s);
   for (size_t i = size_t(c.channels) * 1024; i < f.size(); ++i) f[i] = uint8_t(i * 2654435761u >> 13);
@@ -377,7 +377,7 @@ class NoKeys : public ::testing::TestWithParam<InputKind> {};
 
 TEST_P(NoKeys, TheChannelPromptEndsNamingBatchMode) {
   TempDir d;
-  DztSpec s = SmallDzt(16, 10);
+  DztFixture s = SmallDzt(16, 10);
   s.channels = 2;
   WriteFileBytes(d.File("in.dzt"), MakeDztFile(s));
   for (const char* program : {"tracepack", "thinout"}) {

@@ -52,7 +52,7 @@ class SegyioReadsOutputs : public ::testing::TestWithParam<SegyCase> {
 TEST_P(SegyioReadsOutputs, WithTheInputsSamplesFormatIntervalAndCount) {
   const SegyCase& c = GetParam();
   TempDir d;
-  SegySpec s;
+  SegyFixture s;
   s.format = c.format, s.big_endian = c.big_endian, s.traces = 23, s.samples = 40, s.interval_ps = 250;
   WriteFileBytes(d.File("in.sgy"), MakeSegyFile(s));
   ASSERT_EQ(RunProgram("thinout", {"in.sgy", "thin.sgy", "-1", "-1", "2"}, d.path).status, 0);

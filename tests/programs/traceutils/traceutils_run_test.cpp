@@ -28,7 +28,7 @@ struct InputCase {
 };
 
 // DZT scans of `layout`, with channel 0 of scans `marked` carrying the mark.
-void WriteDzt(const std::string& path, DztSpec layout, const std::vector<int>& marked = {4, 21}) {
+void WriteDzt(const std::string& path, DztFixture layout, const std::vector<int>& marked = {4, 21}) {
   layout.traces = kTraces;
   std::vector<uint8_t> bytes = MakeDztFile(layout);
   const int sb = layout.bits / 8;
@@ -42,15 +42,15 @@ void WriteDzt(const std::string& path, DztSpec layout, const std::vector<int>& m
   WriteFileBytes(path, bytes);
 }
 
-DztSpec Dzt(int bits, int channels, int header_bytes = 1024) {
-  DztSpec s;
+DztFixture Dzt(int bits, int channels, int header_bytes = 1024) {
+  DztFixture s;
   s.bits = bits, s.channels = channels, s.header_bytes = header_bytes, s.samples = 64;
   s.text = "survey line one";
   return s;
 }
 
-SegySpec Segy(int format, bool big_endian) {
-  SegySpec s;
+SegyFixture Segy(int format, bool big_endian) {
+  SegyFixture s;
   s.format = format, s.big_endian = big_endian, s.traces = kTraces, s.samples = 50;
   return s;
 }
@@ -64,7 +64,7 @@ const std::vector<InputCase>& Inputs() {
       {"Dzt16Header512", "in.dzt", [](const std::string& d) { WriteDzt(d + "/in.dzt", Dzt(16, 1, 512)); }},
       {"Dt1", "in.dt1",
        [](const std::string& d) {
-         Dt1Spec s;
+         Dt1Fixture s;
          s.traces = kTraces;
          WriteDt1Files(d + "/in.dt1", s, ".hd");
        }},

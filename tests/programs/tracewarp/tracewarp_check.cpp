@@ -98,7 +98,7 @@ print(nb, bad, np.abs(got[:, 0] - centres).max(), np.abs(got[:, 1] - y).max(), n
 TEST(TracewarpCheck, SegyioReadsTheResampledSegy) {
   if (!PythonHasModules("segyio, numpy")) GTEST_SKIP() << "python3, segyio or numpy missing";
   TempDir d;
-  SegySpec s;
+  SegyFixture s;
   s.big_endian = true;
   s.format = 2;
   s.samples = 48;

@@ -103,7 +103,7 @@ std::string Prepare(const TempDir& dir, const RunCase& c) {
   switch (c.kind) {
     case Kind::kDzt8:
     case Kind::kDzt16: {
-      DztSpec s;
+      DztFixture s;
       s.bits = c.kind == Kind::kDzt8 ? 8 : 16;
       s.samples = 32;
       s.traces = kTraces;
@@ -114,7 +114,7 @@ std::string Prepare(const TempDir& dir, const RunCase& c) {
       break;
     }
     case Kind::kDt1Step: {
-      Dt1Spec s;
+      Dt1Fixture s;
       s.traces = kTraces;
       s.samples = 50;
       input = "line.dt1";
@@ -126,7 +126,7 @@ std::string Prepare(const TempDir& dir, const RunCase& c) {
     }
     case Kind::kSegy16:
     case Kind::kSegy32: {
-      SegySpec s;
+      SegyFixture s;
       s.big_endian = c.big_endian;
       s.format = c.kind == Kind::kSegy16 ? 3 : 2;
       s.samples = 40;
@@ -479,7 +479,7 @@ TEST(TracewarpFailures, Dt1WithoutAnHdNameIsAParameterError) {
                          Names{"line.dt1", "warp.dat",
                                "GetParameters() ERROR: No HD file name can be derived from the DT1 output file name."}}) {
     TempDir dir;
-    Dt1Spec s;
+    Dt1Fixture s;
     s.traces = 40;
     WriteFileBytes(dir.File(n.data), MakeDt1File(s));
     WriteFileText(dir.File("line.HD"), MakeHdText(s));
@@ -497,7 +497,7 @@ TEST(TracewarpFailures, Dt1WithoutAnHdNameIsAParameterError) {
 
 TEST(TracewarpFailures, GridBeyondTheMemoryCapGivesAdviceAndFour) {
   Job job;
-  DztSpec s;
+  DztFixture s;
   s.samples = 8192;  // 1.3 MB of traces
   s.traces = kTraces;
   WriteFileBytes(job.dir.File("line.dzt"), MakeDztFile(s));
@@ -511,7 +511,7 @@ TEST(TracewarpFailures, GridBeyondTheMemoryCapGivesAdviceAndFour) {
 TEST(TracewarpRunDzt, LongCommentLeavesTheHistoryOut) {
   for (size_t length : {size_t(250), size_t(350)}) {
     Job job;
-    DztSpec s;
+    DztFixture s;
     s.samples = 32;
     s.traces = kTraces;
     s.text = std::string(length, 'c');

@@ -13,7 +13,7 @@
 // is value(k, s) (samples 0 and 1 are the marker words of the file).
 inline std::vector<uint8_t> MakeGatherFile(int traces, int samples, float range_ns,
                                            const std::function<uint16_t(int, int)>& value) {
-  DztSpec layout;
+  DztFixture layout;
   layout.traces = traces;
   layout.samples = samples;
   layout.range_ns = range_ns;

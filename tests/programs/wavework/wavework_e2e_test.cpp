@@ -142,16 +142,16 @@ std::string ListCmd(const std::vector<std::string>& in, const std::vector<std::s
 
 TEST(WaveworkEndToEndTest, QueueOverDztDt1AndSegyInputs) {
   TempDir dir;
-  DztSpec dspec;
-  dspec.bits = 16;
-  dspec.samples = 64;
-  dspec.traces = kTraces;
-  dspec.text = "north field";
-  WriteFileBytes(dir.File("LINE1.DZT"), MakeDztFile(dspec));
-  Dt1Spec tspec;
-  tspec.traces = kTraces;
-  tspec.samples = 50;
-  WriteDt1Files(dir.File("LINE2.DT1"), tspec);
+  DztFixture dzt_shape;
+  dzt_shape.bits = 16;
+  dzt_shape.samples = 64;
+  dzt_shape.traces = kTraces;
+  dzt_shape.text = "north field";
+  WriteFileBytes(dir.File("LINE1.DZT"), MakeDztFile(dzt_shape));
+  Dt1Fixture dt1_shape;
+  dt1_shape.traces = kTraces;
+  dt1_shape.samples = 50;
+  WriteDt1Files(dir.File("LINE2.DT1"), dt1_shape);
   std::vector<uint8_t> sgy16 = WriteSegyInput(dir.File("LINE3.SGY"), kSgyFormatInt16, 101);
   std::vector<uint8_t> sgyf = WriteSegyInput(dir.File("line4.sgy"), kSgyFormatIeeeFloat, 101);
   WriteFileText(dir.File("job.cmd"), ListCmd({"LINE1.DZT", "LINE2.DT1", "LINE3.SGY", "line4.sgy"},
@@ -173,18 +173,18 @@ TEST(WaveworkEndToEndTest, QueueOverDztDt1AndSegyInputs) {
     EXPECT_EQ(ntr, 4);
     EXPECT_EQ(h.rh_nchan(), 1);
     EXPECT_EQ(h.rh_nsamp(), 64);
-    EXPECT_EQ(h.rh_range(), dspec.range_ns);
+    EXPECT_EQ(h.rh_range(), dzt_shape.range_ns);
     EXPECT_EQ(h.rh_name(), "OUT1");
     std::string text(reinterpret_cast<const char*>(h.data() + h.rh_text()));
     EXPECT_EQ(text, std::string("north field\n") + kHistHead +
                         "\nINPUT: LINE1.DZT\nDATA STACK=2\nGLOB BKGRND\nAMP MULT=2\n\n");
-    ExpectSameTraces(Tail(ReadFileBytes(dir.File("OUT1.DZT")), 1024), ExpectedTraces(MakeDztFile(dspec), l),
+    ExpectSameTraces(Tail(ReadFileBytes(dir.File("OUT1.DZT")), 1024), ExpectedTraces(MakeDztFile(dzt_shape), l),
                      l, "OUT1.DZT");
   }
   {  // DT1: the grid's traces with their own headers; the HD counts them
     SCOPED_TRACE("DT1");
     Layout l{0, 64, 0, 50, ELEM_S16};
-    ExpectSameTraces(ReadFileBytes(dir.File("out2.dt1")), ExpectedTraces(MakeDt1File(tspec), l), l, "out2.dt1");
+    ExpectSameTraces(ReadFileBytes(dir.File("out2.dt1")), ExpectedTraces(MakeDt1File(dt1_shape), l), l, "out2.dt1");
     SsHdInfo hd;
     InitSsHdInfo(&hd);
     ASSERT_EQ(GetSsHdFile(0, &hd, dir.File("out2.hd").c_str()), 0);
@@ -223,13 +223,13 @@ TEST(WaveworkEndToEndTest, QueueOverDztDt1AndSegyInputs) {
 
 TEST(WaveworkEndToEndTest, FailingFilesAreReportedAndTheRestProcessed) {
   TempDir dir;
-  DztSpec dspec;
-  dspec.traces = kTraces;
-  WriteFileBytes(dir.File("GOOD.DZT"), MakeDztFile(dspec));
-  Dt1Spec tspec;
-  tspec.traces = kTraces;
-  WriteDt1Files(dir.File("B.DT1"), tspec);
-  WriteFileBytes(dir.File("C.DZT"), MakeDztFile(dspec));
+  DztFixture dzt_shape;
+  dzt_shape.traces = kTraces;
+  WriteFileBytes(dir.File("GOOD.DZT"), MakeDztFile(dzt_shape));
+  Dt1Fixture dt1_shape;
+  dt1_shape.traces = kTraces;
+  WriteDt1Files(dir.File("B.DT1"), dt1_shape);
+  WriteFileBytes(dir.File("C.DZT"), MakeDztFile(dzt_shape));
   WriteFileText(dir.File("job.cmd"), ListCmd({"GOOD.DZT", "MISSING.DZT", "B.DT1", "C.DZT"},
                                              {"O1.DZT", "O2.DZT", "O3.DT1", "no/such/dir/O4.DZT"}));
   RunResult r = RunProgram("wavework", {"job.cmd"}, dir.path, "", {kFixedTime});
@@ -251,7 +251,7 @@ TEST(WaveworkEndToEndTest, FailingFilesAreReportedAndTheRestProcessed) {
 
 TEST(WaveworkEndToEndTest, EscAtThePromptReadsNoInput) {
   TempDir dir;
-  WriteFileBytes(dir.File("A.DZT"), MakeDztFile(DztSpec{}));
+  WriteFileBytes(dir.File("A.DZT"), MakeDztFile(DztFixture{}));
   std::string cmd = ListCmd({"A.DZT"}, {"B.DZT"});
   cmd.erase(cmd.find("batch"));  // the prompt is shown
   WriteFileText(dir.File("job.cmd"), cmd);
@@ -299,11 +299,11 @@ TEST(WaveworkEndToEndTest, FileLargerThanMemoryGetsAdviceAndTheNextIsProcessed) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    DztSpec big;
+    DztFixture big;
     big.samples = 1024;
     big.traces = c.traces;
     WriteFileBytes(dir.File("BIG.DZT"), MakeDztFile(big));
-    DztSpec small;
+    DztFixture small;
     small.traces = kTraces;
     WriteFileBytes(dir.File("SMALL.DZT"), MakeDztFile(small));
     WriteFileText(dir.File("job.cmd"), ListCmd({"BIG.DZT", "SMALL.DZT"}, {"O1.DZT", "O2.DZT"}, c.steps));

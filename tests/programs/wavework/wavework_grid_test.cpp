@@ -50,8 +50,8 @@ struct FactsCase {
 };
 void PrintTo(const FactsCase& c, std::ostream* os) { *os << c.name; }
 
-DztSpec Dzt(int bits, int samples, int traces, int channels = 1, int header_bytes = 1024) {
-  DztSpec s;
+DztFixture Dzt(int bits, int samples, int traces, int channels = 1, int header_bytes = 1024) {
+  DztFixture s;
   s.bits = bits;
   s.samples = samples;
   s.traces = traces;
@@ -60,7 +60,7 @@ DztSpec Dzt(int bits, int samples, int traces, int channels = 1, int header_byte
   return s;
 }
 
-FactsCase DztCase(const char* name, DztSpec desc) {
+FactsCase DztCase(const char* name, DztFixture desc) {
   const int sb = desc.bits / 8;
   return {name, "LINE.DZT", [desc](const std::string& p) { WriteFileBytes(p, MakeDztFile(desc)); },
           1, desc.bits == 8 ? -1 : -2, desc.traces, desc.samples, double(desc.range_ns), 2, 0,
@@ -68,9 +68,9 @@ FactsCase DztCase(const char* name, DztSpec desc) {
           int64_t(sb) * desc.samples};
 }
 
-FactsCase SegyCase(const char* name, SegySpec desc, int datatype, int header_samps) {
+FactsCase SegyCase(const char* name, SegyFixture desc, int datatype, int header_samps) {
   const int sb = desc.format == 3 ? 2 : 4;
-  SegySpec little = desc;
+  SegyFixture little = desc;
   little.big_endian = false;
   return {name, "LINE.SGY", [desc](const std::string& p) { WriteFileBytes(p, MakeSegyFile(desc)); }, 3,
           datatype, desc.traces, desc.samples, (desc.samples - 1) * desc.interval_ps / 1000.0, 0,
@@ -80,12 +80,12 @@ FactsCase SegyCase(const char* name, SegySpec desc, int datatype, int header_sam
 }
 
 std::vector<FactsCase> FactsCases() {
-  Dt1Spec dt1;
+  Dt1Fixture dt1;
   dt1.traces = 6;
   dt1.samples = 50;
   dt1.time_window_ns = 98;
   auto segy = [](int format, bool big) {
-    SegySpec s;
+    SegyFixture s;
     s.format = format;
     s.big_endian = big;
     s.samples = 40;
@@ -159,8 +159,8 @@ TEST(GetGprDataAsGrid, DebugModeShowsTheFactsBeforeItsPause) {
     std::function<void(const std::string&)> write;
     const char* block_end;  // the facts' last line and the pause
   };
-  Dt1Spec dt1;
-  SegySpec segy;
+  Dt1Fixture dt1;
+  SegyFixture segy;
   segy.format = 3;
   segy.samples = 40;
   segy.traces = 3;
@@ -194,7 +194,7 @@ TEST(GetGprDataAsGrid, DebugModeShowsTheFactsBeforeItsPause) {
 TEST(GetGprDataAsGrid, ReadsTheSelectedChannelOfATwoChannelDzt) {
   TempDir dir;
   const std::string path = dir.File("TWO.DZT");
-  DztSpec desc = Dzt(16, 64, 3, 2);
+  DztFixture desc = Dzt(16, 64, 3, 2);
   const std::vector<uint8_t> file = MakeDztFile(desc);
   WriteFileBytes(path, file);
   WaveworkInfo in = InfoFor(path);
@@ -212,7 +212,7 @@ TEST(GetGprDataAsGrid, ReadsADztWhoseHeaderOnlyWarnsAfterShowingTheWarning) {
   LogCapture log;
   TempDir dir;
   const std::string path = dir.File("BADSUM.DZT");
-  DztSpec desc = Dzt(16, 64, 3);
+  DztFixture desc = Dzt(16, 64, 3);
   desc.valid_checksum = false;
   WriteFileBytes(path, MakeDztFile(desc));
   WaveworkInfo in = InfoFor(path);
@@ -242,7 +242,7 @@ void PutCard(std::vector<uint8_t>& file, int card, const std::string& text) {
 TEST(GetGprDataAsGrid, SegyTimeWindowComesFromItsCardElseFromTheSampleInterval) {
   TempDir dir;
   const std::string path = dir.File("CARDS.SGY");
-  SegySpec desc;  // 128 samples at 100 ps: 12.7 ns
+  SegyFixture desc;  // 128 samples at 100 ps: 12.7 ns
   WriteFileBytes(path, MakeSegyFile(desc));
   WaveworkInfo plain = InfoFor(path);
   ASSERT_EQ(GetGprDataAsGrid(0, &plain), 0);
@@ -262,7 +262,7 @@ TEST(GetGprDataAsGrid, SegyLayoutCardsThatDisagreeWithTheFileAreLoggedAndTheFile
   LogCapture log;
   TempDir dir;
   const std::string path = dir.File("LIAR.SGY");
-  SegySpec desc;  // 3 traces of 128 samples
+  SegyFixture desc;  // 3 traces of 128 samples
   std::vector<uint8_t> file = MakeSegyFile(desc);
   PutCard(file, 1, "NUMBER OF TRACES   = 50");
   PutCard(file, 2, "NUMBER OF PTS/TRC  = 64");
@@ -290,13 +290,13 @@ void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
 void UseFile(TempDir& dir, WaveworkInfo& in, const std::string& name) { in = InfoFor(dir.File(name)); }
 
-void Dt1With(TempDir& dir, WaveworkInfo& in, Dt1Spec desc) {
+void Dt1With(TempDir& dir, WaveworkInfo& in, Dt1Fixture desc) {
   WriteDt1Files(dir.File("LINE.DT1"), desc);
   UseFile(dir, in, "LINE.DT1");
 }
 
-Dt1Spec SmallDt1(int traces, int samples, int window) {
-  Dt1Spec s;
+Dt1Fixture SmallDt1(int traces, int samples, int window) {
+  Dt1Fixture s;
   s.traces = traces;
   s.samples = samples;
   s.time_window_ns = window;
@@ -327,7 +327,7 @@ const StatusCase kStatusCases[] = {
        UseFile(d, in, "RAW.DAT");
      }},
     {"NoTraces", 10, [](TempDir& d, WaveworkInfo& in) {
-       Dt1Spec s = SmallDt1(10, 200, 100);
+       Dt1Fixture s = SmallDt1(10, 200, 100);
        WriteFileBytes(d.File("LINE.DT1"), MakeDt1File(s));
        s.traces = 0;
        WriteFileText(d.File("LINE.HD"), MakeHdText(s));
@@ -336,7 +336,7 @@ const StatusCase kStatusCases[] = {
     {"TwoSamples", 11, [](TempDir& d, WaveworkInfo& in) { Dt1With(d, in, SmallDt1(600, 2, 100)); }},
     {"NoTimeWindow", 12, [](TempDir& d, WaveworkInfo& in) { Dt1With(d, in, SmallDt1(10, 200, 0)); }},
     {"SegyWithoutSampleInterval", 12, [](TempDir& d, WaveworkInfo& in) {
-       SegySpec s;
+       SegyFixture s;
        s.interval_ps = 0;
        WriteFileBytes(d.File("ZERO.SGY"), MakeSegyFile(s));
        UseFile(d, in, "ZERO.SGY");
@@ -346,26 +346,26 @@ const StatusCase kStatusCases[] = {
        UseFile(d, in, "WIDE.DZT");
      }},
     {"DztRangeNoIntHolds", 12, [](TempDir& d, WaveworkInfo& in) {
-       DztSpec s = Dzt(16, 64, 3);
+       DztFixture s = Dzt(16, 64, 3);
        s.range_ns = 3e9f;
        WriteFileBytes(d.File("LONG.DZT"), MakeDztFile(s));
        UseFile(d, in, "LONG.DZT");
      }},
     {"DztRangeInfinite", 12, [](TempDir& d, WaveworkInfo& in) {
-       DztSpec s = Dzt(16, 64, 3);
+       DztFixture s = Dzt(16, 64, 3);
        s.range_ns = float(INFINITY);
        WriteFileBytes(d.File("INF.DZT"), MakeDztFile(s));
        UseFile(d, in, "INF.DZT");
      }},
     {"HdSamplesThatOverflowWithTheHeaderWords", 15, [](TempDir& d, WaveworkInfo& in) {
-       Dt1Spec s = SmallDt1(10, 200, 100);
+       Dt1Fixture s = SmallDt1(10, 200, 100);
        WriteFileBytes(d.File("LINE.DT1"), MakeDt1File(s));
        s.samples = 2147483647;
        WriteFileText(d.File("LINE.HD"), MakeHdText(s));
        UseFile(d, in, "LINE.DT1");
      }},
     {"HdPromisesMoreTracesThanTheFileHolds", 15, [](TempDir& d, WaveworkInfo& in) {
-       Dt1Spec s = SmallDt1(10, 200, 100);
+       Dt1Fixture s = SmallDt1(10, 200, 100);
        WriteFileBytes(d.File("LINE.DT1"), MakeDt1File(s));
        s.traces = 2000000000;
        WriteFileText(d.File("LINE.HD"), MakeHdText(s));

@@ -28,7 +28,7 @@ bool Has(const std::string& text, const std::string& what) { return text.find(wh
 
 TEST(WaveworkInputs, ExtendedDztHeaderGivesExactlyTheTracesAfterIt) {
   TempDir dir;
-  DztSpec s;
+  DztFixture s;
   s.extended_header_kb = 128;  // 131072 bytes before the first scan
   s.traces = 9;
   WriteFileBytes(dir.File("NEW.DZT"), MakeDztFile(s));
@@ -49,7 +49,7 @@ TEST(WaveworkInputs, ExtendedDztHeaderGivesExactlyTheTracesAfterIt) {
 
 TEST(WaveworkInputs, DottedDt1NameFindsItsHdFile) {
   TempDir dir;
-  Dt1Spec s;
+  Dt1Fixture s;
   s.traces = 6;
   WriteDt1WithCompanionHd(dir.File("LINE.2023.DT1"), s);
   RunResult r = RunOne(dir, "LINE.2023.DT1", "OUT.2023.DT1");
@@ -63,7 +63,7 @@ TEST(WaveworkInputs, DottedDt1NameFindsItsHdFile) {
 
 TEST(WaveworkInputs, HdYearKeepsItsFourDigits) {
   TempDir dir;
-  Dt1Spec s;
+  Dt1Fixture s;
   s.traces = 4;
   s.hd_lines = {"JOB7",
                 "Title",

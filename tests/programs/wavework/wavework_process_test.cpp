@@ -353,19 +353,19 @@ struct RunCase {
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<RunCase> RunCases() {
-  DztSpec dzt;
+  DztFixture dzt;
   dzt.bits = 16;
   dzt.samples = 32;
   dzt.traces = 4;
-  Dt1Spec dt1;
+  Dt1Fixture dt1;
   dt1.traces = 4;
   dt1.samples = 300;
-  SegySpec sgy;
+  SegyFixture sgy;
   sgy.format = 1;
   sgy.big_endian = true;
   sgy.samples = 50;
   sgy.traces = 4;
-  SegySpec sgy_le = sgy;
+  SegyFixture sgy_le = sgy;
   sgy_le.big_endian = false;
   return {
       {"Dzt16", "LINE.DZT", [dzt](const std::string& p) { WriteFileBytes(p, MakeDztFile(dzt)); },

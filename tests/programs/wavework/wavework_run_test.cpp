@@ -130,7 +130,7 @@ struct JobRun {
 
 JobRun RunJob(const std::string& extra_line) {
   TempDir dir;
-  DztSpec layout;
+  DztFixture layout;
   layout.traces = 12;
   WriteFileBytes(dir.File("IN.DZT"), MakeDztFile(layout));
   WriteFileText(dir.File("run.cmd"), "batch = 1\nnum_input_files = 1\ninput_filelist[] = IN.DZT\n" + extra_line +

@@ -171,7 +171,7 @@ WaveworkInfo DztRecord(const std::string& in_name, const std::string& out_name, 
 }
 
 TEST_F(SaveTest, DztOutputKeepsInputHeaderFactsAndAddsHistory) {
-  DztSpec desc;
+  DztFixture desc;
   desc.bits = 16;
   desc.samples = 64;
   desc.traces = 6;
@@ -223,7 +223,7 @@ TEST_F(SaveTest, DztSampleTypeFollowsInputOrBitWidth) {
     uint8_t out_dtype;
   };
   for (Case c : {Case{8, 0, DZT_DTYPE_U8}, Case{16, 0, DZT_DTYPE_U16}, Case{16, DZT_DTYPE_S16, DZT_DTYPE_S16}}) {
-    DztSpec desc;
+    DztFixture desc;
     desc.bits = c.bits;
     desc.samples = 32;
     desc.edit = [&](DztHdr& h, int) { h.set_rh_dtype(c.in_dtype); };
@@ -239,7 +239,7 @@ TEST_F(SaveTest, DztSampleTypeFollowsInputOrBitWidth) {
 }
 
 TEST_F(SaveTest, DztTextTooLongForHistoryKeepsInputTextAndLogsANote) {
-  DztSpec desc;
+  DztFixture desc;
   desc.text = std::string(480, 'T');
   WriteFileBytes(dir.File("in.dzt"), MakeDztFile(desc));
   WaveworkInfo in = DztRecord(dir.File("in.dzt"), dir.File("out.dzt"), 16, 64, 2);
@@ -270,7 +270,7 @@ WaveworkInfo Dt1Record(TempDir& dir, int samples, int cols) {
 }
 
 TEST_F(SaveTest, Dt1OutputIsTheGridAndItsHdTellsTheTracesWritten) {
-  Dt1Spec desc;
+  Dt1Fixture desc;
   desc.traces = 8;
   desc.samples = 50;
   desc.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 8", "NUMBER OF PTS/TRC  = 50",
@@ -306,7 +306,7 @@ TEST_F(SaveTest, Dt1OutputIsTheGridAndItsHdTellsTheTracesWritten) {
 // 240-byte trace header as elements, then the samples.
 WaveworkInfo SgyRecord(TempDir& dir, int type, int samples, int cols, double total_time) {
   int format = type == ELEM_S16 ? 3 : type == ELEM_S32 ? 2 : 1;
-  WriteFileBytes(dir.File("in.sgy"), MakeSegyFile(SegySpec{false, format, samples, 100, cols + 2}));
+  WriteFileBytes(dir.File("in.sgy"), MakeSegyFile(SegyFixture{false, format, samples, 100, cols + 2}));
   WaveworkInfo in = OneFile(dir.File("in.sgy"), dir.File("out.sgy"));
   in.storage_format = SEGY;
   in.datatype = type;
@@ -365,13 +365,13 @@ TEST_P(SaveFailTest, WriterFailureIsReportedAndNotClaimedSaved) {
   const FailCase& c = GetParam();
   WaveworkInfo in;
   if (c.format == DZT) {
-    DztSpec desc;
+    DztFixture desc;
     WriteFileBytes(dir.File("in.dzt"), MakeDztFile(desc));
     in = DztRecord(dir.File("in.dzt"), dir.File("out.dzt"), 16, 64, 2);
   } else if (c.format == SEGY) {
     in = SgyRecord(dir, ELEM_S16, 64, 2, 6.3);
   } else {
-    WriteDt1Files(dir.File("IN.DT1"), Dt1Spec{});
+    WriteDt1Files(dir.File("IN.DT1"), Dt1Fixture{});
     in = Dt1Record(dir, 200, 3);
   }
   c.spoil(in, dir);

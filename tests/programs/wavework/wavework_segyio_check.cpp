@@ -38,7 +38,7 @@ TEST_P(WaveworkSegyioCheck, SegyioReadsTheProcessedFile) {
   const Case& c = GetParam();
   TempDir dir;
   const int samples = 64, traces = 6;
-  WriteFileBytes(dir.File("IN.SGY"), MakeSegyFile(SegySpec{false, c.in_format, samples, 250, traces}));
+  WriteFileBytes(dir.File("IN.SGY"), MakeSegyFile(SegyFixture{false, c.in_format, samples, 250, traces}));
   WriteFileText(dir.File("job.cmd"),
                 "num_input_files = 1\ninput_filelist[] = IN.SGY\noutput_filelist[] = OUT.SGY\n"
                 "stack = 2\namp_scale = 3\nbatch = 1\n");
