@@ -153,13 +153,7 @@ std::string MidgInfoText(const MidgInfo& in) {
   Appendf(s, "offset_first   = %g\n", in.offset_first);
   Appendf(s, "offset_final   = %g\n", in.offset_final);
   Appendf(s, "offset_incr    = %g\n", in.offset_incr);
-  Appendf(s, "samp_first (T0)= %ld\n", in.samp_first);
-  Appendf(s, "trace_first    = %ld\n", in.trace_first);
-  Appendf(s, "trace_last     = %ld\n", in.trace_last);
-  Appendf(s, "trace_num      = %ld\n", in.trace_num);
-  Appendf(s, "pos_start      = %g\n", in.pos_start);
-  Appendf(s, "pos_final      = %g\n", in.pos_final);
-  Appendf(s, "pos_step       = %g\n", in.pos_step);
+  AppendVelocityTraceInfo(s, in);
   Appendf(s, "velocity       = %g\n", in.velocity);
   Appendf(s, "mute           = %g percent\n", in.mute);
   AppendVelocityRangeGainInfo(s, in);

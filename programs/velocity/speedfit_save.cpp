@@ -108,13 +108,7 @@ std::string SpfitInfoText(const SpfitInfo& in) {
   Appendf(s, "inf_outfilename   = %s\n", UpperCopy(in.inf_outfilename).c_str());
   AppendVelocityInputInfo(s, in);
   Appendf(s, "\nVelocity analysis information:\n");
-  Appendf(s, "samp_first (T0)= %ld\n", in.samp_first);
-  Appendf(s, "trace_first    = %ld\n", in.trace_first);
-  Appendf(s, "trace_last     = %ld\n", in.trace_last);
-  Appendf(s, "trace_num      = %ld\n", in.trace_num);
-  Appendf(s, "pos_start      = %g\n", in.pos_start);
-  Appendf(s, "pos_final      = %g\n", in.pos_final);
-  Appendf(s, "pos_step       = %g\n", in.pos_step);
+  AppendVelocityTraceInfo(s, in);
   Appendf(s, "vel_start      = %g\n", in.vel_start);
   Appendf(s, "vel_final      = %g\n", in.vel_final);
   Appendf(s, "vel_step       = %g\n", in.vel_step);

@@ -82,6 +82,16 @@ void AppendVelocityInputInfo(std::string& s, const VelocitySettings& in) {
   Appendf(s, "ant_freq       = %d MHz\n", in.ant_freq);
 }
 
+void AppendVelocityTraceInfo(std::string& s, const VelocitySettings& in) {
+  Appendf(s, "samp_first (T0)= %ld\n", in.samp_first);
+  Appendf(s, "trace_first    = %ld\n", in.trace_first);
+  Appendf(s, "trace_last     = %ld\n", in.trace_last);
+  Appendf(s, "trace_num      = %ld\n", in.trace_num);
+  Appendf(s, "pos_start      = %g\n", in.pos_start);
+  Appendf(s, "pos_final      = %g\n", in.pos_final);
+  Appendf(s, "pos_step       = %g\n", in.pos_step);
+}
+
 void AppendVelocityRangeGainInfo(std::string& s, const VelocitySettings& in) {
   Appendf(s, "\nRange Gain:\n");
   Appendf(s, "num_on         = %d [%g][%g] dB\n", in.rg_num_on, in.rg_on[0], in.rg_on[1]);

@@ -82,6 +82,8 @@ void VelocityInfoFailure(CmdFrame& f, const char* message);
 // ("traces/channel" ... "ant_freq") and the range gain.
 void AppendVelocityInputInfo(std::string& s, const VelocitySettings& in);
 void AppendVelocityRangeGainInfo(std::string& s, const VelocitySettings& in);
+// The traces used: time zero, first/last/count and their positions.
+void AppendVelocityTraceInfo(std::string& s, const VelocitySettings& in);
 
 // Keyword handlers shared by both tables.
 void ReadVelocityOutName(const CmdReader& rd, const std::string& value, std::string& dzt_name, std::string& inf_name);
