@@ -212,18 +212,16 @@ int LayerMode(const InfoStruct& info, int l) {
 bool LayerEnds(const InfoStruct& info, long i, std::vector<double>& end) {
   const int n = info.num_layers;
   const double none = -std::numeric_limits<double>::infinity();
-  std::vector<double> bottom(size_t(n), none);
+  end.assign(size_t(n), none);
   for (int l = 0; l < n; ++l) {
     switch (LayerMode(info, l)) {
-      case kLayerDepth: bottom[size_t(l)] = info.Zvals[size_t(i)] - LayerVal(info, l); break;
-      case kLayerElevation: bottom[size_t(l)] = LayerVal(info, l); break;
+      case kLayerDepth: end[size_t(l)] = info.Zvals[size_t(i)] - LayerVal(info, l); break;
+      case kLayerElevation: end[size_t(l)] = LayerVal(info, l); break;
       case kLayerInfinite: break;
       default: return false;
     }
   }
-  end.assign(size_t(n), none);
-  for (int l = n - 1; l >= 0; --l)
-    end[size_t(l)] = l + 1 < n ? std::max(bottom[size_t(l)], end[size_t(l + 1)]) : bottom[size_t(l)];
+  for (int l = n - 2; l >= 0; --l) end[size_t(l)] = std::max(end[size_t(l)], end[size_t(l + 1)]);
   return true;
 }
 

@@ -63,6 +63,12 @@ void GainCurve(int n, const double* gain, long num_rows, std::vector<double>& cu
   curve[size_t(num_rows - 1)] = gain[n - 1];
 }
 
+// The envelope's work vectors, kept by a caller that wraps many traces.
+struct EnvelopeScratch {
+  std::vector<double> kx, ky, xi;
+};
+int EnvelopeTraceWith(long n, const double* trace, double* envelope, EnvelopeScratch& scratch);
+
 int InstAttribImage(long num_cols, long num_rows, int envelope, GprImage8* image, bool power) {
   CheckImage(num_cols, num_rows, image);
   long n = num_rows;
@@ -72,6 +78,7 @@ int InstAttribImage(long num_cols, long num_rows, int envelope, GprImage8* image
   }
   const int taper = n >= 24 ? 1 : 0;
   std::vector<double> trace, work, env;
+  EnvelopeScratch scratch;
   try {
     trace.resize(size_t(n));
     work.resize(2 * size_t(n));
@@ -85,7 +92,7 @@ int InstAttribImage(long num_cols, long num_rows, int envelope, GprImage8* image
     for (long r = 0; r < num_rows; ++r) trace[size_t(r)] = img[r][c];
     InstAttribTrace(int(n), taper, power ? 2 : 1, trace.data(), work.data());
     if (envelope) {
-      if (EnvelopeTrace(num_rows, trace.data(), env.data()) == 0)
+      if (EnvelopeTraceWith(num_rows, trace.data(), env.data(), scratch) == 0)
         std::copy(env.begin(), env.end(), trace.begin());
       else
         FrameLog(ProgramFrame(), "Problem wrapping trace with an envelope. Program proceeded with no wrap.\n");
@@ -216,8 +223,19 @@ int HistStretchImage8u(long num_cols, long num_rows, int percent, GprImage8* ima
 }
 
 int EnvelopeTrace(long n, const double* trace, double* envelope) {
+  EnvelopeScratch scratch;
+  return EnvelopeTraceWith(n, trace, envelope, scratch);
+}
+
+namespace {
+
+int EnvelopeTraceWith(long n, const double* trace, double* envelope, EnvelopeScratch& scratch) {
   if (n < 1 || trace == nullptr || envelope == nullptr) return 1;
-  std::vector<double> kx, ky, xi;
+  std::vector<double>& kx = scratch.kx;
+  std::vector<double>& ky = scratch.ky;
+  std::vector<double>& xi = scratch.xi;
+  kx.clear();
+  ky.clear();
   try {
     kx.reserve(size_t(n));
     ky.reserve(size_t(n));
@@ -246,6 +264,8 @@ int EnvelopeTrace(long n, const double* trace, double* envelope) {
   for (long i = 0; i < n; ++i) xi[size_t(i)] = double(i);
   return Spline(int(kx.size()), int(n), kx.data(), ky.data(), xi.data(), envelope);
 }
+
+}  // namespace
 
 void EnhanceViewportImage(InfoStruct* InfoPtr, ColourTable& table) {
   InfoStruct& in = *InfoPtr;

@@ -255,9 +255,7 @@ namespace {
 
 // A big-endian SEG-Y file: its traces come from the trace reader in host
 // order and are converted sample by sample.
-int ReadSwappedImage(const InfoStruct& in, GprImage8& image) {
-  GprFileFacts f;
-  if (GetGprFileFacts(in.dat_infilename.c_str(), 0, nullptr, &f) != 0) return 1;
+int ReadSwappedImage(const InfoStruct& in, const GprFileFacts& f, GprImage8& image) {
   GprTraceReader reader;
   if (reader.Open(in.dat_infilename.c_str(), f) != 0) return 1;
   const int64_t trace_bytes = reader.trace_bytes();
@@ -306,7 +304,7 @@ int GetDataAsImage8(InfoStruct* InfoPtr) {
       const bool swapped = in.input_format == SEGY &&
                            GetGprFileFacts(in.dat_infilename.c_str(), 0, nullptr, &f) == 0 && f.byte_order == 1;
       if (swapped) {
-        status = ReadSwappedImage(in, in.image);
+        status = ReadSwappedImage(in, f, in.image);
         if (status > 0) reader_text = GetDataAsImage8Msg[2];
       } else {
         status = GetSubImage8(in.dat_infilename.c_str(), in.input_datatype, in.row_by_row, in.min_data_val,
