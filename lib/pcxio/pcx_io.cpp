@@ -51,7 +51,9 @@ void SetPcxHeader(int bits_per_pixel, int xmin, int ymin, int xmax, int ymax, in
 
 std::size_t PcxEncodeLine(const uint8_t* row, std::vector<uint8_t>& out, std::size_t n) {
   const std::size_t start = out.size();
-  out.reserve(start + 2 * n);
+  // Room for the worst case, grown geometrically so that a file built row
+  // by row in one vector is not copied again for every row.
+  if (out.capacity() < start + 2 * n) out.reserve(std::max(start + 2 * n, 2 * out.capacity()));
   std::size_t i = 0;
   while (i < n) {
     const uint8_t v = row[i];

@@ -70,7 +70,7 @@ inline AxisInfo TopAxisDefaults() {
 }
 
 struct InfoStruct {
-  // 1. Names (kept as written; opened through the platform).
+  // Names (kept as written; opened through the platform).
   std::string cmd_filename;           // the command file being read
   std::string next_cmd_filename;
   std::string override_cmd_filename;  // the second command-line argument
@@ -80,14 +80,14 @@ struct InfoStruct {
   std::string mrk_infilename;
   std::string xyz_infilename;
 
-  // 2. Input description.
+  // Input description.
   int input_format = 0;    // storage-format code; 0 = detect; other_format sets 4
   int input_datatype = 0;  // data-element type; 0 = not set
   double max_data_val = 0.0;
   double min_data_val = 0.0;
   int row_by_row = 0;
 
-  // 3. Output files and display switches.
+  // Output files and display switches.
   std::string pcx_outfilename;
   std::string eps_outfilename;
   int eps_copies = 1;
@@ -96,7 +96,7 @@ struct InfoStruct {
   int display_all = 0;
   int display_none = 0;
 
-  // 4. Layout and selection.
+  // Layout and selection.
   int file_header_bytes = 0;
   int trace_header_bytes = 0;
   int channel = 0;  // 0-based
@@ -121,7 +121,7 @@ struct InfoStruct {
   double first_samp_time = INVALID_VALUE;   // ns
   double last_samp_time = INVALID_VALUE;
 
-  // 5. Lists (each count equals its list's size, or the list is empty and
+  // Lists (each count equals its list's size, or the list is empty and
   // the count 0) and the coordinate arrays.
   long num_bad = 0;
   std::vector<long> bad_traces;
@@ -136,7 +136,7 @@ struct InfoStruct {
   std::vector<double> Vvals;      // one per image row
   std::vector<double> Zvals;      // surface elevation per image column
 
-  // 6. Enhancement.
+  // Enhancement.
   int change_gain = 0;
   int num_gain_off = 0;
   std::vector<double> gain_off;  // dB
@@ -162,7 +162,7 @@ struct InfoStruct {
   double epc_gain = 2.0;
   int epc_sign = 0;
 
-  // 7. Wiggle traces.
+  // Wiggle traces.
   int display_wiggle = 0;
   int num_wiggles = 0;
   // Requested horizontal position, and its pixel column (set when drawing).
@@ -172,7 +172,7 @@ struct InfoStruct {
   double wiggle_width = 10.0;
   double wiggle_clip = 100.0;
 
-  // 8. Page.
+  // Page.
   int portrait = 0;
   int use_11x17 = 0;
   int use_designjet750 = 0;
@@ -202,13 +202,13 @@ struct InfoStruct {
   double vert_exag = 1.0;
   std::string pk_select_font = "romtrplx";  // up to 11 characters, lower case
 
-  // 9. Coordinates.
+  // Coordinates.
   int coord_mode = kCoordRawTraces;
   int horiz_mode = kHorizTraverse;
   double horiz_start = INVALID_VALUE;
   double horiz_stop = INVALID_VALUE;
 
-  // 10. Hyperbola.
+  // Hyperbola.
   int plot_hyperbola = 0;
   double ant_sep = 0.0;
   double obj_depth = 0.0;
@@ -217,14 +217,14 @@ struct InfoStruct {
   double hyp_vel = 0.0;
   int hyp_color = 0;
 
-  // 11. Image: num_rows rows (samples) of num_cols bytes (traces),
+  // Image: num_rows rows (samples) of num_cols bytes (traces),
   // image[row][col]; 128 is zero amplitude.
   int image_allocated = 0;
   GprImage8 image;
   long num_cols = 0;
   long num_rows = 0;
 
-  // 12. Overlay lines and axes.
+  // Overlay lines and axes.
   int add_hlines = 0;
   double hline_start = INVALID_VALUE;
   double hline_int = INVALID_VALUE;

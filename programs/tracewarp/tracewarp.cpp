@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   FrameLogCommandFile(f, argc, argv);
   TwarpInfo info;
 
-  // 3. Parameters.
+  // Parameters.
   FrameProgress(f, "Getting user parameters ...");
   int status = GetParameters(argc, argv, &info);
   FrameEraseProgress(f, 42);
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // 4. No output may overwrite an input or another output.
+  // No output may overwrite an input or another output.
   if (OutputsCollide(f, info)) {
     std::printf("\nERROR: Input filename is duplicated in output list.\n");
     DeallocInfoStruct(&info);
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     return kFrameExitUser;
   }
 
-  // 8. The input traces.
+  // The input traces.
   FrameProgress(f, "Getting Data ...");
   status = GetGprDataAsGrid(0, &info);
   FrameEraseProgress(f, 28);
@@ -122,13 +122,13 @@ int main(int argc, char** argv) {
     return ErrorTail(f, info, text, 4);
   }
 
-  // 9. The resampling.
+  // The resampling.
   FrameProgress(f, "Transforming Data.  Please wait ...");
   status = TransformGprData(&info);
   FrameEraseProgress(f, 38);
   if (status > 0) return ErrorTail(f, info, MsgText(TransformGprDataMsg, status), 5);
 
-  // 10-11. The outputs, put in place together once all are written.
+  // The outputs, put in place together once all are written.
   FrameProgress(f, "Saving XYZ info to disk ...");
   status = TwarpSaveMrkXyzData(&info);
   FrameEraseProgress(f);

@@ -45,7 +45,7 @@ int GetGprDataAsGrid(int command, TwarpInfo* InfoPtr) {
     return 0;
   }
   if (in.grid_allocated) return 2;
-  const int size = TwarpElementBytes(in.input_datatype);
+  const int size = DataElementBytes(in.input_datatype);
   if (size == 0) return 3;
   const int format = in.storage_format;
   if (format != DZT && format != MOD_DZT && format != DT1 && format != SEGY && format != USER_DEFINED) return 4;

@@ -84,8 +84,6 @@ struct TwarpInfo {
   GprGridView OutGridView();
 };
 
-// Bytes of one element of a data-element type code (0 for an invalid code).
-int TwarpElementBytes(int datatype);
 // The sample value that stands for zero amplitude in a data-element type.
 double TwarpZeroLevel(int datatype);
 

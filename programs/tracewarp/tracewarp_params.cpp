@@ -76,7 +76,6 @@ const char* const GetTwarpRangesMsg[6] = {
 };
 
 // ---------------------------------------------------------------- small helpers
-int TwarpElementBytes(int datatype) { return DataElementBytes(datatype); }
 
 double TwarpZeroLevel(int datatype) {
   switch (datatype) {
@@ -91,15 +90,15 @@ double TwarpZeroLevel(int datatype) {
 
 uint64_t TwarpGridBytes(const TwarpInfo& in) {
   return uint64_t(std::max<int64_t>(in.num_cols, 0)) * uint64_t(std::max<int64_t>(in.num_rows, 0)) *
-         uint64_t(TwarpElementBytes(in.input_datatype));
+         uint64_t(DataElementBytes(in.input_datatype));
 }
 
 GprGridView TwarpInfo::GridView() {
-  return {grid.data(), num_cols, num_rows, TwarpElementBytes(input_datatype)};
+  return {grid.data(), num_cols, num_rows, DataElementBytes(input_datatype)};
 }
 
 GprGridView TwarpInfo::OutGridView() {
-  return {out_grid.data(), num_bins, num_rows, TwarpElementBytes(input_datatype)};
+  return {out_grid.data(), num_bins, num_rows, DataElementBytes(input_datatype)};
 }
 
 int TwarpBinCount(double start, double stop, double step, double* steps, int64_t* num_bins) {
@@ -129,7 +128,7 @@ void DebugEcho(const char* fmt, const std::string& v) {
   if (DebugMode()) std::printf(fmt, v.c_str());
 }
 
-bool ValidType(int t) { return TwarpElementBytes(t) != 0; }
+bool ValidType(int t) { return DataElementBytes(t) != 0; }
 
 void SetIntIf(const std::string& v, int& setting, bool (*ok)(int), const char* echo) {
   int n = ParseCmdInt(v);
@@ -377,7 +376,7 @@ int SegyLayout(Info& in, int facts_status) {
   f.samples = in.data_samps;
   f.traces = in.total_traces;
   f.data_type = in.input_datatype;
-  f.trace_bytes = int64_t(f.trace_header_bytes) + int64_t(f.samples) * TwarpElementBytes(f.data_type);
+  f.trace_bytes = int64_t(f.trace_header_bytes) + int64_t(f.samples) * DataElementBytes(f.data_type);
   DebugFacts(in, false, 0);
   if (step == 0.0) return -1;
   if (!FileHoldsClaimedTraces(in)) {
@@ -438,7 +437,7 @@ int GetCmdFileArgs(TwarpInfo* InfoPtr) {
 
 int GetOtherInfo(TwarpInfo* InfoPtr) {
   TwarpInfo& in = *InfoPtr;
-  const int size = TwarpElementBytes(in.input_datatype);
+  const int size = DataElementBytes(in.input_datatype);
   if (size == 0 || in.data_samps < 2 || in.file_header_bytes < 0 || in.trace_header_bytes < 0) return 1;
   in.ns_per_samp = NsPerSamp(in);
   in.first_proc_samp = in.trace_header_bytes / size;
@@ -463,7 +462,7 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
   if (status != 0) return status;
   CmdFrame& f = ProgramFrame();
 
-  // 1. The layout of the input.
+  // The layout of the input.
   int facts_status = 0;
   if (in.storage_format == 0) {
     facts_status = GetGprFileFacts(in.dat_infilename.c_str(), in.channel,
@@ -486,7 +485,7 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
     in.ns_per_samp = NsPerSamp(in);
   }
 
-  // 2. Per format; -1 from a layout asks for the ticks of the MRK and XYZ files.
+  // Per format; -1 from a layout asks for the ticks of the MRK and XYZ files.
   int layout = 0;
   switch (in.storage_format) {
     case DZT:
@@ -505,11 +504,11 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
     default: return 10;
   }
   if (layout > 0) return layout;
-  // 3. Ticks from the MRK and XYZ files.
+  // Ticks from the MRK and XYZ files.
   if (layout < 0 && (status = TicksFromFiles(in)) != 0) return status;
   if (in.storage_format == DT1 && in.inf_outfilename.empty()) return 29;
 
-  // 5. Checks and the trace range.
+  // Checks and the trace range.
   if (DebugMode()) std::printf("Start of initialize and check section\n");
   if (!ValidType(in.input_datatype)) return 11;
   if (in.total_traces < 2) return 12;
@@ -520,19 +519,19 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
     in.last_trace = in.total_traces - 1;
   if (in.last_trace <= in.first_trace) in.first_trace = 0;
 
-  // 6. Where the needed traces lie.
+  // Where the needed traces lie.
   status = GetTwarpRanges(InfoPtr);
   if (status != 0) {
     Report("\n%s\n", MsgText(GetTwarpRangesMsg, status));
     return 25;
   }
-  // 7. Rows of a grid trace.
-  const int size = TwarpElementBytes(in.input_datatype);
+  // Rows of a grid trace.
+  const int size = DataElementBytes(in.input_datatype);
   if (in.trace_header_bytes % size != 0) return 15;
   in.num_rows = in.trace_header_bytes / size + in.data_samps;
   // 8.
   if (in.spatial_dir != 0 && in.spatial_dir != 1) in.spatial_dir = 0;
-  // 9. Bin count.
+  // Bin count.
   double steps = 0.0;
   const double distance = in.spatial_stop - in.spatial_start;
   status = TwarpBinCount(in.spatial_start, in.spatial_stop, in.spatial_step, &steps, &in.num_bins);

@@ -280,7 +280,7 @@ int TwarpSaveSgyData(TwarpInfo* InfoPtr) {
 int TwarpSaveUsrData(TwarpInfo* InfoPtr) {
   TwarpInfo& in = *InfoPtr;
   DebugLine("Start of TwarpSaveUsrData()");
-  if (TwarpElementBytes(in.input_datatype) == 0) return 1;
+  if (DataElementBytes(in.input_datatype) == 0) return 1;
   std::vector<uint8_t> header;
   if (in.file_header_bytes > 0) {
     FileHandle file{OpenFile(in.dat_infilename, "rb")};
@@ -308,11 +308,9 @@ int TwarpSaveUsrData(TwarpInfo* InfoPtr) {
 // ---------------------------------------------------------------- dispatch
 int TwarpSaveGprData(TwarpInfo* InfoPtr) {
   TwarpInfo& in = *InfoPtr;
-  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   LocalTime t = CurrentLocalTime();
-  const char* month = t.month >= 1 && t.month <= 12 ? kMonths[t.month - 1] : "Jan";
-  in.proc_hist = FormatText("\nTRACEWARP v%s (HALVERN-ZR) on %s %d, %d at %d:%02d\n", kHistVersion, month, t.day,
+  const char* month = t.month >= 1 && t.month <= 12 ? MonthName(t.month) : "Jan";
+  in.proc_hist = FormatText("\nTRACEWARP v%s (HALVERN-ZR) on %.3s %d, %d at %d:%02d\n", kHistVersion, month, t.day,
                             t.year, t.hour, t.minute);
   in.proc_hist += FormatText("TRACEWARP Parameters: start=%g stop=%g step=%g bin_size=%g\n", in.spatial_start,
                              in.spatial_stop, in.spatial_step, in.bin_size);

@@ -64,7 +64,7 @@ double TwarpLoadElement(int datatype, const uint8_t* buffer, int64_t index) {
 
 void TwarpStoreElement(int datatype, double v, uint8_t* buffer, int64_t index) {
   const uint64_t bits = uint64_t(Truncated(v));
-  switch (TwarpElementBytes(datatype)) {
+  switch (DataElementBytes(datatype)) {
     case 1: Store<uint8_t>(buffer, index, uint8_t(bits)); break;
     case 2: Store<uint16_t>(buffer, index, uint16_t(bits)); break;
     case 4:
@@ -198,12 +198,12 @@ int InterpolateAtColumns(TwarpInfo& in, const std::vector<double>& values, std::
 
 int TransformGprData(TwarpInfo* InfoPtr) {
   TwarpInfo& in = *InfoPtr;
-  const int size = TwarpElementBytes(in.input_datatype);
+  const int size = DataElementBytes(in.input_datatype);
   if (size == 0) return 1;
   const int64_t nb = in.num_bins, n = in.num_cols, rows = in.num_rows;
   const bool inc = in.increasing != 0;
   const bool along_x = in.spatial_dir == 0;
-  // 1. Bins and the output traces they become.
+  // Bins and the output traces they become.
   uint64_t out_bytes = 0;
   if (nb < 1 || !MemoryAvailableFor(uint64_t(nb) * sizeof(TwarpBin)) ||
       !AllocationBytes(uint64_t(nb) * uint64_t(rows), uint64_t(size), out_bytes) ||
@@ -214,7 +214,7 @@ int TransformGprData(TwarpInfo* InfoPtr) {
   } catch (const std::bad_alloc&) {
     return 2;
   }
-  // 2-3. Centres and edges; the end centres sit exactly on start and stop.
+  // Centres and edges; the end centres sit exactly on start and stop.
   const double h = std::fabs(in.bin_size) / 2.0;
   for (int64_t i = 0; i < nb; ++i) {
     TwarpBin& b = in.bin[size_t(i)];
@@ -225,7 +225,7 @@ int TransformGprData(TwarpInfo* InfoPtr) {
     if (i == nb - 1 && nb > 1) c = in.spatial_stop;
     (along_x ? b.x : b.y) = c;
   }
-  // 4. Work arrays.
+  // Work arrays.
   if (!MemoryAvailableFor(uint64_t(n + nb) * 4 * sizeof(double) + uint64_t(rows) * sizeof(double))) return 4;
   const std::vector<double>& pos = along_x ? in.trace_Xval : in.trace_Yval;
   const std::vector<double>& other = along_x ? in.trace_Yval : in.trace_Xval;
@@ -234,7 +234,7 @@ int TransformGprData(TwarpInfo* InfoPtr) {
   for (int64_t c = 0; c < n; ++c) index[size_t(c)] = double(c);
   for (int64_t i = 0; i < nb; ++i) centre[size_t(i)] = along_x ? in.bin[size_t(i)].x : in.bin[size_t(i)].y;
 
-  // 5. Fractional trace index of every centre.
+  // Fractional trace index of every centre.
   for (int64_t i = 0; i < nb; ++i) {
     const double c = centre[size_t(i)];
     double& loc = in.bin[size_t(i)].col_loc;
@@ -259,7 +259,7 @@ int TransformGprData(TwarpInfo* InfoPtr) {
       else FrameReport(ProgramFrame(), "Y_DIR: Empty bin.col_loc found at %d: x=%g y=%g\n", int(i), b.x, b.y);
     }
   }
-  // 6-7. The other horizontal coordinate and the height.
+  // The other horizontal coordinate and the height.
   std::vector<double> out(static_cast<size_t>(nb));
   s = InterpolateAtColumns(in, other, index, col, out, along_x ? 3 : 4,
                            along_x ? "X_DIR: Empty bin.y found at %d\n" : "Y_DIR: Empty bin.x found at %d\n",
@@ -269,7 +269,7 @@ int TransformGprData(TwarpInfo* InfoPtr) {
   if (s != 0) return s;
   DebugBins(in, "After initialization:\n", "roght");
 
-  // 9. The members of every bin and their mean.  Once the positions are
+  // The members of every bin and their mean.  Once the positions are
   // strictly monotonic the members of a bin are one run of traces, found by
   // binary search; otherwise every trace is looked at.
   const bool monotonic = StrictlyMonotonic(pos, inc);
@@ -299,7 +299,7 @@ int TransformGprData(TwarpInfo* InfoPtr) {
       std::memcpy(dst, src, header_bytes);
       AddTrace(in.input_datatype, src, first_sample, rows, acc.data());
     }
-    // 10. Means; an empty bin is zero_level throughout.
+    // Means; an empty bin is zero_level throughout.
     if (b.num_items == 0) {
       for (int64_t r = 0; r < rows; ++r) TwarpStoreElement(in.input_datatype, in.zero_level, dst, r);
     } else {
@@ -308,7 +308,7 @@ int TransformGprData(TwarpInfo* InfoPtr) {
   }
   DebugBins(in, "After filling bins:\n", "right");
 
-  // 12. Separations and empty bins.
+  // Separations and empty bins.
   CmdFrame& f = ProgramFrame();
   std::printf("\n\nTrace separation: minimum = %g   maximum = %g\n", in.min_trace_sep, in.max_trace_sep);
   bool any_empty = false;
@@ -324,7 +324,7 @@ int TransformGprData(TwarpInfo* InfoPtr) {
   } else {
     std::printf("There are no empty bins\n");
   }
-  // 13. Statistics of the hits, from the first bin's.
+  // Statistics of the hits, from the first bin's.
   int64_t lo_hits = in.bin[0].num_items, hi_hits = lo_hits;
   double s1 = 0.0, s2 = 0.0;
   for (const TwarpBin& b : in.bin) {

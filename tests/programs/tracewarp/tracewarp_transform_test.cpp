@@ -35,7 +35,7 @@ void MakeInfo(const Line& l, TwarpInfo& in) {
   in.num_cols = int64_t(l.positions.size());
   in.num_rows = l.rows;
   in.first_proc_samp = l.header;
-  const int size = TwarpElementBytes(l.datatype);
+  const int size = DataElementBytes(l.datatype);
   in.grid.assign(size_t(in.num_cols * in.num_rows * size), 0);
   for (int64_t c = 0; c < in.num_cols; ++c)
     for (int64_t r = 0; r < l.rows; ++r)
@@ -103,7 +103,7 @@ TEST_P(Binning, BinsHoldTheMeanOfTheirMembers) {
     ASSERT_EQ(ref, c.members) << "the table's own expectation";
   }
   ASSERT_EQ(int64_t(ref.size()), in.num_bins);
-  const int size = TwarpElementBytes(l.datatype);
+  const int size = DataElementBytes(l.datatype);
   for (int64_t b = 0; b < in.num_bins; ++b) {
     const auto& m = ref[size_t(b)];
     EXPECT_EQ(in.bin[size_t(b)].num_items, int64_t(m.size())) << "bin " << b;
