@@ -68,11 +68,6 @@ double ParameterStep(const ViewKey& k) {
   }
 }
 
-void FullPixelWindow() {
-  viewport(PixelUnits(0), PixelUnits(pk_max_x + 1), PixelUnits(0), PixelUnits(pk_max_y + 1));
-  window(0, pk_max_x + 1, 0, pk_max_y + 1);
-}
-
 // A dialogue panel in the band below the data area: cleared and framed,
 // the window in pixels.
 void OpenPanel(int y1) {

@@ -11,6 +11,12 @@
 // by truncation, so the middle of the pixel is given).
 inline double PixelUnits(int px) { return (px + 0.5) * 100.0 / std::max(std::min(pk_max_x, pk_max_y), 1); }
 
+// The whole screen as the viewport, its window in pixels.
+inline void FullPixelWindow() {
+  viewport(PixelUnits(0), PixelUnits(pk_max_x + 1), PixelUnits(0), PixelUnits(pk_max_y + 1));
+  window(0, pk_max_x + 1, 0, pk_max_y + 1);
+}
+
 // Where image pixels appear on the screen, as put_image places them.
 struct DataPixelMap {
   int c0 = 0;     // image column at the data area's left pixel

@@ -144,11 +144,6 @@ int RereadScanImage(ScanlookInfo& info, ScanImage& image, ScanImageReader reader
 namespace {
 
 // Pixel units: the whole screen as a window whose units are pixels (y up).
-void PixelWindow() {
-  viewport(PixelUnits(0), PixelUnits(pk_max_x + 1), PixelUnits(0), PixelUnits(pk_max_y + 1));
-  window(0, pk_max_x + 1, 0, pk_max_y + 1);
-}
-
 int TopY(const ScanlookInfo& info) { return info.data_top; }
 
 void Text(double x, double y, int origin, const std::string& text) {
@@ -163,7 +158,7 @@ void ClearPixels(int x0, int x1, int y0, int y1) {
 }
 
 void DrawTitles(const ScanlookInfo& info) {
-  PixelWindow();
+  FullPixelWindow();
   pk_select_font("eqnsmplx");
   pen(pk_max_color);
   csize(0.75);
@@ -183,7 +178,7 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   const int rows = info.scale.displayed_rows;
   const double dt = info.scale.time_per_row;
   if (rows <= 1 || !(dt > 0)) return;
-  PixelWindow();
+  FullPixelWindow();
   pen(pk_max_color);
   csize(0.6);
   const int top = TopY(info), x = info.data_left - 4;
@@ -211,9 +206,9 @@ void DrawScanScale(const ScanlookInfo& info) {
   const int64_t shown = ShownScanCount(info);
   if (shown <= 0) return;
   const int top = TopY(info);
-  PixelWindow();
+  FullPixelWindow();
   ClearPixels(0, std::min(info.data_left + info.data_width + int(0.03 * pk_max_x), pk_max_x), top + 2, top + 30);
-  PixelWindow();
+  FullPixelWindow();
   pen(pk_max_color);
   csize(0.6);
   const int y = top + 4, x0 = info.data_left;
@@ -248,7 +243,7 @@ Panel CursorPanel(const ScanlookInfo& info) {
 void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
   const Panel p = CursorPanel(info);
   ClearPixels(p.x0 - 1, pk_max_x, p.y0 - 60, p.y1 + 30);
-  PixelWindow();
+  FullPixelWindow();
   pen(pk_max_color);
   csize(0.6);
   Text((p.x0 + p.x1) / 2.0, p.y1 + 6, 6, "Cursor Scan");
@@ -266,7 +261,7 @@ void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
     for (int r = 0; r < rows; ++r) plot(image.rows[size_t(info.zero_rows + r)][col], r, r == 0 ? -2 : -1);
   }
   // The read-out of the horizontal cursor.
-  PixelWindow();
+  FullPixelWindow();
   pen(pk_max_color);
   csize(0.6);
   const double tcur = (info.view.cursor_row - info.scale.time_zero_row) * info.scale.time_per_row;
@@ -276,9 +271,9 @@ void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
 }
 
 void DrawStatusLines(const ScanlookInfo& info) {
-  PixelWindow();
+  FullPixelWindow();
   ClearPixels(0, pk_max_x, 0, int(0.12 * pk_max_y));
-  PixelWindow();
+  FullPixelWindow();
   pen(pk_max_color);
   pk_select_font("pk");
   csize(0.6);
@@ -345,7 +340,7 @@ void RedrawDataArea(ScanlookInfo& info, const ScanImage& image) {
 }
 
 void DrawScanlookScreen(ScanlookInfo& info, const ScanImage& image) {
-  PixelWindow();
+  FullPixelWindow();
   clear_viewport();
   DrawTitles(info);
   DrawTimeAxis(info);
