@@ -158,9 +158,6 @@ const CmdKeyword<Info> kKeywords[] = {
 #undef DC_LIMIT
 #undef DC_BOX
 
-// The last component cut at its first '.', with `ext` (folders kept).
-std::string WithExtension(const std::string& name, const char* ext) { return ReplaceExtension(name, ext); }
-
 // A slice template: the last component cut at its first '.' and to six
 // characters.
 std::string SliceTemplate(const std::string& name) {
@@ -273,9 +270,9 @@ int GetParameters(int argc, char** argv, SliceInfo* InfoPtr) {
     const size_t slash = first.find_last_of("/\\");
     in.inf_outfilename = slash == std::string::npos ? first : first.substr(slash + 1);
   }
-  in.inf_outfilename = WithExtension(in.inf_outfilename, ".INF");
-  if (!in.t3d_outfilename.empty()) in.t3d_outfilename = WithExtension(in.t3d_outfilename, ".T3D");
-  if (!in.sld_outfilename.empty()) in.sld_outfilename = WithExtension(in.sld_outfilename, ".SLD");
+  in.inf_outfilename = ReplaceExtension(in.inf_outfilename, ".INF");
+  if (!in.t3d_outfilename.empty()) in.t3d_outfilename = ReplaceExtension(in.t3d_outfilename, ".T3D");
+  if (!in.sld_outfilename.empty()) in.sld_outfilename = ReplaceExtension(in.sld_outfilename, ".SLD");
   in.pcx_outfilename = SliceTemplate(in.pcx_outfilename);
   in.txt_outfilename = SliceTemplate(in.txt_outfilename);
   return 0;
