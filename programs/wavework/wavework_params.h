@@ -7,6 +7,7 @@
 #include "cmd_files.h"
 #include "cmd_frame.h"
 #include "cmd_reader.h"
+#include "guarded_alloc.h"
 #include "radarfile.h"
 
 // The program as the frame shows it (its log is in ProgramFrame()).
@@ -88,8 +89,8 @@ struct WaveworkInfo : CmdFileLists {
   int num_cols = 0, num_rows = 0;
   // The current file's grid: num_cols traces of num_rows elements of
   // `datatype` (DataElementBytes bytes each) in one block; GridView() gives
-  // grid[trace][row] access.
-  std::vector<uint8_t> grid;
+  // grid[trace][row] access.  (Taken unset: the reader fills it whole.)
+  std::vector<uint8_t, GridAllocator<uint8_t>> grid;
   GprGridView GridView() {
     return {grid.data(), num_cols, num_rows, DataElementBytes(datatype)};
   }

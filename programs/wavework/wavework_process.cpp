@@ -224,8 +224,11 @@ bool IsPerTraceStep(int type) {
 namespace {
 
 // Doubles per block of traces for the per-trace steps: half a megabyte, so
-// that a block stays in the core's cache from one step to the next.
+// that a block stays in the core's cache from one step to the next.  The
+// pipeline of several threads holds three blocks of each segment at once,
+// each with a quarter of a megabyte for each thread.
 constexpr int64_t kBlockDoubles = 64 * 1024;
+constexpr int64_t kPipelineBlockDoubles = 32 * 1024;
 // With several threads each piece of work is cut into this many parts per
 // thread, so that a thread the system keeps waiting holds up little.
 constexpr int kPartsPerThread = 2;
@@ -335,15 +338,13 @@ class WorkerPool {
   bool stop_ = false;
 };
 
-// One stage of the stream: a run of per-trace steps over each block as it
-// comes, or one step across traces with its stream and the block of its
-// outputs waiting for the next stage.
+// One stage of the stream: a run of per-trace steps over each item as it
+// comes, or one step across traces with its stream.
 struct Stage {
   std::span<const ProcStep> steps;  // per-trace steps (when `across` is null)
   const ProcStep* across = nullptr;
   StepOutcome opened;               // the across step's outcome when opened
   TraceStream stream;
-  GprGrid<double> out;
 };
 
 // True for a stage whose result for a trace depends on that trace only as
@@ -351,22 +352,73 @@ struct Stage {
 // removal or the equalisation, a step that does not run.
 bool TraceWise(const Stage& st) { return st.across == nullptr || !TraceStreamLags(st.stream); }
 
-// The queue as one stream from the stored grid back into it: each block of
-// traces is converted into doubles, taken through the stages in order and
-// written back behind the traces still to be read (a stage's output trace c
-// comes after its input trace c, and stacking only shrinks the stream, so
-// the writing never overtakes the reading).  The steps across traces that
-// need a value of every trace first (global removals, equalisation) each
-// take a pass of their own over the stages before them.
+// What a slot of a segment holds for the link after it: nothing, a block of
+// traces (possibly none), or the end of the stream.
+enum class ItemKind { kNone, kData, kEnd };
+struct Item {
+  ItemKind kind = ItemKind::kNone;
+  int64_t n = 0;     // kData: the traces in the slot's grid
+  int64_t read = 0;  // the first segment's kData: the first trace converted into it
+};
+
+// The traces between two steps across traces (or between the grid and the
+// first one, or the last one and the grid): a few slots, each a block in
+// doubles with what it holds, and the grids of the runs of traces of the
+// segment's trace-wise link (several threads).
+struct Segment {
+  std::vector<GprGrid<double>> grids;
+  std::vector<Item> items;
+  std::vector<GprGrid<double>> runs;
+};
+
+// A link of the stream.  A trace-wise link runs stages [first, last) over
+// the items of its segment in place, in runs of their traces; the first
+// segment's converts its items from the grid first, and the last one of
+// the writing pass writes them back last.  An across link feeds stage
+// `first`'s stream the items of segment `seg` in order and puts its outputs
+// into segment `seg` + 1, or (the reducing link of a first pass) takes its
+// sums or base trace.
+struct Link {
+  bool across = false, reduce = false, write = false;
+  bool own = false;  // trace-wise runs take grids of their own (per-trace steps run over whole grids)
+  size_t first = 0, last = 0;
+  int seg = 0;
+  int delay = 0;               // iterations from an item of the segment being made to this link's turn
+  bool upstream_done = false;  // across: the end came in; the stream gives its last outputs
+  bool end_given = false;      // across: the end went out
+  // This iteration's work and what came of it.
+  Item item{};
+  int64_t outputs = 0;
+  bool reduced = false;
+  TraceStreamPos end{};
+  std::vector<const ProcStep*> failed_step{};
+  std::vector<StepOutcome> outcome{};
+};
+
+// The queue as one stream from the stored grid back into it, over blocks of
+// traces.  Its links are cut at the steps across traces whose outputs lag
+// their inputs (windows, stacking, the spatial median); each step that needs
+// a value of every trace first (global removals, equalisation) takes a pass
+// of its own over the links before it, its reduction the last link.
 //
-// With several threads every part of the work is cut the same way whatever
-// the data.  The trace-wise stages that follow one another (with the
-// conversion before them and the writing after them) run as one job over
-// runs of each block's traces, each run taken through them all in a grid of
-// its own; the windows, stacking and the global removals' first pass run
-// over runs of rows, each part taking every trace of the block for its rows
-// from its own copy of the stream's position.  Each value then goes through
-// the operations of one thread, in the same order.
+// On one thread each block goes through every link before the next block is
+// read.  With several threads the links form a pipeline: in each iteration
+// every link takes the item its upstream link made in the iteration before,
+// and all their parts are shared among the threads at once, so that an
+// across link, which takes the items one after another, runs beside the
+// trace-wise work on other blocks instead of holding it up.  Every part of
+// the work is cut the same way whatever the data: a trace-wise link's into
+// runs of the item's traces, each taken through the link's stages in a grid
+// of its own; an across link's into runs of rows where the stream does
+// enough for each value (RowParts), each taking every trace of the item for
+// its rows from its own copy of the stream's position.  Each value then
+// goes through the operations of one thread, in the same order, whichever
+// the thread.
+//
+// The traces are written back behind those still to be read: an output
+// trace c is made only once input trace c has been converted, in an earlier
+// iteration (stacking and the windows give no more outputs than they have
+// taken inputs).
 struct QueueStream {
   WaveworkInfo& in;
   std::vector<Stage> stages{};
@@ -374,135 +426,188 @@ struct QueueStream {
   BackPlan plan{};
   int64_t per_block = 1;
   WorkerPool* pool = nullptr;  // the threads that share the work
-  std::vector<GprGrid<double>> runs{};  // each run of traces' grid (several threads)
-  size_t limit = 0;      // this pass runs stages 0 .. limit-1, then reduces or writes
-  int64_t written = 0;   // traces written back
+  int lag = 0;                 // 1: the links form a pipeline (several threads)
+  std::vector<Segment> segments{};
+  std::vector<Link> links{};
+  int64_t next_read = 0;  // the next trace to convert
+  bool read_ended = false;
+  int64_t written = 0;    // traces written back
   bool failed = false;
-  bool reduced = false;  // the reducing stage of this pass has what it needs
+  bool done = false;      // the pass's last link has had the end, or the reduction what it needs
 
-  // The parts each piece of work is cut into: a fixed number for the
+  // The parts a trace-wise link's work is cut into: a fixed number for the
   // threads, whatever the data.
   int Parts() const { return pool != nullptr ? kPartsPerThread * pool->Size() : 1; }
   // The runs of rows of stream `s`: one for each thread where the stream
-  // does enough for each value (the spatial median, a wide smoothing);
-  // otherwise one, since the cost of handing the block's values from core
-  // to core exceeds what the other threads save.
+  // does enough for each value (the spatial median, a wide smoothing, the
+  // global removals' sums); otherwise one, since the cost of handing the
+  // block's values from core to core exceeds what the other threads save.
   int RowParts(const TraceStream& s) const {
-    const bool worth = s.kind == TraceStreamKind::kSpatialMedian ||
+    const bool worth = s.kind == TraceStreamKind::kSpatialMedian || TraceStreamReducesByRows(s) ||
                        (s.kind == TraceStreamKind::kSmoothHorizontally && s.w >= kSharedSmoothWidth);
     return pool != nullptr && worth ? pool->Size() : 1;
   }
-  void Share(int parts, const std::function<void(int part, int parts)>& job);
-  void ShareRows(Stage& st, const std::function<int64_t(TraceStreamPos& pos, int64_t r0, int64_t r1)>& job);
-  void Flow(size_t i, GprGrid<double>& block, int64_t read = -1);
-  void RunTraceWise(size_t i, size_t k, GprGrid<double>& block, int64_t read, bool write);
-  void Reduce(Stage& st, const GprGrid<double>& block);
-  void Finish(size_t i);
+  // Slots of each segment: one on a single thread; three in the pipeline
+  // (an item made, one worked on by the trace-wise link, one read by the
+  // next across link).
+  int Slots() const { return 2 * lag + 1; }
+  int SlotOf(int64_t iteration, int delay) const {
+    const int64_t s = Slots();
+    return int(((iteration - delay) % s + s) % s);
+  }
+  int TakeBuffers();
+  void BuildLinks(size_t stop);
+  int PartsOf(const Link& l) const;
+  void Start(Link& l, int64_t iteration);
+  void RunPart(Link& l, int p, int parts, int64_t iteration);
+  void Settle(Link& l, int64_t iteration);
+  void Iterate(std::span<Link> group, int64_t iteration);
   int Pass(size_t stop);
 };
 
-// Runs job(part, parts) once for each of `parts` parts (on one thread:
-// job(0, 1)).
-void QueueStream::Share(int parts, const std::function<void(int, int)>& job) {
-  if (pool == nullptr || parts == 1) {
-    job(0, 1);
-    return;
+// The links of a pass through stages 0 .. stop-1, into stage `stop`'s
+// reduction or (stop: the stage count) back into the grid.
+void QueueStream::BuildLinks(size_t stop) {
+  links.clear();
+  int seg = 0;
+  size_t i = 0;
+  for (;;) {
+    Link tw;
+    tw.seg = seg;
+    tw.first = i;
+    while (i < stop && TraceWise(stages[i])) ++i;
+    tw.last = i;
+    // A segment's items are made by its across link (or converted by its
+    // trace-wise one) and worked on by the trace-wise link an iteration later.
+    tw.delay = seg == 0 ? 0 : lag;
+    for (size_t j = tw.first; j < tw.last; ++j) tw.own = tw.own || (pool != nullptr && stages[j].across == nullptr);
+    tw.write = i == stages.size();
+    links.push_back(tw);
+    if (i == stop) break;
+    Link ac;
+    ac.across = true;
+    ac.first = ac.last = i;
+    ac.seg = seg;
+    ac.delay = tw.delay + lag;
+    links.push_back(ac);
+    ++seg;
+    ++i;
   }
-  pool->Run(parts, [&](int p) { job(p, parts); });
-}
-
-// Runs job(pos, r0, r1) over runs of the rows of stage `st`'s stream, one
-// run for each part, each from a copy of the stream's position; the job
-// returns the outputs it wrote into st.out, which then holds that many
-// traces, and the stream moves on to where the first run's position ended.
-void QueueStream::ShareRows(Stage& st, const std::function<int64_t(TraceStreamPos&, int64_t, int64_t)>& job) {
-  st.out.num_cols = per_block;
-  st.out.data.resize(size_t(per_block) * size_t(st.out.num_rows));
-  TraceStreamPos end;
-  int64_t outputs = 0;
-  Share(RowParts(st.stream), [&](int p, int parts) {
-    int64_t r0 = 0, r1 = 0;
-    TraceStreamRowRun(st.stream, p, parts, r0, r1);
-    TraceStreamPos pos = st.stream.pos;
-    const int64_t k = job(pos, r0, r1);
-    if (p == 0) {
-      end = pos;
-      outputs = k;
-    }
-  });
-  st.stream.pos = end;
-  st.out.num_cols = outputs;
-  st.out.data.resize(size_t(outputs) * size_t(st.out.num_rows));
-}
-
-// Takes `block` through stages i .. limit-1, then into the reduction of
-// stage `limit` or back into the grid.  With `read` >= 0 the block is first
-// converted from the grid's traces read .. read+block.num_cols-1.
-void QueueStream::Flow(size_t i, GprGrid<double>& block, int64_t read) {
-  if (failed || block.num_cols == 0) return;
-  size_t k = i;
-  while (k < limit && TraceWise(stages[k])) ++k;
-  const bool write = k == stages.size();
-  if (k > i || read >= 0 || write) RunTraceWise(i, k, block, read, write);
-  if (failed || write) return;
-  if (k == limit) {
-    Reduce(stages[k], block);
-    return;
+  if (stop < stages.size()) {
+    Link r;
+    r.across = r.reduce = true;
+    r.first = r.last = stop;
+    r.seg = seg;
+    r.delay = (seg == 0 ? 0 : lag) + lag;
+    links.push_back(r);
   }
-  // A window or a stack (a block gives at most one output for each trace
-  // put in).
-  Stage& st = stages[k];
-  ShareRows(st, [&](TraceStreamPos& pos, int64_t r0, int64_t r1) {
-    int64_t outputs = 0;
-    for (int64_t c = 0; c < block.num_cols; ++c) {
-      if (PutTraceStream(st.stream, pos, block[c], st.out[outputs], r0, r1)) ++outputs;
-    }
-    return outputs;
-  });
-  Flow(k + 1, st.out);
 }
 
-// The trace-wise stages i .. k-1 over the block, as one job over runs of its
-// traces: the conversion first (read >= 0), the writing back last (`write`;
-// the header rows first, in trace order, since a stacked trace's come from a
-// later trace that may be in the same block).  With several parts each run
-// of traces is taken through them in a grid of its own and copied back
-// unless it is written (where they run per-trace steps: these take whole
-// grids).  A step that fails does so on every run of traces:
-// the first run's outcome is logged, as one thread would have logged it.
-void QueueStream::RunTraceWise(size_t i, size_t k, GprGrid<double>& block, int64_t read, bool write) {
-  const int parts = Parts();
-  const int64_t n = block.num_cols;
-  const size_t rows = size_t(block.num_rows);
-  if (write) CopyHeaderRows(written, n, plan, grid);
-  bool own = false;  // the runs take grids of their own (the per-trace steps run over whole grids)
-  for (size_t j = i; j < k; ++j) own = own || (parts > 1 && stages[j].across == nullptr);
-  std::vector<const ProcStep*> failed_step(size_t(parts), nullptr);
-  std::vector<StepOutcome> outcome(static_cast<size_t>(parts));
-  Share(parts, [&](int p, int) {
+// Takes the segments' slots and the runs' grids for the writing pass (the
+// first passes use some of them).  Status as ProcessGprData's.
+int QueueStream::TakeBuffers() {
+  const uint64_t block = uint64_t(per_block) * uint64_t(grid.num_rows);
+  BuildLinks(stages.size());
+  segments.assign(size_t(links.back().seg + 1), Segment{});
+  for (Segment& seg : segments) {
+    seg.grids.resize(size_t(Slots()));
+    seg.items.assign(size_t(Slots()), Item{});
+    for (GprGrid<double>& g : seg.grids) {
+      if (!GuardedResize(g.data, block)) return kCopyNoMemory;
+      g.num_rows = grid.num_rows;
+    }
+  }
+  const uint64_t run = uint64_t(per_block / Parts() + 1) * uint64_t(grid.num_rows);
+  for (const Link& l : links) {
+    if (!l.own) continue;
+    std::vector<GprGrid<double>>& runs = segments[size_t(l.seg)].runs;
+    runs.resize(size_t(Parts()));
+    for (GprGrid<double>& g : runs) {
+      if (!GuardedResize(g.data, run)) return kCopyNoMemory;
+    }
+  }
+  return 0;
+}
+
+// The parts of link `l`'s work in this iteration (0: none).
+int QueueStream::PartsOf(const Link& l) const {
+  if (!l.across) return l.item.kind == ItemKind::kData && l.item.n > 0 ? Parts() : 0;
+  if (l.reduce) {
+    if (l.item.kind != ItemKind::kData || l.item.n == 0) return 0;
+    return RowParts(stages[l.first].stream);
+  }
+  if (l.item.kind == ItemKind::kData || (l.upstream_done && !l.end_given)) return RowParts(stages[l.first].stream);
+  return 0;
+}
+
+// Gives a slot's grid `cols` traces.
+void Shape(GprGrid<double>& g, int64_t cols) {
+  g.num_cols = cols;
+  g.data.resize(size_t(cols) * size_t(g.num_rows));
+}
+
+// Takes link `l`'s item for this iteration: the trace-wise link of the
+// first segment converts the next block (or gives the end), the others take
+// what their segment's slot holds.  The header rows of an item to be
+// written are copied first, in trace order (a stacked trace's come from a
+// later trace, which may be in the same item).
+void QueueStream::Start(Link& l, int64_t iteration) {
+  Segment& seg = segments[size_t(l.seg)];
+  const int slot = SlotOf(iteration, l.delay);
+  if (!l.across && l.seg == 0) {
+    Item& item = seg.items[size_t(slot)];
+    if (next_read < grid.num_cols) {
+      item = {ItemKind::kData, std::min(per_block, grid.num_cols - next_read), next_read};
+      next_read += item.n;
+    } else {
+      item = {read_ended ? ItemKind::kNone : ItemKind::kEnd, 0, 0};
+      read_ended = true;
+    }
+  }
+  l.item = seg.items[size_t(slot)];
+  // (the slots' grids were taken whole: these never reallocate)
+  Shape(seg.grids[size_t(slot)], l.item.n);
+  if (l.across && !l.reduce) Shape(segments[size_t(l.seg + 1)].grids[size_t(SlotOf(iteration, 0))], per_block);
+  if (l.across && l.item.kind == ItemKind::kEnd) l.upstream_done = true;
+  l.outputs = 0;
+  l.reduced = false;
+  const int parts = std::max(PartsOf(l), 1);
+  l.failed_step.assign(size_t(parts), nullptr);
+  l.outcome.assign(size_t(parts), StepOutcome{});
+  if (!l.across && l.write && l.item.kind == ItemKind::kData) CopyHeaderRows(written, l.item.n, plan, grid);
+}
+
+// Part p of link `l`'s work in this iteration.
+void QueueStream::RunPart(Link& l, int p, int parts, int64_t iteration) {
+  Segment& seg = segments[size_t(l.seg)];
+  GprGrid<double>& block = seg.grids[size_t(SlotOf(iteration, l.delay))];
+  if (!l.across) {
+    const int64_t n = l.item.n;
     const int64_t c0 = n * p / parts, c1 = n * (p + 1) / parts;
     if (c1 == c0) return;
+    const size_t rows = size_t(block.num_rows);
     GprGrid<double>* g = &block;  // the run's traces are g's c0 .. c1-1 ...
     int64_t g0 = c0;
-    if (own) {                    // ... or all of its own grid
-      GprGrid<double>& run = runs[size_t(p)];
+    const bool read = l.seg == 0;
+    if (l.own) {                  // ... or all of its own grid
+      GprGrid<double>& run = seg.runs[size_t(p)];
       run.num_cols = c1 - c0;
       run.num_rows = block.num_rows;
       run.data.resize(size_t(c1 - c0) * rows);
-      if (read < 0) std::copy_n(block[c0], run.data.size(), run.data.data());
+      if (!read) std::copy_n(block[c0], run.data.size(), run.data.data());
       g = &run;
       g0 = 0;
     }
-    if (read >= 0) ElemsToDoubles(in.datatype, grid.Col(read + c0), (*g)[g0], size_t(c1 - c0) * rows);
-    for (size_t j = i; j < k; ++j) {
+    if (read) ElemsToDoubles(in.datatype, grid.Col(l.item.read + c0), (*g)[g0], size_t(c1 - c0) * rows);
+    for (size_t j = l.first; j < l.last; ++j) {
       const Stage& st = stages[j];
       if (st.across == nullptr) {
         AttribScaling scaling = AttribScaling::kNone;
         for (const ProcStep& step : st.steps) {
           const StepOutcome o = RunStep(in, step, *g, scaling);
           if (o.status > 0) {
-            failed_step[size_t(p)] = &step;
-            outcome[size_t(p)] = o;
+            l.failed_step[size_t(p)] = &step;
+            l.outcome[size_t(p)] = o;
             if (o.examined) return;
           }
         }
@@ -510,84 +615,138 @@ void QueueStream::RunTraceWise(size_t i, size_t k, GprGrid<double>& block, int64
         ApplyTraceStream(st.stream, *g, g0, g0 + (c1 - c0));
       }
     }
-    if (write) BackConvertCols(in.datatype, (*g)[g0], written + c0, c1 - c0, plan, grid);
+    if (l.write) BackConvertCols(in.datatype, (*g)[g0], written + c0, c1 - c0, plan, grid);
     else if (g != &block) std::copy_n(g->data.data(), g->data.size(), block[c0]);
-  });
-  for (int p = 0; p < parts; ++p) {
-    if (failed_step[size_t(p)] != nullptr) {
-      if (!StepSucceeded(*failed_step[size_t(p)], outcome[size_t(p)])) failed = true;
-      break;
-    }
-  }
-  if (write && !failed) written += n;
-}
-
-// The first pass of stage `st` over a block: the global removals' sums by
-// runs of rows, the equalisation's base trace on one thread.
-void QueueStream::Reduce(Stage& st, const GprGrid<double>& block) {
-  TraceStream& s = st.stream;
-  if (!TraceStreamReducesByRows(s)) {
-    if (ReduceTraceStream(s, s.pos, block, 0, s.rows)) reduced = true;
     return;
   }
-  TraceStreamPos end;
-  Share(pool != nullptr ? pool->Size() : 1, [&](int p, int parts) {
-    int64_t r0 = 0, r1 = 0;
-    TraceStreamRowRun(s, p, parts, r0, r1);
-    TraceStreamPos pos = s.pos;
-    ReduceTraceStream(s, pos, block, r0, r1);
-    if (p == 0) end = pos;
-  });
-  s.pos = end;
+  Stage& st = stages[l.first];
+  TraceStream& s = st.stream;
+  int64_t r0 = 0, r1 = 0;
+  TraceStreamRowRun(s, p, parts, r0, r1);
+  TraceStreamPos pos = s.pos;
+  if (l.reduce) {
+    const bool reduced = ReduceTraceStream(s, pos, block, r0, r1);
+    if (p == 0) {
+      l.end = pos;
+      l.reduced = reduced;
+    }
+    return;
+  }
+  GprGrid<double>& out = segments[size_t(l.seg + 1)].grids[size_t(SlotOf(iteration, 0))];
+  int64_t outputs = 0;
+  if (l.item.kind == ItemKind::kData) {
+    for (int64_t c = 0; c < block.num_cols; ++c) {
+      if (PutTraceStream(s, pos, block[c], out[outputs], r0, r1)) ++outputs;
+    }
+  } else {
+    while (outputs < per_block && FinishTraceStream(s, pos, out[outputs], r0, r1)) ++outputs;
+  }
+  if (p == 0) {
+    l.end = pos;
+    l.outputs = outputs;
+  }
 }
 
-// Stage i's window gives its last outputs, a block at a time.
-void QueueStream::Finish(size_t i) {
-  Stage& st = stages[i];
-  bool more = true;
-  while (more && !failed) {
-    ShareRows(st, [&](TraceStreamPos& pos, int64_t r0, int64_t r1) {
-      int64_t outputs = 0;
-      while (outputs < per_block && FinishTraceStream(st.stream, pos, st.out[outputs], r0, r1)) ++outputs;
-      return outputs;
-    });
-    more = st.out.num_cols == per_block;
-    Flow(i + 1, st.out);
+// What link `l`'s work in this iteration leaves: the stream's new position
+// and the item an across link makes; the end of the pass; a failed step
+// (the first run's outcome is logged, as one thread would have logged it).
+void QueueStream::Settle(Link& l, int64_t iteration) {
+  if (!l.across) {
+    const int parts = int(l.failed_step.size());
+    for (int p = 0; p < parts; ++p) {
+      if (l.failed_step[size_t(p)] != nullptr) {
+        if (!StepSucceeded(*l.failed_step[size_t(p)], l.outcome[size_t(p)])) failed = true;
+        break;
+      }
+    }
+    if (l.write && !failed && l.item.kind == ItemKind::kData) written += l.item.n;
+    if (&l == &links.back() && l.item.kind == ItemKind::kEnd) done = true;
+    return;
   }
+  TraceStream& s = stages[l.first].stream;
+  const bool worked = PartsOf(l) > 0;
+  if (worked) s.pos = l.end;
+  if (l.reduce) {
+    if (l.reduced || l.item.kind == ItemKind::kEnd) done = true;
+    return;
+  }
+  Item& made = segments[size_t(l.seg + 1)].items[size_t(SlotOf(iteration, 0))];
+  if (l.item.kind == ItemKind::kData) {
+    made = {ItemKind::kData, l.outputs, 0};
+  } else if (l.upstream_done && !l.end_given) {
+    if (l.outputs > 0) {
+      made = {ItemKind::kData, l.outputs, 0};
+    } else {
+      made = {ItemKind::kEnd, 0, 0};
+      l.end_given = true;
+    }
+  } else {
+    made = {};
+  }
+}
+
+// One iteration of the links of `group`: each takes its item, their parts
+// run (shared among the threads), each settles.
+void QueueStream::Iterate(std::span<Link> group, int64_t iteration) {
+  int total = 0;
+  for (Link& l : group) {
+    Start(l, iteration);
+    total += PartsOf(l);
+  }
+  if (total == 0) {
+    for (Link& l : group) Settle(l, iteration);
+    return;
+  }
+  // The parts in link order, an across link's first: it holds up the
+  // iteration longest.
+  auto run = [&](int k) {
+    for (int pass = 0; pass < 2; ++pass) {
+      for (Link& l : group) {
+        if (l.across != (pass == 0)) continue;
+        const int parts = PartsOf(l);
+        if (k < parts) {
+          RunPart(l, k, parts, iteration);
+          return;
+        }
+        k -= parts;
+      }
+    }
+  };
+  if (pool == nullptr || total == 1) {
+    for (int k = 0; k < total; ++k) run(k);
+  } else {
+    pool->Run(total, run);
+  }
+  for (Link& l : group) Settle(l, iteration);
 }
 
 // Streams the stored grid through stages 0 .. stop-1 into stage `stop`'s
 // reduction, or (stop: the stage count) back into the grid.  Status as
 // ProcessGprData's.
 int QueueStream::Pass(size_t stop) {
-  limit = stop;
-  written = 0;
-  reduced = false;
+  BuildLinks(stop);
   for (size_t i = 0; i < stop; ++i) RestartTraceStream(stages[i].stream);
-  GprGrid<double> block;
-  if (!GuardedResize(block.data, uint64_t(per_block) * uint64_t(grid.num_rows))) return kCopyNoMemory;
-  block.num_rows = grid.num_rows;
-  for (int64_t first = 0; first < grid.num_cols && !failed && !reduced; first += per_block) {
-    const int64_t n = std::min(per_block, grid.num_cols - first);
-    block.num_cols = n;
-    block.data.resize(size_t(n) * size_t(grid.num_rows));
-    Flow(0, block, first);
-  }
-  // The windows give their last outputs, stage after stage.
-  for (size_t i = 0; i < stop && !failed && !reduced; ++i) {
-    if (stages[i].across != nullptr && TraceStreamLags(stages[i].stream)) Finish(i);
+  for (Segment& seg : segments) std::fill(seg.items.begin(), seg.items.end(), Item{});
+  next_read = 0;
+  read_ended = false;
+  written = 0;
+  done = false;
+  for (int64_t iteration = 0; !done && !failed; ++iteration) {
+    if (lag == 0) {
+      for (size_t k = 0; k < links.size() && !failed && !done; ++k) Iterate(std::span<Link>(&links[k], 1), iteration);
+    } else {
+      Iterate(links, iteration);
+    }
   }
   return failed ? 1 : 0;
 }
 
 // Opens each step across traces over the traces it will see.  Status as
 // ProcessGprData's.  Measuring, it opens them all whatever fails, logs
-// nothing and takes no blocks: what the streams take or asked for is then
-// in their records.
+// nothing: what the streams take or asked for is then in their records.
 int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = false) {
   int64_t traces = q.grid.num_cols;
   for (Stage& st : q.stages) {
-    st.out.num_rows = q.grid.num_rows;
     if (st.across == nullptr) continue;
     const ProcStep& step = *st.across;
     st.opened = FindProcStep(step.type)->open(q.in, step, traces, q.grid.num_rows, st.stream);
@@ -605,42 +764,44 @@ int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = fals
       for (int64_t c = 0; c < traces; ++c) source[size_t(c)] = source[size_t(c * k)];
       source.resize(size_t(traces));
     }
-    if (!measure && TraceStreamLags(st.stream) &&
-        !GuardedResize(st.out.data, uint64_t(q.per_block) * uint64_t(q.grid.num_rows)))
-      return kCopyNoMemory;
-    st.out.num_cols = q.per_block;
   }
   return 0;
 }
 
-// The stages of the queue fitted to the current file, over its grid, with
-// blocks for `threads` threads; returns `threads`.
-int BuildStages(WaveworkInfo& in, QueueStream& q, int threads) {
+// The stages of the queue fitted to the current file, over its grid.
+void BuildStages(WaveworkInfo& in, QueueStream& q) {
   q.stages.clear();
   const std::span<const ProcStep> steps(in.file_proc);
   q.grid = GprGridView{in.grid.data(), in.num_cols, in.num_rows, DataElementBytes(in.datatype)};
-  // Threads pay where there are per-trace steps or a step across traces
-  // that shares its rows among them; a queue of cheap steps across traces
-  // runs faster on one thread, its blocks staying in one core's cache.
-  bool shared = false;
   for (size_t i = 0; i < steps.size();) {
     size_t end = i;
     while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
     if (end > i) q.stages.emplace_back().steps = steps.subspan(i, end - i);
-    shared = shared || end > i;
-    if (end < steps.size()) {
-      q.stages.emplace_back().across = &steps[end];
-      const ProcStep& s = steps[end];
-      shared = shared || s.type == SPAT_MED ||
-               (s.type == HSMOOTH && 2 * int64_t(TruncatedStepValue(s.param)) + 1 >= kSharedSmoothWidth);
-    }
+    if (end < steps.size()) q.stages.emplace_back().across = &steps[end];
     i = end + 1;
   }
-  if (!shared) threads = 1;
+}
+
+// Blocks for `threads` threads, the links a pipeline where there are several.
+void SizeBlocks(const WaveworkInfo& in, QueueStream& q, int threads) {
+  q.lag = threads > 1 ? 1 : 0;
   // A block holds a cache-sized run of traces for each thread.
-  q.per_block = std::clamp<int64_t>(threads * (kBlockDoubles / std::max<int64_t>(in.num_rows, 1)), 1,
+  const int64_t doubles = threads > 1 ? threads * kPipelineBlockDoubles : kBlockDoubles;
+  q.per_block = std::clamp<int64_t>(doubles / std::max<int64_t>(in.num_rows, 1), 1,
                                     std::max<int64_t>(in.num_cols, 1));
-  return threads;
+}
+
+// The doubles of the blocks a run on `threads` threads takes: each
+// segment's slots and, with several threads, the runs of its trace-wise
+// link, over the stages as opened.
+uint64_t BlockDoubles(const QueueStream& q, int threads) {
+  const uint64_t block = uint64_t(q.per_block) * uint64_t(std::max<int64_t>(q.grid.num_rows, 0));
+  uint64_t segments = 1;
+  for (const Stage& st : q.stages) {
+    // (a window that could not be taken would lag too)
+    segments += st.across != nullptr && (TraceStreamLags(st.stream) || (st.stream.no_storage && st.stream.w > 0));
+  }
+  return segments * block * (threads > 1 ? 3 + 1 : 1);
 }
 
 }  // namespace
@@ -662,21 +823,22 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   }
 
   QueueStream q{in};
-  int threads = BuildStages(in, q, WorkerThreadsAllowed());
-  const int64_t rows = in.num_rows;
-  // Blocks for several threads are as many times larger; where memory is
-  // short one thread works with the smallest blocks.
-  if (threads > 1 && !MemoryAvailableFor(uint64_t(q.per_block) * uint64_t(rows) * sizeof(double) *
-                                         uint64_t(q.stages.size() + 1)))
-    threads = BuildStages(in, q, 1);
-
+  BuildStages(in, q);
   // source[c]: the input trace whose header rows stacked trace c carries.
   std::vector<int64_t> source(size_t(in.num_cols));
   std::iota(source.begin(), source.end(), int64_t(0));
   // The windows are taken before anything runs; a window that cannot be
   // held leaves the grid as read.
   if (const int status = OpenStages(q, source); status != 0) return status;
+  const int64_t rows = in.num_rows;
   q.plan = MakeBackPlan(in.datatype, rows, in.header_samps, in.first_proc_samp, ScalingOf(in.file_proc), source);
+
+  // Blocks for several threads are as many times larger, and the pipeline
+  // holds three of each segment; where memory is short one thread works
+  // with the smallest blocks.
+  int threads = WorkerThreadsAllowed();
+  SizeBlocks(in, q, threads);
+  if (threads > 1 && !MemoryAvailableFor(BlockDoubles(q, threads) * sizeof(double))) SizeBlocks(in, q, threads = 1);
 
   // The per-trace operators' storage is vouched for once per run rather than
   // once per block (no request of theirs exceeds four traces' worth).
@@ -685,19 +847,12 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   const bool granted = MemoryAvailableFor(uint64_t(grant_doubles) * 8 * sizeof(double) * uint64_t(threads));
   if (granted) grant.emplace(grant_doubles);
 
-  // Several threads share the work; each run of a block's traces takes a
-  // grid of its own.
   std::optional<WorkerPool> pool;
   if (threads > 1) {
-    const int parts = kPartsPerThread * threads;
-    const uint64_t part = uint64_t(q.per_block / parts + 1) * uint64_t(rows);
-    q.runs.resize(size_t(parts));
-    for (GprGrid<double>& g : q.runs) {
-      if (!GuardedResize(g.data, part)) return kCopyNoMemory;
-    }
     pool.emplace(threads, granted ? grant_doubles : 0);
     q.pool = &*pool;
   }
+  if (const int status = q.TakeBuffers(); status != 0) return status;
 
   // A first pass for each step that needs a value of every trace, then the
   // pass that writes.
@@ -722,17 +877,12 @@ uint64_t ProcessBytesNeeded(WaveworkInfo* InfoPtr) {
   }
   // (the figures of one thread, whose blocks are the smallest)
   QueueStream q{in};
-  const int threads = BuildStages(in, q, 1);
+  BuildStages(in, q);
   std::vector<int64_t> source(size_t(std::max(in.num_cols, 0)));
   OpenStages(q, source, true);
-  uint64_t doubles = uint64_t(q.per_block) * uint64_t(std::max(in.num_rows, 0));  // the block read
-  for (const Stage& st : q.stages) {
-    doubles += uint64_t(st.stream.doubles);
-    // (a window that could not be taken would lag too)
-    if (TraceStreamLags(st.stream) || (st.stream.no_storage && st.stream.w > 0) ||
-        (st.across == nullptr && threads > 1))
-      doubles += uint64_t(q.per_block) * uint64_t(in.num_rows);
-  }
+  SizeBlocks(in, q, 1);
+  uint64_t doubles = BlockDoubles(q, 1);
+  for (const Stage& st : q.stages) doubles += uint64_t(st.stream.doubles);
   const uint64_t grid_bytes =
       uint64_t(std::max(in.num_cols, 0)) * uint64_t(std::max(in.num_rows, 0)) * uint64_t(DataElementBytes(in.datatype));
   return grid_bytes + doubles * sizeof(double);

@@ -409,7 +409,7 @@ TEST(GetGprDataAsGrid, RefusesToReadOverAGridItHolds) {
   WriteFileBytes(dir.File("A.DZT"), MakeDztFile(Dzt(8, 64, 3)));
   WaveworkInfo in = InfoFor(dir.File("A.DZT"));
   ASSERT_EQ(GetGprDataAsGrid(0, &in), 0);
-  const std::vector<uint8_t> before = in.grid;
+  const auto before = in.grid;
   EXPECT_EQ(GetGprDataAsGrid(0, &in), 2);
   EXPECT_EQ(in.grid_allocated, 1);
   EXPECT_EQ(in.grid, before);

@@ -114,7 +114,7 @@ TEST(ProcessGprData, AnEmptyQueueWritesEveryTypeBackAsItWasRead) {
   for (int type : kAllTypes) {
     WaveworkInfo in = GridInfo(type, 7, 40, 3, 2, [type](int c, int r) { return RangeValue(type, c, r); });
     FitQueueToFile(&in);
-    const std::vector<uint8_t> before = in.grid;
+    const auto before = in.grid;
     ASSERT_EQ(ProcessGprData(&in), 0);
     EXPECT_EQ(in.grid, before) << "type " << type;
   }
@@ -263,7 +263,7 @@ TEST(ProcessGprData, EqualisationToTheMiddleTraceAfterStackingUsesTheStackedGrid
 TEST(ProcessGprData, ADeadBaseTraceSkipsEqualisationWithALogLine) {
   LogCapture log;
   WaveworkInfo in = GridInfo(2, 4, 10, 0, 0, [](int c, int r) { return c == 0 ? 0.0 : c * 10.0 + r; });
-  const std::vector<uint8_t> before = in.grid;
+  const auto before = in.grid;
   Queue(in, TRACE_EQUALIZE, 0);
   FitQueueToFile(&in);
   EXPECT_EQ(ProcessGprData(&in), 0);
@@ -275,7 +275,7 @@ TEST(ProcessGprData, AFailingStepStopsTheFileAndLeavesTheGridAsRead) {
   LogCapture log;
   // Trace 0 is dead, so equalising to it would log if the step ran.
   WaveworkInfo in = GridInfo(2, 10, 10, 0, 0, [](int c, int r) { return c == 0 ? 0.0 : c * 10.0 + r; });
-  const std::vector<uint8_t> before = in.grid;
+  const auto before = in.grid;
   Queue(in, AMP_SCALE, 2);
   Queue(in, STACK, 2);
   Queue(in, HSMOOTH, 1);  // refused: a half-width below 2
@@ -321,7 +321,7 @@ TEST_P(UnderAMemoryCap, OnlyAWindowThatCannotBeHeldIsStatus2WithTheGridAsRead) {
   FitQueueToFile(&in);
   WaveworkInfo uncapped = in;
   ASSERT_EQ(ProcessGprData(&uncapped), 0);
-  const std::vector<uint8_t> before = in.grid;
+  const auto before = in.grid;
   setenv("GPR_MEMORY_MB", "1", 1);
   const int status = ProcessGprData(&in);
   const uint64_t need = ProcessBytesNeeded(&in);
@@ -483,7 +483,7 @@ std::vector<uint8_t> StepByStep(WaveworkInfo in) {
   view.num_cols = g.num_cols;
   DoublesToGrid(g, in.datatype, hs, fs, scaling, source, view);
   in.grid.resize(size_t(g.num_cols) * size_t(in.num_rows) * size_t(view.elem_bytes));
-  return in.grid;
+  return {in.grid.begin(), in.grid.end()};
 }
 
 struct BlockLayout {
@@ -599,7 +599,7 @@ TEST(ProcStepTable, AQueueWithACodeThatIsNotAStepDoesNotRun) {
   for (size_t at : {size_t(0), size_t(1), size_t(2)}) {
     LogCapture log;
     WaveworkInfo in = GridInfo(2, 8, 12, 0, 0, [](int c, int r) { return c * 10.0 + r; });
-    const std::vector<uint8_t> before = in.grid;
+    const auto before = in.grid;
     Queue(in, AMP_SCALE, 2);
     Queue(in, STACK, 2);
     in.proc_type.insert(in.proc_type.begin() + std::ptrdiff_t(at), 9);

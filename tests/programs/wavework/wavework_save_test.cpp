@@ -2,6 +2,7 @@
 // writers, on grids filled by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -282,7 +283,7 @@ TEST_F(SaveTest, Dt1OutputIsTheGridAndItsHdTellsTheTracesWritten) {
   WaveworkInfo in = Dt1Record(dir, 50, 2);  // two traces left, as after a stack of 4
   ASSERT_EQ(SaveGprData(&in), 0) << Log();
 
-  EXPECT_EQ(ReadFileBytes(dir.File("OUT.DT1")), in.grid);
+  EXPECT_EQ(ReadFileBytes(dir.File("OUT.DT1")), std::vector<uint8_t>(in.grid.begin(), in.grid.end()));
   SsHdInfo hd;
   InitSsHdInfo(&hd);
   ASSERT_EQ(GetSsHdFile(0, &hd, dir.File("OUT.HD").c_str()), 0);
@@ -335,7 +336,7 @@ TEST_F(SaveTest, SegyOutputStatesTheDataWritten) {
     ASSERT_EQ(SaveGprData(&in), 0) << Log();
     std::vector<uint8_t> file = ReadFileBytes(dir.File("out.sgy"));
     ASSERT_EQ(file.size(), 3600 + in.grid.size());
-    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 3600, file.end()), in.grid);
+    EXPECT_TRUE(std::equal(file.begin() + 3600, file.end(), in.grid.begin()));
     SegyReelHdr reel;
     std::memcpy(reel.b, file.data(), 3600);
     EXPECT_EQ(reel.FormatCode(), c.format);

@@ -165,7 +165,7 @@ TEST_P(StreamedQueue, GivesTheBytesOfTheWholeCopyForRandomQueuesAndGrids) {
                  ", ticks " + std::to_string(tick_rows) + ": " + queue.str());
     WaveworkInfo reference = in;
     const int want = RunOverWholeCopy(reference);
-    const std::vector<uint8_t> before = in.grid;
+    const auto before = in.grid;
     ASSERT_EQ(ProcessGprData(&in), want);
     if (want == 0) {
       ++ran;
