@@ -229,6 +229,8 @@ namespace {
 // each with a quarter of a megabyte for each thread.
 constexpr int64_t kBlockDoubles = 64 * 1024;
 constexpr int64_t kPipelineBlockDoubles = 32 * 1024;
+// Tests: doubles per block whatever the thread count (0: as above).
+int64_t block_doubles_for_test = 0;
 // With several threads each piece of work is cut into this many parts per
 // thread, so that a thread the system keeps waiting holds up little.
 constexpr int kPartsPerThread = 2;
@@ -786,7 +788,8 @@ void BuildStages(WaveworkInfo& in, QueueStream& q) {
 void SizeBlocks(const WaveworkInfo& in, QueueStream& q, int threads) {
   q.lag = threads > 1 ? 1 : 0;
   // A block holds a cache-sized run of traces for each thread.
-  const int64_t doubles = threads > 1 ? threads * kPipelineBlockDoubles : kBlockDoubles;
+  int64_t doubles = threads > 1 ? threads * kPipelineBlockDoubles : kBlockDoubles;
+  if (block_doubles_for_test > 0) doubles = block_doubles_for_test;
   q.per_block = std::clamp<int64_t>(doubles / std::max<int64_t>(in.num_rows, 1), 1,
                                     std::max<int64_t>(in.num_cols, 1));
 }
@@ -869,6 +872,8 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   in.grid.resize(size_t(in.num_cols) * size_t(in.num_rows) * size_t(DataElementBytes(in.datatype)));
   return 0;
 }
+
+void SetBlockDoublesForTest(int64_t doubles) { block_doubles_for_test = doubles; }
 
 uint64_t ProcessBytesNeeded(WaveworkInfo* InfoPtr) {
   WaveworkInfo& in = *InfoPtr;

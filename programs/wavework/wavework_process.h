@@ -42,6 +42,11 @@ constexpr int kCopyNoMemory = 2;
 // and block of outputs.
 uint64_t ProcessBytesNeeded(WaveworkInfo* InfoPtr);
 
+// Tests: blocks of `doubles` doubles (at least one trace) whatever the
+// thread count, so that small grids flow through many blocks; 0 restores
+// the sizes of a run.
+void SetBlockDoublesForTest(int64_t doubles);
+
 // True for a step whose result for a trace depends on that trace only (its
 // record says so); false for the steps across traces and for a code that is
 // not a step.

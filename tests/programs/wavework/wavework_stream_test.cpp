@@ -125,8 +125,17 @@ struct ThreadCap {
   ~ThreadCap() { unsetenv("GPR_THREADS"); }
 };
 
-// The per-trace steps on one thread and shared by three (blocks cut into
-// runs of traces of unequal counts); the values must not depend on it.
+// Blocks of a few traces while it lives.
+struct SmallBlocks {
+  explicit SmallBlocks(int64_t doubles) { SetBlockDoublesForTest(doubles); }
+  ~SmallBlocks() { SetBlockDoublesForTest(0); }
+};
+
+// On one thread, on three and on eight (blocks cut into runs of traces of
+// unequal counts, the links a pipeline); the values must not depend on it.
+// Half the rounds take blocks of 1 to 40 traces, so that many blocks are in
+// the pipeline at once and the windows' last outputs (up to hundreds of
+// traces) come out over several blocks.
 class StreamedQueue : public testing::TestWithParam<int> {};
 
 TEST_P(StreamedQueue, GivesTheBytesOfTheWholeCopyForRandomQueuesAndGrids) {
@@ -163,10 +172,15 @@ TEST_P(StreamedQueue, GivesTheBytesOfTheWholeCopyForRandomQueuesAndGrids) {
     SCOPED_TRACE("round " + std::to_string(round) + ", type " + std::to_string(type) + ", " +
                  std::to_string(cols) + " x " + std::to_string(rows) + ", header " + std::to_string(header) +
                  ", ticks " + std::to_string(tick_rows) + ": " + queue.str());
+    const int64_t block = pick(0, 1) ? int64_t(rows) * pick(1, 40) : 0;
+    SCOPED_TRACE("blocks of " + (block > 0 ? std::to_string(block / rows) + " traces" : std::string("a run")));
     WaveworkInfo reference = in;
     const int want = RunOverWholeCopy(reference);
     const auto before = in.grid;
-    ASSERT_EQ(ProcessGprData(&in), want);
+    {
+      const SmallBlocks small(block);
+      ASSERT_EQ(ProcessGprData(&in), want);
+    }
     if (want == 0) {
       ++ran;
       ASSERT_EQ(in.num_cols, reference.num_cols);
