@@ -771,17 +771,29 @@ int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = fals
 }
 
 // The stages of the queue fitted to the current file, over its grid.
-void BuildStages(WaveworkInfo& in, QueueStream& q) {
+// True where threads pay: the queue has per-trace steps or a step across
+// traces that shares its rows among them.  A queue of cheap steps across
+// traces alone runs faster on one thread, its blocks staying in one core's
+// cache.
+bool BuildStages(WaveworkInfo& in, QueueStream& q) {
   q.stages.clear();
   const std::span<const ProcStep> steps(in.file_proc);
   q.grid = GprGridView{in.grid.data(), in.num_cols, in.num_rows, DataElementBytes(in.datatype)};
+  bool shared = false;
   for (size_t i = 0; i < steps.size();) {
     size_t end = i;
     while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
     if (end > i) q.stages.emplace_back().steps = steps.subspan(i, end - i);
-    if (end < steps.size()) q.stages.emplace_back().across = &steps[end];
+    shared = shared || end > i;
+    if (end < steps.size()) {
+      q.stages.emplace_back().across = &steps[end];
+      const ProcStep& s = steps[end];
+      shared = shared || s.type == SPAT_MED ||
+               (s.type == HSMOOTH && 2 * int64_t(TruncatedStepValue(s.param)) + 1 >= kSharedSmoothWidth);
+    }
     i = end + 1;
   }
+  return shared;
 }
 
 // Blocks for `threads` threads, the links a pipeline where there are several.
@@ -826,7 +838,7 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   }
 
   QueueStream q{in};
-  BuildStages(in, q);
+  const bool shared = BuildStages(in, q);
   // source[c]: the input trace whose header rows stacked trace c carries.
   std::vector<int64_t> source(size_t(in.num_cols));
   std::iota(source.begin(), source.end(), int64_t(0));
@@ -839,7 +851,7 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   // Blocks for several threads are as many times larger, and the pipeline
   // holds three of each segment; where memory is short one thread works
   // with the smallest blocks.
-  int threads = WorkerThreadsAllowed();
+  int threads = shared ? WorkerThreadsAllowed() : 1;
   SizeBlocks(in, q, threads);
   if (threads > 1 && !MemoryAvailableFor(BlockDoubles(q, threads) * sizeof(double))) SizeBlocks(in, q, threads = 1);
 
