@@ -28,6 +28,12 @@ struct GridAllocator : std::allocator<T> {
   GridAllocator() = default;
   template <typename U>
   GridAllocator(const GridAllocator<U>&) noexcept {}
+  // Blocks of 8 MB or more are backed by large pages where the system can.
+  T* allocate(size_t n) {
+    T* p = std::allocator<T>::allocate(n);
+    if (n * sizeof(T) >= (size_t(8) << 20)) AdviseLargeBlock(p, n * sizeof(T));
+    return p;
+  }
   template <typename U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;

@@ -396,6 +396,12 @@ uint64_t FreeMemoryBytes();
 // free figure).  Large allocations ask this first, since Linux over-commits.
 bool MemoryAvailableFor(uint64_t bytes);
 
+// Asks the system to back a large block (of at least a few megabytes) that
+// is about to be filled whole with large pages where it can, so that filling
+// it takes a page fault per two megabytes instead of per four kilobytes.
+// Only a request: nothing changes where the system does not take it.
+void AdviseLargeBlock(void* p, uint64_t bytes);
+
 // The threads a program may work with: the processors the system reports
 // (at least 1, at most 8), capped by GPR_THREADS.
 int WorkerThreadsAllowed();
