@@ -771,15 +771,15 @@ int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = fals
 }
 
 // The stages of the queue fitted to the current file, over its grid.
-// True where threads pay: the queue has per-trace steps or a step across
-// traces that shares its rows among them.  A queue of cheap steps across
-// traces alone runs faster on one thread, its blocks staying in one core's
-// cache.
+// True where threads pay: everywhere but in a queue of cheap windows alone
+// (windowed removals, narrow smoothing, stacking), which runs faster on one
+// thread, its blocks staying in one core's cache while the window takes them
+// one after another.
 bool BuildStages(WaveworkInfo& in, QueueStream& q) {
   q.stages.clear();
   const std::span<const ProcStep> steps(in.file_proc);
   q.grid = GprGridView{in.grid.data(), in.num_cols, in.num_rows, DataElementBytes(in.datatype)};
-  bool shared = false;
+  bool shared = steps.empty();
   for (size_t i = 0; i < steps.size();) {
     size_t end = i;
     while (end < steps.size() && IsPerTraceStep(steps[end].type)) ++end;
@@ -788,8 +788,9 @@ bool BuildStages(WaveworkInfo& in, QueueStream& q) {
     if (end < steps.size()) {
       q.stages.emplace_back().across = &steps[end];
       const ProcStep& s = steps[end];
-      shared = shared || s.type == SPAT_MED ||
-               (s.type == HSMOOTH && 2 * int64_t(TruncatedStepValue(s.param)) + 1 >= kSharedSmoothWidth);
+      const bool cheap = s.type == WIND_REM || s.type == WIND_DIFF || s.type == STACK ||
+                         (s.type == HSMOOTH && 2 * int64_t(TruncatedStepValue(s.param)) + 1 < kSharedSmoothWidth);
+      shared = shared || !cheap;
     }
     i = end + 1;
   }

@@ -17,13 +17,15 @@
 // traces holds only its window of traces, and the global removals and the
 // equalisation take a first pass of their own for the value they need of
 // every trace (or of the base trace).  The work is shared among up to
-// WorkerThreadsAllowed() threads (one where memory is short), cut into a
-// fixed number of parts for the thread count: the conversions and the
-// per-trace steps into runs of each block's traces, the windows, stacking
-// and the global removals' sums into runs of rows.  The values are bit for
-// bit those of running each step over a whole copy of the grid in doubles,
-// whatever the thread count.  A stacking
-// step reduces InfoPtr->num_cols.  Trace-header rows and DZT tick-mark rows
+// WorkerThreadsAllowed() threads (one where memory is short, or for a queue
+// of cheap windows alone): the links of the queue between the steps across
+// traces then form a pipeline, each working on another block at once, and
+// each link's work is cut into a fixed number of parts for the thread
+// count: the conversions and the per-trace steps into runs of each block's
+// traces, the wide windows and the global removals' sums into runs of rows.
+// The values are bit for bit those of running each step over a whole copy
+// of the grid in doubles, whatever the thread count.  A stacking step
+// reduces InfoPtr->num_cols.  Trace-header rows and DZT tick-mark rows
 // are written back as they were (after stacking: those of the trace the
 // stacked trace took them from).  Every window is taken and every step's
 // arguments checked before any trace is written, so a refused step or a
