@@ -579,7 +579,7 @@ void QueueStream::Start(Link& l, int64_t iteration) {
   if (!l.across && l.write && l.item.kind == ItemKind::kData) CopyHeaderRows(written, l.item.n, plan, grid);
 }
 
-// Part p of link `l`'s work in this iteration.
+// Does part p of link `l`'s work in this iteration.
 void QueueStream::RunPart(Link& l, int p, int parts, int64_t iteration) {
   Segment& seg = segments[size_t(l.seg)];
   GprGrid<double>& block = seg.grids[size_t(SlotOf(iteration, l.delay))];

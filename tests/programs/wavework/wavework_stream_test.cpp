@@ -145,8 +145,9 @@ TEST_P(StreamedQueue, GivesTheBytesOfTheWholeCopyForRandomQueuesAndGrids) {
   for (int round = 0; round < 160; ++round) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     const int type = kTypes[pick(0, int(std::size(kTypes)) - 1)];
-    // Up to 700 traces of up to 400 rows: blocks of 64 K doubles hold 164
-    // traces or more, so most grids span several blocks.
+    // Up to 700 traces of up to 400 rows: a run's blocks (64 K doubles on
+    // one thread, 32 K per thread on several) hold 164 traces or more, so
+    // many grids fit in one block; the rounds with small blocks span many.
     const int cols = pick(1, 4) == 1 ? pick(1, 30) : pick(30, 700);
     const int rows = pick(1, 3) == 1 ? pick(8, 40) : pick(40, 400);
     const int header = pick(0, 1) ? 0 : pick(1, 4);
