@@ -84,9 +84,11 @@ def run(*args):
     return subprocess.run(list(args), capture_output=True, timeout=20)
 
 
-def find_window(name, timeout=15):
+def find_window(name, timeout=60):
     # A loaded machine may map the window (or rename it) a while after the
-    # probe said it was ready, and xdotool's own wait can give up early.
+    # probe said it was ready, and xdotool's own wait can give up early; in
+    # the sanitizer build at the end of a full parallel run this has taken
+    # more than 15 s.
     deadline = time.time() + timeout
     while True:
         r = run("xdotool", "search", "--onlyvisible", "--name", name)

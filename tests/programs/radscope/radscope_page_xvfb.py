@@ -26,7 +26,7 @@ def run(*args):
     return subprocess.run(list(args), capture_output=True, timeout=20)
 
 
-def find_window(name, timeout=30):
+def find_window(name, timeout=60):
     deadline = time.time() + timeout
     while True:
         ids = run("xdotool", "search", "--onlyvisible", "--name", name).stdout.split()
