@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -175,8 +176,8 @@ TEST(ReadSegyReelHdr, ByteOrderFormatAndTraceCount) {
   for (const Case& c : cases) {
     SegyReelHdr h = reel;
     h.SetI16(kSgyFormatCode, int16_t(c.format_word));
-    std::vector<uint8_t> bytes(h.b, h.b + kSegyReelHdrBytes);
-    bytes.resize(bytes.size() + c.extra_bytes, 0);
+    std::vector<uint8_t> bytes(kSegyReelHdrBytes + size_t(c.extra_bytes), 0);
+    std::copy(h.b, h.b + kSegyReelHdrBytes, bytes.begin());
     WriteFileBytes(t.File("a.sgy"), bytes);
     int order = -5;
     int64_t count = 99;
@@ -219,8 +220,8 @@ TEST(ReadSegyReelHdr, ZeroSamplesPerTraceIsAnErrorNotADivision) {
   a.samples = 0;
   SegyReelHdr reel;
   ASSERT_EQ(a.Build(&reel), 0);
-  std::vector<uint8_t> bytes(reel.b, reel.b + kSegyReelHdrBytes);
-  bytes.resize(bytes.size() + 1000, 0);
+  std::vector<uint8_t> bytes(kSegyReelHdrBytes + size_t(1000), 0);
+  std::copy(reel.b, reel.b + kSegyReelHdrBytes, bytes.begin());
   WriteFileBytes(t.File("z.sgy"), bytes);
   int order = 0;
   int64_t count = 0;
@@ -239,8 +240,8 @@ TEST(ReadSegyReelHdr, SampleCountsAbove32767AreCountedUnsigned) {
   SegyReelHdr reel;
   reel.SetI16(kSgyFormatCode, 3);
   PutLeU16(reel.b + kSgySamplesPerTrace, 40000);
-  std::vector<uint8_t> bytes(reel.b, reel.b + kSegyReelHdrBytes);
-  bytes.resize(bytes.size() + 2 * (240 + 80000), 0);
+  std::vector<uint8_t> bytes(kSegyReelHdrBytes + size_t(2 * (240 + 80000)), 0);
+  std::copy(reel.b, reel.b + kSegyReelHdrBytes, bytes.begin());
   WriteFileBytes(t.File("big.sgy"), bytes);
   int order = 0;
   int64_t count = 0;

@@ -120,13 +120,13 @@ const char* SingleChannelRefusal(const SurveyFileOptions& opt) {
 // Streams trace header + samples for every trace through one buffer.
 template <typename MakeHeader>
 int StreamTraces(OutputFile& out, const SurveyModel& m, int header_bytes, MakeHeader make_header) {
-  const int n = m.p.samples;
-  std::vector<uint8_t> rec(size_t(header_bytes) + 2 * size_t(n));
-  std::vector<int16_t> s(static_cast<size_t>(n));
+  const size_t n = size_t(std::max(m.p.samples, 0));
+  std::vector<uint8_t> rec(size_t(std::max(header_bytes, 0)) + 2 * n);
+  std::vector<int16_t> s(n);
   for (int64_t t = 0; t < m.p.traces; ++t) {
     make_header(t, rec.data());
     SurveyTraceSigned16(m, t, s.data());
-    for (int i = 0; i < n; ++i) PutLeI16(&rec[size_t(header_bytes) + 2 * size_t(i)], s[size_t(i)]);
+    for (size_t i = 0; i < n; ++i) PutLeI16(&rec[size_t(header_bytes) + 2 * i], s[i]);
     if (!out.Write(rec.data(), rec.size())) return kSurveyWriteFailed;
   }
   return 0;
