@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <bit>
 #include <cfloat>
 #include <climits>
@@ -262,6 +263,9 @@ bool StepSucceeded(const ProcStep& step, const StepOutcome& o) {
 // it first: a thread that the system keeps waiting leaves its parts to the
 // others.  Each worker holds an operator storage grant of its own for its
 // lifetime.  Which thread runs a part never changes what the part computes.
+// A thread out of work waits a tenth of a millisecond for more before it
+// blocks: the pipeline hands out a job every few hundred microseconds, and
+// waking a blocked thread costs about as much as a part's work.
 class WorkerPool {
  public:
   WorkerPool(int threads, int64_t grant_doubles) {
@@ -271,6 +275,7 @@ class WorkerPool {
     {
       std::lock_guard<std::mutex> lock(m_);
       stop_ = true;
+      stopped_.store(true);
     }
     go_.notify_all();
     for (std::thread& t : workers_) t.join();
@@ -286,17 +291,30 @@ class WorkerPool {
       std::lock_guard<std::mutex> lock(m_);
       job_ = &job;
       count_ = count;
-      done_count_ = 0;
+      done_count_.store(0);
       generation = ++generation_;
       next_.store(uint64_t(generation) << 32);
+      published_.store(generation);
     }
     go_.notify_all();
     Take(generation, count, &job);
+    SpinUntil([&] { return done_count_.load() == count; });
     std::unique_lock<std::mutex> lock(m_);
-    done_.wait(lock, [this] { return done_count_ == count_; });
+    done_.wait(lock, [&] { return done_count_.load() == count; });
   }
 
  private:
+  // Waits a little for `ready` before the caller blocks: the next job (or
+  // the last part of this one) usually comes within microseconds, and
+  // waking a blocked thread takes longer than that.
+  template <class Ready>
+  static void SpinUntil(Ready ready) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 1; !ready(); ++k) {
+      if (k % 64 == 0 && std::chrono::steady_clock::now() - start > std::chrono::microseconds(100)) return;
+    }
+  }
+
   // Runs the parts of job `generation` that no thread has taken yet.  The
   // generation travels with the next part's number, so that a thread late
   // for one job cannot take a part of the next.
@@ -309,16 +327,19 @@ class WorkerPool {
         if (uint32_t(v >> 32) != generation || int(uint32_t(v)) >= count) return;
       } while (!next_.compare_exchange_weak(v, v + 1));
       (*job)(int(uint32_t(v)));
-      std::lock_guard<std::mutex> lock(m_);
-      if (++done_count_ == count_) done_.notify_one();
+      if (done_count_.fetch_add(1) + 1 == count) {
+        std::lock_guard<std::mutex> lock(m_);
+        done_.notify_one();
+      }
     }
   }
 
   void Work(int64_t grant_doubles) {
     OperatorStorageGrant grant(grant_doubles);
     uint32_t seen = 0;
-    std::unique_lock<std::mutex> lock(m_);
     for (;;) {
+      SpinUntil([&] { return published_.load() != seen || stopped_.load(); });
+      std::unique_lock<std::mutex> lock(m_);
       go_.wait(lock, [&] { return stop_ || generation_ != seen; });
       if (stop_) return;
       seen = generation_;
@@ -326,7 +347,6 @@ class WorkerPool {
       const int count = count_;
       lock.unlock();
       Take(seen, count, job);
-      lock.lock();
     }
   }
 
@@ -335,8 +355,11 @@ class WorkerPool {
   std::condition_variable go_, done_;
   const std::function<void(int)>* job_ = nullptr;
   std::atomic<uint64_t> next_{0};  // the job's generation, then its next part
+  std::atomic<int> done_count_{0};
+  std::atomic<uint32_t> published_{0};  // generation_, read without the lock
+  std::atomic<bool> stopped_{false};
   uint32_t generation_ = 0;
-  int count_ = 0, done_count_ = 0;
+  int count_ = 0;
   bool stop_ = false;
 };
 
