@@ -186,7 +186,6 @@ void SetScreenMode(const ModeRow& row, int mode, bool keep) {
 
 // ---------------------------------------------------------------- streams
 bool g_stream_rotated = false;
-bool g_stream_written = true;  // the last stream finished reached its file
 
 void WriteHpglHeader() {
   if (pk_rotate == 1)
@@ -258,8 +257,9 @@ void OpenStream(const char* device) {
 }
 
 // Writes the trailer of the open stream, closes it and puts the file in
-// its place (or removes it when a write failed).
-void FinishStream() {
+// its place (or removes it when a write failed); false when the file could
+// not be written whole.
+bool FinishStream() {
   PkState& g = Pk();
   if (g.stream == PkStream::Hpgl) {
     PkPrintf("PU;PG;\n");
@@ -271,12 +271,12 @@ void FinishStream() {
   }
   bool written = true;
   if (pk_fp != nullptr) written = StreamFile().Commit();  // a failed write, close or rename removes the temporary
-  g_stream_written = pk_fp == nullptr || written;
   pk_fp = nullptr;
   g.stream = PkStream::None;
   g.eps_path_open = false;
   g.eps_has_point = false;
   g_stream_rotated = false;
+  return written;
 }
 
 }  // namespace
@@ -441,9 +441,9 @@ extern "C" int init_graphics(int arg, const char* device) {
 
 extern "C" int pk_close_stream(void) {
   const bool had_stream = pk_fp != nullptr;
-  FinishStream();
+  const bool written = FinishStream();
   Pk().hpgl_state = 0;
-  return had_stream && g_stream_written ? 1 : 0;
+  return had_stream && written ? 1 : 0;
 }
 
 extern "C" void close_graphics(void) {
