@@ -206,7 +206,6 @@ struct ScanlookInfo {
 
   // The debug file "gpdebug.txt" (CR LF text), open from the start to Esc.
   OutputFile debug_out;
-  std::string debug_text;        // DOS text waiting to be written
   bool debug_last_cr = false;
 };
 

@@ -221,17 +221,15 @@ void ScanlookDebugPrintf(ScanlookInfo& info, const char* fmt, ...) {
   va_start(ap, fmt);
   const std::string text = VFormatText(fmt, ap);
   va_end(ap);
-  AppendDosText(info.debug_text, text, info.debug_last_cr);
-  if (info.debug_text.size() >= 65536 && info.debug_out.IsOpen()) {
-    info.debug_out.Write(info.debug_text.data(), info.debug_text.size());
-    info.debug_text.clear();
-  }
+  if (!info.debug_out.IsOpen()) return;
+  // (the output file buffers its writes)
+  std::string dos;
+  AppendDosText(dos, text, info.debug_last_cr);
+  info.debug_out.Write(dos.data(), dos.size());
 }
 
 void FinishScanlookDebug(ScanlookInfo& info) {
   if (!info.debug_out.IsOpen()) return;
-  info.debug_out.Write(info.debug_text.data(), info.debug_text.size());
-  info.debug_text.clear();
   if (!info.debug_out.Commit()) std::printf("\nUnable to write dbfile %s\n", kDebugFileName);
 }
 
