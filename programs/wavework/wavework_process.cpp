@@ -274,8 +274,7 @@ class WorkerPool {
   ~WorkerPool() {
     {
       std::lock_guard<std::mutex> lock(m_);
-      stop_ = true;
-      stopped_.store(true);
+      stop_.store(true);
     }
     go_.notify_all();
     for (std::thread& t : workers_) t.join();
@@ -286,15 +285,13 @@ class WorkerPool {
   int Size() const { return int(workers_.size()) + 1; }
 
   void Run(int count, const std::function<void(int)>& job) {
-    uint32_t generation = 0;
+    const uint32_t generation = ++generation_;
     {
       std::lock_guard<std::mutex> lock(m_);
       job_ = &job;
       count_ = count;
       done_count_.store(0);
-      generation = ++generation_;
       next_.store(uint64_t(generation) << 32);
-      published_.store(generation);
     }
     go_.notify_all();
     Take(generation, count, &job);
@@ -314,6 +311,9 @@ class WorkerPool {
       if (k % 64 == 0 && std::chrono::steady_clock::now() - start > std::chrono::microseconds(100)) return;
     }
   }
+
+  // The generation of the job most recently handed out.
+  uint32_t Published() const { return uint32_t(next_.load() >> 32); }
 
   // Runs the parts of job `generation` that no thread has taken yet.  The
   // generation travels with the next part's number, so that a thread late
@@ -338,11 +338,11 @@ class WorkerPool {
     OperatorStorageGrant grant(grant_doubles);
     uint32_t seen = 0;
     for (;;) {
-      SpinUntil([&] { return published_.load() != seen || stopped_.load(); });
+      SpinUntil([&] { return Published() != seen || stop_.load(); });
       std::unique_lock<std::mutex> lock(m_);
-      go_.wait(lock, [&] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
+      go_.wait(lock, [&] { return stop_.load() || Published() != seen; });
+      if (stop_.load()) return;
+      seen = Published();
       const std::function<void(int)>* job = job_;
       const int count = count_;
       lock.unlock();
@@ -356,11 +356,9 @@ class WorkerPool {
   const std::function<void(int)>* job_ = nullptr;
   std::atomic<uint64_t> next_{0};  // the job's generation, then its next part
   std::atomic<int> done_count_{0};
-  std::atomic<uint32_t> published_{0};  // generation_, read without the lock
-  std::atomic<bool> stopped_{false};
-  uint32_t generation_ = 0;
+  std::atomic<bool> stop_{false};
+  uint32_t generation_ = 0;  // (the calling thread's count of jobs)
   int count_ = 0;
-  bool stop_ = false;
 };
 
 // One stage of the stream: a run of per-trace steps over each item as it
@@ -740,7 +738,7 @@ void QueueStream::Iterate(std::span<Link> group, int64_t iteration) {
   if (pool == nullptr || total == 1) {
     for (int k = 0; k < total; ++k) run(k);
   } else {
-    pool->Run(total, run);
+    pool->Run(total, std::ref(run));  // (by reference: no copy of the job per iteration)
   }
   for (Link& l : group) Settle(l, iteration);
 }
