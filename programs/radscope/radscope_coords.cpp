@@ -13,13 +13,6 @@ namespace {
 
 constexpr double kLightSpeed = 0.2998;  // m/ns
 
-void ReportText(const char* text) {
-  std::printf("\n%s\n", text);
-  FrameLog(ProgramFrame(), "%s\n", text);
-}
-
-bool Given(double x) { return x != INVALID_VALUE; }
-
 // Sample time (modes 1, 3, 4) or number (mode 5) of each row.
 void FillRowTimes(InfoStruct& in) {
   for (long r = 0; r < in.num_rows; ++r)

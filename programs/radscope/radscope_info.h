@@ -82,6 +82,7 @@ struct InfoStruct {
 
   // Input description.
   int input_format = 0;    // storage-format code; 0 = detect; other_format sets 4
+  int input_byte_order = 0;  // SEG-Y: 1 when the file is big-endian (from its description)
   int input_datatype = 0;  // data-element type; 0 = not set
   double max_data_val = 0.0;
   double min_data_val = 0.0;
@@ -289,6 +290,10 @@ int ProbeVideoMode(int asked, int* page_width);
 void CheckPresentation(InfoStruct* InfoPtr);
 
 // ---------------------------------------------------------------- input
+// True for a value the command file gave (not INVALID_VALUE).
+inline bool Given(double x) { return x != INVALID_VALUE; }
+// Prints "\n<text>\n" and logs "<text>\n".
+void ReportText(const char* text);
 // Describes a user-defined raw file from its keywords: 0 when usable.
 int GetOtherInfo(InfoStruct* InfoPtr);
 // Describes the data file of the record (GetParameters' step 6): storage

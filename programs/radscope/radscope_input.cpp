@@ -11,15 +11,14 @@
 #include "radarfile.h"
 #include "radscope_info.h"
 
-namespace {
-
-constexpr double kFeetToMeters = 0.3048;
-
-// Prints "\n%s\n" with `text` and logs it.
 void ReportText(const char* text) {
   std::printf("\n%s\n", text);
   FrameLog(ProgramFrame(), "%s\n", text);
 }
+
+namespace {
+
+constexpr double kFeetToMeters = 0.3048;
 
 // Time window per sample interval; 0 when the trace has no interval.
 double NsPerSample(double total_time, long total_samps) {
@@ -105,6 +104,7 @@ int DescribeDt1(InfoStruct& in, const GprFileFacts& f) {
 
 int DescribeSegy(InfoStruct& in, const GprFileFacts& f) {
   const SegyReelHdr& r = *f.reel;
+  in.input_byte_order = f.byte_order;
   if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", in.dat_infilename.c_str(), &r);
   switch (r.FormatCode()) {
     case 1: case 5: in.input_datatype = ELEM_F32; break;
@@ -300,8 +300,9 @@ int GetDataAsImage8(InfoStruct* InfoPtr) {
     case SEGY:
     case DT1:
     case USER_DEFINED: {
+      // (a byte-swapped file is read through its facts again)
       GprFileFacts f;
-      const bool swapped = in.input_format == SEGY &&
+      const bool swapped = in.input_format == SEGY && in.input_byte_order == 1 &&
                            GetGprFileFacts(in.dat_infilename.c_str(), 0, nullptr, &f) == 0 && f.byte_order == 1;
       if (swapped) {
         status = ReadSwappedImage(in, f, in.image);

@@ -14,13 +14,6 @@
 
 namespace {
 
-bool Given(double x) { return x != INVALID_VALUE; }
-
-void ReportText(const char* text) {
-  std::printf("\n%s\n", text);
-  FrameLog(ProgramFrame(), "%s\n", text);
-}
-
 // The screen modes tried, in order, when the asked-for mode cannot be set.
 constexpr int kProbeModes[] = {263, 261, 56, 1024, 8514, 259, 48, 800, 99, 46, 257, 640, 98, 95, 20};
 
