@@ -142,6 +142,12 @@ void RemoveBackground(int num_cols, int num_rows, uint16_t* grid);
 // The envelope through the positive peaks of a trace; 0, or the status of
 // the spline.
 int EnvelopeOverTrace(int n, const double* trace, double* envelope);
+// The same with the knots and positions kept in `scratch` from one trace to
+// the next (no allocation per trace once it has grown).
+struct EnvelopeScratch {
+  std::vector<double> kx, ky, xi;
+};
+int EnvelopeOverTrace(int n, const double* trace, double* envelope, EnvelopeScratch& scratch);
 // The transform length: the smallest power of two at least n.
 int TransformLength(int n);
 // The method's transform of the L stacked values (`work` 2 L doubles).

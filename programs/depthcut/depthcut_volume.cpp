@@ -264,8 +264,17 @@ void TransformStack(int method, int L, const double* stack, double* out, double*
 }
 
 int EnvelopeOverTrace(int n, const double* trace, double* envelope) {
+  EnvelopeScratch scratch;
+  return EnvelopeOverTrace(n, trace, envelope, scratch);
+}
+
+int EnvelopeOverTrace(int n, const double* trace, double* envelope, EnvelopeScratch& scratch) {
   if (n <= 0) return 0;
-  std::vector<double> kx, ky, xi(static_cast<size_t>(n));
+  std::vector<double>& kx = scratch.kx;
+  std::vector<double>& ky = scratch.ky;
+  std::vector<double>& xi = scratch.xi;
+  kx.clear();
+  ky.clear();
   kx.push_back(0.0);
   ky.push_back(trace[0]);
   bool rising = false;
@@ -292,7 +301,10 @@ int EnvelopeOverTrace(int n, const double* trace, double* envelope) {
     for (int i = 0; i < n; ++i) envelope[i] = ky[0] + (ky[1] - ky[0]) * (i - kx[0]) / (kx[1] - kx[0]);
     return 0;
   }
-  for (int i = 0; i < n; ++i) xi[i] = i;
+  if (xi.size() != size_t(n)) {
+    xi.resize(size_t(n));
+    for (int i = 0; i < n; ++i) xi[size_t(i)] = i;
+  }
   return Spline(int(kx.size()), n, kx.data(), ky.data(), xi.data(), envelope);
 }
 
@@ -339,6 +351,7 @@ int StackProfile(SliceInfo& in, const ProfileGrid& g, double ns_per_samp) {
   const int n = g.samples, L = TransformLength(n);
   const size_t len = static_cast<size_t>(L);
   std::vector<double> stack(len), trans(len), env(len), work(2 * len);
+  EnvelopeScratch scratch;
   std::vector<int> lo, hi;
   LayerRanges(in, n, ns_per_samp, lo, hi);
   std::vector<int> col_members, members;
@@ -372,7 +385,7 @@ int StackProfile(SliceInfo& in, const ProfileGrid& g, double ns_per_samp) {
       TransformStack(in.twarp_method, L, stack.data(), trans.data(), work.data());
       const double* values = trans.data();
       if (in.envelope) {
-        if (EnvelopeOverTrace(n, trans.data(), env.data()) != 0) return 12;
+        if (EnvelopeOverTrace(n, trans.data(), env.data(), scratch) != 0) return 12;
         values = env.data();
       }
       SliceCell* cells = in.cells.data() + in.VolumeIndex(i, j, 0);
