@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 #include <unordered_set>
 
 #include "depthcut.h"
@@ -74,7 +75,7 @@ SliceWalk PcxWalk(const SliceInfo& in) {
 }
 
 // Writes a whole file; the status of the failing step, or 0.
-int WriteWhole(const std::string& path, const std::string& bytes, int open_failed, int write_failed, int commit_failed) {
+int WriteWhole(const std::string& path, std::string_view bytes, int open_failed, int write_failed, int commit_failed) {
   OutputFile out;
   if (!out.Open(path)) return open_failed;
   if (!out.Write(bytes.data(), bytes.size())) return write_failed;
@@ -261,7 +262,8 @@ int SaveDepthCutData(SliceInfo* InfoPtr) {
         return 6;
       }
       const std::vector<uint8_t> bytes = SlicePcx(in, s);
-      const int st = WriteWhole(path, std::string(bytes.begin(), bytes.end()), 3, 8, 10);
+      const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      const int st = WriteWhole(path, view, 3, 8, 10);
       if (st == 8) FrameLog(f, "ERROR encountered saving PCX image\n");
       if (st != 0) return st;
     }
