@@ -1,8 +1,18 @@
 #include "ppm_image.h"
 
 #include <cctype>
+#include <utility>
 
 bool ParsePpm(const std::string& bytes, PpmImage* image) {
+  PnmImage pnm;
+  if (!ParsePnm(bytes, &pnm) || pnm.channels != 3) return false;
+  image->w = pnm.w;
+  image->h = pnm.h;
+  image->rgb = std::move(pnm.data);
+  return true;
+}
+
+bool ParsePnm(const std::string& bytes, PnmImage* image) {
   size_t at = 0;
   auto token = [&]() {
     std::string t;
@@ -27,10 +37,13 @@ bool ParsePpm(const std::string& bytes, PpmImage* image) {
     return true;
   };
   int maxval = 0;
-  if (token() != "P6" || !number(&image->w) || !number(&image->h) || !number(&maxval) || maxval != 255) return false;
+  const std::string magic = token();
+  if (magic != "P5" && magic != "P6") return false;
+  image->channels = magic == "P6" ? 3 : 1;
+  if (!number(&image->w) || !number(&image->h) || !number(&maxval) || maxval != 255) return false;
   ++at;  // the one white-space byte before the samples
-  const size_t need = size_t(image->w) * size_t(image->h) * 3;
+  const size_t need = size_t(image->w) * size_t(image->h) * size_t(image->channels);
   if (at > bytes.size() || bytes.size() - at < need) return false;
-  image->rgb.assign(bytes.begin() + long(at), bytes.begin() + long(at + need));
+  image->data.assign(bytes.begin() + long(at), bytes.begin() + long(at + need));
   return true;
 }

@@ -3,7 +3,6 @@
 // to the page array; netpbm and ImageMagick decode the PCX page to the array.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "child_process.h"
 #include "platform.h"
 #include "plotkit.h"
+#include "ppm_image.h"
 #include "radscope_draw.h"
 #include "radscope_info.h"
 #include "radscope_page.h"
@@ -24,37 +24,8 @@ namespace {
 
 bool Have(const char* path) { return std::filesystem::exists(path); }
 
-// A binary PGM or PPM as rows of bytes (grey, or red of RGB).
-struct Pnm {
-  int w = 0, h = 0, channels = 1;
-  std::vector<uint8_t> data;
-  bool Read(const std::string& path) {
-    const std::vector<uint8_t> b = ReadFileBytes(path);
-    if (b.size() < 2 || b[0] != 'P' || (b[1] != '5' && b[1] != '6')) return false;
-    channels = b[1] == '6' ? 3 : 1;
-    size_t at = 2;
-    auto field = [&]() -> long {
-      while (at < b.size() && (std::isspace(b[at]) || b[at] == '#')) {
-        if (b[at] == '#')
-          while (at < b.size() && b[at] != '\n') ++at;
-        else
-          ++at;
-      }
-      long v = 0;
-      while (at < b.size() && std::isdigit(b[at])) v = v * 10 + (b[at++] - '0');
-      return v;
-    };
-    w = int(field());
-    h = int(field());
-    if (field() != 255) return false;
-    ++at;
-    const size_t n = size_t(w) * size_t(h) * size_t(channels);
-    if (b.size() < at + n) return false;
-    data.assign(b.begin() + long(at), b.begin() + long(at + n));
-    return true;
-  }
-  int At(int x, int y) const { return data[(size_t(y) * size_t(w) + size_t(x)) * size_t(channels)]; }
-};
+// A binary PGM or PPM read whole (grey, or red of RGB).
+bool ReadPnm(const std::string& path, PnmImage* image) { return ParsePnm(ReadFileText(path), image); }
 
 struct PresetRun {
   const char* name;
@@ -138,8 +109,8 @@ TEST_P(EpsGhostscriptCheck, DrawingInsideTheBoxAndRasterAsTheArray) {
                 "-sOutputFile=" + dir.File("p.pgm"), dir.File("P.EPS")},
                InputKind::kDevNull, "", {}, 120);
   ASSERT_EQ(r.status, 0) << r.err;
-  Pnm img;
-  ASSERT_TRUE(img.Read(dir.File("p.pgm")));
+  PnmImage img;
+  ASSERT_TRUE(ReadPnm(dir.File("p.pgm"), &img));
   const double W = p.image[2] - p.image[0] + 1, H = p.image[3] - p.image[1] + 1;
   int checked = 0, wrong = 0;
   for (int br = 2; br < vrows / 4 - 2; br += 7)
@@ -213,8 +184,8 @@ TEST_F(PcxDecoderCheck, NetpbmAndImageMagickDecodeTheArray) {
   testing::internal::GetCapturedStdout();
   // With the grey ramp as palette, each colour index decodes as its grey.
   auto compare = [&](const std::string& ppm) {
-    Pnm img;
-    ASSERT_TRUE(img.Read(ppm));
+    PnmImage img;
+    ASSERT_TRUE(ReadPnm(ppm, &img));
     ASSERT_EQ(img.w, vcols);
     ASSERT_EQ(img.h, vrows);
     int wrong = 0;

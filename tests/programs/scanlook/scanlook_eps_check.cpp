@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "child_process.h"
 #include "platform.h"
+#include "ppm_image.h"
 #include "scanlook_dump.h"
 #include "testsupport.h"
 #include "viewprobe_pattern.h"
@@ -28,28 +28,15 @@ std::vector<uint8_t> RenderGrey(const TempDir& dir, const std::string& eps) {
                                   "-r170.6667", "-sOutputFile=" + pgm, eps},
                                  InputKind::kDevNull, "", {}, 120);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const std::vector<uint8_t> bytes = ReadFileBytes(pgm);
-  // The header: "P5", width, height, largest value, with "#" comments between.
-  size_t at = 0;
-  std::vector<std::string> fields;
-  while (fields.size() < 4 && at < bytes.size()) {
-    if (bytes[at] == '#') {
-      while (at < bytes.size() && bytes[at] != '\n') ++at;
-    } else if (std::isspace(bytes[at])) {
-      ++at;
-    } else {
-      std::string f;
-      while (at < bytes.size() && !std::isspace(bytes[at])) f += char(bytes[at++]);
-      fields.push_back(f);
-    }
-  }
-  ++at;  // the one blank after the largest value
-  EXPECT_EQ(fields, (std::vector<std::string>{"P5", "1024", "768", "255"}));
-  if (fields.size() != 4 || bytes.size() != at + 1024u * 768u) {
-    ADD_FAILURE() << "rendering of " << bytes.size() << " bytes";
+  PnmImage img;
+  const bool read = ParsePnm(ReadFileText(pgm), &img);
+  EXPECT_TRUE(read && img.channels == 1 && img.w == 1024 && img.h == 768)
+      << "rendering " << img.channels << " x " << img.w << " x " << img.h;
+  if (!read || img.channels != 1 || img.w != 1024 || img.h != 768 || img.data.size() != 1024u * 768u) {
+    ADD_FAILURE() << "rendering of " << img.data.size() << " bytes";
     return {};
   }
-  return std::vector<uint8_t>(bytes.begin() + long(at), bytes.end());
+  return img.data;
 }
 
 // The bounding box Ghostscript finds for what the file paints (its exact
