@@ -53,6 +53,7 @@ struct CmdProgram {
   // the progress texts of the parameter step, of reading a file's facts and
   // of working on a file; 0: as many as the text has characters.
   int page_erase_blanks = 0;
+  int page_lines = 21;  // summary lines between the pauses
   int params_erase_blanks = 0;
   int file_erase_blanks = 0;
   int work_erase_blanks = 0;

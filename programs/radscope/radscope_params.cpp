@@ -29,6 +29,7 @@ const CmdProgram kRadscopeProgram = [] {
   p.error_tones = true;
   p.esc_prompt_on_new_line = false;
   p.esc_erase_blanks = 59;
+  p.page_lines = 23;
   p.finished_before_log_note = true;
   p.trace_equals = " = ";
   return p;

@@ -56,7 +56,8 @@ const char* DataTypeName(int type) {
   }
 }
 
-// One summary line; pauses every 23 lines unless in batch mode.
+// One summary line; pauses every 23 lines unless in batch mode (the frame's
+// paging, with RADSCOPE's page length).
 struct Pager {
   int lines = 0;
   void Line(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
@@ -65,12 +66,7 @@ struct Pager {
     std::string text = VFormatText(fmt, ap);
     va_end(ap);
     std::printf("%s\n", text.c_str());
-    if (++lines % 23 == 0 && !BatchMode()) {
-      std::printf("Press a key to continue ...");
-      std::fflush(stdout);
-      WaitKeyIsEsc();
-      EraseConsoleLine(27);
-    }
+    FramePageLine(ProgramFrame(), lines);
   }
 };
 
