@@ -32,6 +32,7 @@ void SurveySitePosition(const SurveyParams& p, double along, double* x, double* 
 SurveyModel BuildSurveyModel(const SurveyParams& p) {
   SurveyModel m;
   m.p = p;
+  if (p.site) return m;  // a site line has the site's reflectors only
   uint64_t st = p.seed * 7919 + 17;
   double window = p.time_window_ns;
   double length = double(p.traces) * p.trace_step_m;
@@ -108,14 +109,11 @@ void SurveyTrace(const SurveyModel& m, int64_t trace, double* out) {
     const double tl = p.time_window_ns * (kSiteLayerT0 + kSiteLayerDip * sy);
     add_wavelet(tl, kSiteLayerAmplitude * std::exp(-tl / tau));
   }
-  // A site line has the site's reflectors only.
-  static const SurveyModel kEmptyModel;
-  const SurveyModel& own = p.site ? kEmptyModel : m;
-  for (const auto& l : own.layers) {
+  for (const auto& l : m.layers) {
     double t = l.t0_ns + l.undulation_ns * std::sin(2 * M_PI * x / l.wavelength_m + l.phase);
     add_wavelet(t, l.amplitude * std::exp(-t / tau));
   }
-  for (const auto& tg : own.targets) {
+  for (const auto& tg : m.targets) {
     double dx = x - tg.x_m;
     double t = std::sqrt(tg.t0_ns * tg.t0_ns + 4.0 * dx * dx / (p.velocity_m_ns * p.velocity_m_ns));
     if (t > p.time_window_ns + period) continue;
