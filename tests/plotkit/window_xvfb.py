@@ -84,17 +84,19 @@ def run(*args):
     return subprocess.run(list(args), capture_output=True, timeout=20)
 
 
-def find_window(name, timeout=60):
+def find_window(name, probe, timeout=60):
     # A loaded machine may map the window (or rename it) a while after the
-    # probe said it was ready, and xdotool's own wait can give up early; in
-    # the sanitizer build at the end of a full parallel run this has taken
-    # more than 15 s.
+    # probe said it was ready, and xdotool's own wait can give up early.  A
+    # probe that has ended shows none: said at once, with its stderr.
     deadline = time.time() + timeout
     while True:
         r = run("xdotool", "search", "--onlyvisible", "--name", name)
         ids = r.stdout.split()
         if ids:
             return ids[0].decode()
+        if probe.p.poll() is not None:
+            fail("no window named %r: the probe ended with status %d (stderr: %s)" %
+                 (name, probe.p.returncode, probe.p.stderr.read()))
         if time.time() > deadline:
             fail("no window named %r" % name)
         time.sleep(0.2)
@@ -140,7 +142,7 @@ def inner(exe):
     p = Probe(exe, ["open", "261", "picture", "ready", "keys", "close", "key", "line", "open", "261", "fill", "1",
                     "ready", "keys", "key", "state", "open", "19", "fill", "2", "ready", "keys", "state"])
     p.expect("ready")
-    wid = find_window("^PKPROBE")
+    wid = find_window("^PKPROBE", p)
     want = expected_picture()
     deadline = time.time() + 10
     while capture(wid) != want:
@@ -155,7 +157,7 @@ def inner(exe):
     if got != want_keys:
         fail("window keys %s, expected %s" % (got, want_keys))
     # Text mode: the same window, blank, still giving keys.
-    text_wid = find_window("^PKPROBE - text mode")
+    text_wid = find_window("^PKPROBE - text mode", p)
     if text_wid != wid:
         fail("text mode made another window")
     run("xdotool", "key", "b")
@@ -168,7 +170,7 @@ def inner(exe):
         fail("line typed in the window: %s" % line)
     # The next graphics mode reuses it; closing it gives Esc, also later.
     p.expect("ready")
-    find_window("^PKPROBE - 1024 x 768")
+    find_window("^PKPROBE - 1024 x 768", p)
     time.sleep(0.3)
     send_wm_delete(wid)
     for _ in range(2):
@@ -180,7 +182,7 @@ def inner(exe):
         fail("after closing: %s" % state)
     # A later mode shows a new window, doubled for mode 19.
     p.expect("ready")
-    new_wid = find_window("^PKPROBE - 320 x 200")
+    new_wid = find_window("^PKPROBE - 320 x 200", p)
     deadline = time.time() + 10
     while capture(new_wid)[:6] != bytes((0, 170, 0, 0, 170, 0)) or len(capture(new_wid)) != 640 * 480 * 3:
         if time.time() > deadline:
@@ -198,7 +200,7 @@ def inner(exe):
     # Ctrl-C in the window ends the program with status 3.
     p = Probe(exe, ["open", "261", "fill", "2", "ready", "keys"])
     p.expect("ready")
-    wid = find_window("^PKPROBE")
+    wid = find_window("^PKPROBE", p)
     run("xdotool", "windowfocus", "--sync", wid)
     run("xdotool", "key", "ctrl+c")
     status = p.finish()
@@ -208,7 +210,7 @@ def inner(exe):
     # not as a quit event of the window.
     p = Probe(exe, ["open", "261", "fill", "3", "ready", "keys"])
     p.expect("ready")
-    find_window("^PKPROBE")
+    find_window("^PKPROBE", p)
     p.p.terminate()
     status = p.finish()
     if status != 3:
@@ -229,7 +231,10 @@ def main():
     if "sdl-built: 1" not in built:
         print("SKIP: PLOTKIT was built without SDL2 (headless only)")
         return SKIP
-    r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, __file__, "--inner", exe],
+    # -noreset: by default the server resets each time its last client
+    # leaves (every xdotool call here), and a program connecting during a
+    # reset is refused ("x11 not available").
+    r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -noreset", sys.executable, __file__, "--inner", exe],
                        timeout=120)
     return r.returncode
 

@@ -26,12 +26,15 @@ def run(*args):
     return subprocess.run(list(args), capture_output=True, timeout=20)
 
 
-def find_window(name, timeout=60):
+def find_window(name, proc, timeout=60):
     deadline = time.time() + timeout
     while True:
         ids = run("xdotool", "search", "--onlyvisible", "--name", name).stdout.split()
         if ids:
             return ids[0].decode()
+        if proc.poll() is not None:
+            out, err = proc.communicate()
+            fail("no window named %r: RADSCOPE ended with status %d (%s %s)" % (name, proc.returncode, out, err))
         if time.time() > deadline:
             fail("no window named %r" % name)
         time.sleep(0.2)
@@ -54,7 +57,7 @@ def inner(radscope, surveygen):
         env["ASAN_OPTIONS"] = (opts + ":" if opts else "") + "detect_leaks=0"
         p = subprocess.Popen([radscope, "VIEW.CMD"], cwd=work, stdin=subprocess.DEVNULL,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-        wid = find_window("^RADSCOPE - 640 x 480")
+        wid = find_window("^RADSCOPE - 640 x 480", p)
         run("xdotool", "windowfocus", "--sync", wid)
         run("xdotool", "key", "--delay", "100", "r", "Escape")
         try:
@@ -85,7 +88,9 @@ def main():
         if shutil.which(tool) is None:
             print("SKIP: %s is not installed" % tool)
             return SKIP
-    r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", sys.executable, __file__, "--inner",
+    # -noreset: the server would otherwise reset whenever its last client
+    # leaves (each xdotool call), refusing a program that connects meanwhile.
+    r = subprocess.run(["xvfb-run", "-a", "-s", "-screen 0 1280x1024x24 -noreset", sys.executable, __file__, "--inner",
                         radscope, surveygen], timeout=150)
     return r.returncode
 
