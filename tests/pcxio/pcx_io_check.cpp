@@ -74,14 +74,14 @@ void ExpectDecodesExactly(const char* exe, std::vector<std::string> args) {
     if (a == "@") a = dir.File("slice.pcx");
   const ChildResult r = RunChild(exe, args, InputKind::kDevNull, "", {}, 60);
   ASSERT_EQ(r.status, 0) << r.err;
-  PpmImage ppm;
+  PnmImage ppm;
   ASSERT_TRUE(ParsePpm(r.out, &ppm)) << "not a PPM: " << r.out.substr(0, 40);
   ASSERT_EQ(ppm.w, kW);
   ASSERT_EQ(ppm.h, kH);
   int wrong = 0;
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
-      const uint8_t* got = ppm.At(x, y);
+      const uint8_t* got = ppm.Pixel(x, y);
       const uint8_t* want = &pal[img[y * kW + x] * 3];
       if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2]) {
         if (++wrong <= 5)

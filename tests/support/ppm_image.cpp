@@ -1,16 +1,6 @@
 #include "ppm_image.h"
 
 #include <cctype>
-#include <utility>
-
-bool ParsePpm(const std::string& bytes, PpmImage* image) {
-  PnmImage pnm;
-  if (!ParsePnm(bytes, &pnm) || pnm.channels != 3) return false;
-  image->w = pnm.w;
-  image->h = pnm.h;
-  image->rgb = std::move(pnm.data);
-  return true;
-}
 
 bool ParsePnm(const std::string& bytes, PnmImage* image) {
   size_t at = 0;
@@ -47,3 +37,5 @@ bool ParsePnm(const std::string& bytes, PnmImage* image) {
   image->data.assign(bytes.begin() + long(at), bytes.begin() + long(at + need));
   return true;
 }
+
+bool ParsePpm(const std::string& bytes, PnmImage* image) { return ParsePnm(bytes, image) && image->channels == 3; }

@@ -42,7 +42,7 @@ TEST_P(SlicePcxDecoded, PixelsAreThePaletteColoursOfValuesOver256) {
   WriteFileBytes(dir.File("s.pcx"), SlicePcx(in, slice));
   const ChildResult r = RunChild(kPcxToPpm, {dir.File("s.pcx")}, InputKind::kDevNull, "", {}, 60);
   ASSERT_EQ(r.status, 0) << r.err;
-  PpmImage ppm;
+  PnmImage ppm;
   ASSERT_TRUE(ParsePpm(r.out, &ppm));
   const int w = ppm.w, h = ppm.h;
   const auto palette = MakeSlicePalette();
@@ -61,7 +61,7 @@ TEST_P(SlicePcxDecoded, PixelsAreThePaletteColoursOfValuesOver256) {
     for (int px = 0; px < w; ++px) {
       const auto c = cell(px, py);
       const int index = std::min(in.Vol(c[0], c[1], c[2]) / 256, 255);
-      const uint8_t* got = ppm.At(px, py);
+      const uint8_t* got = ppm.Pixel(px, py);
       const uint8_t* want = &palette[size_t(index) * 3];
       if (got[0] != want[0] || got[1] != want[1] || got[2] != want[2])
         if (++wrong < 5) ADD_FAILURE() << "pixel " << px << "," << py << " index " << index;
@@ -71,7 +71,7 @@ TEST_P(SlicePcxDecoded, PixelsAreThePaletteColoursOfValuesOver256) {
     // The top line is the last row: the palette edges on layer 1's slice.
     const uint8_t expected[5][3] = {{255, 0, 0}, {1, 254, 0}, {0, 255, 0}, {0, 3, 252}, {0, 0, 0}};
     for (int i = 0; i < 5; ++i)
-      for (int k = 0; k < 3; ++k) EXPECT_EQ(ppm.At(i, 0)[k], expected[i][k]) << "edge " << i;
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(ppm.Pixel(i, 0)[k], expected[i][k]) << "edge " << i;
   }
 }
 
