@@ -26,16 +26,21 @@ void FreeGrid(TwarpInfo& in) {
 // True when the file holds every trace the grid is to be read from, as the
 // headers lay the traces out.
 bool FileHoldsTraces(const TwarpInfo& in) {
-  const GprFileFacts& f = in.facts;
-  const int64_t size = FileSize(in.dat_infilename);
-  if (size < 0 || f.trace_bytes <= 0 || f.data_offset < 0 || size < f.data_offset) return false;
-  const int64_t scan_bytes = f.trace_bytes * (f.storage_format == DZT || f.storage_format == MOD_DZT
-                                                  ? std::max(f.channels, 1)
-                                                  : 1);
-  return (size - f.data_offset) / scan_bytes >= in.first_trace + in.num_cols;
+  const int64_t scans = ScansInDataFile(in);
+  return scans >= 0 && scans >= in.first_trace + in.num_cols;
 }
 
 }  // namespace
+
+int64_t ScansInDataFile(const TwarpInfo& in) {
+  const GprFileFacts& f = in.facts;
+  const int64_t size = FileSize(in.dat_infilename);
+  if (size < 0 || f.trace_bytes <= 0 || f.data_offset < 0 || size < f.data_offset) return -1;
+  const int64_t scan_bytes = f.trace_bytes * (f.storage_format == DZT || f.storage_format == MOD_DZT
+                                                  ? std::max(f.channels, 1)
+                                                  : 1);
+  return (size - f.data_offset) / scan_bytes;
+}
 
 int GetGprDataAsGrid(int command, TwarpInfo* InfoPtr) {
   TwarpInfo& in = *InfoPtr;

@@ -107,6 +107,10 @@ uint64_t TwarpGridBytes(const TwarpInfo& in);
 // within 1e-6 of the step count).  `steps` gets the quotient.
 int TwarpBinCount(double start, double stop, double step, double* steps, int64_t* num_bins);
 
+// Whole scans the data file holds after its headers, as the facts lay them
+// out (a DZT scan holds every channel's trace); -1 when the file or the
+// layout is unusable.
+int64_t ScansInDataFile(const TwarpInfo& in);
 // Command 0 allocates the grid and reads the traces, 1 frees it.
 int GetGprDataAsGrid(int command, TwarpInfo* InfoPtr);
 extern const char* const GetGprDataAsGridMsg[7];

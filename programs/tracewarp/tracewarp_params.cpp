@@ -267,10 +267,8 @@ int DztLayout(Info& in, int facts_status) {
 // True when the data file holds the traces its headers claim, as the facts
 // lay them out; checked before anything is sized by that count.
 bool FileHoldsClaimedTraces(const Info& in) {
-  const GprFileFacts& f = in.facts;
-  const int64_t size = FileSize(in.dat_infilename);
-  if (size < 0 || f.trace_bytes <= 0 || f.data_offset < 0 || size < f.data_offset) return false;
-  return in.total_traces <= (size - f.data_offset) / f.trace_bytes;
+  const int64_t scans = ScansInDataFile(in);
+  return scans >= 0 && in.total_traces <= scans;
 }
 
 // One tick per trace, `step` apart along X from 0.
@@ -529,7 +527,7 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
   const int size = DataElementBytes(in.input_datatype);
   if (in.trace_header_bytes % size != 0) return 15;
   in.num_rows = in.trace_header_bytes / size + in.data_samps;
-  // 8.
+  // The direction along which the positions run.
   if (in.spatial_dir != 0 && in.spatial_dir != 1) in.spatial_dir = 0;
   // Bin count.
   double steps = 0.0;
@@ -552,7 +550,7 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
     FrameLog(f, "num_bins = %" PRId64 "\n", in.num_bins);
     return 26;
   }
-  // 10.
+  // A bin as wide as the step unless given.
   if (in.bin_size == 0.0) in.bin_size = std::fabs(in.spatial_step);
   in.zero_level = TwarpZeroLevel(in.input_datatype);
   return 0;
