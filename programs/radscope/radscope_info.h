@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ enum RadscopeHorizMode : int { kHorizX = 1, kHorizY = 2, kHorizTraverse = 3 };
 
 // Layer bottoms of the depth model (layer_mode[]).
 enum RadscopeLayerMode : int { kLayerDepth = 1, kLayerElevation = 2, kLayerInfinite = 3 };
+
+struct GprFileFacts;
 
 // One axis of the viewport (left, right, top or bottom).  The command-file
 // keywords are the field names with the side's prefix: laxis_title,
@@ -82,7 +85,9 @@ struct InfoStruct {
 
   // Input description.
   int input_format = 0;    // storage-format code; 0 = detect; other_format sets 4
-  int input_byte_order = 0;  // SEG-Y: 1 when the file is big-endian (from its description)
+  // A big-endian SEG-Y file's facts as its description read them: its
+  // traces are read through them (null for every other input).
+  std::shared_ptr<const GprFileFacts> swapped_facts;
   int input_datatype = 0;  // data-element type; 0 = not set
   double max_data_val = 0.0;
   double min_data_val = 0.0;

@@ -104,7 +104,6 @@ int DescribeDt1(InfoStruct& in, const GprFileFacts& f) {
 
 int DescribeSegy(InfoStruct& in, const GprFileFacts& f) {
   const SegyReelHdr& r = *f.reel;
-  in.input_byte_order = f.byte_order;
   if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", in.dat_infilename.c_str(), &r);
   switch (r.FormatCode()) {
     case 1: case 5: in.input_datatype = ELEM_F32; break;
@@ -195,6 +194,7 @@ int DescribeInput(InfoStruct* InfoPtr) {
   InfoStruct& in = *InfoPtr;
   int status = 0;
   if (in.input_format == 0) {
+    in.swapped_facts.reset();
     GprFileFacts f;
     const char* hd = in.inf_infilename.empty() ? nullptr : in.inf_infilename.c_str();
     int facts = GetGprFileFacts(in.dat_infilename.c_str(), in.channel, hd, &f);
@@ -236,7 +236,10 @@ int DescribeInput(InfoStruct* InfoPtr) {
       case DZT:
       case MOD_DZT: status = DescribeDzt(in, f); break;
       case DT1: status = DescribeDt1(in, f); break;
-      case SEGY: status = DescribeSegy(in, f); break;
+      case SEGY:
+        status = DescribeSegy(in, f);
+        if (status == 0 && f.byte_order == 1) in.swapped_facts = std::make_shared<const GprFileFacts>(std::move(f));
+        break;
       default: status = 6; break;
     }
   } else if (in.input_format == USER_DEFINED) {
@@ -300,12 +303,8 @@ int GetDataAsImage8(InfoStruct* InfoPtr) {
     case SEGY:
     case DT1:
     case USER_DEFINED: {
-      // (a byte-swapped file is read through its facts again)
-      GprFileFacts f;
-      const bool swapped = in.input_format == SEGY && in.input_byte_order == 1 &&
-                           GetGprFileFacts(in.dat_infilename.c_str(), 0, nullptr, &f) == 0 && f.byte_order == 1;
-      if (swapped) {
-        status = ReadSwappedImage(in, f, in.image);
+      if (in.input_format == SEGY && in.swapped_facts != nullptr) {
+        status = ReadSwappedImage(in, *in.swapped_facts, in.image);
         if (status > 0) reader_text = GetDataAsImage8Msg[2];
       } else {
         status = GetSubImage8(in.dat_infilename.c_str(), in.input_datatype, in.row_by_row, in.min_data_val,
