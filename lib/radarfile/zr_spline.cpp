@@ -6,6 +6,29 @@
 
 #include "zr_util1.h"
 
+void PeakKnots(long n, const double* trace, EnvelopeScratch& scratch) {
+  std::vector<double>& kx = scratch.kx;
+  std::vector<double>& ky = scratch.ky;
+  kx.clear();
+  ky.clear();
+  kx.push_back(0.0);
+  ky.push_back(trace[0]);
+  bool rising = false;
+  for (long i = 1; i < n; ++i) {
+    if (trace[i] >= trace[i - 1]) {
+      rising = true;
+    } else if (rising) {
+      kx.push_back(double(i - 1));
+      ky.push_back(trace[i - 1]);
+      rising = false;
+    }
+  }
+  if (kx.back() < double(n - 1)) {
+    kx.push_back(double(n - 1));
+    ky.push_back(trace[n - 1]);
+  }
+}
+
 const char* const SplineMsg[6] = {
     "Spline(): No errors.",
     "Spline() ERROR: arrays too small to spline.",

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -56,6 +57,15 @@ void InstAttribTrace(int length, int taper_ends, int mode, double* dscan, double
 // Statuses index SplineMsg / Spline2Msg.
 int Spline(int n, int m, double* x, double* y, double* xi, double* yi);
 int Spline2(int n, int m, double* x, double* y, double* xi, double* yi);
+// The work vectors of an envelope through a trace's peaks (knots and the
+// positions to evaluate), kept by a caller that wraps many traces so that
+// nothing is allocated per trace once they have grown.
+struct EnvelopeScratch {
+  std::vector<double> kx, ky, xi;
+};
+// The envelope's knots into scratch.kx/ky: the first sample, every peak (the
+// last sample of a rise before a fall) and the last sample.  n >= 1.
+void PeakKnots(long n, const double* trace, EnvelopeScratch& scratch);
 // Weighted least-squares fit of y = a + b*x.  weight_mode 0: equal weights,
 // > 0: 1/sig[i]^2, < 0: 1/|y[i]| (1 when y[i] is 0).  Gives the parameters,
 // their standard deviations and the correlation coefficient r.  Statuses

@@ -13,6 +13,7 @@
 #include "cmd_files.h"
 #include "cmd_frame.h"
 #include "pcx_io.h"
+#include "zr_util1.h"  // EnvelopeScratch
 
 extern const CmdProgram kDepthcutProgram;
 
@@ -144,9 +145,6 @@ void RemoveBackground(int num_cols, int num_rows, uint16_t* grid);
 int EnvelopeOverTrace(int n, const double* trace, double* envelope);
 // The same with the knots and positions kept in `scratch` from one trace to
 // the next (no allocation per trace once it has grown).
-struct EnvelopeScratch {
-  std::vector<double> kx, ky, xi;
-};
 int EnvelopeOverTrace(int n, const double* trace, double* envelope, EnvelopeScratch& scratch);
 // The transform length: the smallest power of two at least n.
 int TransformLength(int n);

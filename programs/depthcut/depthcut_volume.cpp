@@ -270,27 +270,10 @@ int EnvelopeOverTrace(int n, const double* trace, double* envelope) {
 
 int EnvelopeOverTrace(int n, const double* trace, double* envelope, EnvelopeScratch& scratch) {
   if (n <= 0) return 0;
+  PeakKnots(n, trace, scratch);
   std::vector<double>& kx = scratch.kx;
   std::vector<double>& ky = scratch.ky;
   std::vector<double>& xi = scratch.xi;
-  kx.clear();
-  ky.clear();
-  kx.push_back(0.0);
-  ky.push_back(trace[0]);
-  bool rising = false;
-  for (int i = 1; i < n; ++i) {
-    if (trace[i] >= trace[i - 1]) {
-      rising = true;
-    } else if (rising) {
-      kx.push_back(i - 1);
-      ky.push_back(trace[i - 1]);
-      rising = false;
-    }
-  }
-  if (kx.back() < n - 1) {
-    kx.push_back(n - 1);
-    ky.push_back(trace[n - 1]);
-  }
   std::fill(envelope, envelope + n, 0.0);
   // Too few knots for a spline (a trace without a peak): straight lines.
   if (kx.size() < 3) {

@@ -63,11 +63,21 @@ void GainCurve(int n, const double* gain, long num_rows, std::vector<double>& cu
   curve[size_t(num_rows - 1)] = gain[n - 1];
 }
 
-// The envelope's work vectors, kept by a caller that wraps many traces.
-struct EnvelopeScratch {
-  std::vector<double> kx, ky, xi;
-};
-int EnvelopeTraceWith(long n, const double* trace, double* envelope, EnvelopeScratch& scratch);
+// The envelope of one trace, with the caller's work vectors.
+int EnvelopeTraceWith(long n, const double* trace, double* envelope, EnvelopeScratch& scratch) {
+  if (n < 1 || trace == nullptr || envelope == nullptr) return 1;
+  std::vector<double>& xi = scratch.xi;
+  try {
+    scratch.kx.reserve(size_t(n));
+    scratch.ky.reserve(size_t(n));
+    xi.resize(size_t(n));
+  } catch (const std::bad_alloc&) {
+    return 101;
+  }
+  PeakKnots(n, trace, scratch);
+  for (long i = 0; i < n; ++i) xi[size_t(i)] = double(i);
+  return Spline(int(scratch.kx.size()), int(n), scratch.kx.data(), scratch.ky.data(), xi.data(), envelope);
+}
 
 int InstAttribImage(long num_cols, long num_rows, int envelope, GprImage8* image, bool power) {
   CheckImage(num_cols, num_rows, image);
@@ -226,46 +236,6 @@ int EnvelopeTrace(long n, const double* trace, double* envelope) {
   EnvelopeScratch scratch;
   return EnvelopeTraceWith(n, trace, envelope, scratch);
 }
-
-namespace {
-
-int EnvelopeTraceWith(long n, const double* trace, double* envelope, EnvelopeScratch& scratch) {
-  if (n < 1 || trace == nullptr || envelope == nullptr) return 1;
-  std::vector<double>& kx = scratch.kx;
-  std::vector<double>& ky = scratch.ky;
-  std::vector<double>& xi = scratch.xi;
-  kx.clear();
-  ky.clear();
-  try {
-    kx.reserve(size_t(n));
-    ky.reserve(size_t(n));
-    xi.resize(size_t(n));
-  } catch (const std::bad_alloc&) {
-    return 101;
-  }
-  kx.push_back(0.0);
-  ky.push_back(trace[0]);
-  bool rising = false;
-  for (long i = 1; i < n; ++i) {
-    if (trace[i] < trace[i - 1]) {
-      if (rising && i - 1 > 0) {
-        kx.push_back(double(i - 1));
-        ky.push_back(trace[i - 1]);
-      }
-      rising = false;
-    } else {
-      rising = true;
-    }
-  }
-  if (kx.back() < double(n - 1)) {
-    kx.push_back(double(n - 1));
-    ky.push_back(trace[n - 1]);
-  }
-  for (long i = 0; i < n; ++i) xi[size_t(i)] = double(i);
-  return Spline(int(kx.size()), int(n), kx.data(), ky.data(), xi.data(), envelope);
-}
-
-}  // namespace
 
 void EnhanceViewportImage(InfoStruct* InfoPtr, ColourTable& table) {
   InfoStruct& in = *InfoPtr;
