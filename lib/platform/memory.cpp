@@ -125,10 +125,13 @@ int WorkerThreadsAllowed() {
 }
 
 void AdviseLargeBlock(void* p, uint64_t bytes) {
+#ifdef MADV_HUGEPAGE
   constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kLargePage - 1) & ~(kLargePage - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kLargePage - 1);
-#ifdef MADV_HUGEPAGE
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)p;
+  (void)bytes;
 #endif
 }

@@ -411,6 +411,7 @@ struct Link {
   bool end_given = false;      // across: the end went out
   // This iteration's work and what came of it.
   Item item{};
+  int parts = 0;  // what the work is cut into (0: none)
   int64_t outputs = 0;
   bool reduced = false;
   TraceStreamPos end{};
@@ -448,8 +449,7 @@ struct QueueStream {
   GprGridView grid{};
   BackPlan plan{};
   int64_t per_block = 1;
-  WorkerPool* pool = nullptr;  // the threads that share the work
-  int lag = 0;                 // 1: the links form a pipeline (several threads)
+  WorkerPool* pool = nullptr;  // the threads that share the work; with them the links form a pipeline
   std::vector<Segment> segments{};
   std::vector<Link> links{};
   int64_t next_read = 0;  // the next trace to convert
@@ -470,10 +470,14 @@ struct QueueStream {
                        (s.kind == TraceStreamKind::kSmoothHorizontally && s.w >= kSharedSmoothWidth);
     return pool != nullptr && worth ? pool->Size() : 1;
   }
+  // Iterations from a link's turn to its downstream link's: none on a
+  // single thread, one in the pipeline.
+  int Lag() const { return pool != nullptr ? 1 : 0; }
   // Slots of each segment: one on a single thread; three in the pipeline
   // (an item made, one worked on by the trace-wise link, one read by the
   // next across link).
-  int Slots() const { return 2 * lag + 1; }
+  static int SlotsFor(bool pipeline) { return pipeline ? 3 : 1; }
+  int Slots() const { return SlotsFor(pool != nullptr); }
   int SlotOf(int64_t iteration, int delay) const {
     const int64_t s = Slots();
     return int(((iteration - delay) % s + s) % s);
@@ -502,7 +506,7 @@ void QueueStream::BuildLinks(size_t stop) {
     tw.last = i;
     // A segment's items are made by its across link (or converted by its
     // trace-wise one) and worked on by the trace-wise link an iteration later.
-    tw.delay = seg == 0 ? 0 : lag;
+    tw.delay = seg == 0 ? 0 : Lag();
     for (size_t j = tw.first; j < tw.last; ++j) tw.own = tw.own || (pool != nullptr && stages[j].across == nullptr);
     tw.write = i == stages.size();
     links.push_back(tw);
@@ -511,7 +515,7 @@ void QueueStream::BuildLinks(size_t stop) {
     ac.across = true;
     ac.first = ac.last = i;
     ac.seg = seg;
-    ac.delay = tw.delay + lag;
+    ac.delay = tw.delay + Lag();
     links.push_back(ac);
     ++seg;
     ++i;
@@ -521,7 +525,7 @@ void QueueStream::BuildLinks(size_t stop) {
     r.across = r.reduce = true;
     r.first = r.last = stop;
     r.seg = seg;
-    r.delay = (seg == 0 ? 0 : lag) + lag;
+    r.delay = (seg == 0 ? 0 : Lag()) + Lag();
     links.push_back(r);
   }
 }
@@ -594,9 +598,9 @@ void QueueStream::Start(Link& l, int64_t iteration) {
   if (l.across && l.item.kind == ItemKind::kEnd) l.upstream_done = true;
   l.outputs = 0;
   l.reduced = false;
-  const int parts = std::max(PartsOf(l), 1);
-  l.failed_step.assign(size_t(parts), nullptr);
-  l.outcome.assign(size_t(parts), StepOutcome{});
+  l.parts = PartsOf(l);
+  l.failed_step.assign(size_t(std::max(l.parts, 1)), nullptr);
+  l.outcome.assign(size_t(std::max(l.parts, 1)), StepOutcome{});
   if (!l.across && l.write && l.item.kind == ItemKind::kData) CopyHeaderRows(written, l.item.n, plan, grid);
 }
 
@@ -687,8 +691,7 @@ void QueueStream::Settle(Link& l, int64_t iteration) {
     return;
   }
   TraceStream& s = stages[l.first].stream;
-  const bool worked = PartsOf(l) > 0;
-  if (worked) s.pos = l.end;
+  if (l.parts > 0) s.pos = l.end;
   if (l.reduce) {
     if (l.reduced || l.item.kind == ItemKind::kEnd) done = true;
     return;
@@ -714,7 +717,7 @@ void QueueStream::Iterate(std::span<Link> group, int64_t iteration) {
   int total = 0;
   for (Link& l : group) {
     Start(l, iteration);
-    total += PartsOf(l);
+    total += l.parts;
   }
   if (total == 0) {
     for (Link& l : group) Settle(l, iteration);
@@ -726,12 +729,11 @@ void QueueStream::Iterate(std::span<Link> group, int64_t iteration) {
     for (int pass = 0; pass < 2; ++pass) {
       for (Link& l : group) {
         if (l.across != (pass == 0)) continue;
-        const int parts = PartsOf(l);
-        if (k < parts) {
-          RunPart(l, k, parts, iteration);
+        if (k < l.parts) {
+          RunPart(l, k, l.parts, iteration);
           return;
         }
-        k -= parts;
+        k -= l.parts;
       }
     }
   };
@@ -755,7 +757,7 @@ int QueueStream::Pass(size_t stop) {
   written = 0;
   done = false;
   for (int64_t iteration = 0; !done && !failed; ++iteration) {
-    if (lag == 0) {
+    if (pool == nullptr) {
       for (size_t k = 0; k < links.size() && !failed && !done; ++k) Iterate(std::span<Link>(&links[k], 1), iteration);
     } else {
       Iterate(links, iteration);
@@ -799,7 +801,7 @@ int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = fals
 bool BuildStages(WaveworkInfo& in, QueueStream& q) {
   q.stages.clear();
   const std::span<const ProcStep> steps(in.file_proc);
-  q.grid = GprGridView{in.grid.data(), in.num_cols, in.num_rows, DataElementBytes(in.datatype)};
+  q.grid = in.GridView();
   bool shared = steps.empty();
   for (size_t i = 0; i < steps.size();) {
     size_t end = i;
@@ -818,9 +820,8 @@ bool BuildStages(WaveworkInfo& in, QueueStream& q) {
   return shared;
 }
 
-// Blocks for `threads` threads, the links a pipeline where there are several.
+// Blocks for `threads` threads.
 void SizeBlocks(const WaveworkInfo& in, QueueStream& q, int threads) {
-  q.lag = threads > 1 ? 1 : 0;
   // A block holds a cache-sized run of traces for each thread.
   int64_t doubles = threads > 1 ? threads * kPipelineBlockDoubles : kBlockDoubles;
   if (block_doubles_for_test > 0) doubles = block_doubles_for_test;
@@ -838,7 +839,8 @@ uint64_t BlockDoubles(const QueueStream& q, int threads) {
     // (a window that could not be taken would lag too)
     segments += st.across != nullptr && (TraceStreamLags(st.stream) || (st.stream.no_storage && st.stream.w > 0));
   }
-  return segments * block * (threads > 1 ? 3 + 1 : 1);
+  // (with several threads: the slots and the runs)
+  return segments * block * (threads > 1 ? QueueStream::SlotsFor(true) + 1 : 1);
 }
 
 }  // namespace
