@@ -7,6 +7,12 @@
 #include "platform.h"
 #include "survey_file.h"
 
+bool StageSurveySideFile(OutputFile& out, const std::string& filename, const std::string& text) {
+  if (out.Open(filename, 0) && out.Write(text.data(), text.size())) return true;
+  out.Discard();
+  return false;
+}
+
 namespace {
 
 // A uniform number in [-1, 1) drawn from `state`.
@@ -24,11 +30,7 @@ void AppendNumber(std::string& text, double v) {
 // is removed.
 int WriteWhole(const char* filename, const std::string& text) {
   OutputFile out;
-  if (!out.Open(filename, 0)) return kSurveyWriteFailed;
-  if (!out.Write(text.data(), text.size())) {
-    out.Discard();
-    return kSurveyWriteFailed;
-  }
+  if (!StageSurveySideFile(out, filename, text)) return kSurveyWriteFailed;
   return out.Commit() ? 0 : kSurveyWriteFailed;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"  // OutputFile
 #include "survey_model.h"
 
 struct SurveyTick {
@@ -30,13 +31,17 @@ constexpr double kSurveyUtmEasting = 486512.25, kSurveyUtmNorthing = 4178496.40,
 // Positions are rounded to 0.1 mm.  Empty when k is 0.
 std::vector<SurveyTick> SurveyTickPath(const SurveyParams& p, bool utm);
 
-// Writes the MRK file (the count, then one trace number a line) or the
-// XYZ file (the count, then "x  y  z" a line, each number in its shortest
-// exact form), CR LF line ends.  Returns 0, -1 when there are fewer than
-// two ticks or an MRK trace number beyond 32 bits (reason in `error`), or
-// kSurveyWriteFailed (survey_file.h).
-// The texts those files hold: 0, or -1 as above with the reason in `error`.
+// The texts of the MRK file (the count, then one trace number a line) and
+// of the XYZ file (the count, then "x  y  z" a line, each number in its
+// shortest exact form), CR LF line ends.  Returns 0, or -1 when there are
+// fewer than two ticks or an MRK trace number beyond 32 bits (reason in
+// `error`).
 int SurveyMrkText(const std::vector<SurveyTick>& ticks, std::string* text, std::string* error);
 int SurveyXyzText(const std::vector<SurveyTick>& ticks, std::string* text, std::string* error);
+// Writes `text` into `out` opened on `filename`, not yet under that name
+// (Commit puts it there); false, with nothing left, when it cannot.
+bool StageSurveySideFile(OutputFile& out, const std::string& filename, const std::string& text);
+// Writes those files whole: 0, -1 as above, or kSurveyWriteFailed
+// (survey_file.h); a file not completely written is removed.
 int WriteSurveyMrk(const char* filename, const std::vector<SurveyTick>& ticks, std::string* error);
 int WriteSurveyXyz(const char* filename, const std::vector<SurveyTick>& ticks, std::string* error);

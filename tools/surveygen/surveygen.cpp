@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     if (side_names[k]->empty()) continue;
     std::string text;
     status = k == 0 ? SurveyMrkText(ticks, &text, &error) : SurveyXyzText(ticks, &text, &error);
-    if (status == 0 && !(side[k].Open(*side_names[k], 0) && side[k].Write(text.data(), text.size()))) {
+    if (status == 0 && !StageSurveySideFile(side[k], *side_names[k], text)) {
       status = kSurveyWriteFailed;
       error = "cannot write " + *side_names[k];
     }
