@@ -134,7 +134,7 @@ void FramePrintUsage(const CmdProgram& program, const std::vector<const char*>& 
 
 void FramePageLine(const CmdFrame& f, int& lines) {
   ++lines;
-  if (lines < (f.program != nullptr ? f.program->page_lines : 21)) return;
+  if (lines < (f.program != nullptr ? f.program->page_lines : CmdProgram::kDefaultPageLines)) return;
   if (!BatchMode()) {
     static const char prompt[] = "Press a key to continue ...";
     std::fputs(prompt, stdout);

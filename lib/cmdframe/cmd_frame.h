@@ -53,7 +53,8 @@ struct CmdProgram {
   // the progress texts of the parameter step, of reading a file's facts and
   // of working on a file; 0: as many as the text has characters.
   int page_erase_blanks = 0;
-  int page_lines = 21;  // summary lines between the pauses
+  static constexpr int kDefaultPageLines = 21;
+  int page_lines = kDefaultPageLines;  // summary lines between the pauses
   int params_erase_blanks = 0;
   int file_erase_blanks = 0;
   int work_erase_blanks = 0;

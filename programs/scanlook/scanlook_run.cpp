@@ -217,11 +217,11 @@ int Finish(ScanlookInfo& info, int status) {
 }  // namespace
 
 void ScanlookDebugPrintf(ScanlookInfo& info, const char* fmt, ...) {
+  if (!info.debug_out.IsOpen()) return;
   va_list ap;
   va_start(ap, fmt);
   const std::string text = VFormatText(fmt, ap);
   va_end(ap);
-  if (!info.debug_out.IsOpen()) return;
   // (the output file buffers its writes)
   std::string dos;
   AppendDosText(dos, text, info.debug_last_cr);

@@ -143,7 +143,7 @@ int RereadScanImage(ScanlookInfo& info, ScanImage& image, ScanImageReader reader
 // ---------------------------------------------------------------- drawing
 namespace {
 
-// Pixel units: the whole screen as a window whose units are pixels (y up).
+// The pixel row of the image's top (pixel units, y up).
 int TopY(const ScanlookInfo& info) { return info.data_top; }
 
 void Text(double x, double y, int origin, const std::string& text) {
