@@ -376,11 +376,11 @@ struct Stage {
 bool TraceWise(const Stage& st) { return st.across == nullptr || !TraceStreamLags(st.stream); }
 
 // What a slot of a segment holds for the link after it: nothing, a block of
-// traces (possibly none), or the end of the stream.
+// traces (at least one), or the end of the stream.
 enum class ItemKind { kNone, kData, kEnd };
 struct Item {
   ItemKind kind = ItemKind::kNone;
-  int64_t n = 0;     // kData: the traces in the slot's grid
+  int64_t n = 0;     // kData: the traces in the slot's grid (at least one)
   int64_t read = 0;  // the first segment's kData: the first trace converted into it
 };
 
@@ -525,7 +525,7 @@ void QueueStream::BuildLinks(size_t stop) {
     r.across = r.reduce = true;
     r.first = r.last = stop;
     r.seg = seg;
-    r.delay = (seg == 0 ? 0 : Lag()) + Lag();
+    r.delay = links.back().delay + Lag();  // after the last trace-wise link
     links.push_back(r);
   }
 }
@@ -551,6 +551,7 @@ int QueueStream::TakeBuffers() {
     runs.resize(size_t(Parts()));
     for (GprGrid<double>& g : runs) {
       if (!GuardedResize(g.data, run)) return kCopyNoMemory;
+      g.num_rows = grid.num_rows;
     }
   }
   return 0;
@@ -558,12 +559,9 @@ int QueueStream::TakeBuffers() {
 
 // The parts of link `l`'s work in this iteration (0: none).
 int QueueStream::PartsOf(const Link& l) const {
-  if (!l.across) return l.item.kind == ItemKind::kData && l.item.n > 0 ? Parts() : 0;
-  if (l.reduce) {
-    if (l.item.kind != ItemKind::kData || l.item.n == 0) return 0;
+  if (!l.across) return l.item.kind == ItemKind::kData ? Parts() : 0;
+  if (l.item.kind == ItemKind::kData || (!l.reduce && l.upstream_done && !l.end_given))
     return RowParts(stages[l.first].stream);
-  }
-  if (l.item.kind == ItemKind::kData || (l.upstream_done && !l.end_given)) return RowParts(stages[l.first].stream);
   return 0;
 }
 
@@ -618,9 +616,7 @@ void QueueStream::RunPart(Link& l, int p, int parts, int64_t iteration) {
     const bool read = l.seg == 0;
     if (l.own) {                  // ... or all of its own grid
       GprGrid<double>& run = seg.runs[size_t(p)];
-      run.num_cols = c1 - c0;
-      run.num_rows = block.num_rows;
-      run.data.resize(size_t(c1 - c0) * rows);
+      Shape(run, c1 - c0);
       if (!read) std::copy_n(block[c0], run.data.size(), run.data.data());
       g = &run;
       g0 = 0;
@@ -698,7 +694,7 @@ void QueueStream::Settle(Link& l, int64_t iteration) {
   }
   Item& made = segments[size_t(l.seg + 1)].items[size_t(SlotOf(iteration, 0))];
   if (l.item.kind == ItemKind::kData) {
-    made = {ItemKind::kData, l.outputs, 0};
+    made = l.outputs > 0 ? Item{ItemKind::kData, l.outputs, 0} : Item{};
   } else if (l.upstream_done && !l.end_given) {
     if (l.outputs > 0) {
       made = {ItemKind::kData, l.outputs, 0};
@@ -837,7 +833,7 @@ uint64_t BlockDoubles(const QueueStream& q, int threads) {
   uint64_t segments = 1;
   for (const Stage& st : q.stages) {
     // (a window that could not be taken would lag too)
-    segments += st.across != nullptr && (TraceStreamLags(st.stream) || (st.stream.no_storage && st.stream.w > 0));
+    segments += !TraceWise(st) || (st.across != nullptr && st.stream.no_storage && st.stream.w > 0);
   }
   // (with several threads: the slots and the runs)
   return segments * block * (threads > 1 ? QueueStream::SlotsFor(true) + 1 : 1);
