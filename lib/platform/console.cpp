@@ -49,6 +49,12 @@ std::string UsageVersionLine(const char* version, const char* date, const char* 
   return std::string("  Version ") + version + " - Last Revision Date: " + date + " at " + time;
 }
 
+bool AsksForUsage(int argc, char** argv) {
+  if (argc < 2 || argv == nullptr || argv[1] == nullptr) return false;
+  const std::string_view arg = argv[1];
+  return arg == "--help" || arg == "-h" || arg == "/?";
+}
+
 void PrintUsageBox(const std::vector<std::string>& lines) {
   std::printf("\n");
   ConsoleColour(kColourGreen);

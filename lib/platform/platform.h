@@ -78,6 +78,10 @@ void ConsoleResetColour();
 // line end), then the terminal's own colours again.  Programs frame their
 // lines with UsageRule() and end them with a UsageVersionLine.
 void PrintUsageBox(const std::vector<std::string>& lines);
+// True when the first argument asks for the usage text the way users try
+// first ("--help", "-h" or "/?"): a program then prints its usage and ends
+// with status 0 before it opens or creates any file.
+bool AsksForUsage(int argc, char** argv);
 // A line of 79 '#'.
 const std::string& UsageRule();
 // "  Version <version> - Last Revision Date: <date> at <time>".

@@ -238,7 +238,8 @@ void SetVariableField(int field, const void* value, DztHdr& h) {
     if (h.rh_nproc() == 0) h.set_rh_proc(uint16_t(h.rh_text() + h.rh_ntext()));
   } else if (field == 29) {
     const float* v = static_cast<const float*>(value);
-    int n = std::min(lay.points, 8);
+    // As many values as the block holds (its point count), however many.
+    int n = lay.points;
     if (lay.gain_end == kGainAt) n = 0;  // no gain block to fill
     for (int k = 0; k < n; ++k) h.SetF32At(size_t(kGainAt + 2 + 4 * k), v[k]);
   } else if (field == 30) {

@@ -97,6 +97,10 @@ bool OutputsRefused(CmdFrame& f, const SliceInfo& in, const std::vector<std::str
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
+  if (AsksForUsage(argc, argv)) {
+    PrintUsageMsg();
+    return 0;
+  }
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kDepthcutProgram);
   FrameLogCommandFile(f, argc, argv);

@@ -18,6 +18,10 @@ constexpr int kExitInfoAfter = 7;
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
+  if (AsksForUsage(argc, argv)) {
+    PrintUsageMsg();
+    return 0;
+  }
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kFormswapProgram);
   const CmdProgram& program = kFormswapProgram;

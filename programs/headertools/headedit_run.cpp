@@ -489,6 +489,10 @@ void PrintOpenFailure(const char* name, int err) {
 }  // namespace
 
 int RunHeadedit(int argc, char** argv) {
+  if (AsksForUsage(argc, argv)) {
+    PrintUsage();
+    return 0;
+  }
   if (argc < 2) {
     PrintUsage();
     return kUsage;

@@ -260,6 +260,10 @@ void PairSearch::Feed(uint32_t s1, uint32_t s2) {
 }
 
 int RunHeadshow(int argc, char** argv) {
+  if (AsksForUsage(argc, argv)) {
+    PrintUsage();
+    return 0;
+  }
   if (argc < 2) {
     PrintUsage();
     return kUsage;

@@ -150,6 +150,10 @@ std::string MrkText(const std::vector<int64_t>& marks) {
 std::string MrkName(const std::string& name) { return ReplaceExtension(name, ".MRK"); }
 
 int RunMarkfind(int argc, char** argv) {
+  if (AsksForUsage(argc, argv)) {
+    PrintUsage();
+    return 0;
+  }
   if (argc < 3) {
     PrintUsage();
     return kDone;

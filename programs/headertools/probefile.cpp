@@ -67,6 +67,10 @@ void PrintField(const char* label, const std::string& value) {
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
   bool ansi = AnsiDriverPresent() != 0;
+  if (AsksForUsage(argc, argv)) {
+    PrintUsage();
+    return 0;
+  }
   if (argc < 2) {
     PrintUsage();
     return 1;

@@ -49,6 +49,10 @@ void ImageMemoryAdvice(CmdFrame& f, const InfoStruct& in) {
 }  // namespace
 
 int RadscopeMain(int argc, char** argv) {
+  if (AsksForUsage(argc, argv)) {
+    PrintUsageMsg();
+    return 0;
+  }
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kRadscopeProgram);
   RadscopeRun& run = RadscopeRunState();

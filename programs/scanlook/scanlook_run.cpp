@@ -249,6 +249,10 @@ int OpenScanlookData(const std::string& arg, ScanlookInfo& info) {
 }
 
 int RunScanlook(int argc, char** argv) {
+  if (AsksForUsage(argc, argv)) {
+    PrintScanlookUsage();
+    return 0;
+  }
   ScanlookArgs args;
   const int parsed = ParseScanlookArgs(argc, argv, args);
   if (parsed == kArgsUsage) {

@@ -39,6 +39,10 @@ const char* KindOf(TuPath path) { return path == TuPath::kDzt ? "DZT" : path == 
 
 int FliplineMain(int argc, char** argv) {
   ColourReset reset;
+  if (AsksForUsage(argc, argv)) {
+    FliplineUsage();
+    return 0;
+  }
   if (argc < 3) {
     FliplineUsage();
     ConsoleColour(kColourRed);

@@ -39,6 +39,10 @@ void ThinoutUsage() {
 }  // namespace
 
 int ThinoutMain(int argc, char** argv) {
+  if (AsksForUsage(argc, argv)) {
+    ThinoutUsage();
+    return 0;
+  }
   if (argc < 5) {
     ThinoutUsage();
     return 1;

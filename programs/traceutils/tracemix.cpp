@@ -133,6 +133,10 @@ int CompareInputs(const TuInput& a, const TuInput& b, std::string* text) {
 
 int TracemixMain(int argc, char** argv) {
   ColourReset reset;
+  if (AsksForUsage(argc, argv)) {
+    TracemixUsage();
+    return 0;
+  }
   if (argc < 4) {
     TracemixUsage();
     return 1;

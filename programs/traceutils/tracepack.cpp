@@ -40,6 +40,10 @@ void TracepackUsage() {
 }  // namespace
 
 int TracepackMain(int argc, char** argv) {
+  if (AsksForUsage(argc, argv)) {
+    TracepackUsage();
+    return 0;
+  }
   if (argc < 6) {
     TracepackUsage();
     return 1;

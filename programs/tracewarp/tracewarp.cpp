@@ -62,6 +62,10 @@ bool OutputsCollide(const CmdFrame& f, const TwarpInfo& in) {
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
+  if (AsksForUsage(argc, argv)) {
+    PrintUsageMsg();
+    return 0;
+  }
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kTracewarpProgram);
   FrameLogCommandFile(f, argc, argv);

@@ -17,6 +17,10 @@ int StepFailed(CmdFrame& f, MidgInfo& in, const char* message, int exit_status) 
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
+  if (AsksForUsage(argc, argv)) {
+    MidgPrintUsage();
+    return 0;
+  }
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kMidgatherProgram);
   FrameLogCommandFile(f, argc, argv);

@@ -23,6 +23,10 @@ int StepFailed(CmdFrame& f, SpfitInfo& in, const char* message, int exit_status,
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
+  if (AsksForUsage(argc, argv)) {
+    SpfitPrintUsage();
+    return 0;
+  }
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kSpeedfitProgram);
   FrameLogCommandFile(f, argc, argv);

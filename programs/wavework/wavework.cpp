@@ -25,6 +25,10 @@ uint64_t GridBytesNeeded(const WaveworkInfo& in) {
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
+  if (AsksForUsage(argc, argv)) {
+    PrintUsageMsg();
+    return 0;
+  }
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kWaveworkProgram);
 

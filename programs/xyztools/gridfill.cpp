@@ -21,6 +21,10 @@ int FinishWithError(GridfillParams* params) {
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
+  if (AsksForUsage(argc, argv)) {
+    PrintUsageMsg();
+    return 0;
+  }
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kGridfillProgram);
 

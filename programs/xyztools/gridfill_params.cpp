@@ -142,7 +142,8 @@ bool ReadInputPoints(Params& p) {
 // 0 or the status of GetParameters.
 int SetOutputPositions(Params& p) {
   if (p.out_indep.empty()) {
-    if (p.out_step == INVALID_VALUE) {
+    const bool step_from_ends = p.out_step == INVALID_VALUE;
+    if (step_from_ends) {
       if (p.out_start == INVALID_VALUE || p.out_stop == INVALID_VALUE) return 9;
       p.out_step = p.num_out > 1 ? (p.out_stop - p.out_start) / double(p.num_out - 1) : 0.0;
     } else if (p.out_start == INVALID_VALUE) {
@@ -150,6 +151,10 @@ int SetOutputPositions(Params& p) {
     }
     if (!SizeTable(p.out_indep, p.num_out)) return 16;
     for (int i = 0; i < p.num_out; ++i) p.out_indep[size_t(i)] = p.out_start + double(i) * p.out_step;
+    // With the step worked out from both ends, the last output is the
+    // given end itself: start + (n-1) x step may round a hair past it and
+    // fail the range test on an output range that ends where the input does.
+    if (step_from_ends && p.num_out > 1) p.out_indep.back() = p.out_stop;
   }
   // The range test is made on the first and the last output position.
   p.out_start = p.out_indep.front();

@@ -95,6 +95,10 @@ std::string TickgenText(double start, double step, int num) {
 
 int RunPathgen(int argc, char** argv) {
   int num_stations = 0;
+  if (AsksForUsage(argc, argv)) {
+    PrintPathgenUsage();
+    return 0;
+  }
   if (argc < 8 || !ParseSideCount(argv[2], &num_stations)) {
     PrintPathgenUsage();
     return kSideGenUsage;
@@ -105,10 +109,16 @@ int RunPathgen(int argc, char** argv) {
   return WriteSideFile(argv[1], PathgenText(num_stations, xstart, xstep, ystart, ystep, zelev));
 }
 
+void PrintTickgenUsage() { std::printf("\nUsage: TICKGEN start step num filename\n"); }
+
 int RunTickgen(int argc, char** argv) {
   int num = 0;
+  if (AsksForUsage(argc, argv)) {
+    PrintTickgenUsage();
+    return 0;
+  }
   if (argc < 5 || !ParseSideCount(argv[3], &num)) {
-    std::printf("\nUsage: TICKGEN start step num filename\n");
+    PrintTickgenUsage();
     return kSideGenUsage;
   }
   const double start = ParseSideReal(argv[1]), step = ParseSideReal(argv[2]);

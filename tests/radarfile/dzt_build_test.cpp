@@ -232,13 +232,15 @@ TEST(SetDztHeaderField, GainPointCountMovesTextAndHistory) {
   EXPECT_EQ(h.bytes, before.bytes);
 }
 
-TEST(SetDztHeaderField, GainValuesCopyAtMostEightOfTheHeadersCount) {
+TEST(SetDztHeaderField, GainValuesFillAsManyPointsAsTheBlockHolds) {
   DztHdr h = BuiltHeader(20, "after the gains", {});
-  std::vector<float> values(20, 42.0f);
+  std::vector<float> values(21, 42.0f);
+  values[19] = 19.5f;
+  values[20] = -1.0f;  // beyond the block's count: not copied
   SetDztHeaderField(29, values.data(), &h);
-  for (int k = 0; k < 20; ++k) EXPECT_EQ(h.F32At(130 + 4 * size_t(k)), k < 8 ? 42.0f : 3.0f) << k;
+  for (int k = 0; k < 20; ++k) EXPECT_EQ(h.F32At(130 + 4 * size_t(k)), k == 19 ? 19.5f : 42.0f) << k;
   EXPECT_EQ(TextOf(h), "after the gains");
-  // Only the header's own count is copied when it is below eight.
+  // Only the header's own count is copied when it is small.
   DztHdr g = BuiltHeader(2, "x", {});
   SetDztHeaderField(29, values.data(), &g);
   EXPECT_EQ(g.F32At(134), 42.0f);

@@ -59,6 +59,24 @@ TEST_P(GridfillParamsTest, GivesTheStatusAndTheOutputPositions) {
   EXPECT_EQ(run.params.work_x.size(), size_t(run.params.num_in));
 }
 
+// An output range that ends exactly where the input does, run the other
+// way: start + (n-1) x step rounds to 3.2999999999999972 here, a hair
+// outside the input, while the last output must be the given end.
+TEST(GridfillOutputRange, LastOutputIsTheGivenStopExactly) {
+  const char input[] = "2\n3.3 0 0\n110.7 1 2\n";
+  for (int num_out : {7, 64}) {
+    SCOPED_TRACE(num_out);
+    ParamsRun run(input, std::string(kNames) + "indep_value = 1\nnum_out = " + std::to_string(num_out) +
+                             "\nout_start = 110.7\nout_stop = 3.3\n");
+    ASSERT_EQ(run.status, 0) << GetParametersMsg[run.status];
+    ASSERT_EQ(run.params.out_indep.size(), size_t(num_out));
+    EXPECT_EQ(run.params.out_indep.front(), 110.7);
+    EXPECT_EQ(run.params.out_indep.back(), 3.3);
+    const double step = (3.3 - 110.7) / double(num_out - 1);
+    EXPECT_EQ(run.params.out_indep[1], 110.7 + step);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, GridfillParamsTest,
     testing::Values(
