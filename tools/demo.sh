@@ -61,13 +61,13 @@ use_mark_file = "TRUE"
 echo
 # SPEEDFIT: a CMP gather with reflectors at 0.12, 0.10 and 0.085 m/ns,
 # corrected at 0.05-0.20 m/ns; MIDGATHER: four common-offset lines sorted
-# into CMP gathers, corrected at 0.10 m/ns and stacked.
+# into CMP gathers, corrected at 0.10 m/ns and stacked.  Both run the
+# example command files of examples/.
 echo "== SPEEDFIT: velocity spectrum of a CMP gather; MIDGATHER: stacked section of four offset lines"
 "$bin/surveygen" --cmp --traces=48 --samples=512 --window=60 --offset-step=0.05 --noise=0.01 --ticks=0 \
   "$out/CMP1.DZT" > /dev/null
-printf 'batch = "TRUE"\ndzt_infilename = "%s"\ndzt_outfilename = "%s"\npos_step = 0.05\nvel_start = 0.05\nvel_step = 0.005\nvel_num = 31\nmute = 100000\n' \
-  "$out/CMP1.DZT" "$out/CMPVEL.DZT" > "$out/speedfit.cmd"
-(cd "$out" && "$bin/speedfit" speedfit.cmd > /dev/null) || status=$?
+cp "$examples/SPEEDFIT.CMD" "$examples/MIDGATHER.CMD" "$out/"
+(cd "$out" && "$bin/speedfit" SPEEDFIT.CMD > /dev/null) || status=$?
 echo "CMP gather, gained copy, 31 corrected gathers and the spectrum: $out/CMPVEL.DZT"
 echo "Where each panel lies in it: $out/CMPVEL.INF"
 sed -n '/Data set trace location/,$p' "$out/CMPVEL.INF" | sed -n '1,4p;$p' | sed 's/^/    /'
@@ -77,9 +77,7 @@ for x in 0.2 0.5 0.8 1.1; do
     "$out/OFFSET$i.DZT" > /dev/null
   i=$((i + 1))
 done
-printf 'batch = "TRUE"\ndisplay_none = "TRUE"\nnum_input_files = 4\ninput_filelist[] = OFFSET0.DZT OFFSET1.DZT OFFSET2.DZT OFFSET3.DZT\ndzt_outfilename = "STACK.DZT"\noffset_first = 0.2\noffset_incr = 0.3\npos_step = 0.05\nvelocity = 0.1\nmute = 1000\n' \
-  > "$out/midgather.cmd"
-(cd "$out" && "$bin/midgather" midgather.cmd > /dev/null) || status=$?
+(cd "$out" && "$bin/midgather" MIDGATHER.CMD > /dev/null) || status=$?
 echo "Stacked section (traces 0-199), gathers and corrected gathers: $out/STACK.DZT"
 echo "Report: $out/STACK.INF; logs: $out/SPEEDFIT.LOG, $out/MIDGATHER.LOG"
 

@@ -129,7 +129,7 @@ void MidgPrintUsage() {
                    "    single DZT file. A text INF file is also written.",
                    "  Required command line arguments:",
                    "    cmd_filename - name of text file that follows the \"CMD\" format.",
-                   "  Look at \"MIDGATHER.CMD\" and \"MIDGATHER.TXT\" for keyword file format, valid",
+                   "  Look at \"examples/MIDGATHER.CMD\" and README.md for keyword file format, valid",
                    "    keywords, and documentation.",
                    "  Example call: MIDGATHER vfile1.cmd"});
 }

@@ -131,7 +131,7 @@ void SpfitPrintUsage() {
                    "    Only DZT files can be read in.",
                    "  Required command line arguments:",
                    "    cmd_filename - name of text file that follows the \"CMD\" format.",
-                   "  Look at \"SPEEDFIT.CMD\" and \"SPEEDFIT.TXT\" for keyword file format, valid",
+                   "  Look at \"examples/SPEEDFIT.CMD\" and README.md for keyword file format, valid",
                    "    keywords, and documentation.",
                    "  Example call: SPEEDFIT vfile1.cmd"});
 }

@@ -17,6 +17,8 @@ namespace {
 struct OutputFile {
   const char* name;
   int format;
+  int samples = 512;  // per trace
+  int traces = 600;   // per channel
 };
 
 struct ExampleCase {
@@ -30,6 +32,8 @@ struct ExampleCase {
   // the output headers).
   const char* header_file;
   std::vector<std::string> header_texts;
+  // surveygen runs that make the example's inputs beside the demo survey.
+  std::vector<std::vector<std::string>> inputs = {};
 };
 
 void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.command_file; }
@@ -67,6 +71,10 @@ TEST_P(ExampleCommandFile, ReadsWithoutComplaintAndRunsOnTheDemoSurvey) {
   const ExampleCase& c = GetParam();
   TempDir dir;
   ASSERT_NO_FATAL_FAILURE(WriteDemoSurvey(dir));
+  for (const std::vector<std::string>& args : c.inputs) {
+    RunResult made = RunProgram("surveygen", args, dir.path);
+    ASSERT_EQ(made.status, 0) << made.err;
+  }
   const std::string example = std::string(GPR_SOURCE_DIR) + "/examples/" + c.command_file;
   ASSERT_TRUE(PathExists(example)) << example;
   WriteFileBytes(dir.File(c.command_file), ReadFileBytes(example));
@@ -85,8 +93,11 @@ TEST_P(ExampleCommandFile, ReadsWithoutComplaintAndRunsOnTheDemoSurvey) {
     EXPECT_EQ(upper.find("WARNING"), std::string::npos) << line;
     EXPECT_EQ(upper.find("ERROR"), std::string::npos) << line;
     if (upper.find(cmd_upper) != std::string::npos) {
-      EXPECT_TRUE(line == "cmd_filename = " + cmd_upper ||
-                  line == "Processing command file: " + std::string(c.command_file))
+      // The summary's line, whatever blanks pad its name column.
+      const size_t eq = line.find(" = ");
+      const bool summary_line = line.rfind("cmd_filename", 0) == 0 && eq != std::string::npos &&
+                                line.find_first_not_of(' ', 12) == eq + 1 && line.substr(eq + 3) == cmd_upper;
+      EXPECT_TRUE(summary_line || line == "Processing command file: " + std::string(c.command_file))
           << line;
     }
   }
@@ -101,8 +112,8 @@ TEST_P(ExampleCommandFile, ReadsWithoutComplaintAndRunsOnTheDemoSurvey) {
     ASSERT_EQ(GetGprFileType(&hb, &nh, &thb, &samples, &channels, &traces, &type, &window, &format, path.c_str()), 0)
         << o.name;
     EXPECT_EQ(format, o.format) << o.name;
-    EXPECT_EQ(samples, 512) << o.name;
-    EXPECT_EQ(traces, 600) << o.name;
+    EXPECT_EQ(samples, o.samples) << o.name;
+    EXPECT_EQ(traces, o.traces) << o.name;
   }
 
   const std::string header = ReadFileText(dir.File(c.header_file));
@@ -139,6 +150,28 @@ const ExampleCase kExamples[] = {
       "C13 ANTENNA SEPARATION   = 0.100000", "C16 SURVEY MODE          = Reflection",
       "C21 GAIN POINTS (db) =   0.000   6.000  12.000",
       "C23 Converted by FORMSWAP from the example command file"}},
+    {"speedfit",
+     "SPEEDFIT.CMD",
+     "SPEEDFIT.LOG",
+     {"trace_first = 0  trace_last = 47  trace_num = 48"},
+     // The gather, its gained copy, 31 corrected gathers and the spectrum's
+     // 31 velocity traces.
+     {{"CMPVEL.DZT", DZT, 512, 48 * 33 + 31}},
+     "CMPVEL.INF",
+     {"Data set trace location"},
+     {{"--cmp", "--traces=48", "--samples=512", "--window=60", "--offset-step=0.05", "--noise=0.01", "--ticks=0",
+       "CMP1.DZT"}}},
+    {"midgather",
+     "MIDGATHER.CMD",
+     "MIDGATHER.LOG",
+     {},
+     {{"STACK.DZT", DZT, 512, 1800}},
+     "STACK.INF",
+     {"OFFSET0.DZT"},
+     {{"--offset=0.2", "--traces=200", "--samples=512", "--window=60", "--ticks=0", "--seed=1", "OFFSET0.DZT"},
+      {"--offset=0.5", "--traces=200", "--samples=512", "--window=60", "--ticks=0", "--seed=2", "OFFSET1.DZT"},
+      {"--offset=0.8", "--traces=200", "--samples=512", "--window=60", "--ticks=0", "--seed=3", "OFFSET2.DZT"},
+      {"--offset=1.1", "--traces=200", "--samples=512", "--window=60", "--ticks=0", "--seed=4", "OFFSET3.DZT"}}},
 };
 
 // The usage text sends the user to the example and the manual; both must be
