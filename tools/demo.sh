@@ -180,10 +180,10 @@ echo "Input:  $("$bin/probefile" "$out/WALK.DZT" | grep -i 'traces' | head -n 1)
 echo "Output: $("$bin/probefile" "$out/WALK05.DZT" | grep -i 'traces' | head -n 1)"
 echo "Output positions ($out/WALK05.XYZ, first lines):"
 tr -d '\r' < "$out/WALK05.XYZ" | sed -n '1,5p' | sed 's/^/    /'
-printf 'batch = 1\ndat_infilename = "SURVEY.DT1"\ndat_outfilename = "WARPED.DT1"\nspatial_start = 0\nspatial_stop = 11.95\nspatial_step = 0.05\n' \
-  > "$out/tracewarp_dt1.cmd"
-(cd "$out" && "$bin/tracewarp" tracewarp_dt1.cmd > /dev/null) || status=$?
-echo "SURVEY.DT1 (0.02 m by its HD step) resampled to 0.05 m: $out/WARPED.DT1 with $out/WARPED.HD"
+cp "$examples/TRACEWARP.CMD" "$out/"
+(cd "$out" && "$bin/tracewarp" TRACEWARP.CMD > /dev/null) || status=$?
+echo "SURVEY.DT1 (0.02 m by its HD step) resampled to 0.05 m by the example command file"
+echo "$out/TRACEWARP.CMD: $out/WARPED.DT1 with $out/WARPED.HD"
 grep -a -E "NUMBER OF TRACES|STEP SIZE USED|METERS PER MARK" "$out/WARPED.HD" | tr -d '\r' | sed 's/^/    /'
 echo "Log of the runs: $out/tracewarp.log"
 

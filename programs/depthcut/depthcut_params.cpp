@@ -290,7 +290,7 @@ void PrintUsageMsg() {
                    "    viewers and text for spreadsheets and contouring programs.",
                    "  Required command line arguments:",
                    "    cmd_filename - name of a text file that follows the \"CMD\" format.",
-                   "  Look at \"DEPTHCUT.CMD\" and \"DEPTHCUT.TXT\" for keyword file format, valid",
+                   "  Look at \"examples/DEPTHCUT.CMD\" and README.md for keyword file format, valid",
                    "    keywords, and documentation.",
                    "  Example call: DEPTHCUT sgrid1.cmd"});
 }

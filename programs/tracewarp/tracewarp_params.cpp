@@ -647,7 +647,7 @@ void PrintUsageMsg() {
                    "    The new file is saved to disk along with matching MRK and XYZ files.",
                    "  Required command line arguments:",
                    "    cmd_filename - name of text file that follows the \"CMD\" format.",
-                   "  Look at \"TRACEWARP.CMD\" and \"TRACEWARP.TXT\" for keyword file format, valid",
+                   "  Look at \"examples/TRACEWARP.CMD\" and README.md for keyword file format, valid",
                    "    keywords, and documentation.",
                    "  Example call: TRACEWARP xfile1.cmd"});
 }

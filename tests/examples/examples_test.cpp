@@ -91,7 +91,10 @@ TEST_P(ExampleCommandFile, ReadsWithoutComplaintAndRunsOnTheDemoSurvey) {
   for (const std::string& line : Lines(said)) {
     const std::string upper = Upper(line);
     EXPECT_EQ(upper.find("WARNING"), std::string::npos) << line;
-    EXPECT_EQ(upper.find("ERROR"), std::string::npos) << line;
+    // TRACEWARP's log closes with "End of error messages." on every run.
+    if (line != "End of error messages.  Program terminated normally.") {
+      EXPECT_EQ(upper.find("ERROR"), std::string::npos) << line;
+    }
     if (upper.find(cmd_upper) != std::string::npos) {
       // The summary's line, whatever blanks pad its name column.
       const size_t eq = line.find(" = ");
@@ -150,6 +153,14 @@ const ExampleCase kExamples[] = {
       "C13 ANTENNA SEPARATION   = 0.100000", "C16 SURVEY MODE          = Reflection",
       "C21 GAIN POINTS (db) =   0.000   6.000  12.000",
       "C23 Converted by FORMSWAP from the example command file"}},
+    {"tracewarp",
+     "TRACEWARP.CMD",
+     "tracewarp.log",
+     {"spatial_start = 0  spatial_stop = 11.95  spatial_step = 0.05", "bin size = 0.05  num bins = 240",
+      "In Batch processing mode."},
+     {{"WARPED.DT1", DT1, 512, 240}},
+     "WARPED.HD",
+     {"NUMBER OF TRACES     = 240\r\n", "STEP SIZE USED       = 0.050000\r\n"}},
     {"speedfit",
      "SPEEDFIT.CMD",
      "SPEEDFIT.LOG",
