@@ -225,19 +225,9 @@ echo
 echo "== RADSCOPE: an image and a wiggle viewport on one page, as EPS and PCX"
 "$bin/surveygen" --traces=400 --samples=512 --seed=5 --mrk="$out/PAGE.MRK" --xyz="$out/PAGE.XYZ" \
   "$out/PAGE.DZT" > /dev/null
-printf '%s\n' 'data_infilename = "PAGE.DZT"' 'batch = "TRUE"' 'display_none = "TRUE"' 'video_mode = 261' \
-  'eps_outfilename = "PAGE.EPS"' 'pcx_outfilename = "PAGE.PCX"' 'vx1 = 12' 'vx2 = 65' 'vy1 = 15' 'vy2 = 85' \
-  'title = "Survey line as an image"' 'laxis_title = "Time (ns)"' 'laxis_tick_show = "TRUE"' \
-  'laxis_tick_ano = "TRUE"' 'baxis_title = "Trace number"' 'baxis_tick_show = "TRUE"' 'baxis_tick_ano = "TRUE"' \
-  'caption = "RADSCOPE demo page: one survey line as an image and as wiggle traces"' \
-  'next_cmd_filename = "WIGGLE.CMD"' > "$out/PAGE.CMD"
-printf '%s\n' 'data_infilename = "PAGE.DZT"' 'mrk_infilename = "PAGE.MRK"' 'xyz_infilename = "PAGE.XYZ"' \
-  'coord_mode = 4' 'skip_traces = 3' 'display_wiggle = "TRUE"' 'wiggle_width = 3' 'wiggle_fill = 1' 'vx1 = 75' \
-  'vx2 = 128' 'vy1 = 15' 'vy2 = 85' 'title = "Wiggles with a hyperbola"' 'laxis_tick_show = "TRUE"' \
-  'laxis_tick_ano = "TRUE"' 'baxis_title = "Distance (m)"' 'baxis_tick_show = "TRUE"' 'baxis_tick_ano = "TRUE"' \
-  'plot_hyperbola = "TRUE"' 'hyp_vel = 0.1' 'obj_depth = 1' 'obj_loc = 4' > "$out/WIGGLE.CMD"
-(cd "$out" && "$bin/radscope" PAGE.CMD < /dev/null > /dev/null) || status=$?
-echo "Command files: $out/PAGE.CMD (image viewport) and $out/WIGGLE.CMD (wiggle viewport)"
+cp "$examples/RADSCOPE.CMD" "$examples/RADWIGL.CMD" "$out/"
+(cd "$out" && "$bin/radscope" RADSCOPE.CMD < /dev/null > /dev/null) || status=$?
+echo "Command files (from examples/): $out/RADSCOPE.CMD (image viewport) and $out/RADWIGL.CMD (wiggle viewport)"
 echo "Page as EPS: $out/PAGE.EPS; as PCX: $out/PAGE.PCX; log: $out/RADSCOPE.LOG"
 if command -v gs > /dev/null 2>&1; then
   gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -sDEVICE=png16m -r72 \

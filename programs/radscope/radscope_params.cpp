@@ -46,7 +46,7 @@ void PrintUsageMsg() {
                    "    cmd_filename - name of text file that follows the \"CMD\" format.",
                    "  Optional command line arguments:",
                    "    override_cmd_filename - command file whose values override all others.",
-                   "  Look at \"RADSCOPE.CMD\" and \"RADSCOPE.TXT\" for keyword file format, valid",
+                   "  Look at \"examples/RADSCOPE.CMD\" and README.md for keyword file format, valid",
                    "    keywords, and documentation.",
                    "  Example call: RADSCOPE dfile1.cmd"});
 }

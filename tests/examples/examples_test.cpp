@@ -34,6 +34,8 @@ struct ExampleCase {
   std::vector<std::string> header_texts;
   // surveygen runs that make the example's inputs beside the demo survey.
   std::vector<std::vector<std::string>> inputs = {};
+  // Further command files of examples/ the example reads (a chain).
+  std::vector<const char*> chained = {};
 };
 
 void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.command_file; }
@@ -78,6 +80,8 @@ TEST_P(ExampleCommandFile, ReadsWithoutComplaintAndRunsOnTheDemoSurvey) {
   const std::string example = std::string(GPR_SOURCE_DIR) + "/examples/" + c.command_file;
   ASSERT_TRUE(PathExists(example)) << example;
   WriteFileBytes(dir.File(c.command_file), ReadFileBytes(example));
+  for (const char* name : c.chained)
+    WriteFileBytes(dir.File(name), ReadFileBytes(std::string(GPR_SOURCE_DIR) + "/examples/" + name));
 
   RunResult r = RunProgram(c.program, {c.command_file}, dir.path);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -153,6 +157,16 @@ const ExampleCase kExamples[] = {
       "C13 ANTENNA SEPARATION   = 0.100000", "C16 SURVEY MODE          = Reflection",
       "C21 GAIN POINTS (db) =   0.000   6.000  12.000",
       "C23 Converted by FORMSWAP from the example command file"}},
+    {"radscope",
+     "RADSCOPE.CMD",
+     "RADSCOPE.LOG",
+     {},
+     {},
+     // The page as EPS (the PCX beside it is checked by RADSCOPE's own tests).
+     "PAGE.EPS",
+     {"%!PS-Adobe-3.0 EPSF-3.0\r\n", "%%BoundingBox: 72 72 540 696\r\n", "RADSCOPE"},
+     {{"--traces=400", "--samples=512", "--seed=5", "--mrk=PAGE.MRK", "--xyz=PAGE.XYZ", "PAGE.DZT"}},
+     {"RADWIGL.CMD"}},
     {"tracewarp",
      "TRACEWARP.CMD",
      "tracewarp.log",
