@@ -27,3 +27,5 @@ struct HdrPrintDest {
 // FormatText (printf into a string) is the platform layer's.
 // True for a string that is given and not empty.
 inline bool Given(const char* s) { return s != nullptr && s[0] != '\0'; }
+// A record's text as the positional builders take it: null when empty.
+inline const char* TextOrNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(); }

@@ -620,3 +620,12 @@ std::vector<SegyCardSetting> SegyCardSettings(const SegyReelHdr& reel) {
   }
   return cards;
 }
+
+int SetSgyFileHeader(const GprHeaderValues& v, const char* text, int sample_format, SegyReelHdr* HdrPtr) {
+  return SetSgyFileHeader(v.day, v.month, v.year, v.num_traces, v.num_samples, v.time_zero_sample, v.total_time_ns,
+                          v.start_pos, v.final_pos, v.step_size, TextOrNull(v.pos_units), v.ant_freq, v.ant_sep,
+                          v.pulser_voltage, v.num_stacks, TextOrNull(v.survey_mode), TextOrNull(v.proc_hist), text,
+                          TextOrNull(v.job_number), TextOrNull(v.title1), TextOrNull(v.title2), TextOrNull(v.source_filename),
+                          v.traces_per_sec, v.meters_per_mark, int(v.gain_pts.size()),
+                          v.gain_pts.empty() ? nullptr : v.gain_pts.data(), sample_format, HdrPtr);
+}

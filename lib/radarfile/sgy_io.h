@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "ss_io.h"
 
 constexpr int kSegyTextBytes = 3200;      // 40 cards of 80 characters
 constexpr int kSegyCardCount = 40;
@@ -195,6 +196,8 @@ int SetSgyFileHeader(int day, int month, int year, long num_traces, long num_sam
                      const char* title1, const char* title2, const char* source_filename,
                      double traces_per_sec, double meters_per_mark, int num_gain_pts,
                      const double* gain_pts, int sample_format, SegyReelHdr* HdrPtr);
+// The same from a record of values (the text comment lines beside it).
+int SetSgyFileHeader(const GprHeaderValues& v, const char* text, int sample_format, SegyReelHdr* HdrPtr);
 // SEG-Y trace header of one radar trace (all other fields zero).
 void SetSgyTraceHeader(long trace_num, double ant_sep, double elevation, double position, int lag,
                        int num_samples, int sample_interval, SegyTraceHdr* hdr);

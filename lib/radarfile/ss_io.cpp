@@ -517,3 +517,21 @@ void PrintSsTraceHdr(const char* dest, const SsTraceHdr* hdr) {
   const char* c = reinterpret_cast<const char*>(hdr->Comment());
   out.Printf("%.*s\n", int(strnlen(c, kSsCommentBytes)), c);
 }
+
+int SaveSsHdFile(const GprHeaderValues& v, const char* hd_filename, SsHdLayout layout) {
+  return SaveSsHdFile(v.day, v.month, v.year, v.num_traces, v.num_samples, v.time_zero_sample, v.total_time_ns,
+                      v.start_pos, v.final_pos, v.step_size, TextOrNull(v.pos_units), v.ant_freq, v.ant_sep,
+                      v.pulser_voltage, v.num_stacks, TextOrNull(v.survey_mode), TextOrNull(v.proc_hist),
+                      hd_filename, TextOrNull(v.source_filename), TextOrNull(v.job_number), TextOrNull(v.title1),
+                      TextOrNull(v.title2), v.traces_per_sec, v.meters_per_mark, int(v.gain_pts.size()),
+                      v.gain_pts.empty() ? nullptr : v.gain_pts.data(), layout);
+}
+
+int SaveSsHdFile(const GprHeaderValues& v, OutputFile& hd, SsHdLayout layout) {
+  return SaveSsHdFile(v.day, v.month, v.year, v.num_traces, v.num_samples, v.time_zero_sample, v.total_time_ns,
+                      v.start_pos, v.final_pos, v.step_size, TextOrNull(v.pos_units), v.ant_freq, v.ant_sep,
+                      v.pulser_voltage, v.num_stacks, TextOrNull(v.survey_mode), TextOrNull(v.proc_hist), hd,
+                      TextOrNull(v.source_filename), TextOrNull(v.job_number), TextOrNull(v.title1),
+                      TextOrNull(v.title2), v.traces_per_sec, v.meters_per_mark, int(v.gain_pts.size()),
+                      v.gain_pts.empty() ? nullptr : v.gain_pts.data(), layout);
+}

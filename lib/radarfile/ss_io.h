@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -45,6 +46,25 @@ void InitSsHdInfo(SsHdInfo* info);
 // flag prints what is found.  Status 0..5 (GetSsHdFileMsg).
 int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename);
 
+// The survey values an HD file and the suite's SEG-Y text cards state, as
+// the header builders write them: the date as it goes out ("%02d" each),
+// the counts, the window in whole nanoseconds, positions and step, the
+// antenna, the history lines (each ending in a line feed), the name of the
+// data file the header belongs to, the job and title lines and the gain
+// points.  Empty texts count as absent.
+struct GprHeaderValues {
+  int day = 0, month = 0, year = 0;
+  long num_traces = 0, num_samples = 0, time_zero_sample = 0;
+  int total_time_ns = 0;
+  double start_pos = 0.0, final_pos = 0.0, step_size = 0.0;
+  std::string pos_units;
+  double ant_freq = 0.0, ant_sep = 0.0, pulser_voltage = 0.0;
+  int num_stacks = 0;
+  std::string survey_mode, proc_hist, source_filename, job_number, title1, title2;
+  double traces_per_sec = 0.0, meters_per_mark = 0.0;
+  std::vector<double> gain_pts;
+};
+
 // Text layouts of an HD file.
 enum class SsHdLayout {
   kLabelled,      // keys padded to 21 characters, units after window and frequency
@@ -74,6 +94,11 @@ int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples
                  const char* job_number, const char* title1, const char* title2,
                  double traces_per_sec, double meters_per_mark, int num_gain_pts,
                  const double* gain_pts, SsHdLayout layout);
+
+// The same from a record of values, into a new file or an output the
+// caller opened and commits.
+int SaveSsHdFile(const GprHeaderValues& v, const char* hd_filename, SsHdLayout layout);
+int SaveSsHdFile(const GprHeaderValues& v, OutputFile& hd, SsHdLayout layout);
 
 // The DT1 trace header: 32 little-endian floats, slot k at byte 4k.
 constexpr int kSsTraceHdrBytes = 128;

@@ -1,0 +1,200 @@
+#include "gpr_write.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform.h"
+
+namespace {
+// The grid or block goes to disk in writes of this size (whole traces or
+// not: the bytes on disk are the same).
+constexpr size_t kWriteBlockBytes = size_t(4) << 20;
+}  // namespace
+
+GprOutputGeometry HdGeometry(const SsHdInfo& hd) {
+  GprOutputGeometry g;
+  g.traces = hd.num_traces;
+  g.samples = hd.num_samples;
+  g.window_ns = hd.total_time_ns;
+  g.start_pos = hd.start_pos;
+  g.final_pos = hd.final_pos;
+  g.step = hd.step_size;
+  return g;
+}
+
+GprOutputGeometry CardGeometry(const GprFileInfo& cards) {
+  GprOutputGeometry g;
+  g.traces = cards.total_traces;
+  g.samples = cards.in_samps_per_trace;
+  g.window_ns = cards.in_time_window;
+  g.start_pos = cards.starting_position;
+  g.final_pos = cards.final_position;
+  g.step = cards.position_step_size;
+  return g;
+}
+
+std::string CarriedHistory(const std::string& history, GprHistoryCarry carry) {
+  if (carry == GprHistoryCarry::kAsRead) return history;
+  std::string kept;
+  size_t pos = 0;
+  while (pos < history.size()) {
+    size_t end = history.find('\n', pos);
+    end = end == std::string::npos ? history.size() : end + 1;
+    const std::string line = history.substr(pos, end - pos);
+    const size_t eq = line.find('=');
+    const int key = eq == std::string::npos ? -1 : CardKeyIn(UpperCopy(line.substr(0, eq)));
+    if (key < kHdKeyCount) kept += line;
+    pos = end;
+  }
+  return kept;
+}
+
+namespace {
+
+// The output's geometry, history and name in a header's values.  The
+// window goes out in whole nanoseconds, cut toward zero.
+void SetOutputValues(const GprWriteLike& w, const std::string& input_history, GprHeaderValues* v) {
+  v->num_traces = long(w.geometry.traces);
+  v->num_samples = w.geometry.samples;
+  v->total_time_ns = int(w.geometry.window_ns);
+  v->start_pos = w.geometry.start_pos;
+  v->final_pos = w.geometry.final_pos;
+  v->step_size = w.geometry.step;
+  v->proc_hist = CarriedHistory(input_history, w.carry) + w.history;
+  v->source_filename = w.out_name;
+  v->traces_per_sec = w.traces_per_sec;
+  v->meters_per_mark = w.meters_per_mark;
+}
+
+}  // namespace
+
+GprHeaderValues HdValuesLike(const SsHdInfo& hd, const GprWriteLike& w) {
+  GprHeaderValues v;
+  v.day = hd.day;
+  v.month = hd.month;
+  // The year goes out as the input wrote it (2026 stays 2026).
+  v.year = hd.year_digits >= 4 ? hd.year + 1900 : hd.year;
+  v.time_zero_sample = hd.time_zero_sample;
+  v.pos_units = hd.pos_units;
+  v.ant_freq = hd.ant_freq;
+  v.ant_sep = hd.ant_sep;
+  v.pulser_voltage = hd.pulser_voltage;
+  v.num_stacks = hd.num_stacks;
+  v.survey_mode = hd.survey_mode;
+  v.job_number = hd.job_number;
+  v.title1 = hd.title1;
+  v.title2 = hd.title2;
+  SetOutputValues(w, hd.proc_hist, &v);
+  return v;
+}
+
+int WriteHdLike(const SsHdInfo& hd, const GprWriteLike& w, OutputFile& out, SsHdLayout layout) {
+  return SaveSsHdFile(HdValuesLike(hd, w), out, layout);
+}
+
+GprHeaderValues HeaderValuesOf(const GprFileInfo& info) {
+  GprHeaderValues v;
+  const DztDateStruct& d = info.time_date_created;
+  v.day = int(d.day);
+  v.month = int(d.month);
+  // The date record counts years from 1980.
+  v.year = int(d.year) + 80;
+  v.num_traces = info.total_traces;
+  v.num_samples = info.in_samps_per_trace;
+  v.time_zero_sample = info.timezero_sample;
+  v.total_time_ns = int(info.in_time_window);
+  v.start_pos = info.starting_position;
+  v.final_pos = info.final_position;
+  v.step_size = info.position_step_size;
+  v.pos_units = info.position_units;
+  v.ant_freq = info.nominal_frequency;
+  v.ant_sep = info.antenna_separation;
+  v.pulser_voltage = info.pulser_voltage;
+  v.num_stacks = info.number_of_stacks;
+  v.survey_mode = info.survey_mode;
+  v.proc_hist = info.proc_hist;
+  v.job_number = info.job_number;
+  v.title1 = info.title1;
+  v.title2 = info.title2;
+  v.traces_per_sec = info.traces_per_sec;
+  v.meters_per_mark = info.meters_per_mark;
+  const size_t gains = std::min(size_t(std::max(info.num_gain_pts, 0)), info.gain_pts.size());
+  v.gain_pts.assign(info.gain_pts.begin(), info.gain_pts.begin() + std::ptrdiff_t(gains));
+  return v;
+}
+
+GprHeaderValues CardValuesLike(const GprFileInfo& cards, const GprWriteLike& w) {
+  GprHeaderValues v = HeaderValuesOf(cards);
+  if (!w.keep_gain) v.gain_pts.clear();
+  SetOutputValues(w, cards.proc_hist, &v);
+  return v;
+}
+
+int BuildSegyReelLike(const GprFileInfo& cards, const GprWriteLike& w, int sample_format, SegyReelHdr* out) {
+  return SetSgyFileHeader(CardValuesLike(cards, w), cards.text.c_str(), sample_format, out);
+}
+
+int BuildSegyReelOfStored(const GprFileInfo& cards, const GprWriteLike& w, const SegyReelHdr& stored,
+                          SegyReelHdr* out) {
+  GprWriteLike stated = w;
+  stated.geometry.samples = std::min(stated.geometry.samples, 32767);
+  // The format code the builder writes is replaced by the input's below.
+  int status = BuildSegyReelLike(cards, stated, kSgyFormatInt16, out);
+  if (status == 2) {
+    stated.geometry.window_ns = 0.0;
+    status = BuildSegyReelLike(cards, stated, kSgyFormatInt16, out);
+  }
+  if (status != 0) return status;
+  for (int off : {int(kSgySampleInterval), int(kSgyFieldSampleInterval), int(kSgySamplesPerTrace),
+                  int(kSgyOrigSamplesPerTrace), int(kSgyFormatCode)})
+    std::memcpy(out->b + off, stored.b + off, 2);
+  return 0;
+}
+
+GprDztLike DztLikeOf(const DztHdr& hdr, size_t max_text) {
+  GprDztLike opt;
+  opt.max_text = max_text;
+  opt.samples = hdr.rh_nsamp();
+  opt.sps = hdr.rh_sps();
+  opt.spm = hdr.rh_spm();
+  opt.mpm = hdr.rh_mpm();
+  opt.dtype = hdr.rh_dtype();
+  if (opt.dtype == 0) {
+    switch (hdr.rh_bits()) {
+      case 16: opt.dtype = DZT_DTYPE_U16; break;
+      case 32: opt.dtype = DZT_DTYPE_U32; break;
+      default: opt.dtype = DZT_DTYPE_U8; break;
+    }
+  }
+  return opt;
+}
+
+DztHdr BuildDztHeaderLike(const DztHdr& in, int header_bytes, const GprWriteLike& w, const GprDztLike& opt,
+                          bool* history_kept) {
+  DztHdrBlocks blocks = CopyDztHdrBlocks(in, header_bytes, opt.max_text, kDztLikeGainPoints, opt.max_text);
+  std::string text = blocks.text;
+  if (opt.trim_text) TrimStr(text);
+  const bool fits = text.size() + w.history.size() + 1 < opt.max_text;
+  if (fits) text += w.history;
+  if (history_kept != nullptr) *history_kept = fits;
+  const std::string antname = in.rh_antname().substr(0, 13);
+  const std::string name = DztNameOfFile(w.out_name);
+  const DztDateStruct created = in.rh_create();
+  DztHdr out;
+  SetDzt5xHeader(1, opt.samples, in.rh_bits(), in.rh_zero(), opt.sps, opt.spm, opt.mpm, in.rh_position(),
+                 in.rh_range(), in.rh_npass(), 1, in.rh_epsr(), in.rh_top(), in.rh_depth(), opt.dtype,
+                 antname.c_str(), name.c_str(), text.c_str(), uint16_t(blocks.gain.size()),
+                 blocks.gain.empty() ? nullptr : blocks.gain.data(), uint16_t(blocks.coded_hist.size()),
+                 blocks.coded_hist.empty() ? nullptr : blocks.coded_hist.data(), &created, &out);
+  return out;
+}
+
+bool WriteTraceRecords(OutputFile& out, const uint8_t* data, size_t bytes) {
+  while (bytes > 0) {
+    const size_t n = std::min(bytes, kWriteBlockBytes);
+    if (!out.Write(data, n)) return false;
+    data += n;
+    bytes -= n;
+  }
+  return true;
+}

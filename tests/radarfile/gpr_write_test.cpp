@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "radarfile.h"
+#include "testsupport.h"
+
+namespace {
+
+// An HD file's values as GetSsHdFile leaves them.
+SsHdInfo SourceHd() {
+  SsHdInfo hd;
+  InitSsHdInfo(&hd);
+  hd.job_number = "JOB17";
+  hd.title1 = "LINE A";
+  hd.num_traces = 400;
+  hd.num_samples = 512;
+  hd.time_zero_sample = 12;
+  hd.total_time_ns = 100;
+  hd.start_pos = 0.5f;
+  hd.final_pos = 8.5f;
+  hd.step_size = 0.02f;
+  hd.pos_units = "metres";
+  hd.ant_freq = 200.0f;
+  hd.ant_sep = 1.0f;
+  hd.pulser_voltage = 400.0f;
+  hd.num_stacks = 64;
+  hd.survey_mode = "Reflection";
+  hd.day = 5;
+  hd.month = 3;
+  hd.year = 124;
+  hd.year_digits = 4;
+  hd.proc_hist = "FIRST RUN\nTRACES PER SECOND    = 64.000000\n";
+  return hd;
+}
+
+GprWriteLike OutputLike(const std::string& name, const GprOutputGeometry& input) {
+  GprWriteLike w;
+  w.out_name = name;
+  w.history = "ADDED RUN\n";
+  w.geometry = input;
+  w.geometry.traces = 200;
+  w.geometry.samples = 256;
+  w.geometry.window_ns = 49.9;
+  w.geometry.start_pos = 8.5;
+  w.geometry.final_pos = 0.5;
+  w.geometry.step = -0.04;
+  return w;
+}
+
+TEST(HdValuesLike_, TakesTheInputsValuesWithTheOutputsGeometryHistoryAndName) {
+  const SsHdInfo hd = SourceHd();
+  const GprHeaderValues v = HdValuesLike(hd, OutputLike("OUT.DT1", HdGeometry(hd)));
+  EXPECT_EQ(v.num_traces, 200);
+  EXPECT_EQ(v.num_samples, 256);
+  EXPECT_EQ(v.total_time_ns, 49);  // whole nanoseconds, cut toward zero
+  EXPECT_DOUBLE_EQ(v.start_pos, 8.5);
+  EXPECT_DOUBLE_EQ(v.step_size, -0.04);
+  EXPECT_EQ(v.time_zero_sample, 12);
+  EXPECT_EQ(v.num_stacks, 64);
+  EXPECT_EQ(v.survey_mode, "Reflection");
+  EXPECT_EQ(v.source_filename, "OUT.DT1");
+  EXPECT_EQ(v.proc_hist, hd.proc_hist + "ADDED RUN\n");
+}
+
+// The year goes out as the input wrote it.
+struct YearCase {
+  int year, digits, written;
+};
+class HdYear : public ::testing::TestWithParam<YearCase> {};
+TEST_P(HdYear, GoesOutAsTheInputWroteIt) {
+  SsHdInfo hd = SourceHd();
+  hd.year = GetParam().year;
+  hd.year_digits = GetParam().digits;
+  EXPECT_EQ(HdValuesLike(hd, OutputLike("O.DT1", HdGeometry(hd))).year, GetParam().written);
+}
+INSTANTIATE_TEST_SUITE_P(Years, HdYear,
+                         ::testing::Values(YearCase{124, 4, 2024}, YearCase{97, 2, 97}, YearCase{5, 2, 5}));
+
+struct CarryCase {
+  const char* name;
+  GprHistoryCarry carry;
+  const char* history;
+  const char* kept;
+};
+class HistoryCarry : public ::testing::TestWithParam<CarryCase> {};
+TEST_P(HistoryCarry, KeepsTheLinesTheRuleKeeps) {
+  EXPECT_EQ(CarriedHistory(GetParam().history, GetParam().carry), GetParam().kept);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Rules, HistoryCarry,
+    ::testing::Values(
+        CarryCase{"AsReadKeepsKeyLines", GprHistoryCarry::kAsRead, "A\nMETERS PER MARK = 2\nB", "A\nMETERS PER MARK = 2\nB"},
+        CarryCase{"WrittenKeysDropped", GprHistoryCarry::kWithoutWrittenKeys,
+                  "A\nTraces per second = 64\nMETERS PER MARK = 2\nGAIN POINTS (db) = 1 2\nB\n", "A\nB\n"},
+        CarryCase{"OtherEqualsKept", GprHistoryCarry::kWithoutWrittenKeys, "WINDOW = 3\nX=1", "WINDOW = 3\nX=1"},
+        CarryCase{"Empty", GprHistoryCarry::kWithoutWrittenKeys, "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WriteHdLike_, WritesAnHdFileThatReadsBackWithTheOutputsValues) {
+  TempDir dir;
+  const SsHdInfo hd = SourceHd();
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir.File("OUT.HD")));
+  ASSERT_EQ(WriteHdLike(hd, OutputLike("OUT.DT1", HdGeometry(hd)), out, SsHdLayout::kLabelled), 0);
+  ASSERT_TRUE(out.Commit());
+  SsHdInfo back;
+  InitSsHdInfo(&back);
+  ASSERT_EQ(GetSsHdFile(0, &back, dir.File("OUT.HD").c_str()), 0);
+  EXPECT_EQ(back.num_traces, 200);
+  EXPECT_EQ(back.num_samples, 256);
+  EXPECT_EQ(back.total_time_ns, 49);
+  EXPECT_FLOAT_EQ(back.start_pos, 8.5f);
+  EXPECT_FLOAT_EQ(back.step_size, -0.04f);
+  EXPECT_EQ(back.year, 124);
+  EXPECT_NE(back.proc_hist.find("FIRST RUN"), std::string::npos);
+  EXPECT_NE(back.proc_hist.find("ADDED RUN"), std::string::npos);
+}
+
+GprFileInfo SourceCards() {
+  GprFileInfo c;
+  InitGprFileInfo(&c);
+  c.total_traces = 300;
+  c.in_samps_per_trace = 512;
+  c.in_time_window = 60.75;
+  c.timezero_sample = 3;
+  c.position_units = "m";
+  c.time_date_created.year = 44;  // 2024: the record counts from 1980
+  c.time_date_created.month = 3;
+  c.time_date_created.day = 5;
+  c.gain_pts = {1.0, 2.0, 3.0};
+  c.num_gain_pts = 2;
+  c.proc_hist = "CARD RUN\n";
+  c.traces_per_sec = 32.0;
+  return c;
+}
+
+TEST(HeaderValuesOf_, StatesYearsSince1900AndTheCountedGainPoints) {
+  const GprHeaderValues v = HeaderValuesOf(SourceCards());
+  EXPECT_EQ(v.year, 124);
+  EXPECT_EQ(v.total_time_ns, 60);
+  EXPECT_EQ(v.gain_pts, (std::vector<double>{1.0, 2.0}));
+  EXPECT_DOUBLE_EQ(v.traces_per_sec, 32.0);
+  EXPECT_TRUE(v.source_filename.empty());
+}
+
+TEST(CardValuesLike_, StatesTheOutputsValuesAndDropsGainOnRequest) {
+  const GprFileInfo c = SourceCards();
+  GprWriteLike w = OutputLike("OUT.SGY", CardGeometry(c));
+  GprHeaderValues v = CardValuesLike(c, w);
+  EXPECT_EQ(v.num_traces, 200);
+  EXPECT_EQ(v.proc_hist, "CARD RUN\nADDED RUN\n");
+  EXPECT_DOUBLE_EQ(v.traces_per_sec, 0.0);  // the output states its own rate
+  EXPECT_EQ(v.gain_pts.size(), 2u);
+  w.keep_gain = false;
+  EXPECT_TRUE(CardValuesLike(c, w).gain_pts.empty());
+}
+
+TEST(BuildSegyReelOfStored_, KeepsTheStoredLayoutAndStatesTheOutputsCount) {
+  SegyReelHdr stored;
+  std::memset(stored.b, 0, sizeof stored.b);
+  stored.SetI16(kSgySampleInterval, 1234);
+  stored.SetI16(kSgyFieldSampleInterval, 1234);
+  stored.SetI16(kSgySamplesPerTrace, 700);
+  stored.SetI16(kSgyOrigSamplesPerTrace, 700);
+  stored.SetI16(kSgyFormatCode, 5);
+  GprWriteLike w = OutputLike("O.SGY", GprOutputGeometry{});
+  w.geometry.samples = 40000;    // more than a card can state
+  w.geometry.window_ns = 1.0e6;  // an interval the binary header cannot hold
+  SegyReelHdr out;
+  ASSERT_EQ(BuildSegyReelOfStored(SourceCards(), w, stored, &out), 0);
+  EXPECT_EQ(out.I16(kSgySampleInterval), 1234);
+  EXPECT_EQ(out.I16(kSgySamplesPerTrace), 700);
+  EXPECT_EQ(out.I16(kSgyFormatCode), 5);
+  GprFileInfo back;
+  InitGprFileInfo(&back);
+  ExtractSsInfoFromSegy(&back, &out);
+  EXPECT_EQ(back.total_traces, 200);
+  EXPECT_EQ(back.in_samps_per_trace, 32767);
+}
+
+DztHdr SourceDzt(const std::string& text, int bits, uint8_t dtype) {
+  DztFixture f;
+  f.bits = bits;
+  f.text = text;
+  f.range_gain = {0.0f, 6.0f};
+  f.edit = [dtype](DztHdr& h, int) { h.set_rh_dtype(dtype); };
+  return MakeDztHeader(f, 0);
+}
+
+struct DtypeCase {
+  int bits;
+  uint8_t stored, written;
+};
+class DztLikeType : public ::testing::TestWithParam<DtypeCase> {};
+TEST_P(DztLikeType, KeepsTheInputsTypeOrTakesTheUnsignedTypeOfItsWidth) {
+  EXPECT_EQ(DztLikeOf(SourceDzt("", GetParam().bits, GetParam().stored), 100).dtype, GetParam().written);
+}
+INSTANTIATE_TEST_SUITE_P(Types, DztLikeType,
+                         ::testing::Values(DtypeCase{8, 0, DZT_DTYPE_U8}, DtypeCase{16, 0, DZT_DTYPE_U16},
+                                           DtypeCase{32, 0, DZT_DTYPE_U32}, DtypeCase{16, DZT_DTYPE_S16, DZT_DTYPE_S16}));
+
+TEST(BuildDztHeaderLike_, AppendsTheHistoryOnlyWhereItFits) {
+  const DztHdr in = SourceDzt("  survey notes  ", 16, 0);
+  GprWriteLike w;
+  w.out_name = "/data/OUT.DZT";
+  w.history = "HISTORY\n";
+  GprDztLike opt = DztLikeOf(in, 100);
+  opt.samples = 128;
+  opt.mpm = 2.5f;
+  bool kept = false;
+  DztHdr out = BuildDztHeaderLike(in, 1024, w, opt, &kept);
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(out.rh_nsamp(), 128);
+  EXPECT_FLOAT_EQ(out.rh_mpm(), 2.5f);
+  EXPECT_EQ(out.rh_nchan(), 1);
+  EXPECT_EQ(out.rh_name(), "OUT");
+  EXPECT_EQ(CopyDztHdrBlocks(out, 1024, 200, 8, 200).text, "  survey notes  HISTORY\n");
+  EXPECT_EQ(CopyDztHdrBlocks(out, 1024, 200, 8, 200).gain, (std::vector<float>{0.0f, 6.0f}));
+
+  opt.trim_text = true;
+  out = BuildDztHeaderLike(in, 1024, w, opt, &kept);
+  EXPECT_EQ(CopyDztHdrBlocks(out, 1024, 200, 8, 200).text, "survey notesHISTORY\n");
+
+  // 16 + 8 characters need a limit above 25.
+  opt.trim_text = false;
+  opt.max_text = 25;
+  out = BuildDztHeaderLike(in, 1024, w, opt, &kept);
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(CopyDztHdrBlocks(out, 1024, 200, 8, 200).text, "  survey notes  ");
+  opt.max_text = 26;
+  BuildDztHeaderLike(in, 1024, w, opt, &kept);
+  EXPECT_TRUE(kept);
+}
+
+TEST(WriteTraceRecords_, WritesEveryByteAcrossBlocks) {
+  TempDir dir;
+  std::vector<uint8_t> data((size_t(9) << 20) + 3);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7 + 1);
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir.File("T.BIN")));
+  ASSERT_TRUE(WriteTraceRecords(out, data.data(), data.size()));
+  ASSERT_TRUE(out.Commit());
+  EXPECT_EQ(ReadFileBytes(dir.File("T.BIN")), data);
+}
+
+}  // namespace
