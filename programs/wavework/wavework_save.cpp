@@ -51,9 +51,6 @@ constexpr const char* kHistVersion = "1.05.02.01";
 constexpr size_t kHistStepLimit = kHistTextMax - 1;
 // Size of the stream buffer of the binary writers.
 constexpr size_t kWriterBufferBytes = 64512;
-// The grid goes to disk in blocks of this size (whole traces or not: the
-// bytes on disk are the same).
-constexpr size_t kWriteBlockBytes = size_t(4) << 20;
 
 
 void DebugLine(const char* text) {
@@ -66,19 +63,16 @@ std::string StepLine(int code, double value, const std::vector<double>& array) {
   return step != nullptr && step->history != nullptr ? step->history(value, array) : "";
 }
 
-// Writes `bytes` bytes in large blocks; false on a short write.
-bool WriteBlocks(OutputFile& out, const uint8_t* data, size_t bytes) {
-  while (bytes > 0) {
-    size_t n = std::min(bytes, kWriteBlockBytes);
-    if (!out.Write(data, n)) return false;
-    data += n;
-    bytes -= n;
-  }
-  return true;
-}
-
 const std::string& OutputName(const Info& in) { return in.dat_outfilename[size_t(in.file_index)]; }
 const std::string& InputName(const Info& in) { return in.dat_infilename[size_t(in.file_index)]; }
+
+// The output named and with the history of the file being saved.
+GprWriteLike WriteLikeOf(const Info& in) {
+  GprWriteLike w;
+  w.out_name = OutputName(in);
+  w.history = in.hist_text;
+  return w;
+}
 
 // Bytes of the grid's num_cols traces of num_rows elements.
 size_t GridBytes(Info& in) {
@@ -174,30 +168,17 @@ int SaveDztData(WaveworkInfo* InfoPtr) {
   }
 
   DebugLine("    SaveDztData(): start of set/copy values");
-  DztHdrBlocks blocks = CopyDztHdrBlocks(inhdr, header_bytes, kHistTextMax, kSaveGainPointsMax, kHistTextMax);
-  std::string text = blocks.text;
-  TrimStr(text);
-  if (text.size() + in.hist_text.size() < kHistStepLimit) {
-    text += in.hist_text;
-  } else {
+  GprWriteLike w = WriteLikeOf(in);
+  GprDztLike opt = DztLikeOf(inhdr, kHistTextMax);
+  opt.trim_text = true;
+  opt.samples = uint16_t(in.total_samps);
+  DebugLine("    SaveDztData(): before SetDzt5xHeader()");
+  bool history_kept = true;
+  DztHdr outhdr = BuildDztHeaderLike(inhdr, header_bytes, w, opt, &history_kept);
+  if (!history_kept)
     FrameLog(ProgramFrame(),
              "SaveDztData(): processing history of %s left out: it does not fit in the DZT header text.\n",
              OutputName(in).c_str());
-  }
-  uint8_t dtype = inhdr.rh_dtype();
-  if (dtype == 0) dtype = in.datatype == ELEM_U8 ? DZT_DTYPE_U8 : DZT_DTYPE_U16;
-  std::string antname = inhdr.rh_antname().substr(0, 13);
-  std::string name = DztNameOfFile(OutputName(in));
-  DztDateStruct created = inhdr.rh_create();
-
-  DebugLine("    SaveDztData(): before SetDzt5xHeader()");
-  DztHdr outhdr;
-  SetDzt5xHeader(1, uint16_t(in.total_samps), inhdr.rh_bits(), inhdr.rh_zero(), inhdr.rh_sps(), inhdr.rh_spm(),
-                 inhdr.rh_mpm(), inhdr.rh_position(), inhdr.rh_range(), inhdr.rh_npass(), 1, inhdr.rh_epsr(),
-                 inhdr.rh_top(), inhdr.rh_depth(), dtype, antname.c_str(), name.c_str(), text.c_str(),
-                 uint16_t(blocks.gain.size()), blocks.gain.empty() ? nullptr : blocks.gain.data(),
-                 uint16_t(blocks.coded_hist.size()), blocks.coded_hist.empty() ? nullptr : blocks.coded_hist.data(),
-                 &created, &outhdr);
 
   DebugLine("    SaveDztData(): before SaveDztFile()");
   const DztHdr* hdrs[1] = {&outhdr};
@@ -244,14 +225,11 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
     FrameLog(ProgramFrame(), "%s\n", SaveSsHdFileMsg[2]);
     return 3;
   }
-  std::string hist = hd.proc_hist + in.hist_text;
-  // The year goes out as the input wrote it (2026 stays 2026).
-  const int year = hd.year_digits >= 4 ? hd.year + 1900 : hd.year;
-  status = SaveSsHdFile(hd.day, hd.month, year, in.num_cols, in.total_samps, hd.time_zero_sample,
-                        hd.total_time_ns, hd.start_pos, hd.final_pos, hd.step_size, hd.pos_units.c_str(),
-                        hd.ant_freq, hd.ant_sep, hd.pulser_voltage, hd.num_stacks, hd.survey_mode.c_str(),
-                        hist.c_str(), hd_out, OutputName(in).c_str(), hd.job_number.c_str(),
-                        hd.title1.c_str(), hd.title2.c_str(), 0.0, 0.0, 0, nullptr, SsHdLayout::kLabelled);
+  GprWriteLike w = WriteLikeOf(in);
+  w.geometry = HdGeometry(hd);
+  w.geometry.traces = in.num_cols;
+  w.geometry.samples = in.total_samps;
+  status = WriteHdLike(hd, w, hd_out, SsHdLayout::kLabelled);
   if (status > 0) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(SaveSsHdFileMsg, status));
     return 3;
@@ -260,7 +238,7 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
   if (!dt1_out.Open(OutputName(in), kWriterBufferBytes)) return 4;
   // Each trace is its 64 header words followed by its samples, as the grid
   // holds it; the grid is one block, so it goes out in large writes.
-  if (!WriteBlocks(dt1_out, in.grid.data(), GridBytes(in)) || !dt1_out.Commit()) return 5;
+  if (!WriteTraceRecords(dt1_out, in.grid.data(), GridBytes(in)) || !dt1_out.Commit()) return 5;
   if (!hd_out.Commit()) {
     FrameLog(ProgramFrame(), "%s\n", SaveSsHdFileMsg[3]);
     return 3;
@@ -288,20 +266,14 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
   InitGprFileInfo(&facts);
   ExtractSsInfoFromSegy(&facts, &inreel);
 
-  std::string hist = facts.proc_hist + in.hist_text;
-  std::vector<double> gain = facts.gain_pts;
-  const int num_gain = int(gain.size());
-  if (gain.empty()) gain.push_back(0.0);
-  const DztDateStruct& d = facts.time_date_created;
   // Samples per trace and the time window are those of the data read.
+  GprWriteLike w = WriteLikeOf(in);
+  w.geometry = CardGeometry(facts);
+  w.geometry.traces = in.num_cols;
+  w.geometry.samples = in.total_samps;
+  w.geometry.window_ns = in.total_time;
   SegyReelHdr outreel;
-  status = SetSgyFileHeader(int(d.day), int(d.month), int(d.year) + 80, in.num_cols, in.total_samps,
-                            facts.timezero_sample, int(in.total_time), facts.starting_position,
-                            facts.final_position, facts.position_step_size, facts.position_units.c_str(),
-                            facts.nominal_frequency, facts.antenna_separation, facts.pulser_voltage,
-                            facts.number_of_stacks, facts.survey_mode.c_str(), hist.c_str(), facts.text.c_str(),
-                            facts.job_number.c_str(), facts.title1.c_str(), facts.title2.c_str(),
-                            OutputName(in).c_str(), 0.0, 0.0, num_gain, gain.data(), format, &outreel);
+  status = BuildSegyReelLike(facts, w, format, &outreel);
   if (status > 0) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(SetSgyFileHeaderMsg, status));
     return 4;
@@ -315,6 +287,6 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
   if (!out.Write(outreel.b, kSegyReelHdrBytes)) return 4;
   // Each trace is its 240-byte header followed by its samples, as the grid
   // holds it.
-  if (!WriteBlocks(out, in.grid.data(), GridBytes(in)) || !out.Commit()) return 5;
+  if (!WriteTraceRecords(out, in.grid.data(), GridBytes(in)) || !out.Commit()) return 5;
   return 0;
 }

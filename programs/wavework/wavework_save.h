@@ -38,4 +38,4 @@ extern const char* const SaveSgyDataMsg[6];
 
 // Caps of what a saved DZT header copies from its input's: the text and
 // the coded history at most kHistTextMax bytes each, at most 8 gain points.
-constexpr size_t kSaveGainPointsMax = 8;
+constexpr size_t kSaveGainPointsMax = kDztLikeGainPoints;
