@@ -62,15 +62,15 @@ constexpr const char* kHistVersion = "1.04.17.01";
 constexpr size_t kHistMax = 400;
 // Stream buffer of the binary writers.
 constexpr size_t kWriterBufferBytes = 64512;
-// Caps of the DZT header blocks copied into the output.
-constexpr size_t kDztTextMax = 399, kDztGainMax = 8, kDztCodedMax = 399;
+// Cap of the DZT text and coded history copied into the output.
+constexpr size_t kDztTextMax = 399;
 
 // The output traces, trace headers and samples, as one block.
 bool WriteOutputTraces(TwarpInfo& in, OutputFile& out) {
   const GprGridView g = in.OutGridView();
   const size_t bytes = size_t(g.num_cols) * size_t(g.num_rows) * size_t(g.elem_bytes);
   GPR_ASSERT(bytes <= in.out_grid.size(), "tracewarp");
-  return out.Write(in.out_grid.data(), bytes);
+  return WriteTraceRecords(out, in.out_grid.data(), bytes);
 }
 
 bool WriteDosText(OutputFile& out, const std::string& text) {
@@ -84,32 +84,29 @@ void DebugLine(const char* text) {
   if (DebugMode()) std::printf("%s\n", text);
 }
 
-// Start, final position and step an output header states: the input's,
-// or the run's own when the positions came from the input's step.
-struct OutputSpacing {
-  double start, final_pos, step;
-};
-OutputSpacing SpacingOf(const TwarpInfo& in, double start, double final_pos, double step) {
-  if (in.ticks_from_step) return {in.spatial_start, in.spatial_stop, std::fabs(in.spatial_step)};
-  return {start, final_pos, step};
+// The output's count, samples, positions and step in its header: the
+// positions and step are the input's, or the run's own when the positions
+// came from the input's step.
+void SetOutputSpacing(const TwarpInfo& in, GprWriteLike* w) {
+  w->geometry.traces = in.num_bins;
+  w->geometry.samples = in.data_samps;
+  if (in.ticks_from_step) {
+    w->geometry.start_pos = in.spatial_start;
+    w->geometry.final_pos = in.spatial_stop;
+    w->geometry.step = std::fabs(in.spatial_step);
+  }
 }
 
-// The input's history lines without the lines of the keys the header
-// writers put out themselves (TRACES PER SECOND, METERS PER MARK, the gain
-// points): the output states those anew, once.
-std::string HistoryWithoutWrittenKeys(const std::string& history) {
-  std::string kept;
-  size_t pos = 0;
-  while (pos < history.size()) {
-    size_t end = history.find('\n', pos);
-    end = end == std::string::npos ? history.size() : end + 1;
-    const std::string line = history.substr(pos, end - pos);
-    const size_t eq = line.find('=');
-    const int key = eq == std::string::npos ? -1 : CardKeyIn(UpperCopy(line.substr(0, eq)));
-    if (key < kHdKeyCount) kept += line;
-    pos = end;
-  }
-  return kept;
+// The output named, with the run's history line after the input's history
+// (without the key lines the writers state anew) and the bin width as the
+// distance per mark.
+GprWriteLike WriteLikeOf(const TwarpInfo& in) {
+  GprWriteLike w;
+  w.out_name = in.dat_outfilename;
+  w.history = in.proc_hist;
+  w.carry = GprHistoryCarry::kWithoutWrittenKeys;
+  w.meters_per_mark = std::fabs(in.bin_size);
+  return w;
 }
 
 }  // namespace
@@ -161,21 +158,12 @@ int TwarpSaveDztData(TwarpInfo* InfoPtr) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(ReadOneDztHeaderMsg, status));
     return 2;
   }
-  DztHdrBlocks blocks = CopyDztHdrBlocks(inhdr, header_bytes, kDztTextMax, kDztGainMax, kDztCodedMax);
-  std::string text = blocks.text;
-  if (text.size() + in.proc_hist.size() < 398) text += in.proc_hist;
-  uint8_t dtype = inhdr.rh_dtype();
-  if (dtype == 0 && in.input_datatype == ELEM_U16) dtype = DZT_DTYPE_U16;
-  const std::string antname = inhdr.rh_antname().substr(0, 13);
-  const std::string name = DztNameOfFile(in.dat_outfilename);
-  DztDateStruct created = inhdr.rh_create();
   const double width = std::fabs(in.bin_size);
-  DztHdr outhdr;
-  SetDzt5xHeader(1, inhdr.rh_nsamp(), inhdr.rh_bits(), inhdr.rh_zero(), 0.0f, float(1.0 / width), float(width),
-                 inhdr.rh_position(), inhdr.rh_range(), inhdr.rh_npass(), 1, inhdr.rh_epsr(), inhdr.rh_top(),
-                 inhdr.rh_depth(), dtype, antname.c_str(), name.c_str(), text.c_str(), uint16_t(blocks.gain.size()),
-                 blocks.gain.empty() ? nullptr : blocks.gain.data(), uint16_t(blocks.coded_hist.size()),
-                 blocks.coded_hist.empty() ? nullptr : blocks.coded_hist.data(), &created, &outhdr);
+  GprDztLike opt = DztLikeOf(inhdr, kDztTextMax);
+  opt.sps = 0.0f;
+  opt.spm = float(1.0 / width);
+  opt.mpm = float(width);
+  const DztHdr outhdr = BuildDztHeaderLike(inhdr, header_bytes, WriteLikeOf(in), opt);
   // Every output trace is a tick mark.
   GprGridView g = in.OutGridView();
   for (int64_t b = 0; b < g.num_cols && g.num_rows >= 2; ++b) {
@@ -213,18 +201,14 @@ int TwarpSaveDt1Data(TwarpInfo* InfoPtr) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(GetSsHdFileMsg, status));
     return 2;
   }
-  const std::string hist = HistoryWithoutWrittenKeys(hd.proc_hist) + in.proc_hist;
-  const int year = hd.year_digits >= 4 ? hd.year + 1900 : hd.year;
-  const OutputSpacing sp = SpacingOf(in, hd.start_pos, hd.final_pos, hd.step_size);
+  GprWriteLike w = WriteLikeOf(in);
+  w.geometry = HdGeometry(hd);
+  SetOutputSpacing(in, &w);
   if (!in.outputs.hd.Open(in.inf_outfilename, kWriterBufferBytes)) {
     FrameLog(ProgramFrame(), "%s\n", SaveSsHdFileMsg[2]);
     return 3;
   }
-  status = SaveSsHdFile(hd.day, hd.month, year, long(in.num_bins), in.data_samps, hd.time_zero_sample,
-                        hd.total_time_ns, sp.start, sp.final_pos, sp.step, hd.pos_units.c_str(), hd.ant_freq,
-                        hd.ant_sep, hd.pulser_voltage, hd.num_stacks, hd.survey_mode.c_str(), hist.c_str(),
-                        in.outputs.hd, in.dat_outfilename.c_str(), hd.job_number.c_str(), hd.title1.c_str(),
-                        hd.title2.c_str(), 0.0, std::fabs(in.bin_size), 0, nullptr, SsHdLayout::kLabelled);
+  status = WriteHdLike(hd, w, in.outputs.hd, SsHdLayout::kLabelled);
   if (status != 0) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(SaveSsHdFileMsg, status));
     return 3;
@@ -251,20 +235,12 @@ int TwarpSaveSgyData(TwarpInfo* InfoPtr) {
   GprFileInfo cards;
   InitGprFileInfo(&cards);
   ExtractSsInfoFromSegy(&cards, &inreel);
-  const std::string hist = HistoryWithoutWrittenKeys(cards.proc_hist) + in.proc_hist;
-  std::vector<double> gain = cards.gain_pts;
-  const int num_gain = int(gain.size());
-  if (gain.empty()) gain.push_back(0.0);
-  const DztDateStruct& d = cards.time_date_created;
-  const OutputSpacing sp = SpacingOf(in, cards.starting_position, cards.final_position, cards.position_step_size);
+  GprWriteLike w = WriteLikeOf(in);
+  w.geometry = CardGeometry(cards);
+  w.geometry.window_ns = in.total_time;
+  SetOutputSpacing(in, &w);
   SegyReelHdr outreel;
-  status = SetSgyFileHeader(int(d.day), int(d.month), int(d.year) + 80, long(in.num_bins), in.data_samps,
-                            cards.timezero_sample, int(in.total_time), sp.start, sp.final_pos, sp.step,
-                            cards.position_units.c_str(), cards.nominal_frequency, cards.antenna_separation,
-                            cards.pulser_voltage, cards.number_of_stacks, cards.survey_mode.c_str(), hist.c_str(),
-                            cards.text.c_str(), cards.job_number.c_str(), cards.title1.c_str(),
-                            cards.title2.c_str(), in.dat_outfilename.c_str(), 0.0, std::fabs(in.bin_size), num_gain,
-                            gain.data(), format, &outreel);
+  status = BuildSegyReelLike(cards, w, format, &outreel);
   if (status != 0) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(SetSgyFileHeaderMsg, status));
     return 4;
