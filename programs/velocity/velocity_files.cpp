@@ -11,6 +11,9 @@
 
 namespace {
 
+// Cap of the DZT text and coded history an output copies from its input.
+constexpr size_t kVelocityDztTextMax = 599;
+
 std::string LastComponent(const std::string& name) {
   size_t slash = name.find_last_of("/\\:");
   return slash == std::string::npos ? name : name.substr(slash + 1);
@@ -187,17 +190,16 @@ int WriteVelocityDzt(const std::string& out_name, const std::string& in_name, in
     FrameLog(ProgramFrame(), "%s\n", MsgText(ReadOneDztHeaderMsg, status));
     return 2;
   }
-  DztHdrBlocks copied = CopyDztHdrBlocks(in, header_bytes, 599, 8, 599);
-  std::string text = copied.text;
-  if (text.size() + history.size() < 598) text += history;
-  DztDateStruct created = in.rh_create();
-  std::string antname = in.rh_antname().substr(0, 13);
-  DztHdr out;
-  SetDzt5xHeader(1, in.rh_nsamp(), in.rh_bits(), in.rh_zero(), 0.0f, 0.0f, float(pos_step), in.rh_position(),
-                 in.rh_range(), in.rh_npass(), 1, in.rh_epsr(), in.rh_top(), in.rh_depth(), 2, antname.c_str(),
-                 DztNameOfFile(out_name).c_str(), text.c_str(), uint16_t(copied.gain.size()),
-                 copied.gain.empty() ? nullptr : copied.gain.data(), uint16_t(copied.coded_hist.size()),
-                 copied.coded_hist.empty() ? nullptr : copied.coded_hist.data(), &created, &out);
+  GprWriteLike w;
+  w.out_name = out_name;
+  w.history = history;
+  // The blocks are 16-bit samples spaced pos_step apart.
+  GprDztLike opt = DztLikeOf(in, kVelocityDztTextMax);
+  opt.sps = 0.0f;
+  opt.spm = 0.0f;
+  opt.mpm = float(pos_step);
+  opt.dtype = DZT_DTYPE_U16;
+  const DztHdr out = BuildDztHeaderLike(in, header_bytes, w, opt);
   OutputFile file;
   if (!file.Open(out_name)) return 3;
   if (!file.Write(out.data(), DZT_HDR_BYTES)) return 4;
@@ -210,7 +212,7 @@ int WriteVelocityDzt(const std::string& out_name, const std::string& in_name, in
       for (uint16_t& w : swapped) w = uint16_t((w >> 8) | (w << 8));
       data = swapped.data();
     }
-    if (count > 0 && !file.Write(data, count * sizeof(uint16_t))) return 5;
+    if (!WriteTraceRecords(file, reinterpret_cast<const uint8_t*>(data), count * sizeof(uint16_t))) return 5;
   }
   if (!file.Commit()) return 5;
   return 0;
