@@ -264,35 +264,19 @@ int ReverseTuRecords(FILE* in, int64_t data_offset, int64_t record_bytes, const 
 }
 
 // ---------------------------------------------------------------- headers
-uint8_t TuDztOutputType(const DztHdr& hdr) {
-  if (hdr.rh_dtype() != 0) return hdr.rh_dtype();
-  switch (hdr.rh_bits()) {
-    case 16: return DZT_DTYPE_U16;
-    case 32: return DZT_DTYPE_U32;
-    default: return DZT_DTYPE_U8;
-  }
-}
+uint8_t TuDztOutputType(const DztHdr& hdr) { return DztLikeOf(hdr, 0).dtype; }
 
 bool TuDztTypeIsSigned(uint8_t dtype) {
   return dtype == DZT_DTYPE_S8 || dtype == DZT_DTYPE_S16 || dtype == DZT_DTYPE_S32 || dtype == DZT_DTYPE_F32 ||
          dtype == DZT_DTYPE_F64;
 }
 
-DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, size_t max_coded,
-                        const std::string& lines) {
+DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, const std::string& lines) {
+  GprWriteLike w;
+  w.out_name = out_name;
+  w.history = lines;
   const DztHdr& h = in.facts.dzt_hdr;
-  DztHdrBlocks blocks = CopyDztHdrBlocks(h, in.facts.header_bytes, max_text, 8, max_coded);
-  if (blocks.text.size() + lines.size() < max_text - 1) blocks.text += lines;
-  const std::string antname = h.rh_antname().substr(0, 13);
-  const std::string name = DztNameOfFile(out_name);
-  const DztDateStruct create = h.rh_create();
-  DztHdr out;
-  SetDzt5xHeader(1, h.rh_nsamp(), h.rh_bits(), h.rh_zero(), h.rh_sps(), h.rh_spm(), h.rh_mpm(), h.rh_position(),
-                 h.rh_range(), h.rh_npass(), 1, h.rh_epsr(), h.rh_top(), h.rh_depth(), TuDztOutputType(h),
-                 antname.c_str(), name.c_str(), blocks.text.c_str(), uint16_t(blocks.gain.size()),
-                 blocks.gain.empty() ? nullptr : blocks.gain.data(), uint16_t(blocks.coded_hist.size()),
-                 blocks.coded_hist.empty() ? nullptr : blocks.coded_hist.data(), &create, &out);
-  return out;
+  return BuildDztHeaderLike(h, in.facts.header_bytes, w, DztLikeOf(h, max_text));
 }
 
 DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes) {
@@ -304,16 +288,30 @@ DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes) {
   return out;
 }
 
+namespace {
+
+// The output named, with its count, positions and step, and the input's
+// history lines followed by `added`.
+GprWriteLike TuWriteLike(const std::string& out_name, const GprOutputGeometry& input, long traces,
+                         double start_pos, double final_pos, double step, const std::string& added) {
+  GprWriteLike w;
+  w.out_name = out_name;
+  w.history = added;
+  w.geometry = input;
+  w.geometry.traces = traces;
+  w.geometry.start_pos = start_pos;
+  w.geometry.final_pos = final_pos;
+  w.geometry.step = step;
+  return w;
+}
+
+}  // namespace
+
 int WriteTuHd(const TuInput& in, OutputFile& hd, const std::string& out_name, long traces, double start_pos,
               double final_pos, double step, const std::string& added, SsHdLayout layout) {
   const SsHdInfo& h = in.facts.hd;
-  const std::string hist = h.proc_hist + added;
-  // The year goes out as the input wrote it.
-  const int year = h.year_digits >= 4 ? h.year + 1900 : h.year;
-  return SaveSsHdFile(h.day, h.month, year, traces, h.num_samples, h.time_zero_sample, h.total_time_ns, start_pos,
-                      final_pos, step, h.pos_units.c_str(), h.ant_freq, h.ant_sep, h.pulser_voltage, h.num_stacks,
-                      h.survey_mode.c_str(), hist.c_str(), hd, out_name.c_str(), h.job_number.c_str(),
-                      h.title1.c_str(), h.title2.c_str(), 0.0, 0.0, 0, nullptr, layout);
+  return WriteHdLike(h, TuWriteLike(out_name, HdGeometry(h), traces, start_pos, final_pos, step, added), hd,
+                     layout);
 }
 
 GprFileInfo TuSegyCards(const TuInput& in) {
@@ -326,31 +324,13 @@ GprFileInfo TuSegyCards(const TuInput& in) {
 int BuildTuReel(const TuInput& in, const std::string& out_name, long traces, double start_pos, double final_pos,
                 double step, const std::string& added, SegyReelHdr* out) {
   const GprFileInfo c = TuSegyCards(in);
-  const std::string hist = c.proc_hist + added;
-  const DztDateStruct& d = c.time_date_created;
-  const int format = in.segy_format == kSgyFormatInt16 ? kSgyFormatInt16
-                     : (in.segy_format == kSgyFormatFloat || in.segy_format == kSgyFormatIeeeFloat)
-                         ? kSgyFormatIeeeFloat
-                         : kSgyFormatInt32;
-  const double gain = 0.0;
-  auto build = [&](long samples, int window) {
-    return SetSgyFileHeader(int(d.day), int(d.month), int(d.year) + 80, traces, samples, c.timezero_sample, window,
-                            start_pos, final_pos, step, c.position_units.c_str(), c.nominal_frequency,
-                            c.antenna_separation, c.pulser_voltage, c.number_of_stacks, c.survey_mode.c_str(),
-                            hist.c_str(), c.text.c_str(), c.job_number.c_str(), c.title1.c_str(), c.title2.c_str(),
-                            out_name.c_str(), 0.0, 0.0, 0, &gain, format, out);
-  };
-  const long samples = std::min(in.samples, 32767);
-  int status = build(samples, int(in.facts.time_window_ns));
-  // The binary fields below are the input's anyway: a window the cards'
-  // builder cannot turn into an interval is left out of the cards.
-  if (status == 2) status = build(samples, 0);
-  if (status != 0) return status;
-  const SegyReelHdr& r = *in.facts.reel;
-  for (int off : {int(kSgySampleInterval), int(kSgyFieldSampleInterval), int(kSgySamplesPerTrace),
-                  int(kSgyOrigSamplesPerTrace), int(kSgyFormatCode)})
-    std::memcpy(out->b + off, r.b + off, 2);
-  return 0;
+  GprOutputGeometry stored;
+  stored.samples = in.samples;
+  stored.window_ns = in.facts.time_window_ns;
+  GprWriteLike w = TuWriteLike(out_name, stored, traces, start_pos, final_pos, step, added);
+  // The cards state no gain: the traces are copied as stored.
+  w.keep_gain = false;
+  return BuildSegyReelOfStored(c, w, *in.facts.reel, out);
 }
 
 void TuRenumberTrace(TuPath path, uint8_t* record, int64_t index) {

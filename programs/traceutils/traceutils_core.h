@@ -139,11 +139,10 @@ uint8_t TuDztOutputType(const DztHdr& hdr);
 bool TuDztTypeIsSigned(uint8_t dtype);
 
 // The one-channel header of TRACEPACK and THINOUT for the chosen channel:
-// header number 1; at most `max_text` text characters and `max_coded`
-// coded-history bytes taken; `lines` appended to the text when the text is
-// shorter than max_text - 1 - lines' length; at most 8 gain points.
-DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, size_t max_coded,
-                        const std::string& lines);
+// the input's header as BuildDztHeaderLike carries it, with at most
+// `max_text` text characters and coded-history bytes and `lines` as the
+// added history.
+DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, const std::string& lines);
 // A DZT header of the input as a 1024-byte header of an output whose scans
 // follow the headers: bytes past a 512-byte header are zero and rh_data
 // says 1024.

@@ -99,7 +99,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
 
   switch (in.path) {
     case TuPath::kDzt: {
-      const DztHdr h = BuildTuDztHeader(in, out_name, job.max_text, job.max_text, job.dzt_lines);
+      const DztHdr h = BuildTuDztHeader(in, out_name, job.max_text, job.dzt_lines);
       if (!out.Write(h.data(), DZT_HDR_BYTES)) return fail("short count writing the DZT header.");
       break;
     }
