@@ -9,6 +9,7 @@
 
 #include "dzt_io.h"
 #include "formswap_convert.h"
+#include "gpr_write.h"
 #include "numconv.h"
 #include "sgy_io.h"
 #include "ss_io.h"
@@ -119,20 +120,21 @@ int WriteDztHeader(FormswapInfo& rec, const DztOutputPlan& plan, Outputs& o) {
   return 0;
 }
 
+// The header values of the run's description: texts trimmed, the
+// conversion's history, the input's name in capitals as the source.
+GprHeaderValues HeaderValuesOfRun(const FormswapInfo& rec) {
+  const GprFileInfo& g = rec.info;
+  GprHeaderValues v = HeaderValuesOf(g);
+  for (std::string* text : {&v.pos_units, &v.survey_mode, &v.job_number, &v.title1, &v.title2}) TrimStr(*text);
+  v.proc_hist = HistoryText(rec);
+  v.source_filename = UpperCopy(g.dat_infilename);
+  return v;
+}
+
 int WriteHdFile(const FormswapInfo& rec, Outputs& o) {
   const GprFileInfo& g = rec.info;
   if (DebugMode()) std::printf("start of section to save DT1 header\n");
-  std::string history = HistoryText(rec);
-  Trimmed units(g.position_units), mode(g.survey_mode), job(g.job_number), t1(g.title1), t2(g.title2);
-  const DztDateStruct& d = g.time_date_created;
-  int status = SaveSsHdFile(int(d.day), int(d.month), int(d.year) + 80, g.total_traces, g.in_samps_per_trace,
-                            g.timezero_sample, int(g.in_time_window), g.starting_position, g.final_position,
-                            g.position_step_size, units.c_str(), g.nominal_frequency, g.antenna_separation,
-                            g.pulser_voltage, g.number_of_stacks, mode.c_str(),
-                            history.empty() ? nullptr : history.c_str(), o.hd,
-                            UpperCopy(g.dat_infilename).c_str(), job.c_str(), t1.c_str(), t2.c_str(), g.traces_per_sec,
-                            g.meters_per_mark, g.num_gain_pts, g.gain_pts.empty() ? nullptr : g.gain_pts.data(),
-                            SsHdLayout::kCompact);
+  int status = SaveSsHdFile(HeaderValuesOfRun(rec), o.hd, SsHdLayout::kCompact);
   if (status > 0) {
     std::printf("\n%s\n", MsgText(SaveSsHdFileMsg, status));
     return 11;
@@ -150,18 +152,11 @@ int WriteHdFile(const FormswapInfo& rec, Outputs& o) {
 int WriteSegyReelHeader(const FormswapInfo& rec, Outputs& o) {
   const GprFileInfo& g = rec.info;
   if (DebugMode()) std::printf("start of section to save SGY header\n");
-  std::string history = HistoryText(rec);
-  Trimmed units(g.position_units), mode(g.survey_mode), job(g.job_number), t1(g.title1), t2(g.title2);
-  const DztDateStruct& d = g.time_date_created;
-  const double no_gain = 0.0;
+  GprHeaderValues v = HeaderValuesOfRun(rec);
+  // The date card of a converted file states the year in four digits.
+  v.year = int(g.time_date_created.year) + 1980;
   SegyReelHdr reel;
-  int status = SetSgyFileHeader(
-      int(d.day), int(d.month), int(d.year) + 1980, g.total_traces, g.in_samps_per_trace, g.timezero_sample,
-      int(g.in_time_window), g.starting_position, g.final_position, g.position_step_size, units.c_str(),
-      g.nominal_frequency, g.antenna_separation, g.pulser_voltage, g.number_of_stacks, mode.c_str(),
-      history.c_str(), g.text.c_str(), job.c_str(), t1.c_str(), t2.c_str(), UpperCopy(g.dat_infilename).c_str(),
-      g.traces_per_sec, g.meters_per_mark, g.num_gain_pts, g.gain_pts.empty() ? &no_gain : g.gain_pts.data(),
-      kSgyFormatInt16, &reel);
+  int status = SetSgyFileHeader(v, g.text.c_str(), kSgyFormatInt16, &reel);
   if (status > 0) {
     std::printf("\n%s\n", MsgText(SetSgyFileHeaderMsg, status));
     return 12;
