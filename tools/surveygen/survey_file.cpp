@@ -132,6 +132,34 @@ int StreamTraces(OutputFile& out, const SurveyModel& m, int header_bytes, MakeHe
   return 0;
 }
 
+// The HD values and SEG-Y cards of a survey line: dated today, traces
+// `step` apart with a tick every `tick_every` traces, 400 V pulser, 0.1 m
+// separation, one stack, no history.
+GprHeaderValues SurveyHeaderValues(const SurveyParams& p, const char* filename) {
+  const LocalTime now = CurrentLocalTime();
+  GprHeaderValues v;
+  v.day = now.day;
+  v.month = now.month;
+  v.year = now.year;
+  v.num_traces = long(p.traces);
+  v.num_samples = p.samples;
+  v.total_time_ns = int(p.time_window_ns);
+  v.final_pos = double(p.traces - 1) * p.trace_step_m;
+  v.step_size = p.trace_step_m;
+  v.pos_units = "m";
+  v.ant_freq = p.frequency_mhz;
+  v.ant_sep = 0.1;
+  v.pulser_voltage = 400.0;
+  v.num_stacks = 1;
+  v.survey_mode = "Reflection";
+  v.source_filename = filename;
+  v.job_number = "0000";
+  v.title1 = "SURVEYGEN synthetic line";
+  v.traces_per_sec = 64.0;
+  v.meters_per_mark = p.trace_step_m * p.tick_every;
+  return v;
+}
+
 // Puts a complete file in its place; an unfinished one is removed.
 int CommitWritten(OutputFile& out, int status) {
   if (status != 0) {
@@ -154,12 +182,7 @@ int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::stri
     if (error) *error = "a DT1 file name must end in .DT1";
     return -1;
   }
-  LocalTime now = CurrentLocalTime();
-  double final_pos = double(p.traces - 1) * p.trace_step_m;
-  int status = SaveSsHdFile(now.day, now.month, now.year, long(p.traces), p.samples, 0, int(p.time_window_ns),
-                            0.0, final_pos, p.trace_step_m, "m", p.frequency_mhz, 0.1, 400.0, 1, "Reflection", "",
-                            hd.c_str(), filename, "0000", "SURVEYGEN synthetic line", "", 64.0,
-                            p.trace_step_m * p.tick_every, 0, nullptr, SsHdLayout::kLabelled);
+  int status = SaveSsHdFile(SurveyHeaderValues(p, filename), hd.c_str(), SsHdLayout::kLabelled);
   if (status != 0) return kSurveyHeaderStatusBase + status;
   OutputFile out;
   if (!out.Open(filename)) return kSurveyWriteFailed;
@@ -179,13 +202,8 @@ int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::str
     return -1;
   }
   const SurveyParams& p = opt.model;
-  LocalTime now = CurrentLocalTime();
   SegyReelHdr reel;
-  double final_pos = double(p.traces - 1) * p.trace_step_m;
-  int status = SetSgyFileHeader(now.day, now.month, now.year, long(p.traces), p.samples, 0, int(p.time_window_ns),
-                                0.0, final_pos, p.trace_step_m, "m", p.frequency_mhz, 0.1, 400.0, 1, "Reflection",
-                                "", "", "0000", "SURVEYGEN synthetic line", "", filename, 64.0,
-                                p.trace_step_m * p.tick_every, 0, nullptr, kSgyFormatInt16, &reel);
+  int status = SetSgyFileHeader(SurveyHeaderValues(p, filename), nullptr, kSgyFormatInt16, &reel);
   if (status != 0) return kSurveyHeaderStatusBase + status;
   OutputFile out;
   if (!out.Open(filename)) return kSurveyWriteFailed;
