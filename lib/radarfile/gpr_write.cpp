@@ -6,6 +6,9 @@
 #include "platform.h"
 
 namespace {
+// A window as a header states it: whole nanoseconds, cut toward zero.
+int WholeNanoseconds(double window_ns) { return int(window_ns); }
+
 // The grid or block goes to disk in writes of this size (whole traces or
 // not: the bytes on disk are the same).
 constexpr size_t kWriteBlockBytes = size_t(4) << 20;
@@ -51,12 +54,11 @@ std::string CarriedHistory(const std::string& history, GprHistoryCarry carry) {
 
 namespace {
 
-// The output's geometry, history and name in a header's values.  The
-// window goes out in whole nanoseconds, cut toward zero.
+// The output's geometry, history and name in a header's values.
 void SetOutputValues(const GprWriteLike& w, const std::string& input_history, GprHeaderValues* v) {
   v->num_traces = long(w.geometry.traces);
   v->num_samples = w.geometry.samples;
-  v->total_time_ns = int(w.geometry.window_ns);
+  v->total_time_ns = WholeNanoseconds(w.geometry.window_ns);
   v->start_pos = w.geometry.start_pos;
   v->final_pos = w.geometry.final_pos;
   v->step_size = w.geometry.step;
@@ -102,7 +104,7 @@ GprHeaderValues HeaderValuesOf(const GprFileInfo& info) {
   v.num_traces = info.total_traces;
   v.num_samples = info.in_samps_per_trace;
   v.time_zero_sample = info.timezero_sample;
-  v.total_time_ns = int(info.in_time_window);
+  v.total_time_ns = WholeNanoseconds(info.in_time_window);
   v.start_pos = info.starting_position;
   v.final_pos = info.final_position;
   v.step_size = info.position_step_size;
