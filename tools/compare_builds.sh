@@ -1,0 +1,560 @@
+#!/bin/bash
+# Proves that a change changes no output: runs every program of the suite
+# over one corpus with two builds and compares what the runs leave behind.
+#
+#   tools/compare_builds.sh OLD_BIN_DIR NEW_BIN_DIR [WORK_DIR]
+#
+# The corpus is made once, with OLD_BIN_DIR's surveygen, tickgen and pathgen
+# and tools/corpusgen.py (the forms surveygen does not write), so both builds
+# read the same bytes.  Each case runs in a fresh folder holding copies of its
+# inputs; both builds run it in the same folder path (WORK_DIR/run/PROG/CASE),
+# so names the programs print or store are the same too.  Afterwards the
+# folder moves to WORK_DIR/old/PROG/CASE or WORK_DIR/new/PROG/CASE, beside
+# its standard output, standard error and exit status (CASE.out, CASE.err,
+# CASE.status).  Every file left in the folder, the output, the error text
+# and the status are compared byte for byte: one line per item that differs,
+# then a summary.  Exit status 0 only when everything is identical, 1 when
+# something differs, 2 for a usage error.
+#
+# The runs see a fixed clock (GPR_FIXED_TIME), a fixed memory figure
+# (GPR_MEMORY_MB, since several programs print what fits), no window
+# (GPR_HEADLESS=1, screens written with GPR_SCREENSHOT), keys from a pipe or
+# batch mode, and an environment of nothing else (HOME is a folder of the
+# work tree).  Without WORK_DIR a temporary folder is used and removed when
+# everything is identical.
+set -u
+
+if [ $# -lt 2 ] || [ $# -gt 3 ]; then
+  echo "usage: $0 OLD_BIN_DIR NEW_BIN_DIR [WORK_DIR]" >&2
+  exit 2
+fi
+old_bin=$(cd "$1" 2> /dev/null && pwd) || { echo "$0: no folder $1" >&2; exit 2; }
+new_bin=$(cd "$2" 2> /dev/null && pwd) || { echo "$0: no folder $2" >&2; exit 2; }
+tools=$(cd "$(dirname "$0")" && pwd)
+examples=$(cd "$tools/../examples" && pwd)
+field=${GPR_FIELD_DATA_DIR:-$(cd "$tools/../.." && pwd)/shared/data/field}
+[ -d "$field" ] || field=/work/shared/data/field
+if [ $# -eq 3 ]; then
+  mkdir -p "$3" && work=$(cd "$3" && pwd) || exit 2
+  keep=1
+else
+  work=$(mktemp -d "${TMPDIR:-/tmp}/compare_builds.XXXXXX") || exit 2
+  keep=0
+fi
+programs="wavework formswap speedfit midgather radscope tracewarp tracemix tracepack flipline thinout
+gridfill depthcut pathgen tickgen probefile headshow headedit markfind scanlook"
+for p in $programs surveygen tickgen pathgen; do
+  for b in "$old_bin" "$new_bin"; do
+    [ -x "$b/$p" ] || { echo "$0: $b/$p is missing" >&2; exit 2; }
+  done
+done
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
+corpus=$work/corpus
+rm -rf "$corpus" "$work/run" "$work/old" "$work/new" "$work/home" "$work/conversions"
+mkdir -p "$corpus" "$work/run" "$work/old" "$work/new" "$work/home"
+started=$(date +%s)
+
+# ---------------------------------------------------------------- corpus
+fixed_time="2024-03-05 07:08:09"
+# surveygen stamps its DZT headers with the clock.
+gen() { GPR_FIXED_TIME="$fixed_time" "$old_bin/surveygen" "$@" > /dev/null || { echo "$0: surveygen $* failed" >&2; exit 2; }; }
+# corpusgen.py's conversions, made in one run once surveygen's files are there.
+conv() { echo "$*" >> "$work/conversions"; }
+# A command file of the corpus: its lines from the arguments.
+cmd() {
+  local name=$1
+  shift
+  printf '%s\n' "$@" > "$corpus/$name"
+}
+
+echo "Making the corpus in $corpus with $old_bin"
+cd "$corpus" || exit 2
+# DZT: 8 and 16 bits, 1-4 channels; 32 bits, 512-byte headers and an
+# extended header made from the 16-bit line.
+gen --traces=120 --samples=128 --ticks=20 --seed=3 --mrk=L16.MRK --xyz=L16.XYZ L16.DZT
+gen --bits=8 --traces=120 --samples=128 --ticks=20 --seed=4 L8.DZT
+gen --channels=2 --traces=80 --samples=128 --ticks=16 --seed=5 --mrk=C2.MRK --xyz=C2.XYZ C2.DZT
+gen --channels=3 --traces=60 --samples=64 --ticks=15 --seed=6 C3.DZT
+gen --channels=4 --traces=60 --samples=64 --ticks=15 --seed=7 C4.DZT
+gen --channels=2 --bits=8 --traces=60 --samples=128 --ticks=15 --seed=8 C2B8.DZT
+conv dzt32 L16.DZT L32.DZT
+conv dzt512 L16.DZT OLD.DZT
+conv dztext L16.DZT EXT.DZT 4
+# DT1 with HD; SEG-Y little-endian 16-bit as surveygen writes it, then both
+# byte orders in sample formats 1, 2, 3 and 5.
+gen --format=dt1 --traces=120 --samples=128 --ticks=20 --seed=9 --mrk=D.MRK --xyz=D.XYZ D.DT1
+gen --format=segy --traces=120 --samples=128 --ticks=20 --seed=10 --mrk=S.MRK --xyz=S.XYZ S.SGY
+for f in 1 2 3 5; do
+  conv segy S.SGY "SL$f.SGY" $f
+  conv segy S.SGY "SB$f.SGY" $f be
+done
+# User-defined raw layouts (sample type, file header, trace header bytes).
+conv raw L16.DZT RS16.BIN 2 0 0
+conv raw L16.DZT RU16.BIN -2 256 16
+conv raw L16.DZT RU8.BIN -1 0 8
+conv raw L16.DZT RS8.BIN 1 64 0
+conv raw L16.DZT RU12.BIN -5 128 4
+conv raw L16.DZT RS32.BIN 3 0 32
+conv raw L16.DZT RU32.BIN -3 512 0
+conv raw L16.DZT RU24.BIN -6 0 0
+# RAMAC for SCANLOOK.
+conv ramac L16.DZT R.rd3
+# The demo survey (the example command files name these files).
+gen --format=dzt --traces=600 --samples=512 --seed=11 SURVEY.DZT
+gen --format=dt1 --traces=600 --samples=512 --seed=11 SURVEY.DT1
+gen --format=segy --traces=600 --samples=512 --seed=11 SURVEY.SGY
+gen --traces=60 --samples=256 --ticks=20 --seed=5 HEADER.DZT
+# Velocity analysis: a CMP gather and four common-offset lines.
+gen --cmp --traces=48 --samples=256 --window=60 --offset-step=0.05 --noise=0.01 --ticks=0 CMP.DZT
+i=0
+for x in 0.2 0.5 0.8 1.1; do
+  gen --offset=$x --traces=60 --samples=256 --window=60 --ticks=0 --seed=$((i + 1)) OFF$i.DZT
+  i=$((i + 1))
+done
+# A walked line for TRACEWARP; ten site lines for DEPTHCUT (as the demo).
+gen --traces=600 --samples=128 --ticks=50 --seed=3 --mrk=WALK.MRK --xyz=WALK.XYZ WALK.DZT
+gen --format=dt1 --traces=400 --samples=128 --ticks=50 --seed=4 --mrk=WALKD.MRK --xyz=WALKD.XYZ WALKD.DT1
+gen --format=segy --traces=400 --samples=128 --ticks=50 --seed=5 --utm --mrk=WALKS.MRK --xyz=WALKS.XYZ WALKS.SGY
+site_lines=
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  format=dzt ext=DZT
+  [ $i -eq 3 ] && format=dt1 ext=DT1
+  [ $i -eq 6 ] && format=segy ext=SGY
+  heading=0
+  [ $((i % 2)) -eq 1 ] && heading=180
+  gen --format=$format --traces=120 --samples=128 --ticks=20 --seed=$((i + 11)) --site-y="$(awk "BEGIN { print $i * 0.25 }")" \
+    --heading=$heading --mrk=LINE$i.MRK --xyz=LINE$i.XYZ LINE$i.$ext
+  site_lines="$site_lines LINE$i.$ext LINE$i.MRK LINE$i.XYZ"
+done
+# Second lines of the same layouts, for TRACEMIX.
+gen --traces=120 --samples=128 --ticks=20 --seed=13 L16B.DZT
+gen --bits=8 --traces=120 --samples=128 --ticks=20 --seed=14 L8B.DZT
+gen --format=dt1 --traces=120 --samples=128 --ticks=20 --seed=15 D2.DT1
+gen --format=segy --traces=120 --samples=128 --ticks=20 --seed=16 S2.SGY
+for f in SB3 SL1 SB2 SL5; do
+  code=${f#S?}
+  order=
+  [ "${f#SB}" != "$f" ] && order=be
+  conv segy S2.SGY "${f}B.SGY" $code $order
+done
+"$python" "$tools/corpusgen.py" - < "$work/conversions" || { echo "$0: corpusgen.py failed" >&2; exit 2; }
+"$old_bin/pathgen" STATIONS.XYZ 13 0 12.5 100 0 250 > /dev/null
+cp "$examples"/*.CMD .
+# The field recordings, when present.
+have_field=0
+if [ -f "$field/FILE____032.DZT" ] && [ -f "$field/XLINE00.DT1" ] && [ -f "$field/XLINE00.HD" ]; then
+  cp "$field/FILE____032.DZT" "$field/XLINE00.DT1" "$field/XLINE00.HD" .
+  have_field=1
+else
+  echo "Field recordings absent (looked in $field): their cases are skipped"
+fi
+
+# ---------------------------------------------------------------- running
+# Side files that go with a data file.
+companions() {
+  case $1 in
+    *.DT1) echo "${1%.DT1}.HD" ;;
+    *.rd3) echo "${1%.rd3}.rad" ;;
+  esac
+}
+
+cases_file=$work/cases
+: > "$cases_file"
+jobs_max=${JOBS:-4}
+running=0
+# run_case PROGRAM NAME "INPUTS" "KEYS" ARG...: one run of PROGRAM in a fresh
+# folder holding copies of INPUTS (corpus names; a DT1's HD and a .rd3's .rad
+# come along; a name missing from the corpus is left out), with KEYS (printf
+# escapes) on its standard input; with each build in turn, JOBS cases at a
+# time.
+run_case() {
+  printf '%s\n' "$1/$2" >> "$cases_file"
+  if [ $running -ge "$jobs_max" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  run_both "$@" &
+  running=$((running + 1))
+}
+
+run_both() {
+  local prog=$1 name=$2 inputs=$3 keys=$4
+  shift 4
+  local dir=$work/run/$prog/$name
+  local f side bin copies=
+  for f in $inputs $(for f in $inputs; do companions "$f"; done); do
+    [ -f "$corpus/$f" ] && copies="$copies $corpus/$f"
+  done
+  for side in old new; do
+    bin=$old_bin
+    [ $side = new ] && bin=$new_bin
+    mkdir -p "$dir" "$work/$side/$prog"
+    [ -n "$copies" ] && cp $copies "$dir/"
+    (
+      cd "$dir" || exit 2
+      printf "$keys" | exec env -i PATH="$bin:/usr/bin:/bin" HOME="$work/home" LC_ALL=C TZ=UTC \
+        GPR_FIXED_TIME="$fixed_time" GPR_MEMORY_MB=512 GPR_HEADLESS=1 \
+        GPR_SCREENSHOT="$dir/shot" timeout -k 5 120 "$prog" "$@"
+    ) > "$work/$side/$prog/$name.out" 2> "$work/$side/$prog/$name.err"
+    echo $? > "$work/$side/$prog/$name.status"
+    mv "$dir" "$work/$side/$prog/$name"
+  done
+}
+
+# The field recordings' cases run only when they are there.
+field_case() {
+  [ $have_field = 1 ] && run_case "$@"
+  return 0
+}
+
+echo "Running the cases with $old_bin and $new_bin"
+# ---- WAVEWORK: one queue over every readable form, several queues over
+# one line, the example job over the demo survey, and failures.
+ww_queue=('low_freq_cutoff = 100' 'high_freq_cutoff = 800' 'glob_bckgrnd_rem = "TRUE"' 'num_gain_on = 3'
+  'gain_on[] = 0 12 24' 'vsmooth = 2')
+ww() {  # NAME INPUT OUTPUT SETTING...
+  local name=$1 in=$2 out=$3
+  shift 3
+  cmd "ww_$name.cmd" 'batch = "TRUE"' 'num_input_files = 1' "input_filelist[] = $in" "output_filelist[] = $out" "$@"
+  run_case wavework "$name" "ww_$name.cmd $in" "" "ww_$name.cmd"
+}
+for f in L16.DZT L8.DZT L32.DZT OLD.DZT EXT.DZT C2B8.DZT D.DT1 S.SGY SL1.SGY SB1.SGY SL2.SGY SB2.SGY \
+  SL3.SGY SB3.SGY SL5.SGY SB5.SGY; do
+  ww "${f%.*}" $f "P_$f" "${ww_queue[@]}"
+done
+ww C2ch2 C2.DZT P_C2.DZT 'channel = 2' "${ww_queue[@]}"
+ww C4ch4 C4.DZT P_C4.DZT 'channel = 4' "${ww_queue[@]}"
+ww stack L16.DZT P.DZT 'stack = 3' 'spatial_median = 3' 'temporal_median = 5' 'samp_slide = 4'
+ww inst_amp D.DT1 P.DT1 'inst_amp = "TRUE"' 'wind_bckgrnd_rem = 9' 'hsmooth = 3'
+ww inst_pow S.SGY P.SGY 'inst_pow = "TRUE"' 'trace_equalize = -2' 'amp_scale = 0.5'
+ww gain_off SB5.SGY P.SGY 'num_gain_off = 2' 'gain_off[] = 0 20' 'amp_adjust = 100' 'preprocFFT = "FALSE"' \
+  'low_freq_cutoff = 50' 'high_freq_cutoff = 300'
+ww forgrnd L8.DZT P.DZT 'wind_forgrnd_rem = 5' 'vsmooth = 3'
+ww glob_forgrnd C2.DZT P.DZT 'glob_forgrnd_rem = "TRUE"' 'trace_equalize = 3'
+ww missing NONE.DZT P.DZT 'vsmooth = 2'
+ww bad_param L16.DZT P.DZT 'vsmooth = 1'
+run_case wavework example "WAVEWORK.CMD SURVEY.DZT SURVEY.DT1 SURVEY.SGY" "" WAVEWORK.CMD
+cmd ww_esc.cmd 'num_input_files = 1' 'input_filelist[] = L16.DZT' 'output_filelist[] = P.DZT' 'vsmooth = 2'
+run_case wavework esc "ww_esc.cmd L16.DZT" '\033' ww_esc.cmd
+run_case wavework usage "" ""
+[ $have_field = 1 ] && ww field_dzt FILE____032.DZT P.DZT "${ww_queue[@]}"
+[ $have_field = 1 ] && ww field_dt1 XLINE00.DT1 P.DT1 "${ww_queue[@]}"
+
+# ---- FORMSWAP: every input form to each output format, raw layouts,
+# marks, the example job.
+fs() {  # NAME INPUT OUTPUT "OTHER INPUTS" SETTING...
+  local name=$1 in=$2 out=$3 more=$4
+  shift 4
+  cmd "fs_$name.cmd" 'batch = "TRUE"' 'num_input_files = 1' "input_filelist[] = $in" "output_filelist[] = $out" "$@"
+  run_case formswap "$name" "fs_$name.cmd $in $more" "" "fs_$name.cmd"
+}
+fs L16_dt1 L16.DZT O.DT1 ""
+fs L16_sgy L16.DZT O.SGY ""
+fs L16_dzt8 L16.DZT O.DZT "" 'output_datatype = -1'
+fs L8_sgy L8.DZT O.SGY ""
+fs L32_dzt L32.DZT O.DZT ""
+fs L32_dt1 L32.DZT O.DT1 ""
+fs OLD_sgy OLD.DZT O.SGY ""
+fs EXT_dt1 EXT.DZT O.DT1 ""
+fs C2ch2_sgy C2.DZT O.SGY "" 'channel = 2'
+fs C3ch3_dt1 C3.DZT O.DT1 "" 'channel = 3'
+fs C4ch4_dzt C4.DZT O.DZT "" 'channel = 4'
+fs C2B8_dzt C2B8.DZT O.DZT "" 'channel = 2'
+fs D_dzt D.DT1 O.DZT "D.MRK D.XYZ" 'use_mark_file = "TRUE"' 'use_xyz_file = "TRUE"' 'output_datatype = -1'
+fs D_sgy D.DT1 O.SGY ""
+for f in S SL1 SB1 SL2 SB2 SL3 SB3 SL5 SB5; do
+  fs ${f}_dt1 $f.SGY O.DT1 ""
+  fs ${f}_dzt $f.SGY O.DZT ""
+done
+fs mrk_dzt L16.DZT O.DZT "L16.MRK" 'use_mark_file = "TRUE"'
+fs survey_values L16.DZT O.SGY "" 'nominal_frequency = 250' 'antenna_name = "corpus"' 'position_units = "feet"' \
+  'year_created = 2020' 'month_created = 2' 'day_created = 29' 'num_gain_pts = 2' 'gain_pts[] = 0 30' \
+  'text = "first line"' '  "second line"' 'proc_hist = "none"' 'survey_mode = "CMP"' 'traces_per_sec = 32'
+raw() {  # NAME FILE TYPE FILEHDR TRACEHDR OUTPUT
+  fs "$1" "$2" "$6" "" 'other_format = "TRUE"' "input_datatype = $3" "file_header_bytes = $4" \
+    "trace_header_bytes = $5" 'in_samps_per_trace = 128' 'in_time_window = 50'
+}
+raw RS16_dzt RS16.BIN 2 0 0 O.DZT
+raw RU16_sgy RU16.BIN -2 256 16 O.SGY
+raw RU8_dt1 RU8.BIN -1 0 8 O.DT1
+raw RS8_dzt RS8.BIN 1 64 0 O.DZT
+raw RU12_sgy RU12.BIN -5 128 4 O.SGY
+raw RS32_dt1 RS32.BIN 3 0 32 O.DT1
+raw RU32_dzt RU32.BIN -3 512 0 O.DZT
+raw RU24_sgy RU24.BIN -6 0 0 O.SGY
+run_case formswap example "FORMSWAP.CMD SURVEY.DZT SURVEY.SGY" "" FORMSWAP.CMD
+fs missing NONE.DZT O.SGY ""
+cmd fs_esc.cmd 'num_input_files = 1' 'input_filelist[] = L16.DZT' 'output_filelist[] = O.SGY'
+run_case formswap esc "fs_esc.cmd L16.DZT" 'x\033' fs_esc.cmd
+run_case formswap usage "" ""
+[ $have_field = 1 ] && fs field_dzt FILE____032.DZT O.SGY ""
+[ $have_field = 1 ] && fs field_dt1 XLINE00.DT1 O.DZT "" 'other_format = "TRUE"' 'input_datatype = 2' \
+  'trace_header_bytes = 128' 'in_samps_per_trace = 1500' 'in_time_window = 1200'
+
+# ---- SPEEDFIT and MIDGATHER
+sf() {  # NAME SETTING...
+  local name=$1
+  shift
+  cmd "sf_$name.cmd" 'batch = "TRUE"' 'dzt_infilename = "CMP.DZT"' 'dzt_outfilename = "VEL.DZT"' "$@"
+  run_case speedfit "$name" "sf_$name.cmd CMP.DZT" "" "sf_$name.cmd"
+}
+sf spectrum 'pos_step = 0.05' 'vel_start = 0.05' 'vel_step = 0.01' 'vel_num = 16' 'mute = 100000'
+sf muted_gain 'pos_step = 0.05' 'vel_start = 0.06' 'vel_step = 0.02' 'vel_num = 6' 'samp_first = 10' \
+  'rg_start_trace = 0' 'rg_start_samp = 20' 'rg_stop_samp = 200' 'rg_step = 10' 'rg_num_on = 2' 'rg_on[0] = 0' \
+  'rg_on[1] = 20' 'trace_first = 4' 'trace_last = 40'
+sf same_file 'dzt_outfilename = "cmp.dzt"' 'pos_step = 0.05'
+run_case speedfit usage "" ""
+mg() {  # NAME SETTING...
+  local name=$1
+  shift
+  cmd "mg_$name.cmd" 'batch = "TRUE"' 'display_none = "TRUE"' 'num_input_files = 4' \
+    'input_filelist[] = OFF0.DZT OFF1.DZT OFF2.DZT OFF3.DZT' 'dzt_outfilename = "STACK.DZT"' "$@"
+  run_case midgather "$name" "mg_$name.cmd OFF0.DZT OFF1.DZT OFF2.DZT OFF3.DZT" "" "mg_$name.cmd"
+}
+mg stack 'offset_first = 0.2' 'offset_incr = 0.3' 'pos_step = 0.05' 'velocity = 0.1' 'mute = 1000'
+mg default_offsets 'pos_step = 0.05' 'velocity = 0.12' 'samp_first = 5' 'rg_num_on = 2' 'rg_on[0] = 0' 'rg_on[1] = 12'
+mg same_file 'dzt_outfilename = "off1.dzt"' 'pos_step = 0.05' 'velocity = 0.1'
+run_case midgather usage "" ""
+
+# ---- RADSCOPE: a page of every readable form as EPS and PCX, raw layouts,
+# the demo's chains, keys while the page is shown.
+rs() {  # NAME INPUT "OTHER INPUTS" SETTING...
+  local name=$1 in=$2 more=$3
+  shift 3
+  cmd "rs_$name.cmd" "data_infilename = \"$in\"" 'batch = "TRUE"' 'display_none = "TRUE"' \
+    'eps_outfilename = "PAGE.EPS"' 'pcx_outfilename = "PAGE.PCX"' "title = \"$name\"" 'laxis_tick_show = "TRUE"' \
+    'laxis_tick_ano = "TRUE"' 'baxis_tick_show = "TRUE"' 'baxis_tick_ano = "TRUE"' "$@"
+  run_case radscope "$name" "rs_$name.cmd $in $more" "" "rs_$name.cmd"
+}
+for f in L16.DZT L8.DZT L32.DZT OLD.DZT EXT.DZT C2.DZT C4.DZT C2B8.DZT D.DT1 S.SGY SL2.SGY SB2.SGY SL3.SGY \
+  SB3.SGY; do
+  rs "${f%.*}" $f ""
+done
+# Float samples need their range.
+for f in SL1.SGY SB1.SGY SL5.SGY SB5.SGY; do
+  rs "${f%.*}" $f "" 'max_data_val = 16000' 'min_data_val = -16000'
+done
+rs float_no_range SB1.SGY ""
+for r in "RS16 2 0 0" "RU16 -2 256 16" "RU8 -1 0 8" "RS8 1 64 0" "RU12 -5 128 4" "RS32 3 0 32" "RU32 -3 512 0" \
+  "RU24 -6 0 0"; do
+  set -- $r
+  rs "$1" "$1.BIN" "" 'other_format = "TRUE"' "input_datatype = $2" "file_header_bytes = $3" \
+    "trace_header_bytes = $4" 'samples_per_trace = 128' 'total_time = 50'
+done
+rs wiggle L16.DZT "L16.MRK L16.XYZ" 'mrk_infilename = "L16.MRK"' 'xyz_infilename = "L16.XYZ"' 'coord_mode = 4' \
+  'display_wiggle = "TRUE"' 'wiggle_width = 3' 'wiggle_fill = 1' 'plot_hyperbola = "TRUE"' 'hyp_vel = 0.1' \
+  'obj_depth = 1' 'obj_loc = 1' 'portrait = "TRUE"'
+rs depth D.DT1 "" 'coord_mode = 2' 'num_layers = 2' 'layer_rdp[] = 9 16' 'layer_mode[] = 1 3' 'layer_val[] = 0.5'
+rs trace_time S.SGY "" 'coord_mode = 3' 'trace_per_sec = 20' 'caption = "a caption"' 'pagenum = 3'
+rs samples SB2.SGY "" 'coord_mode = 5' 'add_hlines = "TRUE"' 'hline_start = 10' 'hline_int = 20' 'hline_stop = 100'
+cmd VIEW1.CMD 'data_infilename = "SURVEY.DZT"' 'next_cmd_filename = "VIEW2"' 'display_all = "TRUE"' 'batch = "TRUE"' \
+  'title = "Survey line as DZT"'
+cmd VIEW2.CMD 'data_infilename = "SURVEY.DT1"' 'coord_mode = 4' 'horiz_start = 2' 'horiz_stop = 10' 'vy1 = 50'
+cmd VIEWALL.CMD 'range = 0' 'skip_traces = 1' 'vx1 = 15'
+run_case radscope demo_chain "VIEW1.CMD VIEW2.CMD VIEWALL.CMD SURVEY.DZT SURVEY.DT1" "" VIEW1.CMD VIEWALL.CMD
+cmd rs_keys.cmd 'data_infilename = "L16.DZT"' 'pcx_outfilename = "KEYS.PCX"'
+run_case radscope keys "rs_keys.cmd L16.DZT" 'x r1\033' rs_keys.cmd
+rs same_file L16.DZT "" 'pcx_outfilename = "l16.dzt"'
+run_case radscope usage "" ""
+[ $have_field = 1 ] && rs field_dzt FILE____032.DZT ""
+[ $have_field = 1 ] && rs field_dt1 XLINE00.DT1 "" 'other_format = "TRUE"' 'input_datatype = 2' \
+  'trace_header_bytes = 128' 'samples_per_trace = 1500' 'total_time = 1200'
+
+# ---- TRACEWARP: marks with surveyed positions, a header's step, raw.
+tw() {  # NAME INPUT "OTHER INPUTS" SETTING...
+  local name=$1 in=$2 more=$3
+  shift 3
+  cmd "tw_$name.cmd" 'batch = 1' "dat_infilename = \"$in\"" "dat_outfilename = \"W_$in\"" "$@"
+  run_case tracewarp "$name" "tw_$name.cmd $in $more" "" "tw_$name.cmd"
+}
+# The first and last tick's X of an XYZ file, rounded inwards to whole STEPs.
+start_of() { tr -d '\r' < "$1" | awk -v s="$2" 'NR == 2 { printf "%.2f", (int($1 / s) + 1) * s }'; }
+stop_of() { tr -d '\r' < "$1" | awk -v s="${2:-0.05}" 'NR > 1 && NF == 3 { x = $1 } END { printf "%.2f", int(x / s) * s }'; }
+tw dzt WALK.DZT "WALK.MRK WALK.XYZ" 'mrk_infilename = "WALK.MRK"' 'xyz_infilename = "WALK.XYZ"' \
+  'spatial_start = 0' "spatial_stop = $(stop_of WALK.XYZ)" 'spatial_step = 0.05'
+tw dt1 WALKD.DT1 "WALKD.MRK WALKD.XYZ" 'mrk_infilename = "WALKD.MRK"' 'xyz_infilename = "WALKD.XYZ"' \
+  'spatial_start = 0' "spatial_stop = $(stop_of WALKD.XYZ 0.1)" 'spatial_step = 0.1' 'bin_size = 0.15' 'show_stats = 1'
+tw sgy_utm WALKS.SGY "WALKS.MRK WALKS.XYZ" 'mrk_infilename = "WALKS.MRK"' 'xyz_infilename = "WALKS.XYZ"' \
+  "spatial_start = $(start_of WALKS.XYZ 0.05)" "spatial_stop = $(stop_of WALKS.XYZ)" 'spatial_step = 0.05'
+tw dt1_step D.DT1 "" 'spatial_start = 0' 'spatial_stop = 2.35' 'spatial_step = 0.05'
+tw dt1_bins D.DT1 "" 'spatial_start = 0.1' 'spatial_stop = 2.3' 'spatial_step = 0.1' 'bin_size = 0.2'
+tw sgy_be SB3.SGY "S.MRK S.XYZ" 'mrk_infilename = "S.MRK"' 'xyz_infilename = "S.XYZ"' 'spatial_start = 0' \
+  "spatial_stop = $(stop_of S.XYZ)" 'spatial_step = 0.05'
+tw raw RS16.BIN "L16.MRK L16.XYZ" 'other_format = 1' 'input_datatype = 2' 'samples_per_trace = 128' \
+  'total_time = 50' 'mrk_infilename = "L16.MRK"' 'xyz_infilename = "L16.XYZ"' 'spatial_start = 0' \
+  "spatial_stop = $(stop_of L16.XYZ)" 'spatial_step = 0.05'
+tw c2ch1 C2.DZT "C2.MRK C2.XYZ" 'channel = 1' 'mrk_infilename = "C2.MRK"' 'xyz_infilename = "C2.XYZ"' \
+  'spatial_start = 0' "spatial_stop = $(stop_of C2.XYZ)" 'spatial_step = 0.05'
+tw same_file D.DT1 "" 'dat_outfilename = "d.dt1"' 'spatial_step = 0.05'
+run_case tracewarp usage "" ""
+
+# ---- DEPTHCUT: the example over ten site lines, and other methods.
+dc_site="DEPTHCUT.CMD $site_lines"
+run_case depthcut example "$dc_site" "" DEPTHCUT.CMD
+dc() {  # NAME SED-SCRIPT
+  sed -e "$2" "$corpus/DEPTHCUT.CMD" > "$corpus/dc_$1.cmd"
+  run_case depthcut "$1" "dc_$1.cmd ${dc_site#DEPTHCUT.CMD }" "" "dc_$1.cmd"
+}
+dc x_power 's/^slice_direction = "Z"/slice_direction = "X"/; s/^twarp_method = "ABS"/twarp_method = "POWR"/; s/^x_columns = 40/x_columns = 8/'
+dc y_inst 's/^slice_direction = "Z"/slice_direction = "Y"/; s/^twarp_method = "ABS"/twarp_method = 3/; s/^envelope = "FALSE"/envelope = "TRUE"/'
+dc none_bg 's/^twarp_method = "ABS"/twarp_method = "NONE"/; s/^background = "FALSE"/background = "TRUE"/; s/^box_xsize = 0/box_xsize = 0.3/'
+dc sqr_boxes 's/^twarp_method = "ABS"/twarp_method = "SQR"/; s/^box_ysize = 0/box_ysize = 0.5/; s/^multiply = 1.0/multiply = 4/'
+run_case depthcut usage "" ""
+
+# ---- GRIDFILL
+run_case gridfill example "GRIDFILL.CMD STATIONS.XYZ" "" GRIDFILL.CMD
+gf() {  # NAME SED-SCRIPT INPUT
+  sed -e "$2" "$corpus/GRIDFILL.CMD" > "$corpus/gf_$1.cmd"
+  run_case gridfill "$1" "gf_$1.cmd $3" "" "gf_$1.cmd"
+}
+gf spline 's/^interp_method = 1/interp_method = 2/' STATIONS.XYZ
+gf by_x 's/^indep_value = 4/indep_value = 1/; s/^out_stop = 150/out_stop = 140/; s/^num_out = 11/num_out = 15/; s/^out_step = 15/out_step = 10/' STATIONS.XYZ
+gf walk 's/STATIONS.XYZ/WALK.XYZ/; s/^interp_method = 1/interp_method = 2/; s/^out_stop = 150/out_stop = 10/; s/^out_step = 15/out_step = 1/' WALK.XYZ
+gf utm 's/STATIONS.XYZ/WALKS.XYZ/; s/^out_stop = 150/out_stop = 5/; s/^out_step = 15/out_step = 0.5/' WALKS.XYZ
+gf no_output 's/^xyz_outfilename.*//' STATIONS.XYZ
+run_case gridfill usage "" ""
+
+# ---- Trace utilities over every form they read.
+for f in L16.DZT L8.DZT L32.DZT OLD.DZT EXT.DZT C2.DZT C4.DZT D.DT1 S.SGY SL1.SGY SB1.SGY SL2.SGY SB2.SGY \
+  SL5.SGY SB5.SGY SB3.SGY; do
+  n=${f%.*} e=${f##*.}
+  run_case flipline "$n" "$f" "" "$f" "F.$e"
+  run_case tracepack "$n" "$f" "" "$f" "K.$e" -1 -1 3 /b
+  run_case thinout "$n" "$f" "" "$f" "T.$e" -1 -1 2 /b
+done
+run_case tracepack range "L16.DZT" "" L16.DZT K.DZT 10 50 4
+run_case tracepack asks "C2.DZT" "2\n" C2.DZT K.DZT 0 40 2
+run_case thinout range "D.DT1" "" D.DT1 T.DT1 5 100 7
+run_case thinout same_file "S.SGY" "" S.SGY s.sgy -1 -1 2
+run_case flipline same_file "D.DT1" "" D.DT1 d.dt1
+for p in flipline tracepack thinout; do run_case $p usage "" ""; done
+for pair in "L16.DZT L16B.DZT" "L8.DZT L8B.DZT" "D.DT1 D2.DT1" "S.SGY S2.SGY" "SB3.SGY SB3B.SGY" \
+  "SL1.SGY SL1B.SGY" "SB2.SGY SB2B.SGY" "SL5.SGY SL5B.SGY"; do
+  set -- $pair
+  e=${1##*.}
+  run_case tracemix "${1%.*}_sub" "$1 $2" "" "$1" "$2" "M.$e"
+  run_case tracemix "${1%.*}_add" "$1 $2" "" "$1" "$2" "M.$e" /a
+done
+run_case tracemix formats "L16.DZT S.SGY" "" L16.DZT S.SGY M.SGY
+run_case tracemix sizes "L16.DZT L8.DZT" "" L16.DZT L8.DZT M.DZT
+run_case tracemix same_file "L16.DZT L16B.DZT" "" L16.DZT L16B.DZT l16.dzt
+run_case tracemix usage "" ""
+
+# ---- Header tools.
+for f in L16.DZT L8.DZT L32.DZT OLD.DZT EXT.DZT C2.DZT C3.DZT C4.DZT C2B8.DZT D.DT1 S.SGY SL1.SGY SB1.SGY \
+  SL2.SGY SB2.SGY SL3.SGY SB3.SGY SL5.SGY SB5.SGY RS16.BIN RU8.BIN R.rd3 L16.MRK STATIONS.XYZ SURVEY.DZT; do
+  run_case probefile "$f" "$f" "" "$f"
+  run_case headshow "$f" "$f" "1\n" "$f"
+done
+for f in L16.DZT L8.DZT OLD.DZT C2.DZT D.DT1 S.SGY SB1.SGY; do
+  run_case headshow "${f}_a" "$f" "2\n                    " "$f" /a
+done
+run_case probefile usage "" ""
+run_case headshow usage "" ""
+for f in L16.DZT L8.DZT L32.DZT OLD.DZT EXT.DZT C2.DZT HEADER.DZT; do
+  run_case markfind "$f" "$f" "" "$f" 100 MARKS
+done
+run_case markfind asks "L16.DZT" "typed.name\n" L16.DZT 100
+run_case markfind one_mark "L16.DZT" "" L16.DZT 1 M
+run_case markfind bad_max "L16.DZT" "" L16.DZT x M
+run_case markfind usage "" ""
+for fv in "0 1" "2 256" "3 16" "5 64" "6 25.5" "7 12.5" "8 2" "9 60" "10 3" "19 1" "20 0.5" "21 1.5" "22 2.5"; do
+  set -- $fv
+  run_case headedit "field$1" "L16.DZT" "" L16.DZT "$1" "$2"
+done
+run_case headedit old_header "OLD.DZT" "" OLD.DZT 6 25.5
+run_case headedit refused "L16.DZT" "" L16.DZT 6 -1
+run_case headedit dialogue "HEADER.DZT" "72...6\n44\nd\ns" HEADER.DZT
+run_case headedit usage "" ""
+[ $have_field = 1 ] && run_case probefile field_dzt FILE____032.DZT "" FILE____032.DZT
+[ $have_field = 1 ] && run_case probefile field_dt1 XLINE00.DT1 "" XLINE00.DT1
+[ $have_field = 1 ] && run_case headshow field_dzt FILE____032.DZT "" FILE____032.DZT
+[ $have_field = 1 ] && run_case headshow field_dt1 XLINE00.DT1 "" XLINE00.DT1
+[ $have_field = 1 ] && run_case markfind field_dzt FILE____032.DZT "" FILE____032.DZT 100 M
+
+# ---- PATHGEN and TICKGEN
+run_case pathgen line "" "" P.XYZ 13 0 12.5 100 0 250
+run_case pathgen fractions "" "" p.xyz 4 100 -2.5 7 0.125 -3
+run_case pathgen utm "" "" U.XYZ 7 486512.25 1.5 4178496.4 -0.75 12.125
+run_case pathgen none "" "" N.XYZ 0 0 1 0 1 0
+run_case pathgen out_of_range "" "" N.XYZ 40000 0 1 0 1 0
+run_case pathgen usage "" "" P.XYZ 3
+run_case tickgen marks "" "" 0 150 3 T.MRK
+run_case tickgen large "" "" 0 250000 6 t.mrk
+run_case tickgen fractions "" "" 1.5 0.25 9 F.MRK
+run_case tickgen none "" "" 0 1 -1 N.MRK
+run_case tickgen usage "" "" 0 1
+
+# ---- SCANLOOK, headless on piped keys.
+sl() {  # NAME INPUT KEYS ARG...
+  local name=$1 in=$2 keys=$3
+  shift 3
+  run_case scanlook "$name" "$in" "$keys" "$@"
+}
+sl L16 L16.DZT ' ' L16.DZT -g261
+sl L8 L8.DZT ' ' L8 -g261
+sl OLD OLD.DZT ' ' OLD.DZT -g261
+sl EXT EXT.DZT ' ' EXT.DZT -g261
+sl C2 C2.DZT '2\n ' C2.DZT -g261
+sl C4 C4.DZT '4\n ' C4.DZT -g261
+sl C2B8 C2B8.DZT '1\n ' C2B8.DZT -g261
+sl L32 L32.DZT ' ' L32.DZT -g261
+sl D D.DT1 ' ' D -g261
+sl S S.SGY ' ' S.SGY -g261 -y
+sl SB3 SB3.SGY ' ' SB3.SGY -g261 -y
+sl SL2 SL2.SGY ' ' SL2.SGY -g261 -y
+sl R R.rd3 ' ' R -g261
+sl RS16 RS16.BIN 'y\nc128\nf50\n\r ' RS16.BIN -g261
+sl RU16 RU16.BIN 'y\nbc128\nd256\ne16\n\r ' RU16.BIN -g261
+sl RU8 RU8.BIN 'y\na8\nbc128\ne8\n\r ' RU8.BIN -g261
+sl RU12 RU12.BIN 'y\na12\nbc128\nd128\ne4\n\r ' RU12.BIN -g261
+sl range L16.DZT ' ' L16.DZT -g261 10 90
+sl keys HEADER.DZT ' bg\033[H\rldp ' HEADER.DZT -g261
+sl window L16.DZT 'w2\n ' L16.DZT -g261
+sl best L16.DZT ' ' L16.DZT
+sl usage "" ""
+sl bad_mode L16.DZT '' L16.DZT -gx
+[ $have_field = 1 ] && sl field_dzt FILE____032.DZT ' ' FILE____032.DZT -g261
+[ $have_field = 1 ] && sl field_dt1 XLINE00.DT1 'y\nc1500\ne128\nf1200\n\r ' XLINE00 -g261
+
+wait
+
+# ---------------------------------------------------------------- comparing
+# One diff over both trees; its lines name the cases' files relative to
+# the trees: "Files old/P/C/F and new/P/C/F differ", "Only in old/P/C: F".
+cd "$work" || exit 2
+items=$(find old -type f | wc -l)
+diff -rq old new > "$work/differences" 2>&1
+# "P/C/F" -> "P C: F"; "P/C.out" -> "P C: standard output".
+item_name() {
+  local prog=${1%%/*} rest=${1#*/}
+  case $rest in
+    */*) echo "$prog ${rest%%/*}: ${rest#*/}" ;;
+    *.status) echo "$prog ${rest%.status}: exit status" ;;
+    *.out) echo "$prog ${rest%.out}: standard output" ;;
+    *.err) echo "$prog ${rest%.err}: standard error" ;;
+    *) echo "$prog $rest" ;;
+  esac
+}
+differ=0
+while read -r line; do
+  differ=$((differ + 1))
+  case $line in
+    "Files old/"*) item=${line#Files old/}; echo "DIFFERS: $(item_name "${item%% and new/*}")" ;;
+    "Only in old/"*) item=${line#Only in old/}; echo "DIFFERS: $(item_name "${item%%: *}/${item#*: }") (only with the old build)" ;;
+    "Only in new/"*) item=${line#Only in new/}; echo "DIFFERS: $(item_name "${item%%: *}/${item#*: }") (only with the new build)" ;;
+    *) echo "DIFFERS: $line" ;;
+  esac
+done < "$work/differences"
+ncases=$(wc -l < "$cases_file")
+echo "Compared $ncases cases of $(echo $programs | wc -w) programs, $items items, in $(($(date +%s) - started)) s:" \
+  "$differ differ"
+if [ $differ -eq 0 ]; then
+  echo "All identical."
+  [ $keep = 0 ] && rm -rf "$work"
+  exit 0
+fi
+echo "Runs kept in $work/old and $work/new"
+exit 1

@@ -1,0 +1,226 @@
+#!/usr/bin/python3
+"""corpusgen: makes the radar-file forms surveygen does not write, from the
+16-bit files it does write, for tools/compare_builds.sh.  Standard library
+only; the same input bytes always give the same output bytes.
+
+  corpusgen.py dzt32   IN.DZT OUT.DZT          32-bit samples (value << 16)
+  corpusgen.py dzt512  IN.DZT OUT.DZT          older 512-byte headers
+  corpusgen.py dztext  IN.DZT OUT.DZT KB       a recent unit's extended header:
+                                               the scans start at KB kilobytes
+  corpusgen.py segy    IN.SGY OUT.SGY FORMAT [be]
+                                               SEG-Y with sample format 1, 2, 3
+                                               or 5, big-endian with "be"
+  corpusgen.py raw     IN.DZT OUT TYPE FILEHDR TRACEHDR
+                                               a headerless user-defined layout:
+                                               FILEHDR bytes, then per trace
+                                               TRACEHDR bytes and the samples
+                                               as sample-type code TYPE
+  corpusgen.py ramac   IN.DZT OUT.rd3          RAMAC .rd3 with its .rad
+  corpusgen.py -                               one such command a line, from
+                                               standard input
+
+IN.DZT is a one-channel (for raw and ramac) 16-bit DZT file; IN.SGY a
+little-endian 16-bit SEG-Y file, both as surveygen writes them.
+"""
+import struct
+import sys
+
+
+def u16(b, off):
+    return struct.unpack_from("<H", b, off)[0]
+
+
+def put_u16(b, off, v):
+    struct.pack_into("<H", b, off, v & 0xFFFF)
+
+
+def dzt_checksum(hdr):
+    """16-bit sum of the 512 little-endian words of a 1024-byte header,
+    the checksum word (byte 126) taken as zero."""
+    words = struct.unpack("<512H", bytes(hdr[:1024]))
+    return (sum(words) - words[63]) & 0xFFFF
+
+
+class Dzt:
+    """A DZT file as surveygen writes it: nchan 1024-byte headers, then
+    the scans (every channel's block of each scan in turn)."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            self.data = f.read()
+        self.nchan = u16(self.data, 52) or 1
+        self.nsamp = u16(self.data, 4)
+        self.bits = u16(self.data, 6)
+        if self.bits != 16:
+            sys.exit("corpusgen: %s: want 16-bit samples, not %d" % (path, self.bits))
+        self.headers = [bytearray(self.data[1024 * c:1024 * (c + 1)]) for c in range(self.nchan)]
+        self.scans = self.data[1024 * self.nchan:]
+
+    def samples(self):
+        n = len(self.scans) // 2
+        return struct.unpack("<%dH" % n, self.scans[:2 * n])
+
+    def traces(self):
+        """Channel 0's traces as lists of unsigned 16-bit values."""
+        s = self.samples()
+        per_scan = self.nsamp * self.nchan
+        return [s[k:k + self.nsamp] for k in range(0, len(s) - per_scan + 1, per_scan)]
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def dzt32(src, dst):
+    d = Dzt(src)
+    out = bytearray()
+    for h in d.headers:
+        put_u16(h, 6, 32)   # rh_bits
+        put_u16(h, 8, 0)    # rh_zero
+        h[97] = 0x05        # rh_dtype: unsigned 32-bit
+        put_u16(h, 126, dzt_checksum(h))
+        out += h
+    for v in d.samples():
+        out += struct.pack("<I", v << 16)
+    write(dst, out)
+
+
+def dzt512(src, dst):
+    d = Dzt(src)
+    out = bytearray()
+    for h in d.headers:
+        h[512:] = bytes(512)
+        # The reader tells 512-byte headers by a zero tail before their end.
+        h[460:512] = bytes(52)
+        put_u16(h, 2, 512 * d.nchan)  # rh_data: the header bytes
+        put_u16(h, 126, dzt_checksum(h))
+        out += h[:512]
+    out += d.scans
+    write(dst, out)
+
+
+def dztext(src, dst, kb):
+    d = Dzt(src)
+    out = bytearray()
+    for i, h in enumerate(d.headers):
+        if i == 0:
+            put_u16(h, 2, kb)  # rh_data: kilobytes before the scans
+        put_u16(h, 126, dzt_checksum(h))
+        out += h
+    out += b"\xA5" * (kb * 1024 - len(out))
+    out += d.scans
+    write(dst, out)
+
+
+# Trace-header field widths in order: (count, width).
+TRACE_RUNS = ((7, 4), (4, 2), (8, 4), (2, 2), (4, 4), (46, 2), (30, 2))
+
+
+def reverse_run(b, off, count, width):
+    for i in range(count):
+        p = off + i * width
+        b[p:p + width] = b[p:p + width][::-1]
+
+
+def segy(src, dst, fmt, big):
+    with open(src, "rb") as f:
+        data = f.read()
+    reel = bytearray(data[:3600])
+    if u16(reel, 3224) != 3:
+        sys.exit("corpusgen: %s: want 16-bit SEG-Y" % src)
+    nsamp = u16(reel, 3220)
+    put_u16(reel, 3224, fmt)
+    if big:
+        reverse_run(reel, 3200, 3, 4)
+        reverse_run(reel, 3212, 24, 2)
+        reverse_run(reel, 3260, 170, 2)
+    out = bytearray(reel)
+    trace_bytes = 240 + 2 * nsamp
+    endian = ">" if big else "<"
+    for off in range(3600, len(data) - trace_bytes + 1, trace_bytes):
+        th = bytearray(data[off:off + 240])
+        if big:
+            p = 0
+            for count, width in TRACE_RUNS:
+                reverse_run(th, p, count, width)
+                p += count * width
+        out += th
+        vals = struct.unpack_from("<%dh" % nsamp, data, off + 240)
+        if fmt == 3:
+            out += struct.pack(endian + "%dh" % nsamp, *vals)
+        elif fmt == 2:
+            out += struct.pack(endian + "%di" % nsamp, *[v * 256 for v in vals])
+        else:
+            out += struct.pack(endian + "%df" % nsamp, *[v * 0.5 for v in vals])
+    write(dst, out)
+
+
+# Sample-type codes of user-defined layouts: (struct letter, value from an
+# unsigned 16-bit sample).
+RAW_TYPES = {
+    -1: ("B", lambda v: v >> 8),
+    1: ("b", lambda v: (v >> 8) - 128),
+    -2: ("H", lambda v: v),
+    2: ("h", lambda v: v - 32768),
+    -5: ("H", lambda v: v >> 4),
+    -3: ("I", lambda v: v << 16),
+    3: ("i", lambda v: (v - 32768) << 16),
+    -6: ("I", lambda v: v << 8),
+}
+
+
+def raw(src, dst, code, file_hdr, trace_hdr):
+    d = Dzt(src)
+    letter, conv = RAW_TYPES[code]
+    out = bytearray(bytes(range(256)) * (file_hdr // 256 + 1))[:file_hdr]
+    for k, t in enumerate(d.traces()):
+        out += struct.pack("<I", k + 1)[:min(4, trace_hdr)] + bytes(max(0, trace_hdr - 4))
+        out += struct.pack("<%d%s" % (len(t), letter), *[conv(v) for v in t])
+    write(dst, out)
+
+
+def ramac(src, dst):
+    d = Dzt(src)
+    traces = d.traces()
+    out = bytearray()
+    for t in traces:
+        out += struct.pack("<%dh" % len(t), *[v - 32768 for v in t])
+    write(dst, out)
+    window = struct.unpack_from("<f", d.headers[0], 26)[0]
+    lines = ["SAMPLES:%d" % d.nsamp, "FREQUENCY:%f" % (1000.0 * d.nsamp / window), "FREQUENCY STEPS:1",
+             "DISTANCE INTERVAL:0.020000", "ANTENNAS:250 MHz shielded", "ANTENNA SEPARATION:0.300000",
+             "TIME INTERVAL:0.100000", "DISTANCE FLAG:1", "TIME FLAG:0", "PROGRAM FLAG:0",
+             "TIMEWINDOW:%f" % window, "LAST TRACE:%d" % len(traces), "COMMENT:corpus line"]
+    rad = dst.rsplit(".", 1)[0] + ".rad"
+    write(rad, "".join(l + "\r\n" for l in lines).encode("ascii"))
+
+
+def main(argv):
+    if len(argv) < 3:
+        sys.exit(__doc__)
+    kind, src, dst = argv[0], argv[1], argv[2]
+    rest = argv[3:]
+    if kind == "dzt32":
+        dzt32(src, dst)
+    elif kind == "dzt512":
+        dzt512(src, dst)
+    elif kind == "dztext":
+        dztext(src, dst, int(rest[0]))
+    elif kind == "segy":
+        segy(src, dst, int(rest[0]), len(rest) > 1 and rest[1] == "be")
+    elif kind == "raw":
+        raw(src, dst, int(rest[0]), int(rest[1]), int(rest[2]))
+    elif kind == "ramac":
+        ramac(src, dst)
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["-"]:
+        for line in sys.stdin:
+            if line.split():
+                main(line.split())
+    else:
+        main(sys.argv[1:])
