@@ -32,8 +32,17 @@ old_bin=$(cd "$1" 2> /dev/null && pwd) || { echo "$0: no folder $1" >&2; exit 2;
 new_bin=$(cd "$2" 2> /dev/null && pwd) || { echo "$0: no folder $2" >&2; exit 2; }
 tools=$(cd "$(dirname "$0")" && pwd)
 examples=$(cd "$tools/../examples" && pwd)
-field=${GPR_FIELD_DATA_DIR:-$(cd "$tools/../.." && pwd)/shared/data/field}
-[ -d "$field" ] || field=/work/shared/data/field
+# The field recordings: $GPR_FIELD_DATA_DIR, else beside the project, else
+# where either build was configured to find them.
+field_dirs="${GPR_FIELD_DATA_DIR:-} $(cd "$tools/../.." && pwd)/shared/data/field"
+for b in "$old_bin" "$new_bin"; do
+  cache=$(cd "$b" && pwd -P)/../CMakeCache.txt
+  [ -f "$cache" ] && field_dirs="$field_dirs $(sed -n 's/^GPR_FIELD_DATA_DIR:[A-Z]*=//p' "$cache")"
+done
+field=
+for d in $field_dirs; do
+  [ -z "$field" ] && [ -f "$d/FILE____032.DZT" ] && field=$d
+done
 if [ $# -eq 3 ]; then
   mkdir -p "$3" && work=$(cd "$3" && pwd) || exit 2
   keep=1
@@ -43,11 +52,12 @@ else
 fi
 programs="wavework formswap speedfit midgather radscope tracewarp tracemix tracepack flipline thinout
 gridfill depthcut pathgen tickgen probefile headshow headedit markfind scanlook"
-for p in $programs surveygen tickgen pathgen; do
+for p in $programs; do
   for b in "$old_bin" "$new_bin"; do
     [ -x "$b/$p" ] || { echo "$0: $b/$p is missing" >&2; exit 2; }
   done
 done
+[ -x "$old_bin/surveygen" ] || { echo "$0: $old_bin/surveygen is missing" >&2; exit 2; }
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 
@@ -82,6 +92,10 @@ gen --channels=2 --bits=8 --traces=60 --samples=128 --ticks=15 --seed=8 C2B8.DZT
 conv dzt32 L16.DZT L32.DZT
 conv dzt512 L16.DZT OLD.DZT
 conv dztext L16.DZT EXT.DZT 4
+conv dzt512 C2.DZT C2OLD.DZT
+conv dzt512 L8.DZT L8OLD.DZT
+conv dztext C2.DZT C2EXT.DZT 8
+conv dzt32 C2.DZT C2L32.DZT
 # DT1 with HD; SEG-Y little-endian 16-bit as surveygen writes it, then both
 # byte orders in sample formats 1, 2, 3 and 5.
 gen --format=dt1 --traces=120 --samples=128 --ticks=20 --seed=9 --mrk=D.MRK --xyz=D.XYZ D.DT1
@@ -90,6 +104,12 @@ for f in 1 2 3 5; do
   conv segy S.SGY "SL$f.SGY" $f
   conv segy S.SGY "SB$f.SGY" $f be
 done
+# Text cards in EBCDIC, as other software writes them.
+conv segy S.SGY SEL3.SGY 3 ebcdic
+conv segy S.SGY SEB2.SGY 2 be ebcdic
+# A DT1 whose HD file has LF line ends.
+cp D.DT1 DLF.DT1
+tr -d '\r' < D.HD > DLF.HD
 # User-defined raw layouts (sample type, file header, trace header bytes).
 conv raw L16.DZT RS16.BIN 2 0 0
 conv raw L16.DZT RU16.BIN -2 256 16
@@ -108,6 +128,8 @@ gen --format=segy --traces=600 --samples=512 --seed=11 SURVEY.SGY
 gen --traces=60 --samples=256 --ticks=20 --seed=5 HEADER.DZT
 # Velocity analysis: a CMP gather and four common-offset lines.
 gen --cmp --traces=48 --samples=256 --window=60 --offset-step=0.05 --noise=0.01 --ticks=0 CMP.DZT
+gen --cmp --channels=2 --traces=32 --samples=128 --window=60 --offset-step=0.1 --ticks=0 CMP2.DZT
+gen --cmp --bits=8 --traces=32 --samples=128 --window=60 --offset-step=0.1 --ticks=0 CMP8.DZT
 i=0
 for x in 0.2 0.5 0.8 1.1; do
   gen --offset=$x --traces=60 --samples=256 --window=60 --ticks=0 --seed=$((i + 1)) OFF$i.DZT
@@ -141,14 +163,20 @@ for f in SB3 SL1 SB2 SL5; do
 done
 "$python" "$tools/corpusgen.py" - < "$work/conversions" || { echo "$0: corpusgen.py failed" >&2; exit 2; }
 "$old_bin/pathgen" STATIONS.XYZ 13 0 12.5 100 0 250 > /dev/null
+# Four columns (X Y Z P) for GRIDFILL; the walk along Y for TRACEWARP.
+tr -d '\r' < STATIONS.XYZ | awk 'NR == 1 { printf "%s\r\n", $1; next } { printf "%s %s %s %d\r\n", $1, $2, $3, 10 * NR }' \
+  > STATIONS.XYZP
+cp WALK.DZT WALKY.DZT
+cp WALK.MRK WALKY.MRK
+tr -d '\r' < WALK.XYZ | awk 'NF == 3 { printf "%s %s %s\r\n", $2, $1, $3; next } { printf "%s\r\n", $0 }' > WALKY.XYZ
 cp "$examples"/*.CMD .
 # The field recordings, when present.
 have_field=0
-if [ -f "$field/FILE____032.DZT" ] && [ -f "$field/XLINE00.DT1" ] && [ -f "$field/XLINE00.HD" ]; then
+if [ -n "$field" ] && [ -f "$field/XLINE00.DT1" ] && [ -f "$field/XLINE00.HD" ]; then
   cp "$field/FILE____032.DZT" "$field/XLINE00.DT1" "$field/XLINE00.HD" .
   have_field=1
 else
-  echo "Field recordings absent (looked in $field): their cases are skipped"
+  echo "Field recordings absent (looked in:$field_dirs): their cases are skipped"
 fi
 
 # ---------------------------------------------------------------- running
@@ -168,7 +196,7 @@ running=0
 # folder holding copies of INPUTS (corpus names; a DT1's HD and a .rd3's .rad
 # come along; a name missing from the corpus is left out), with KEYS (printf
 # escapes) on its standard input; with each build in turn, JOBS cases at a
-# time.
+# time.  mem_mb=N before the call gives the case N MB of memory, not 512.
 run_case() {
   printf '%s\n' "$1/$2" >> "$cases_file"
   if [ $running -ge "$jobs_max" ]; then
@@ -195,7 +223,7 @@ run_both() {
     (
       cd "$dir" || exit 2
       printf "$keys" | exec env -i PATH="$bin:/usr/bin:/bin" HOME="$work/home" LC_ALL=C TZ=UTC \
-        GPR_FIXED_TIME="$fixed_time" GPR_MEMORY_MB=512 GPR_HEADLESS=1 \
+        GPR_FIXED_TIME="$fixed_time" GPR_MEMORY_MB="${mem_mb:-512}" GPR_HEADLESS=1 \
         GPR_SCREENSHOT="$dir/shot" timeout -k 5 120 "$prog" "$@"
     ) > "$work/$side/$prog/$name.out" 2> "$work/$side/$prog/$name.err"
     echo $? > "$work/$side/$prog/$name.status"
@@ -224,7 +252,12 @@ for f in L16.DZT L8.DZT L32.DZT OLD.DZT EXT.DZT C2B8.DZT D.DT1 S.SGY SL1.SGY SB1
   SL3.SGY SB3.SGY SL5.SGY SB5.SGY; do
   ww "${f%.*}" $f "P_$f" "${ww_queue[@]}"
 done
+for f in C2OLD.DZT L8OLD.DZT C2EXT.DZT SEL3.SGY SEB2.SGY DLF.DT1; do
+  ww "${f%.*}" $f "P_$f" "${ww_queue[@]}"
+done
 ww C2ch2 C2.DZT P_C2.DZT 'channel = 2' "${ww_queue[@]}"
+ww C2L32ch2 C2L32.DZT P_C2.DZT 'channel = 2' "${ww_queue[@]}"
+ww C3ch3 C3.DZT P_C3.DZT 'channel = 3' 'stack = 2' 'inst_amp = "TRUE"'
 ww C4ch4 C4.DZT P_C4.DZT 'channel = 4' "${ww_queue[@]}"
 ww stack L16.DZT P.DZT 'stack = 3' 'spatial_median = 3' 'temporal_median = 5' 'samp_slide = 4'
 ww inst_amp D.DT1 P.DT1 'inst_amp = "TRUE"' 'wind_bckgrnd_rem = 9' 'hsmooth = 3'
@@ -234,6 +267,15 @@ ww gain_off SB5.SGY P.SGY 'num_gain_off = 2' 'gain_off[] = 0 20' 'amp_adjust = 1
 ww forgrnd L8.DZT P.DZT 'wind_forgrnd_rem = 5' 'vsmooth = 3'
 ww glob_forgrnd C2.DZT P.DZT 'glob_forgrnd_rem = "TRUE"' 'trace_equalize = 3'
 ww missing NONE.DZT P.DZT 'vsmooth = 2'
+mem_mb=1 ww no_memory WALK.DZT P.DZT "${ww_queue[@]}"
+ww debug L8.DZT P.DZT 'debug = "TRUE"' 'vsmooth = 2' 'stack = 2'
+ww every_step D.DT1 P.DT1 'low_freq_cutoff = 200' 'high_freq_cutoff = 600' 'amp_adjust = 0' 'glob_bckgrnd_rem = "TRUE"' \
+  'wind_bckgrnd_rem = 4' 'amp_scale = 2' 'stack = 2' 'spatial_median = 2' 'temporal_median = 3' 'num_gain_off = 2' \
+  'gain_off[] = 0 6' 'num_gain_on = 4' 'gain_on[] = 0 6 12 18' 'samp_slide = -3' 'trace_equalize = -3' \
+  'inst_amp = "TRUE"' 'wind_forgrnd_rem = 3' 'vsmooth = 2' 'hsmooth = 2'
+cmd ww_three.cmd 'batch = "TRUE"' 'num_input_files = 3' 'input_filelist[] = L16.DZT NONE.DT1 SB2.SGY' \
+  'output_filelist[] = P.DZT P.DT1 P.SGY' "${ww_queue[@]}"
+run_case wavework three_files "ww_three.cmd L16.DZT SB2.SGY" "" ww_three.cmd
 ww bad_param L16.DZT P.DZT 'vsmooth = 1'
 run_case wavework example "WAVEWORK.CMD SURVEY.DZT SURVEY.DT1 SURVEY.SGY" "" WAVEWORK.CMD
 cmd ww_esc.cmd 'num_input_files = 1' 'input_filelist[] = L16.DZT' 'output_filelist[] = P.DZT' 'vsmooth = 2'
@@ -269,6 +311,21 @@ for f in S SL1 SB1 SL2 SB2 SL3 SB3 SL5 SB5; do
   fs ${f}_dzt $f.SGY O.DZT ""
 done
 fs mrk_dzt L16.DZT O.DZT "L16.MRK" 'use_mark_file = "TRUE"'
+fs xyz_disagree L16.DZT O.DZT "L16.MRK C2.XYZ" 'use_mark_file = "TRUE"' 'use_xyz_file = "TRUE"'
+fs C2OLD_dt1 C2OLD.DZT O.DT1 "" 'channel = 2'
+fs L8OLD_sgy L8OLD.DZT O.SGY ""
+fs C2EXT_dzt C2EXT.DZT O.DZT "" 'channel = 2' 'output_datatype = 1'
+fs C2L32_sgy C2L32.DZT O.SGY "" 'channel = 2'
+fs SEL3_dzt SEL3.SGY O.DZT ""
+fs SEB2_dt1 SEB2.SGY O.DT1 ""
+fs DLF_sgy DLF.DT1 O.SGY ""
+fs debug L8.DZT O.DT1 "" 'debug = "TRUE"'
+fs bad_extension L16.DZT O.TXT ""
+fs float_raw RS32.BIN O.DZT "" 'other_format = "TRUE"' 'input_datatype = 4' 'in_samps_per_trace = 64' \
+  'in_time_window = 50'
+cmd fs_two.cmd 'batch = "TRUE"' 'num_input_files = 3' 'input_filelist[] = D.DT1 SB5.SGY L16.DZT' \
+  'output_filelist[] = O.DZT O.DT1 O.SGY'
+run_case formswap three_files "fs_two.cmd D.DT1 SB5.SGY L16.DZT" "" fs_two.cmd
 fs survey_values L16.DZT O.SGY "" 'nominal_frequency = 250' 'antenna_name = "corpus"' 'position_units = "feet"' \
   'year_created = 2020' 'month_created = 2' 'day_created = 29' 'num_gain_pts = 2' 'gain_pts[] = 0 30' \
   'text = "first line"' '  "second line"' 'proc_hist = "none"' 'survey_mode = "CMP"' 'traces_per_sec = 32'
@@ -304,7 +361,18 @@ sf spectrum 'pos_step = 0.05' 'vel_start = 0.05' 'vel_step = 0.01' 'vel_num = 16
 sf muted_gain 'pos_step = 0.05' 'vel_start = 0.06' 'vel_step = 0.02' 'vel_num = 6' 'samp_first = 10' \
   'rg_start_trace = 0' 'rg_start_samp = 20' 'rg_stop_samp = 200' 'rg_step = 10' 'rg_num_on = 2' 'rg_on[0] = 0' \
   'rg_on[1] = 20' 'trace_first = 4' 'trace_last = 40'
-sf same_file 'dzt_outfilename = "cmp.dzt"' 'pos_step = 0.05'
+sf same_file 'dzt_outfilename = "cmp.dzt"' 'pos_step = 0.05' 'vel_start = 0.05' 'vel_step = 0.01' 'vel_num = 4'
+mem_mb=1 sf no_memory 'pos_step = 0.05' 'vel_start = 0.05' 'vel_step = 0.01' 'vel_num = 4'
+sf debug 'debug = "TRUE"' 'pos_step = 0.05' 'vel_num = 3' 'vel_start = 0.08' 'vel_step = 0.02'
+cmd sf_ch2.cmd 'batch = "TRUE"' 'dzt_infilename = "CMP2.DZT"' 'dzt_outfilename = "VEL.DZT"' 'channel = 1' \
+  'pos_step = 0.1' 'vel_start = 0.05' 'vel_step = 0.025' 'vel_num = 6' 'mute = 2'
+run_case speedfit ch2 "sf_ch2.cmd CMP2.DZT" "" sf_ch2.cmd
+cmd sf_8bit.cmd 'batch = "TRUE"' 'dzt_infilename = "CMP8.DZT"' 'dzt_outfilename = "VEL.DZT"' \
+  'pos_step = 0.1' 'vel_start = 0.05' 'vel_step = 0.025' 'vel_num = 6'
+run_case speedfit 8bit "sf_8bit.cmd CMP8.DZT" "" sf_8bit.cmd
+cmd sf_esc.cmd 'dzt_infilename = "CMP.DZT"' 'dzt_outfilename = "VEL.DZT"' 'pos_step = 0.05' 'vel_start = 0.05' \
+  'vel_step = 0.01' 'vel_num = 4'
+run_case speedfit esc "sf_esc.cmd CMP.DZT" '\033' sf_esc.cmd
 run_case speedfit usage "" ""
 mg() {  # NAME SETTING...
   local name=$1
@@ -316,6 +384,11 @@ mg() {  # NAME SETTING...
 mg stack 'offset_first = 0.2' 'offset_incr = 0.3' 'pos_step = 0.05' 'velocity = 0.1' 'mute = 1000'
 mg default_offsets 'pos_step = 0.05' 'velocity = 0.12' 'samp_first = 5' 'rg_num_on = 2' 'rg_on[0] = 0' 'rg_on[1] = 12'
 mg same_file 'dzt_outfilename = "off1.dzt"' 'pos_step = 0.05' 'velocity = 0.1'
+mg shown 'display_none = "FALSE"' 'offset_first = 0.2' 'offset_incr = 0.3' 'pos_step = 0.05' 'velocity = 0.09'
+cmd mg_three.cmd 'batch = "TRUE"' 'num_input_files = 3' 'input_filelist[] = OFF3.DZT OFF1.DZT OFF0.DZT' \
+  'dzt_outfilename = "STACK.DZT"' 'offset_first = 1.1' 'offset_incr = 0.3' 'pos_step = 0.05' 'velocity = 0.1' \
+  'pos_start = 2' 'mute = 0.5'
+run_case midgather three "mg_three.cmd OFF3.DZT OFF1.DZT OFF0.DZT" "" mg_three.cmd
 run_case midgather usage "" ""
 
 # ---- RADSCOPE: a page of every readable form as EPS and PCX, raw layouts,
@@ -337,6 +410,27 @@ for f in SL1.SGY SB1.SGY SL5.SGY SB5.SGY; do
   rs "${f%.*}" $f "" 'max_data_val = 16000' 'min_data_val = -16000'
 done
 rs float_no_range SB1.SGY ""
+for f in C2OLD.DZT L8OLD.DZT C2EXT.DZT C2L32.DZT SEL3.SGY SEB2.SGY DLF.DT1; do
+  rs "${f%.*}" $f ""
+done
+cmd LABELS.LBL 'viewport(0,1,0,1); window(0,100,0,100); pen(1)' 'label(10,10,"corner") /* a note */' \
+  'csize(3); lorg(5); ldir(0.5); label(50,50,"middle")' 'plot(0,0,0); plot(100,100,1); circle(50,50,10,5)' \
+  'rectangle(20,20,10,30); linetype(2); arc(40,40,5,0,3,0.2); fill(); ellipse(60,60,8,4,0,0.3)' 'frame(); bogus(1,2'
+rs labels L16.DZT "LABELS.LBL" 'lbl_infilename = "LABELS.LBL"' 'add_vlines = "TRUE"' 'vline_start = 10' \
+  'vline_int = 25' 'vline_stop = 110' 'vline_style = 2' 'taxis_title = "top"' 'raxis_tick_show = -1' \
+  'eps_select_font = "Helvetica"' 'caption = "first line"' '  "second line"'
+rs big_page D.DT1 "" 'use_11x17 = "TRUE"' 'eps_copies = 2' 'skip_traces = 2' 'range = 3'
+rs wiggles_dt1 D.DT1 "D.MRK D.XYZ" 'coord_mode = 4' 'display_wiggle = "TRUE"' 'wiggle_width = 2' 'wiggle_fill = -1' \
+  'mrk_infilename = "D.MRK"' 'xyz_infilename = "D.XYZ"'
+rs debug L8.DZT "" 'debug = "TRUE"'
+cmd rs_v1.cmd 'data_infilename = "L16.DZT"' 'batch = "TRUE"' 'display_none = "TRUE"' 'eps_outfilename = "THREE.EPS"' \
+  'next_cmd_filename = "rs_v2"' 'vx1 = 5' 'vx2 = 40' 'title = "one"'
+cmd rs_v2.cmd 'data_infilename = "D.DT1"' 'next_cmd_filename = "rs_v3.cmd"' 'vx1 = 45' 'vx2 = 80' 'title = "two"'
+cmd rs_v3.cmd 'data_infilename = "SB2.SGY"' 'vx1 = 85' 'vx2 = 125' 'title = "three"' 'coord_mode = 5'
+cmd rs_all.cmd 'vy1 = 20' 'vy2 = 80' 'baxis_tick_show = "TRUE"' 'baxis_tick_ano = "TRUE"'
+run_case radscope three_viewports "rs_v1.cmd rs_v2.cmd rs_v3.cmd rs_all.cmd L16.DZT D.DT1 SB2.SGY" "" rs_v1.cmd rs_all.cmd
+cmd rs_pal.cmd 'data_infilename = "S.SGY"' 'pcx_outfilename = "PAL.PCX"' 'eps_outfilename = "PAL.EPS"'
+run_case radscope palettes "rs_pal.cmd S.SGY" 'x2g;\033' rs_pal.cmd
 for r in "RS16 2 0 0" "RU16 -2 256 16" "RU8 -1 0 8" "RS8 1 64 0" "RU12 -5 128 4" "RS32 3 0 32" "RU32 -3 512 0" \
   "RU24 -6 0 0"; do
   set -- $r
@@ -388,6 +482,14 @@ tw raw RS16.BIN "L16.MRK L16.XYZ" 'other_format = 1' 'input_datatype = 2' 'sampl
 tw c2ch1 C2.DZT "C2.MRK C2.XYZ" 'channel = 1' 'mrk_infilename = "C2.MRK"' 'xyz_infilename = "C2.XYZ"' \
   'spatial_start = 0' "spatial_stop = $(stop_of C2.XYZ)" 'spatial_step = 0.05'
 tw same_file D.DT1 "" 'dat_outfilename = "d.dt1"' 'spatial_step = 0.05'
+tw along_y WALKY.DZT "WALKY.MRK WALKY.XYZ" 'spatial_dir = 1' 'mrk_infilename = "WALKY.MRK"' \
+  'xyz_infilename = "WALKY.XYZ"' 'spatial_start = 0' "spatial_stop = $(stop_of WALK.XYZ 0.1)" 'spatial_step = 0.1'
+tw debug D.DT1 "" 'debug = 1' 'spatial_start = 0' 'spatial_stop = 2.3' 'spatial_step = 0.1'
+tw raw_dt1 RU16.BIN "L16.MRK L16.XYZ" 'other_format = 1' 'input_datatype = -2' 'file_header_bytes = 256' \
+  'trace_header_bytes = 16' 'samples_per_trace = 128' 'total_time = 50' 'mrk_infilename = "L16.MRK"' \
+  'xyz_infilename = "L16.XYZ"' 'spatial_start = 0' "spatial_stop = $(stop_of L16.XYZ 0.1)" 'spatial_step = 0.1'
+tw float_sgy SB5.SGY "S.MRK S.XYZ" 'mrk_infilename = "S.MRK"' 'xyz_infilename = "S.XYZ"' 'spatial_start = 0' \
+  "spatial_stop = $(stop_of S.XYZ)" 'spatial_step = 0.05'
 run_case tracewarp usage "" ""
 
 # ---- DEPTHCUT: the example over ten site lines, and other methods.
@@ -401,6 +503,9 @@ dc x_power 's/^slice_direction = "Z"/slice_direction = "X"/; s/^twarp_method = "
 dc y_inst 's/^slice_direction = "Z"/slice_direction = "Y"/; s/^twarp_method = "ABS"/twarp_method = 3/; s/^envelope = "FALSE"/envelope = "TRUE"/'
 dc none_bg 's/^twarp_method = "ABS"/twarp_method = "NONE"/; s/^background = "FALSE"/background = "TRUE"/; s/^box_xsize = 0/box_xsize = 0.3/'
 dc sqr_boxes 's/^twarp_method = "ABS"/twarp_method = "SQR"/; s/^box_ysize = 0/box_ysize = 0.5/; s/^multiply = 1.0/multiply = 4/'
+dc protected 's/^overwrite_protect = "FALSE"/overwrite_protect = "TRUE"/; s/^out_directory = "slices"/out_directory = "."/; s/^t3d_outfilename = "site"/t3d_outfilename = "LINE0.DZT"/'
+dc nested 's/^out_directory = "slices"/out_directory = "out\/a\/b"/; s/^z_layers = 10/z_layers = 3/; s/^start_time = 0/start_time = 5/'
+dc debug 's/^debug = "FALSE"/debug = "TRUE"/; s/^x_columns = 40/x_columns = 4/; s/^z_layers = 10/z_layers = 2/'
 run_case depthcut usage "" ""
 
 # ---- GRIDFILL
@@ -414,6 +519,10 @@ gf by_x 's/^indep_value = 4/indep_value = 1/; s/^out_stop = 150/out_stop = 140/;
 gf walk 's/STATIONS.XYZ/WALK.XYZ/; s/^interp_method = 1/interp_method = 2/; s/^out_stop = 150/out_stop = 10/; s/^out_step = 15/out_step = 1/' WALK.XYZ
 gf utm 's/STATIONS.XYZ/WALKS.XYZ/; s/^out_stop = 150/out_stop = 5/; s/^out_step = 15/out_step = 0.5/' WALKS.XYZ
 gf no_output 's/^xyz_outfilename.*//' STATIONS.XYZ
+gf by_p 's/STATIONS.XYZ"/STATIONS.XYZP"/; s/^indep_value = 4/indep_value = 5/; s/^out_start = 0/out_start = 20/; s/^out_stop = 150/out_stop = 120/; s/^num_out = 11/num_out = 6/; s/^out_step = 15/out_step = 20/' STATIONS.XYZP
+gf by_y 's/WALK.XYZ/WALKY.XYZ/; s/STATIONS.XYZ/WALKY.XYZ/; s/^indep_value = 4/indep_value = 2/; s/^out_stop = 150/out_stop = 8/; s/^out_step = 15/out_step = 0.8/' WALKY.XYZ
+gf keys 's/^batch.*//' STATIONS.XYZ
+run_case gridfill esc "GRIDFILL.CMD STATIONS.XYZ" 'x\033' GRIDFILL.CMD
 run_case gridfill usage "" ""
 
 # ---- Trace utilities over every form they read.
@@ -424,6 +533,15 @@ for f in L16.DZT L8.DZT L32.DZT OLD.DZT EXT.DZT C2.DZT C4.DZT D.DT1 S.SGY SL1.SG
   run_case tracepack "$n" "$f" "" "$f" "K.$e" -1 -1 3 /b
   run_case thinout "$n" "$f" "" "$f" "T.$e" -1 -1 2 /b
 done
+for f in C2OLD.DZT C2EXT.DZT L8OLD.DZT SEL3.SGY SEB2.SGY DLF.DT1; do
+  n=${f%.*} e=${f##*.}
+  run_case flipline "$n" "$f" "" "$f" "F.$e"
+  run_case tracepack "$n" "$f" "" "$f" "K.$e" 2 -1 4 /b
+  run_case thinout "$n" "$f" "" "$f" "T.$e" 3 90 /b 3
+done
+run_case tracepack debug "L8.DZT" "" L8.DZT K.DZT 0 20 5 /d
+run_case thinout debug "D.DT1" "" D.DT1 T.DT1 0 20 3 /d
+run_case tracemix debug "D.DT1 D2.DT1" "" D.DT1 D2.DT1 M.DT1 /d
 run_case tracepack range "L16.DZT" "" L16.DZT K.DZT 10 50 4
 run_case tracepack asks "C2.DZT" "2\n" C2.DZT K.DZT 0 40 2
 run_case thinout range "D.DT1" "" D.DT1 T.DT1 5 100 7
@@ -441,6 +559,9 @@ run_case tracemix formats "L16.DZT S.SGY" "" L16.DZT S.SGY M.SGY
 run_case tracemix sizes "L16.DZT L8.DZT" "" L16.DZT L8.DZT M.DZT
 run_case tracemix same_file "L16.DZT L16B.DZT" "" L16.DZT L16B.DZT l16.dzt
 run_case tracemix usage "" ""
+[ $have_field = 1 ] && run_case flipline field_dzt FILE____032.DZT "" FILE____032.DZT F.DZT
+[ $have_field = 1 ] && run_case tracepack field_dzt FILE____032.DZT "" FILE____032.DZT K.DZT 100 900 8
+[ $have_field = 1 ] && run_case thinout field_dzt FILE____032.DZT "" FILE____032.DZT T.DZT -1 -1 9
 
 # ---- Header tools.
 for f in L16.DZT L8.DZT L32.DZT OLD.DZT EXT.DZT C2.DZT C3.DZT C4.DZT C2B8.DZT D.DT1 S.SGY SL1.SGY SB1.SGY \
@@ -448,9 +569,17 @@ for f in L16.DZT L8.DZT L32.DZT OLD.DZT EXT.DZT C2.DZT C3.DZT C4.DZT C2B8.DZT D.
   run_case probefile "$f" "$f" "" "$f"
   run_case headshow "$f" "$f" "1\n" "$f"
 done
-for f in L16.DZT L8.DZT OLD.DZT C2.DZT D.DT1 S.SGY SB1.SGY; do
+for f in C2OLD.DZT L8OLD.DZT C2EXT.DZT C2L32.DZT SEL3.SGY SEB2.SGY DLF.DT1 STATIONS.XYZP; do
+  run_case probefile "$f" "$f" "" "$f"
+  run_case headshow "$f" "$f" "2\n" "$f"
+done
+for f in L16.DZT L8.DZT OLD.DZT C2.DZT C4.DZT D.DT1 S.SGY SB1.SGY SEL3.SGY DLF.DT1; do
   run_case headshow "${f}_a" "$f" "2\n                    " "$f" /a
 done
+run_case headshow C4_last "C4.DZT" "4\n" C4.DZT
+run_case headshow C2_none "C2.DZT" "" C2.DZT
+run_case headshow debug "L8.DZT" "" L8.DZT /d
+run_case headshow both "C2.DZT" "2\n      " C2.DZT x/ad
 run_case probefile usage "" ""
 run_case headshow usage "" ""
 for f in L16.DZT L8.DZT L32.DZT OLD.DZT EXT.DZT C2.DZT HEADER.DZT; do
@@ -460,6 +589,9 @@ run_case markfind asks "L16.DZT" "typed.name\n" L16.DZT 100
 run_case markfind one_mark "L16.DZT" "" L16.DZT 1 M
 run_case markfind bad_max "L16.DZT" "" L16.DZT x M
 run_case markfind usage "" ""
+run_case markfind C4 "C4.DZT" "" C4.DZT 100 M
+run_case markfind few "WALK.DZT" "" WALK.DZT 5 M
+run_case markfind in_folder "L16.DZT" "" L16.DZT 100 v1.0/LINE1.DAT
 for fv in "0 1" "2 256" "3 16" "5 64" "6 25.5" "7 12.5" "8 2" "9 60" "10 3" "19 1" "20 0.5" "21 1.5" "22 2.5"; do
   set -- $fv
   run_case headedit "field$1" "L16.DZT" "" L16.DZT "$1" "$2"
@@ -468,6 +600,9 @@ run_case headedit old_header "OLD.DZT" "" OLD.DZT 6 25.5
 run_case headedit refused "L16.DZT" "" L16.DZT 6 -1
 run_case headedit dialogue "HEADER.DZT" "72...6\n44\nd\ns" HEADER.DZT
 run_case headedit usage "" ""
+run_case headedit channels "C2.DZT" "" C2.DZT 6 10
+run_case headedit dialogue_quit "L16.DZT" "9" L16.DZT
+run_case headedit dialogue_two "L16.DZT" "72...2\n128\nd7\n30\nd\ns" L16.DZT
 [ $have_field = 1 ] && run_case probefile field_dzt FILE____032.DZT "" FILE____032.DZT
 [ $have_field = 1 ] && run_case probefile field_dt1 XLINE00.DT1 "" XLINE00.DT1
 [ $have_field = 1 ] && run_case headshow field_dzt FILE____032.DZT "" FILE____032.DZT
@@ -514,6 +649,18 @@ sl range L16.DZT ' ' L16.DZT -g261 10 90
 sl keys HEADER.DZT ' bg\033[H\rldp ' HEADER.DZT -g261
 sl window L16.DZT 'w2\n ' L16.DZT -g261
 sl best L16.DZT ' ' L16.DZT
+for f in C2OLD.DZT L8OLD.DZT C2EXT.DZT SEL3.SGY DLF.DT1; do
+  opt=
+  case $f in *.SGY) opt=-y ;; esac
+  sl "${f%.*}" $f '1\n ' $f -g261 $opt
+done
+sl gain_marks L16.DZT ' g\033[H\r\033[C\033[Caarr\033[C6r4a0st\033' L16.DZT -g261
+sl help_scroll WALK.DZT ' \033OP \033[1;5C\033OQ\033OQ8822\033' WALK.DZT -g261
+sl shift_enter L16.DZT ' bl\033[15~b\033' L16.DZT -g261
+sl hyperbola R.rd3 ' v\033[H\033\033' R.rd3 -g261
+sl hyperbola_dt1 D.DT1 ' 22v\033\033' D.DT1 -g261
+sl mode16 L16.DZT ' g\033[H\r;p\033' L16.DZT -g18
+mem_mb=1 sl scans_asked WALK.DZT ' 0\n5\n5000\n100\ny\n' WALK.DZT -g261
 sl usage "" ""
 sl bad_mode L16.DZT '' L16.DZT -gx
 [ $have_field = 1 ] && sl field_dzt FILE____032.DZT ' ' FILE____032.DZT -g261
@@ -525,6 +672,10 @@ wait
 # One diff over both trees; its lines name the cases' files relative to
 # the trees: "Files old/P/C/F and new/P/C/F differ", "Only in old/P/C: F".
 cd "$work" || exit 2
+# The debug listing of a DZT header shows where the header lies in memory,
+# which address-space randomisation moves from run to run: the address is
+# the only thing normalised.
+find old new -name '*.out' -exec sed -i -E 's/(hdrPtr = )0x[0-9a-f]+/\1(address)/g' {} +
 items=$(find old -type f | wc -l)
 diff -rq old new > "$work/differences" 2>&1
 # "P/C/F" -> "P C: F"; "P/C.out" -> "P C: standard output".

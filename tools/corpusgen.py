@@ -7,9 +7,10 @@ only; the same input bytes always give the same output bytes.
   corpusgen.py dzt512  IN.DZT OUT.DZT          older 512-byte headers
   corpusgen.py dztext  IN.DZT OUT.DZT KB       a recent unit's extended header:
                                                the scans start at KB kilobytes
-  corpusgen.py segy    IN.SGY OUT.SGY FORMAT [be]
+  corpusgen.py segy    IN.SGY OUT.SGY FORMAT [be] [ebcdic]
                                                SEG-Y with sample format 1, 2, 3
-                                               or 5, big-endian with "be"
+                                               or 5, big-endian with "be", the
+                                               text cards in EBCDIC with "ebcdic"
   corpusgen.py raw     IN.DZT OUT TYPE FILEHDR TRACEHDR
                                                a headerless user-defined layout:
                                                FILEHDR bytes, then per trace
@@ -19,8 +20,9 @@ only; the same input bytes always give the same output bytes.
   corpusgen.py -                               one such command a line, from
                                                standard input
 
-IN.DZT is a one-channel (for raw and ramac) 16-bit DZT file; IN.SGY a
-little-endian 16-bit SEG-Y file, both as surveygen writes them.
+IN.DZT is a DZT file (of 16-bit samples for dzt32, raw and ramac; of one
+channel for raw and ramac), IN.SGY a little-endian 16-bit SEG-Y file, both as
+surveygen writes them.
 """
 import struct
 import sys
@@ -51,12 +53,13 @@ class Dzt:
         self.nchan = u16(self.data, 52) or 1
         self.nsamp = u16(self.data, 4)
         self.bits = u16(self.data, 6)
-        if self.bits != 16:
-            sys.exit("corpusgen: %s: want 16-bit samples, not %d" % (path, self.bits))
+        self.path = path
         self.headers = [bytearray(self.data[1024 * c:1024 * (c + 1)]) for c in range(self.nchan)]
         self.scans = self.data[1024 * self.nchan:]
 
     def samples(self):
+        if self.bits != 16:
+            sys.exit("corpusgen: %s: want 16-bit samples, not %d" % (self.path, self.bits))
         n = len(self.scans) // 2
         return struct.unpack("<%dH" % n, self.scans[:2 * n])
 
@@ -123,7 +126,22 @@ def reverse_run(b, off, count, width):
         b[p:p + width] = b[p:p + width][::-1]
 
 
-def segy(src, dst, fmt, big):
+# ASCII to EBCDIC (code page 037) for the characters of text cards; any
+# other character becomes an EBCDIC blank.
+EBCDIC = {" ": 0x40, ".": 0x4B, "<": 0x4C, "(": 0x4D, "+": 0x4E, "&": 0x50, "*": 0x5C, ")": 0x5D,
+          ";": 0x5E, "-": 0x60, "/": 0x61, ",": 0x6B, "%": 0x6C, "_": 0x6D, ">": 0x6E, ":": 0x7A,
+          "=": 0x7E}
+for _i, _c in enumerate("ABCDEFGHI"):
+    EBCDIC[_c], EBCDIC[_c.lower()] = 0xC1 + _i, 0x81 + _i
+for _i, _c in enumerate("JKLMNOPQR"):
+    EBCDIC[_c], EBCDIC[_c.lower()] = 0xD1 + _i, 0x91 + _i
+for _i, _c in enumerate("STUVWXYZ"):
+    EBCDIC[_c], EBCDIC[_c.lower()] = 0xE2 + _i, 0xA2 + _i
+for _i in range(10):
+    EBCDIC[str(_i)] = 0xF0 + _i
+
+
+def segy(src, dst, fmt, big, ebcdic=False):
     with open(src, "rb") as f:
         data = f.read()
     reel = bytearray(data[:3600])
@@ -131,6 +149,8 @@ def segy(src, dst, fmt, big):
         sys.exit("corpusgen: %s: want 16-bit SEG-Y" % src)
     nsamp = u16(reel, 3220)
     put_u16(reel, 3224, fmt)
+    if ebcdic:
+        reel[:3200] = bytes(EBCDIC.get(chr(c), 0x40) for c in reel[:3200])
     if big:
         reverse_run(reel, 3200, 3, 4)
         reverse_run(reel, 3212, 24, 2)
@@ -208,7 +228,7 @@ def main(argv):
     elif kind == "dztext":
         dztext(src, dst, int(rest[0]))
     elif kind == "segy":
-        segy(src, dst, int(rest[0]), len(rest) > 1 and rest[1] == "be")
+        segy(src, dst, int(rest[0]), "be" in rest[1:], "ebcdic" in rest[1:])
     elif kind == "raw":
         raw(src, dst, int(rest[0]), int(rest[1]), int(rest[2]))
     elif kind == "ramac":
