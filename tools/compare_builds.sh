@@ -4,7 +4,7 @@
 #
 #   tools/compare_builds.sh OLD_BIN_DIR NEW_BIN_DIR [WORK_DIR]
 #
-# The corpus is made once, with OLD_BIN_DIR's surveygen, tickgen and pathgen
+# The corpus is made once, with OLD_BIN_DIR's surveygen and pathgen
 # and tools/corpusgen.py (the forms surveygen does not write), so both builds
 # read the same bytes.  Each case runs in a fresh folder holding copies of its
 # inputs; both builds run it in the same folder path (WORK_DIR/run/PROG/CASE),
@@ -21,7 +21,7 @@
 # (GPR_HEADLESS=1, screens written with GPR_SCREENSHOT), keys from a pipe or
 # batch mode, and an environment of nothing else (HOME is a folder of the
 # work tree).  Without WORK_DIR a temporary folder is used and removed when
-# everything is identical.
+# everything is identical.  JOBS (default 4) cases run at a time.
 set -u
 
 if [ $# -lt 2 ] || [ $# -gt 3 ]; then
@@ -32,12 +32,16 @@ old_bin=$(cd "$1" 2> /dev/null && pwd) || { echo "$0: no folder $1" >&2; exit 2;
 new_bin=$(cd "$2" 2> /dev/null && pwd) || { echo "$0: no folder $2" >&2; exit 2; }
 tools=$(cd "$(dirname "$0")" && pwd)
 examples=$(cd "$tools/../examples" && pwd)
-# The field recordings: $GPR_FIELD_DATA_DIR, else beside the project, else
-# where either build was configured to find them.
+# The field recordings: $GPR_FIELD_DATA_DIR, else beside this project, else
+# where either build was configured to find them, else beside the project
+# that holds either bin folder (PROJECT/bin or PROJECT/build/bin).
 field_dirs="${GPR_FIELD_DATA_DIR:-} $(cd "$tools/../.." && pwd)/shared/data/field"
 for b in "$old_bin" "$new_bin"; do
   cache=$(cd "$b" && pwd -P)/../CMakeCache.txt
   [ -f "$cache" ] && field_dirs="$field_dirs $(sed -n 's/^GPR_FIELD_DATA_DIR:[A-Z]*=//p' "$cache")"
+done
+for b in "$old_bin" "$new_bin"; do
+  field_dirs="$field_dirs $(cd "$b/../.." && pwd)/shared/data/field $(cd "$b/../../.." && pwd)/shared/data/field"
 done
 field=
 for d in $field_dirs; do
