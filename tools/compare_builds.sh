@@ -8,7 +8,9 @@
 # and tools/corpusgen.py (the forms surveygen does not write), so both builds
 # read the same bytes.  Each case runs in a fresh folder holding copies of its
 # inputs; both builds run it in the same folder path (WORK_DIR/run/PROG/CASE),
-# so names the programs print or store are the same too.  Afterwards the
+# so names the programs print or store (DEPTHCUT prints its working folder)
+# are the same too; nothing else needs normalising but one address (below).
+# Afterwards the
 # folder moves to WORK_DIR/old/PROG/CASE or WORK_DIR/new/PROG/CASE, beside
 # its standard output, standard error and exit status (CASE.out, CASE.err,
 # CASE.status).  Every file left in the folder, the output, the error text
