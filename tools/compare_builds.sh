@@ -10,8 +10,7 @@
 # inputs; both builds run it in the same folder path (WORK_DIR/run/PROG/CASE),
 # so names the programs print or store (DEPTHCUT prints its working folder)
 # are the same too; nothing else needs normalising but one address (below).
-# Afterwards the
-# folder moves to WORK_DIR/old/PROG/CASE or WORK_DIR/new/PROG/CASE, beside
+# Afterwards the folder moves to WORK_DIR/old/PROG/CASE or WORK_DIR/new/PROG/CASE, beside
 # its standard output, standard error and exit status (CASE.out, CASE.err,
 # CASE.status).  Every file left in the folder, the output, the error text
 # and the status are compared byte for byte: one line per item that differs,
