@@ -9,6 +9,7 @@
 #include <string>
 
 #include "dzt_io.h"
+#include "gpr_format.h"
 #include "numconv.h"
 #include "sgy_io.h"
 #include "zr_util1.h"
@@ -56,13 +57,9 @@ int OpenFailureStatus(int err, int not_found, int denied, int other) {
 int ClampToInt(int64_t v) { return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : int(v)); }
 
 // The layout that classification finds.
-struct Layout {
-  int header_bytes = -1, num_hdrs = -1, trace_header_bytes = -1, samples = -1, channels = -1;
-  int num_traces = -1, data_type = ELEM_UNKNOWN, time_window = 0, format = 0;
-  int64_t data_offset = 0;  // first byte of the scans
-};
+using Layout = GprFileLayout;
 
-enum class Test { kMatch, kNoMatch, kShortRead };
+using Test = GprIdentifyResult;
 
 Test TestDzt(FILE* fp, Layout& out) {
   if (gpr_debug) std::printf("Checking DZT header format\n");
@@ -196,25 +193,41 @@ Test TestSegy(FILE* fp, Layout& out) {
   return Test::kMatch;
 }
 
-// Classification shared by GetGprFileType and GetGprFileFacts.  Status of
-// GetGprFileTypeMsg; `layout` as far as it was found.
+// Classification shared by GetGprFileType and GetGprFileFacts: the
+// registry's recognisers in turn.  Status of GetGprFileTypeMsg; `layout` as
+// far as it was found.
 int ClassifyFile(const char* filename, Layout& layout) {
   errno = 0;
   FileHandle file{OpenFile(filename, "rb")};
   if (file.fp == nullptr) return OpenFailureStatus(errno, 2, 3, 4);
-  Test t = TestDzt(file.fp, layout);
-  if (t == Test::kShortRead) return kShortRead;
-  if (t == Test::kMatch) return 0;
-  int status = TestDt1(file.fp, filename, layout, t);
-  if (status != 0 || t == Test::kMatch) return status;
-  t = TestSegy(file.fp, layout);
-  if (t == Test::kShortRead) return kShortRead;
-  if (t == Test::kMatch) return 0;
+  for (const GprFormatDriver& driver : GprFormatDrivers()) {
+    if (driver.identify == nullptr) continue;
+    Test t = Test::kNoMatch;
+    const int status = driver.identify(file.fp, filename, layout, t);
+    if (status != 0) return status;
+    if (t == Test::kShortRead) return kShortRead;
+    if (t == Test::kMatch) return 0;
+  }
   layout.format = USER_DEFINED;
   return 0;
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- recognisers of the registry
+int IdentifyDztFile(FILE* fp, const char*, GprFileLayout& layout, GprIdentifyResult& result) {
+  result = TestDzt(fp, layout);
+  return 0;
+}
+
+int IdentifyDt1File(FILE* fp, const char* filename, GprFileLayout& layout, GprIdentifyResult& result) {
+  return TestDt1(fp, filename, layout, result);
+}
+
+int IdentifySegyFile(FILE* fp, const char*, GprFileLayout& layout, GprIdentifyResult& result) {
+  result = TestSegy(fp, layout);
+  return 0;
+}
 
 int GetGprFileType(int* header_bytes, int* num_hdrs, int* trace_header_bytes, int* samples,
                    int* channels, int* num_traces, int* data_type, int* time_window_ns,
@@ -277,6 +290,16 @@ void SetTraceBytes(GprFileFacts& f) {
   f.trace_bytes = int64_t(f.trace_header_bytes) + int64_t(f.samples) * DataElementBytes(f.data_type);
 }
 
+// What every format's facts end with: the trace length, the traces the
+// file's size holds, and the traces of the survey.
+void FinishFacts(const char* filename, GprFileFacts& f) {
+  SetTraceBytes(f);
+  const int64_t size = FileSize(filename);
+  const int64_t scan_bytes = f.trace_bytes * std::max(f.channels, 1);
+  f.traces_held = scan_bytes > 0 && size > f.data_offset ? (size - f.data_offset) / scan_bytes : 0;
+  f.survey_traces = f.card_traces > 0 && f.card_traces < f.traces ? f.card_traces : f.traces;
+}
+
 // Positions along the line; the traces per meter follow from the step.
 void SetPositions(GprFileFacts& f, double start, double final_pos, double step) {
   f.start_pos = start;
@@ -285,7 +308,10 @@ void SetPositions(GprFileFacts& f, double start, double final_pos, double step) 
   f.traces_per_meter = step != 0.0 ? 1.0 / step : 0.0;
 }
 
-int DztFileFacts(const char* filename, int channel, GprFileFacts& f) {
+}  // namespace
+
+// ---------------------------------------------------------------- describers of the registry
+int DescribeDztFile(const char* filename, int channel, const char*, GprFileFacts& f) {
   int num_hdrs = 0, num_traces = 0, header_bytes = 0;
   int64_t offset = 0;
   f.dzt_first_status =
@@ -321,7 +347,7 @@ int DztFileFacts(const char* filename, int channel, GprFileFacts& f) {
   return 0;
 }
 
-int Dt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts& f) {
+int DescribeDt1File(const char* filename, int, const char* hd_filename, GprFileFacts& f) {
   f.hd_filename = hd_filename != nullptr ? std::string(hd_filename) : CompanionHdName(filename);
   InitSsHdInfo(&f.hd);
   if (hd_filename == nullptr && f.hd_filename.empty()) {
@@ -347,11 +373,12 @@ int Dt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts& f)
   SetPositions(f, hd.start_pos, hd.final_pos, hd.step_size);
   f.timezero_sample = hd.time_zero_sample;
   f.num_stacks = hd.num_stacks;
+  f.position_units = hd.pos_units;
   f.history = hd.proc_hist;
   return 0;
 }
 
-int SegyFileFacts(const char* filename, GprFileFacts& f) {
+int DescribeSegyFile(const char* filename, int, const char*, GprFileFacts& f) {
   f.reel = std::make_unique<SegyReelHdr>();
   int64_t traces = -1;
   f.header_status = ReadSegyReelHdr(filename, &f.byte_order, &traces, f.reel.get());
@@ -386,11 +413,19 @@ int SegyFileFacts(const char* filename, GprFileFacts& f) {
   f.traces_per_sec = cards.traces_per_sec;
   f.timezero_sample = cards.timezero_sample;
   f.num_stacks = cards.number_of_stacks;
+  f.position_units = cards.position_units;
   f.history = cards.proc_hist;
+  // What the cards state of the layout; the layout itself stays the binary
+  // header's (FinishFacts lets a smaller trace count make the survey).
+  f.card_traces = cards.total_traces;
+  f.card_samples = cards.in_samps_per_trace;
+  f.card_window_ns = cards.in_time_window;
   return 0;
 }
 
-}  // namespace
+int OpenGprTraceReader(GprTraceReader& reader, const char* filename, const GprFileFacts& facts) {
+  return reader.Open(filename, facts);
+}
 
 int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, GprFileFacts* facts) {
   if (filename == nullptr || facts == nullptr) return 1;
@@ -411,16 +446,11 @@ int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, 
   f.trace_header_bytes = std::max(layout.trace_header_bytes, 0);
   f.data_offset = layout.data_offset;
   f.time_window_ns = layout.time_window;
-  int status = 0;
-  if (layout.format != DZT && layout.format != MOD_DZT) f.channel = 0;  // one channel
-  switch (layout.format) {
-    case DZT:
-    case MOD_DZT: status = DztFileFacts(filename, channel, f); break;
-    case DT1: status = Dt1FileFacts(filename, hd_filename, f); break;
-    case SEGY: status = SegyFileFacts(filename, f); break;
-    default: return 0;  // user-defined: the caller gives the layout
-  }
-  if (status == 0) SetTraceBytes(f);
+  if (!IsDztFormat(layout.format)) f.channel = 0;  // one channel
+  const GprFormatDriver* driver = FindGprFormat(layout.format);
+  if (driver == nullptr || driver->describe == nullptr) return 0;  // user-defined: the caller gives the layout
+  const int status = driver->describe(filename, channel, hd_filename, f);
+  if (status == 0) FinishFacts(filename, f);
   return status;
 }
 
@@ -428,8 +458,8 @@ int GetDt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts*
   if (filename == nullptr || facts == nullptr) return 1;
   *facts = GprFileFacts{};
   facts->storage_format = DT1;
-  const int status = Dt1FileFacts(filename, hd_filename, *facts);
-  if (status == 0) SetTraceBytes(*facts);
+  const int status = DescribeDt1File(filename, 0, hd_filename, *facts);
+  if (status == 0) FinishFacts(filename, *facts);
   return status;
 }
 
@@ -454,5 +484,6 @@ bool SetUserDefinedFacts(const char* filename, int data_type, int64_t file_heade
   f.time_window_ns = time_window_ns;
   SetTraceBytes(f);
   f.traces = std::max<int64_t>(0, (size - file_header_bytes) / f.trace_bytes);
+  f.traces_held = f.survey_traces = f.traces;
   return true;
 }

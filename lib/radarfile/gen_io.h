@@ -261,7 +261,20 @@ struct GprFileFacts {
   double traces_per_meter = 0.0, meters_per_mark = 0.0, traces_per_sec = 0.0;
   int timezero_sample = 0;
   int num_stacks = 0;
+  std::string position_units;  // of the HD file or the SEG-Y cards
   std::string history;  // HD or card history lines; a DZT header's coded history bytes
+
+  // The traces the data file holds by its size, whatever a header states.
+  int64_t traces_held = 0;
+  // What the SEG-Y text cards state, 0 where no card does.  The layout
+  // (samples, data type, traces) is always the binary header's and the
+  // file size's, so no card can make a reader step outside the file; a
+  // card may only lower the trace count of the survey (survey_traces).
+  int64_t card_traces = 0;
+  int card_samples = 0;
+  double card_window_ns = 0.0;
+  // The traces that make the survey: `traces`, or a SEG-Y card's smaller count.
+  int64_t survey_traces = 0;
 
   // The headers as read: the DZT channel's header, the HD file and its
   // name, the SEG-Y reel header (binary fields in host order, text in ASCII).

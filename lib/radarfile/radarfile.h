@@ -7,6 +7,7 @@
 
 #include "dzt_io.h"
 #include "gen_io.h"
+#include "gpr_format.h"
 #include "gpr_write.h"
 #include "grid.h"
 #include "zr_util1.h"

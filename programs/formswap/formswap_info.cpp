@@ -290,7 +290,7 @@ int DescribeDt1(FormswapInfo& r, const GprFileFacts& f) {
   g.starting_position = f.start_pos;
   g.final_position = f.final_pos;
   g.position_step_size = f.step_size;
-  g.position_units = hd.pos_units;
+  g.position_units = f.position_units;
   int year = HdYearField(hd.year);
   if (year >= 0 && hd.month >= 0 && hd.month <= 12 && hd.day >= 0 && hd.day <= 31) {
     g.time_date_created.year = unsigned(year);
@@ -318,16 +318,10 @@ int DescribeSegy(FormswapInfo& r, const GprFileFacts& f) {
   }
   const SegyReelHdr& reel = *f.reel;
   if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", g.dat_infilename.c_str(), &reel);
-  switch (reel.FormatCode()) {
-    // Codes 1 and 5 are both floats (1 by the suite's own convention), refused when converted.
-    case kSgyFormatFloat: case kSgyFormatIeeeFloat:
-    case kSgyFormatInt32: case kSgyFormatFixedGain:
-    case kSgyFormatInt16:
-      g.input_datatype = f.data_type;
-      g.in_bits_per_samp = f.bits_per_sample;
-      break;
-    default: return 18;
-  }
+  // Codes 1 and 5 are both floats (1 by the suite's own convention), refused when converted.
+  if (f.data_type == ELEM_UNKNOWN) return 18;
+  g.input_datatype = f.data_type;
+  g.in_bits_per_samp = f.bits_per_sample;
   r.segy_byte_order = f.byte_order;
   g.num_channels = 1;
   g.channel = 0;

@@ -26,31 +26,13 @@ void PrintUsage() {
 }
 
 const char* StorageFormatText(int format) {
-  switch (format) {
-    case DZT: return "GSSI SIR-10 or SIR-2";
-    case DT1: return "S&S PulseEKKO";
-    case SEGY: return "SEG-Y";
-    case USER_DEFINED: return "USER DEFINED";
-    case RAMAC: return "Mala RAMAC";
-    case MOD_DZT: return "modified GSSI DZT";
-    default: return "Unknown or invalid";
-  }
+  const char* name = StorageFormatName(format, GprNameStyle::kReport);
+  return name != nullptr ? name : "Unknown or invalid";
 }
 
 const char* ElementTypeText(int type) {
-  switch (type) {
-    case ELEM_S8: return "1-byte signed characters";
-    case ELEM_U8: return "1-byte unsigned characters";
-    case ELEM_S16: return "2-byte signed short integers";
-    case ELEM_U16:
-    case ELEM_U12: return "2-byte unsigned short integers";
-    case ELEM_S32: return "4-byte signed long integers";
-    case ELEM_U32:
-    case ELEM_U24: return "4-byte unsigned long integers";
-    case ELEM_F32: return "4-byte floating point real";
-    case ELEM_F64: return "8-byte floating point real";
-    default: return "invalid or unrecognized type";
-  }
+  const char* name = DataElementTypeName(type, GprNameStyle::kReport);
+  return name != nullptr ? name : "invalid or unrecognized type";
 }
 
 // One report line: the label padded to 30 characters, then the value;

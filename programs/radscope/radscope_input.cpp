@@ -20,11 +20,6 @@ namespace {
 
 constexpr double kFeetToMeters = 0.3048;
 
-// Time window per sample interval; 0 when the trace has no interval.
-double NsPerSample(double total_time, long total_samps) {
-  return total_samps >= 2 && total_time > 0.0 ? total_time / double(total_samps - 1) : 0.0;
-}
-
 // Step, start and final positions in metres; traces per metre.
 void SetPositions(InfoStruct& in, double start, double final_pos, double step, const std::string& units) {
   const std::string u = UpperCopy(units);
@@ -59,9 +54,8 @@ int DescribeDzt(InfoStruct& in, const GprFileFacts& f) {
     std::printf("This DZT header is not consistent with version 5.x SIR-10A software.\n");
     FrameLog(ProgramFrame(), "This DZT header is not consistent with version 5.x SIR-10A software.\n");
   }
-  const int bits = h.rh_bits();
-  if (bits != 8 && bits != 16 && bits != 32) return 4;
-  in.input_datatype = bits == 8 ? -1 : bits == 16 ? -2 : -3;
+  if (f.data_type == ELEM_UNKNOWN) return 4;
+  in.input_datatype = f.data_type;
   in.total_traces = long(f.traces);
   in.total_samps = h.rh_nsamp();
   const double range = h.rh_range();
@@ -87,17 +81,15 @@ int DescribeDzt(InfoStruct& in, const GprFileFacts& f) {
 int DescribeDt1(InfoStruct& in, const GprFileFacts& f) {
   const SsHdInfo& hd = f.hd;
   if (DebugMode()) PrintSsHdInfo("stdout", f.hd_filename.c_str(), &hd, SsHdPrintStyle::kLabelled);
-  in.input_datatype = ELEM_S16;
+  in.input_datatype = f.data_type;
   // The HD file's count never reaches beyond the traces the data file holds.
-  const int64_t size = FileSize(in.dat_infilename);
-  const int64_t held = f.trace_bytes > 0 && size > 0 ? size / f.trace_bytes : 0;
-  in.total_traces = long(std::min<int64_t>({f.traces, held, 0x7fffffff}));
-  in.total_samps = hd.num_samples;
-  in.total_time = std::isfinite(hd.total_time_ns) ? hd.total_time_ns : 0.0;
+  in.total_traces = long(std::min<int64_t>({f.traces, f.traces_held, 0x7fffffff}));
+  in.total_samps = f.samples;
+  in.total_time = std::isfinite(f.time_window_ns) ? f.time_window_ns : 0.0;
   in.ns_per_samp = NsPerSample(in.total_time, in.total_samps);
-  if (!in.lock_first_samp) in.first_samp = hd.time_zero_sample;
+  if (!in.lock_first_samp) in.first_samp = f.timezero_sample;
   in.ant_freq = f.frequency_mhz;
-  SetPositions(in, hd.start_pos, hd.final_pos, hd.step_size, hd.pos_units);
+  SetPositions(in, f.start_pos, f.final_pos, f.step_size, f.position_units);
   DebugDescription(in, true);
   return 0;
 }
@@ -105,13 +97,11 @@ int DescribeDt1(InfoStruct& in, const GprFileFacts& f) {
 int DescribeSegy(InfoStruct& in, const GprFileFacts& f) {
   const SegyReelHdr& r = *f.reel;
   if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", in.dat_infilename.c_str(), &r);
-  switch (r.FormatCode()) {
-    case 1: case 5: in.input_datatype = ELEM_F32; break;
-    case 2: case 4: in.input_datatype = ELEM_S32; break;
-    case 3: in.input_datatype = ELEM_S16; break;
-    default: return 19;
-  }
-  in.total_traces = long(f.traces);
+  if (f.data_type == ELEM_UNKNOWN) return 19;
+  in.input_datatype = f.data_type;
+  // A card may lower the count; the samples per trace are the binary
+  // header's, which lays out the traces.
+  in.total_traces = long(f.survey_traces);
   in.total_samps = f.samples;
   in.total_time = std::trunc(f.time_window_ns);
   double start = 0.0, final_pos = 0.0, step = 0.0;
@@ -123,9 +113,6 @@ int DescribeSegy(InfoStruct& in, const GprFileFacts& f) {
     const double x = ParseCmdReal(v);
     if (!std::isfinite(x)) continue;
     switch (found) {
-      // A card's count never reaches beyond the traces the file holds; the
-      // samples per trace are the binary header's, which lays out the traces.
-      case kKeyTraces: if (x > 0 && x < double(f.traces)) in.total_traces = long(x); break;
       case kKeyTimeZero: if (!in.lock_first_samp && x >= 0 && x < 2e9) in.first_samp = long(x); break;
       case kKeyWindow: if (x > 0) in.total_time = x; break;
       case kKeyStart: start = x; break;

@@ -30,30 +30,13 @@ const char* HorizModeName(int mode) {
 }
 
 const char* FormatName(int format) {
-  switch (format) {
-    case DZT: return "GSSI SIR-10A DZT";
-    case DT1: return "Sensors & Software DT1";
-    case SEGY: return "SEG-Y";
-    case USER_DEFINED: return "user-defined";
-    case MOD_DZT: return "modified DZT";
-    default: return "unknown";
-  }
+  const char* name = StorageFormatName(format, GprNameStyle::kSummary);
+  return name != nullptr ? name : "unknown";
 }
 
 const char* DataTypeName(int type) {
-  switch (type) {
-    case ELEM_S8: return "signed 8-bit integers";
-    case ELEM_U8: return "unsigned 8-bit integers";
-    case ELEM_S16: return "signed 16-bit integers";
-    case ELEM_U16: return "unsigned 16-bit integers";
-    case ELEM_S32: return "signed 32-bit integers";
-    case ELEM_U32: return "unsigned 32-bit integers";
-    case ELEM_U12: return "unsigned 12-bit integers";
-    case ELEM_U24: return "unsigned 24-bit integers";
-    case ELEM_F32: return "32-bit floating point";
-    case ELEM_F64: return "64-bit floating point";
-    default: return "unknown";
-  }
+  const char* name = DataElementTypeName(type, GprNameStyle::kSummary);
+  return name != nullptr ? name : "unknown";
 }
 
 // One summary line; pauses every 23 lines unless in batch mode (the frame's

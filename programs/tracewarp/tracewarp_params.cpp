@@ -228,9 +228,7 @@ void DebugFacts(const Info& in, bool headers_line, int num_hdrs) {
   DebugPause();
 }
 
-double NsPerSamp(const Info& in) {
-  return in.data_samps >= 2 && in.total_time > 0.0 ? in.total_time / (in.data_samps - 1) : 0.0;
-}
+double NsPerSamp(const Info& in) { return NsPerSample(in.total_time, in.data_samps); }
 
 // A DZT header status: a warning is shown and the run goes on.
 bool DztStatusFails(int status) {
@@ -252,9 +250,7 @@ int DztLayout(Info& in, int facts_status) {
   if (in.channel > 0 && DztStatusFails(f.header_status)) return 5;
   if (facts_status != 0) return 5;
   in.data_samps = f.samples;
-  if (f.bits_per_sample == 8) in.input_datatype = ELEM_U8;
-  else if (f.bits_per_sample == 16) in.input_datatype = ELEM_U16;
-  else if (f.bits_per_sample == 32) in.input_datatype = ELEM_U32;
+  in.input_datatype = f.data_type;
   in.total_traces = f.traces;
   in.total_time = f.time_window_ns;
   in.ns_per_samp = NsPerSamp(in);
@@ -304,13 +300,13 @@ int Dt1Layout(Info& in, int facts_status) {
     PrintSsHdInfo("stdout", f.hd_filename.c_str(), &f.hd, SsHdPrintStyle::kLabelled);
     DebugPause();
   }
-  in.input_datatype = ELEM_S16;
+  in.input_datatype = f.data_type;
   in.total_traces = f.traces;
   in.data_samps = f.samples;
   in.total_time = f.time_window_ns;
   in.ns_per_samp = NsPerSamp(in);
-  in.first_proc_samp = 64;
-  in.trace_header_bytes = kSsTraceHdrBytes;
+  in.first_proc_samp = TraceHeaderSamples(f);
+  in.trace_header_bytes = f.trace_header_bytes;
   DebugFacts(in, false, 0);
   if (f.hd.step_size == 0.0) return -1;  // ticks from MRK and XYZ
   if (!FileHoldsClaimedTraces(in)) {
@@ -322,59 +318,35 @@ int Dt1Layout(Info& in, int facts_status) {
   return TicksFromStep(in, f.hd.step_size, true);
 }
 
-// The 17 keys of the text cards: the traces, samples and time window they
-// state, and the step size.
-double ScanSegyCards(Info& in, const SegyReelHdr& reel) {
-  double step = 0.0;
+// The text cards as the debug output lists them.
+void DebugSegyCards(const SegyReelHdr& reel) {
+  if (!DebugMode()) return;
   for (const SegyCardSetting& c : SegyCardSettings(reel)) {
-    if (DebugMode()) {
-      std::printf("string[%d]=%s\n", c.index, c.card.c_str());
-      DebugPause();
-    }
-    if (c.card.find('=') == std::string::npos) continue;
-    if (DebugMode()) std::printf("cmdstr = %s\ncp=%s\n", c.key.c_str(), c.value.c_str());
-    const long v = std::strtol(c.value.c_str(), nullptr, 10);
-    switch (CardKeyIn(c.key)) {
-      case kKeyTraces:
-        if (v > 0) in.total_traces = v;
-        break;
-      case kKeySamples:
-        if (v > 0 && v <= INT_MAX) in.data_samps = int(v);
-        break;
-      case kKeyWindow:
-        if (v > 0) in.total_time = double(v);
-        break;
-      case kKeyStep: step = ParseCmdReal(c.value); break;
-      default: break;
-    }
+    std::printf("string[%d]=%s\n", c.index, c.card.c_str());
+    DebugPause();
+    if (c.card.find('=') != std::string::npos) std::printf("cmdstr = %s\ncp=%s\n", c.key.c_str(), c.value.c_str());
   }
-  return step;
 }
 
 int SegyLayout(Info& in, int facts_status) {
-  GprFileFacts& f = in.facts;
+  const GprFileFacts& f = in.facts;
   if (facts_status != 0) {
     Report("%s\n", MsgText(ReadSegyReelHdrMsg, f.header_status));
     return 8;
   }
   if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", in.dat_infilename.c_str(), f.reel.get());
-  const int format = f.reel->FormatCode();
-  if (format == 1) in.input_datatype = ELEM_F32;
-  else if (format == 2 || format == 4) in.input_datatype = ELEM_S32;
-  else if (format == 3) in.input_datatype = ELEM_S16;
-  in.total_traces = f.traces;
+  DebugSegyCards(*f.reel);
+  // The layout is the binary header's and the file's; the cards give the
+  // survey: a smaller trace count, the time window (whole ns) and the step.
+  in.input_datatype = f.data_type;
+  in.total_traces = f.survey_traces;
   in.data_samps = f.samples;
-  in.total_time = f.time_window_ns;
-  const double step = ScanSegyCards(in, *f.reel);
+  const double card_window = std::trunc(f.card_window_ns);
+  in.total_time = card_window > 0.0 ? card_window : f.time_window_ns;
+  const double step = f.step_size;
   in.ns_per_samp = NsPerSamp(in);
-  in.first_proc_samp = format == 3 ? 120 : 60;
-  in.trace_header_bytes = kSegyTraceHdrBytes;
-  // The traces are read as the cards lay them out; the file's size is
-  // checked against that layout before the grid is made.
-  f.samples = in.data_samps;
-  f.traces = in.total_traces;
-  f.data_type = in.input_datatype;
-  f.trace_bytes = int64_t(f.trace_header_bytes) + int64_t(f.samples) * DataElementBytes(f.data_type);
+  in.first_proc_samp = TraceHeaderSamples(f);
+  in.trace_header_bytes = f.trace_header_bytes;
   DebugFacts(in, false, 0);
   if (step == 0.0) return -1;
   if (!FileHoldsClaimedTraces(in)) {
@@ -654,33 +626,14 @@ void PrintUsageMsg() {
 
 namespace {
 
-const char* FormatLine(int format) {
-  switch (format) {
-    case 1: return "data storage format is GSSI SIR-10 or SIR-2";
-    case 2: return "data storage format is S&S PulsEKKO";
-    case 3: return "data storage format is SEG-Y";
-    case 4: return "data storage format is USER DEFINED";
-    case 5: return "data storage format is SEG-2";
-    case 6: return "data storage format is MALA RAMAC/GPR";
-    case 8: return "data storage format is modified GSSI DZT";
-    default: return "unrecognized data storage format";
-  }
+std::string FormatLine(int format) {
+  const char* name = StorageFormatName(format, GprNameStyle::kParameters);
+  return name != nullptr ? std::string("data storage format is ") + name : "unrecognized data storage format";
 }
 
-const char* TypeLine(int type) {
-  switch (type) {
-    case -1: return "data element type is 8-bit unsigned integers";
-    case 1: return "data element type is 8-bit signed integers";
-    case -2: return "data element type is 16-bit unsigned integers";
-    case 2: return "data element type is 16-bit signed integers";
-    case -3: return "data element type is 32-bit unsigned integers";
-    case 3: return "data element type is 32-bit signed integers";
-    case -5: return "data element type is 12-bit unsigned integers";
-    case -6: return "data element type is 24-bit unsigned integers";
-    case 4: return "data element type is 32-bit floating point";
-    case 8: return "data element type is 64-bit floating point";
-    default: return "unknown data element type";
-  }
+std::string TypeLine(int type) {
+  const char* name = DataElementTypeName(type, GprNameStyle::kParameters);
+  return name != nullptr ? std::string("data element type is ") + name : "unknown data element type";
 }
 
 }  // namespace
@@ -704,10 +657,10 @@ void DisplayParameters(TwarpInfo* InfoPtr) {
   std::printf("dat_outfilename       = %s", UpperCopy(in.dat_outfilename).c_str());
   if (hd) std::printf("  inf_outfilename = %s\n", UpperCopy(in.inf_outfilename).c_str());
   else std::printf("\n");
-  std::printf("%s\n", FormatLine(in.storage_format));
+  std::printf("%s\n", FormatLine(in.storage_format).c_str());
   if (in.storage_format == USER_DEFINED)
     std::printf("file_header_bytes = %d  trace_header_bytes = %d\n", in.file_header_bytes, in.trace_header_bytes);
-  std::printf("%s\n", TypeLine(in.input_datatype));
+  std::printf("%s\n", TypeLine(in.input_datatype).c_str());
   if (in.storage_format == DZT || in.storage_format == MOD_DZT) std::printf("DZT channel = %d \n", in.channel);
   std::printf("first_trace = %" PRId64 "  last_trace = %" PRId64 "  total_traces = %" PRId64 "\n", in.first_trace,
               in.last_trace, in.total_traces);

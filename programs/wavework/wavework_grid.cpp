@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,9 +51,7 @@ void PrintFacts(const WaveworkInfo& in, bool headers_line, int num_hdrs) {
   DebugPause();
 }
 
-void SetNsPerSamp(WaveworkInfo& in) {
-  in.ns_per_samp = in.total_samps > 1 && in.total_time > 0.0 ? in.total_time / (in.total_samps - 1) : 0.0;
-}
+void SetNsPerSamp(WaveworkInfo& in) { in.ns_per_samp = NsPerSample(in.total_time, in.total_samps); }
 
 // Shows and logs a DZT header status; true when it is an error (a warning
 // is only shown, and the file is read on).
@@ -103,40 +102,34 @@ int Dt1Facts(WaveworkInfo& in, const GprFileFacts& f, int facts_status) {
   in.total_time = f.time_window_ns;
   SetNsPerSamp(in);
   in.first_proc_samp = 0;
-  in.header_samps = in.trace_header_bytes / 2;
+  in.header_samps = TraceHeaderSamples(f);
   in.first_trace = 0;
   in.last_trace = in.total_traces - 1;
   if (DebugMode()) PrintFacts(in, false, 0);
   return 0;
 }
 
-// Takes the time window of the text cards.  The trace and sample counts
-// decide where every trace lies, so a card that disagrees with the file's
-// own layout is logged and the layout kept.
-void ScanSegyCards(WaveworkInfo& in, const SegyReelHdr& reel) {
-  for (const SegyCardSetting& c : SegyCardSettings(reel)) {
-    if (DebugMode()) {
+// Takes the time window of the text cards (whole ns).  The layout is the
+// binary header's and the file's, so a card that disagrees with it is
+// logged and the layout kept.
+void TakeSegyCards(WaveworkInfo& in, const GprFileFacts& f) {
+  if (DebugMode()) {
+    for (const SegyCardSetting& c : SegyCardSettings(*f.reel)) {
       std::printf("string[%d]=%s\n", c.index, c.card.c_str());
       DebugPause();
-    }
-    if (c.card.find('=') == std::string::npos) continue;
-    if (DebugMode()) std::printf("cmdstr = %s\ncp=%s\n", c.key.c_str(), c.value.c_str());
-    const int which = CardKeyIn(c.key);
-    const long v = std::strtol(c.value.c_str(), nullptr, 10);
-    if (v <= 0 || v > 0x7FFFFFFF) continue;
-    if (which == kKeyTraces && v != in.total_traces) {
-      FrameLog(ProgramFrame(),
-               "GetGprDataAsGrid(): SEG-Y text card gives %ld traces, the file holds %d; %d are read.\n", v,
-               in.total_traces, in.total_traces);
-    } else if (which == kKeySamples && v != in.total_samps) {
-      FrameLog(ProgramFrame(),
-               "GetGprDataAsGrid(): SEG-Y text card gives %ld samples per trace, the binary header %d; "
-               "the binary header is used.\n",
-               v, in.total_samps);
-    } else if (which == kKeyWindow) {
-      in.total_time = double(v);
+      if (c.card.find('=') != std::string::npos) std::printf("cmdstr = %s\ncp=%s\n", c.key.c_str(), c.value.c_str());
     }
   }
+  if (f.card_traces > 0 && f.card_traces != in.total_traces)
+    FrameLog(ProgramFrame(), "GetGprDataAsGrid(): SEG-Y text card gives %ld traces, the file holds %d; %d are read.\n",
+             long(f.card_traces), in.total_traces, in.total_traces);
+  if (f.card_samples > 0 && f.card_samples != in.total_samps)
+    FrameLog(ProgramFrame(),
+             "GetGprDataAsGrid(): SEG-Y text card gives %ld samples per trace, the binary header %d; "
+             "the binary header is used.\n",
+             long(f.card_samples), in.total_samps);
+  const double window = std::trunc(f.card_window_ns);
+  if (window > 0.0 && window <= 0x7FFFFFFF) in.total_time = window;
 }
 
 int SegyFacts(WaveworkInfo& in, const char* name, const GprFileFacts& f, int facts_status) {
@@ -149,10 +142,10 @@ int SegyFacts(WaveworkInfo& in, const char* name, const GprFileFacts& f, int fac
   in.total_traces = int(std::min<int64_t>(f.traces, 0x7FFFFFFF));
   in.total_samps = f.samples;
   in.total_time = f.time_window_ns;
-  ScanSegyCards(in, *f.reel);
+  TakeSegyCards(in, f);
   SetNsPerSamp(in);
   in.first_proc_samp = 0;
-  in.header_samps = in.trace_header_bytes / SegyBytesPerSample(f.reel->FormatCode());
+  in.header_samps = TraceHeaderSamples(f);
   in.first_trace = 0;
   in.last_trace = in.total_traces - 1;
   if (DebugMode()) PrintFacts(in, false, 0);

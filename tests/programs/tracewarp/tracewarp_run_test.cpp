@@ -413,43 +413,50 @@ INSTANTIATE_TEST_SUITE_P(
                               "GetCmdFileArgs() ERROR: Output file not specified."}),
     [](const testing::TestParamInfo<ParamCase>& i) { return std::string(i.param.name); });
 
-TEST(TracewarpFailures, CardCountBeyondTheFileFailsReading) {
-  TempDir dir;
-  RunCase c{"", Kind::kSegy16};
-  Prepare(dir, c);
-  std::vector<uint8_t> bytes = ReadFileBytes(dir.File("line.sgy"));
-  // The cards' trace length puts the traces the ticks need beyond the end.
-  const std::string card = "C 2 NUMBER OF PTS/TRC = 400";
-  std::copy(card.begin(), card.end(), bytes.begin() + 80);
-  WriteFileBytes(dir.File("line.sgy"), bytes);
-  const FolderFiles before = ReadFolderFiles(dir.path);
-  RunResult r = RunProgram("tracewarp", {"job.cmd"}, dir.path);
-  EXPECT_EQ(r.status, 4) << r.out;
-  EXPECT_TRUE(Contains(r.out, "GetGprDataAsGrid() ERROR: Problem getting data from input file.")) << r.out;
-  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), {"tracewarp.log"}), "");
+// The traces lie as the binary header and the file's size say: a card
+// stating another trace length, or more traces than the file holds, is
+// passed over and the file is read as it is.
+TEST(TracewarpSegyCards, LayoutCardsThatDisagreeWithTheFileArePassedOver) {
+  struct Cards {
+    const char* name;
+    std::vector<std::string> cards;
+    bool step_from_cards;  // the ticks come from the step card, not the MRK and XYZ files
+  };
+  for (const Cards& k : {Cards{"longer traces", {"C 2 NUMBER OF PTS/TRC = 400"}, false},
+                         Cards{"more traces", {"C 2 NUMBER OF TRACES = 40000000", "C 3 STEP SIZE USED = 1.0"}, true}}) {
+    TempDir dir;
+    RunCase c{"", Kind::kSegy16, false, 0, 1, 0, 0.0, 37.5, 2.5};
+    Prepare(dir, c);
+    std::vector<uint8_t> bytes = ReadFileBytes(dir.File("line.sgy"));
+    for (size_t i = 0; i < k.cards.size(); ++i)
+      std::copy(k.cards[i].begin(), k.cards[i].end(), bytes.begin() + 80 * long(i + 1));
+    WriteFileBytes(dir.File("line.sgy"), bytes);
+    if (k.step_from_cards) {
+      std::remove(dir.File("line.mrk").c_str());
+      std::remove(dir.File("line.xyz").c_str());
+    }
+    RunResult r = RunProgram("tracewarp", {"job.cmd"}, dir.path);
+    EXPECT_EQ(r.status, 0) << k.name << "\n" << r.out;
+    EXPECT_TRUE(Contains(r.out, "data_samps  = 40 ")) << k.name << "\n" << r.out;
+    EXPECT_TRUE(Contains(r.out, "total_traces = 80\n")) << k.name << "\n" << r.out;
+    GprFileFacts out;
+    ASSERT_EQ(GetGprFileFacts(dir.File("warp.sgy").c_str(), 0, nullptr, &out), 0) << k.name;
+    EXPECT_EQ(out.samples, 40) << k.name;
+  }
 }
 
-// A trace count in the HD file or the cards far beyond the file's size is
-// refused before one position is made per claimed trace.
+// A trace count in the HD file far beyond the file's size is refused before
+// one position is made per claimed trace.
 TEST(TracewarpFailures, HeaderStepCountBeyondTheFileIsRefused) {
   struct Inflated {
     Kind kind;
     const char* text;
   };
-  for (const Inflated& k : {Inflated{Kind::kSegy16, "GetParameters() ERROR: Problem getting info from SGY file."},
-                            Inflated{Kind::kDt1Step, "GetParameters() ERROR: Problem getting info from HD file."}}) {
+  for (const Inflated& k : {Inflated{Kind::kDt1Step, "GetParameters() ERROR: Problem getting info from HD file."}}) {
     TempDir dir;
     RunCase c{"", k.kind, false, 0, 1, 0, 0.0, 37.5, 2.5};
     Prepare(dir, c);
-    if (k.kind == Kind::kSegy16) {
-      std::vector<uint8_t> bytes = ReadFileBytes(dir.File("line.sgy"));
-      const std::string cards[] = {"C 2 NUMBER OF TRACES = 40000000", "C 3 STEP SIZE USED = 1.0"};
-      for (size_t i = 0; i < 2; ++i) std::copy(cards[i].begin(), cards[i].end(), bytes.begin() + 80 * long(i + 1));
-      WriteFileBytes(dir.File("line.sgy"), bytes);
-      // The step comes from the cards; the ticks must not be read.
-      std::remove(dir.File("line.mrk").c_str());
-      std::remove(dir.File("line.xyz").c_str());
-    } else {
+    {
       std::string hd = ReadFileText(dir.File("line.hd"));
       const std::string count = "NUMBER OF TRACES   = " + std::to_string(kTraces);
       const size_t at = hd.find(count);

@@ -1,0 +1,95 @@
+// gpr_format: the storage formats as drivers behind one registry.  Each
+// format has one record: how a file of it is recognised, how its facts are
+// described, how its traces are read and (where the format can be written)
+// how an output like it is written, with the names the programs show for it.
+// GetGprFileType and GetGprFileFacts consult the registry; programs ask it
+// instead of switching on the storage-format code themselves.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+#include "gen_io.h"
+
+// ---------------------------------------------------------------- recognition results
+// The layout one recogniser finds; -1 (0 for the element type, the time
+// window and the format) where it found nothing.
+struct GprFileLayout {
+  int header_bytes = -1, num_hdrs = -1, trace_header_bytes = -1, samples = -1, channels = -1;
+  int num_traces = -1, data_type = ELEM_UNKNOWN, time_window = 0, format = 0;
+  int64_t data_offset = 0;  // first byte of the scans
+};
+
+// What a recogniser says of a file: it is the format, it is not, or the
+// file is too short to tell.
+enum class GprIdentifyResult { kMatch, kNoMatch, kShortRead };
+
+// ---------------------------------------------------------------- the names the programs show
+// Each program names the formats and element types in its own words; the
+// words are kept here, one column per program's style.
+enum class GprNameStyle : int {
+  kSummary = 0,  // RADSCOPE's summary of its settings
+  kParameters,   // TRACEWARP's parameter display
+  kReport,       // PROBEFILE's report
+  kCount
+};
+
+// ---------------------------------------------------------------- the driver record
+struct GprWriteJob;  // an output to be written like its input
+
+struct GprFormatDriver {
+  int storage_format;  // StorageFormat
+  // Recognition from the file's bytes (null: a format that is never found by
+  // its bytes alone).  `fp` is open at the start of the file and may be
+  // left anywhere.  Returns 0 with `result` set, or a GetGprFileTypeMsg
+  // failure status.
+  int (*identify)(FILE* fp, const char* filename, GprFileLayout& layout, GprIdentifyResult& result);
+  // The facts of channel `channel` from the format's own headers, the
+  // layout recognition found already set in `facts`.  Status of
+  // GetGprFileFactsMsg.  Null where the caller gives the layout.
+  int (*describe)(const char* filename, int channel, const char* hd_filename, GprFileFacts& facts);
+  // Opens a trace reader on the file the facts describe.  Status of
+  // GprTraceReaderMsg.  Null where the library reads no traces of the format.
+  int (*open_reader)(GprTraceReader& reader, const char* filename, const GprFileFacts& facts);
+  // Writes an output like an input of this format (null until the
+  // library's writer of the format is registered).
+  int (*write)(const GprWriteJob& job);
+  // The format's name in each program's words (null: the program has none).
+  const char* names[int(GprNameStyle::kCount)];
+};
+
+// Every format the suite knows, recognisers first in the order they are
+// tried (DZT, DT1 with its HD file, SEG-Y), then the formats found by other
+// means (user-defined raw, modified DZT, RAMAC, SEG-2).
+std::span<const GprFormatDriver> GprFormatDrivers();
+// The driver of a storage format, or null for a code the suite does not use.
+const GprFormatDriver* FindGprFormat(int storage_format);
+
+// The name of a storage format in a program's words, or null when the
+// program has no name for it.
+const char* StorageFormatName(int storage_format, GprNameStyle style);
+// The name of a data element type in a program's words, or null when the
+// program has no name for it.
+const char* DataElementTypeName(int data_type, GprNameStyle style);
+
+// True for the two codes of a DZT file (DZT and MOD_DZT).
+bool IsDztFormat(int storage_format);
+
+// Nanoseconds from one sample to the next: the time window over the
+// intervals between the samples; 0 without two samples or a positive window.
+double NsPerSample(double time_window_ns, int64_t samples);
+
+// The samples' worth of trace header that leads each trace (the trace
+// header bytes in units of the sample size); 0 for an unknown element type.
+int TraceHeaderSamples(const GprFileFacts& facts);
+
+// ---------------------------------------------------------------- driver entries
+// The recognisers and describers of the formats, as the registry lists them.
+int IdentifyDztFile(FILE* fp, const char* filename, GprFileLayout& layout, GprIdentifyResult& result);
+int IdentifyDt1File(FILE* fp, const char* filename, GprFileLayout& layout, GprIdentifyResult& result);
+int IdentifySegyFile(FILE* fp, const char* filename, GprFileLayout& layout, GprIdentifyResult& result);
+int DescribeDztFile(const char* filename, int channel, const char* hd_filename, GprFileFacts& facts);
+int DescribeDt1File(const char* filename, int channel, const char* hd_filename, GprFileFacts& facts);
+int DescribeSegyFile(const char* filename, int channel, const char* hd_filename, GprFileFacts& facts);
+int OpenGprTraceReader(GprTraceReader& reader, const char* filename, const GprFileFacts& facts);
