@@ -463,6 +463,18 @@ int GetDt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts*
   return status;
 }
 
+GprFileFacts GprRecordFacts(int64_t data_offset, int64_t record_bytes) {
+  GprFileFacts f;
+  f.storage_format = USER_DEFINED;
+  f.data_type = ELEM_U8;
+  f.bits_per_sample = 8;
+  f.samples = int(std::clamp<int64_t>(record_bytes, 0, INT_MAX));
+  f.channels = 1;
+  f.data_offset = data_offset;
+  f.trace_bytes = record_bytes;
+  return f;
+}
+
 bool SetUserDefinedFacts(const char* filename, int data_type, int64_t file_header_bytes,
                          int64_t trace_header_bytes, int samples, double time_window_ns, GprFileFacts* facts) {
   if (filename == nullptr || facts == nullptr) return false;

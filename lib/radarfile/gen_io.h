@@ -306,6 +306,14 @@ int GetDt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts*
 bool SetUserDefinedFacts(const char* filename, int data_type, int64_t file_header_bytes,
                          int64_t trace_header_bytes, int samples, double time_window_ns, GprFileFacts* facts);
 
+// The facts of a file read as whole records of `record_bytes` from byte
+// `data_offset`, each record one trace delivered as stored (a DZT scan of
+// every channel, or a trace with its header, for programs that copy, scan or
+// convert whole records themselves).  A caller that wants a big-endian
+// SEG-Y record in host order sets storage_format, byte_order, data_type and
+// trace_header_bytes as GetGprFileFacts would.
+GprFileFacts GprRecordFacts(int64_t data_offset, int64_t record_bytes);
+
 // ---------------------------------------------------------------- trace reader
 // Whole traces of one channel, as the facts describe them: each trace its
 // trace header, then its samples, in host byte order (a big-endian SEG-Y

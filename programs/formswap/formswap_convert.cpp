@@ -23,7 +23,11 @@ bool WriteSamples16(OutputFile& out, const std::vector<int16_t>& samples, std::v
 
 }  // namespace
 
-int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, FILE* in,
+int OpenScans(const char* filename, const ConversionSizes& sizes, GprTraceReader* reader) {
+  return reader->Open(filename, GprRecordFacts(sizes.data_offset, sizes.disk_chunk_bytes));
+}
+
+int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, GprTraceReader& in,
                 ConversionOutputs& outs) {
   if (!ConvertibleInputType(layout.in_type)) return 13;
   if (sizes.block_bytes < sizes.disk_chunk_bytes || sizes.disk_chunk_bytes <= 0) return 1;
@@ -33,7 +37,9 @@ int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, FILE* in
   } catch (const std::bad_alloc&) {
     return 1;
   }
-  if (std::fseek(in, long(sizes.data_offset), SEEK_SET) != 0) return 9;
+  if (in.status() == 2) return 1;  // the reader's own block
+  if (in.status() != 0) return 9;
+  in.Seek(0);
 
   const bool dzt_input = IsDzt(layout);
   const bool dt1_raw = layout.storage_format == DT1;
@@ -52,9 +58,10 @@ int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, FILE* in
     }
     int64_t want = std::min(sizes.block_bytes, sizes.total_file_bytes - position);
     if (want <= 0) break;
-    if (std::fread(block.data(), 1, size_t(want), in) != size_t(want)) return 9;
-    position += want;
     int64_t scans = want / sizes.disk_chunk_bytes;
+    const GprGridView view{block.data(), scans, sizes.disk_chunk_bytes, 1};
+    if (in.ReadGrid(view, 0, scans) != 0) return 9;
+    position += want;
 
     bool dzt_ok = outs.dzt != nullptr, dt1_ok = outs.dt1 != nullptr, sgy_ok = outs.sgy != nullptr;
     if (dt1_ok && dt1_raw) dt1_ok = outs.dt1->Write(block.data(), size_t(scans * sizes.disk_chunk_bytes));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formswap_stream.h"
+#include "gen_io.h"
 #include "sgy_io.h"
 #include "ss_io.h"
 
@@ -47,9 +48,14 @@ struct ConversionOutputs {
 // little-endian samples are copied as they are.
 bool SegyRawCopy(const ScanLayout& layout);
 
+// Opens the input's scans for StreamScans: every scan (a trace of each
+// channel with its trace headers) is one record as stored.  Status of
+// GprTraceReader::Open.
+int OpenScans(const char* filename, const ConversionSizes& sizes, GprTraceReader* reader);
+
 // Streams the scans of an open input (positioned anywhere) into the outputs,
 // whose headers are already written.  Prints a "." every progress step.
 // Returns a ConvertGprData status: 0, 1 (no block buffer), 9 (short read),
 // 10 (short write) or 13 (floating-point input).
-int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, FILE* in,
+int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, GprTraceReader& in,
                 ConversionOutputs& outs);

@@ -214,10 +214,8 @@ int Convert(FormswapInfo& rec, Outputs& o) {
     std::printf("num_blocks = %ld\n", long(sizes.num_blocks));
     DebugPause();
   }
-  std::vector<char> in_buffer(kStreamBufferBytes);
-  FileHandle in{OpenFile(g.dat_infilename, "rb")};
-  if (!in) return OpenFailure(2);
-  std::setvbuf(in.get(), in_buffer.data(), _IOFBF, in_buffer.size());
+  GprTraceReader in;
+  if (OpenScans(g.dat_infilename.c_str(), sizes, &in) == 1) return OpenFailure(2);
 
   int status = OpenOutputs(g, o);
   if (status == 0 && o.want_dzt) status = WriteDztHeader(rec, plan, o);
@@ -238,7 +236,7 @@ int Convert(FormswapInfo& rec, Outputs& o) {
     outs.sgy = &o.sgy;
     outs.sgy_form = &o.sgy_form;
   }
-  status = StreamScans(layout, sizes, in.get(), outs);
+  status = StreamScans(layout, sizes, in, outs);
   if (DebugMode()) std::printf("Number of data blocks written = %ld\n", long(sizes.num_blocks));
   if (status != 0) return status;
   for (OutputFile* f : {&o.dzt, &o.dt1, &o.hd, &o.sgy})

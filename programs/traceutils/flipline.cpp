@@ -83,8 +83,10 @@ int FliplineMain(int argc, char** argv) {
                 (long long)plan.partial_bytes, in_name.c_str());
   const int open_status = in.path == TuPath::kDzt ? 5 : 7;
 
-  FileHandle input(OpenFile(in_name, "rb"));
-  if (!input) {
+  // A reader short of memory is reported where the reversal would report it.
+  GprTraceReader input;
+  const int input_status = OpenTuRecords(in, &input);
+  if (input_status != 0 && input_status != 2) {
     const int err = errno;
     ConsoleColour(kColourRed);
     std::printf("\nFLIPLINE: ERROR - Unable to open input %s file %s\n", KindOf(in.path), in_name.c_str());
@@ -164,12 +166,8 @@ int FliplineMain(int argc, char** argv) {
   std::fflush(stdout);
   const int64_t dot_every = std::max<int64_t>(1, plan.chunks / 10);
   int64_t written = 0, chunk_at = 0;
-  const int st = ReverseTuRecords(
-      input.get(), in.data_offset, in.record_bytes, plan,
-      [&](uint8_t* rec, int64_t index) {
-        TuRecordToHost(in, rec);
-        TuRenumberTrace(in.path, rec, index);
-      },
+  const int st = input_status == 2 ? 3 : ReverseTuRecords(
+      input, in.record_bytes, plan, [&](uint8_t* rec, int64_t index) { TuRenumberTrace(in.path, rec, index); },
       [&](const uint8_t* data, size_t bytes) { return out.Write(data, bytes); },
       [&](int64_t chunk) {
         if (chunk % dot_every == 0) {
@@ -201,7 +199,6 @@ int FliplineMain(int argc, char** argv) {
     std::printf("    WARNING: Reverse operation may not be complete!\n");
     return 10;
   }
-  input.Close();
   if (!out.Commit() || (!out_hd.empty() && !hd.Commit())) {
     if (!out_hd.empty()) RemoveFile(out_name);
     ConsoleColour(kColourRed);

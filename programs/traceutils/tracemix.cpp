@@ -212,10 +212,11 @@ int TracemixMain(int argc, char** argv) {
   const std::string line = FormatText(add ? "\nTRACEMIX: %s added to %s\n" : "\nTRACEMIX: %s subtracted from %s\n",
                                       up2.c_str(), up1.c_str());
   const char* kind = a.path == TuPath::kDzt ? "DZT" : a.path == TuPath::kDt1 ? "DT1" : "SGY";
-  FileHandle fa(OpenFile(in1, "rb")), fb(OpenFile(in2, "rb"));
-  if (!fa || !fb) {
+  GprTraceReader fa, fb;
+  const int status_a = OpenTuRecords(a, &fa), status_b = OpenTuRecords(b, &fb);
+  if (status_a == 1 || status_b == 1) {
     const int err = errno;
-    std::printf("\nTRACEMIX: ERROR - Unable to open input %s file %s\n", kind, (fa ? up2 : up1).c_str());
+    std::printf("\nTRACEMIX: ERROR - Unable to open input %s file %s\n", kind, (status_a != 1 ? up2 : up1).c_str());
     PrintOpenReason(err, false, true);
     return a.path == TuPath::kDzt ? 5 : 7;
   }
@@ -271,29 +272,32 @@ int TracemixMain(int argc, char** argv) {
   const int64_t R = a.record_bytes;
   const int64_t per_block = std::max<int64_t>(1, int64_t(kMixBlockBytes) / R);
   std::vector<uint8_t> ba, bb;
+  bool have_blocks = status_a != 2 && status_b != 2;  // the readers' own blocks
   try {
-    ba.resize(size_t(per_block * R));
-    bb.resize(size_t(per_block * R));
+    if (have_blocks) {
+      ba.resize(size_t(per_block * R));
+      bb.resize(size_t(per_block * R));
+    }
   } catch (const std::bad_alloc&) {
+    have_blocks = false;
+  }
+  if (!have_blocks) {
     std::printf("\nTRACEMIX: ERROR - Unable to allocate temporary storage for traces.\n");
     out.Discard();
     hd.Discard();
     return 8;
   }
-  if (std::fseek(fa.get(), long(a.data_offset), SEEK_SET) != 0 || std::fseek(fb.get(), long(b.data_offset), SEEK_SET) != 0)
-    return io_failure("unable to position the inputs at their first trace");
+  if (status_a != 0 || status_b != 0) return io_failure("unable to position the inputs at their first trace");
   const int64_t records = std::min(a.records, b.records);
   int64_t done = 0;
   while (done < records) {
     const size_t n = size_t(std::min(per_block, records - done));
-    if (std::fread(ba.data(), size_t(R), n, fa.get()) != n || std::fread(bb.data(), size_t(R), n, fb.get()) != n)
+    if (!ReadTuRecords(fa, R, ba.data(), int64_t(n)) || !ReadTuRecords(fb, R, bb.data(), int64_t(n)))
       return io_failure("short count reading the input traces");
     for (size_t t = 0; t < n; ++t) {
       if ((done + int64_t(t)) % 100 == 0) std::putchar('.');
       uint8_t* ta = ba.data() + t * size_t(R);
       uint8_t* tb = bb.data() + t * size_t(R);
-      TuRecordToHost(a, ta);
-      TuRecordToHost(b, tb);
       MixTrace(a, ta, tb, add);
     }
     std::fflush(stdout);

@@ -112,10 +112,20 @@ const char* TuHeaderMessage(const TuInput& in) {
   return MsgText(GetGprFileTypeMsg, f.type_status);
 }
 
-void TuRecordToHost(const TuInput& in, uint8_t* record) {
-  if (!in.big_endian) return;
-  SwapSegyTraceHdrBytes(record);
-  SwapBytesInPlace(record + kSegyTraceHdrBytes, uint64_t(in.samples), in.bytes_per_sample);
+int OpenTuRecords(const TuInput& in, GprTraceReader* reader) {
+  GprFileFacts f = GprRecordFacts(in.data_offset, in.record_bytes);
+  if (in.big_endian) {
+    f.storage_format = SEGY;
+    f.byte_order = 1;
+    f.data_type = in.bytes_per_sample == 2 ? ELEM_S16 : in.bytes_per_sample == 4 ? ELEM_S32 : ELEM_S8;
+    f.trace_header_bytes = kSegyTraceHdrBytes;
+  }
+  return reader->Open(in.name.c_str(), f);
+}
+
+bool ReadTuRecords(GprTraceReader& reader, int64_t record_bytes, uint8_t* block, int64_t count) {
+  const GprGridView view{block, count, record_bytes, 1};
+  return reader.ReadGrid(view, 0, count) == 0;
 }
 
 // ---------------------------------------------------------------- names
@@ -184,22 +194,23 @@ int RunTuRounds(const TuInput& in, int64_t start, int64_t end, int64_t k, const 
   std::vector<uint8_t> block;
   const size_t per_block = std::max<size_t>(1, kTuBlockBytes / size_t(R));
   if (!TryReserve(block, per_block * size_t(R))) return 3;
-  FileHandle file(OpenFile(in.name, "rb"));
-  if (!file || std::fseek(file.get(), long(in.data_offset + start * R), SEEK_SET) != 0) return 1;
+  GprTraceReader reader;
+  const int open_status = OpenTuRecords(in, &reader);
+  if (open_status == 2) return 3;
+  if (open_status != 0) return 1;
+  reader.Seek(start);
 
   int64_t left = end - start + 1;  // records still to read
   size_t have = 0, used = 0;       // records in the block, records handed out
-  auto next = [&]() -> uint8_t* {
+  auto next = [&]() -> const uint8_t* {
     if (used == have) {
       const size_t want = size_t(std::min<int64_t>(left, int64_t(per_block)));
-      if (want == 0 || std::fread(block.data(), size_t(R), want, file.get()) != want) return nullptr;
+      if (want == 0 || !ReadTuRecords(reader, R, block.data(), int64_t(want))) return nullptr;
       left -= int64_t(want);
       have = want;
       used = 0;
     }
-    uint8_t* rec = block.data() + used++ * size_t(R);
-    TuRecordToHost(in, rec);
-    return rec;
+    return block.data() + used++ * size_t(R);
   };
 
   int64_t i = 0;
@@ -232,7 +243,7 @@ TuChunkPlan PlanTuChunks(int64_t data_bytes, int64_t record_bytes, int64_t cap) 
   return p;
 }
 
-int ReverseTuRecords(FILE* in, int64_t data_offset, int64_t record_bytes, const TuChunkPlan& plan,
+int ReverseTuRecords(GprTraceReader& in, int64_t record_bytes, const TuChunkPlan& plan,
                      const std::function<void(uint8_t*, int64_t)>& renumber,
                      const std::function<bool(const uint8_t*, size_t)>& write,
                      const std::function<void(int64_t)>& progress, int64_t* records_written, int64_t* chunk_at) {
@@ -247,9 +258,8 @@ int ReverseTuRecords(FILE* in, int64_t data_offset, int64_t record_bytes, const 
     *chunk_at = j;
     const int64_t n = std::min(plan.records_per_chunk, remaining);
     const int64_t first = remaining - n;
-    if (std::fseek(in, long(data_offset + first * record_bytes), SEEK_SET) != 0 ||
-        std::fread(chunk.data(), R, size_t(n), in) != size_t(n))
-      return 1;
+    in.Seek(first);
+    if (!ReadTuRecords(in, record_bytes, chunk.data(), n)) return 1;
     for (int64_t r = 0; r < n; ++r) {
       uint8_t* dst = reversed.data() + size_t(r) * R;
       std::memcpy(dst, chunk.data() + size_t(n - 1 - r) * R, R);

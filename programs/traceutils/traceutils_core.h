@@ -60,9 +60,15 @@ int LoadTuInput(const std::string& name, int channel, TuInput* in);
 // The library's message for a failed header reader of the input's format.
 const char* TuHeaderMessage(const TuInput& in);
 
-// A SEG-Y record as stored becomes little-endian (header fields by width,
-// samples by size); other records are already little-endian.
-void TuRecordToHost(const TuInput& in, uint8_t* record);
+// Opens the input's records for the trace reader: each record (a DZT scan
+// of every channel, a DT1 or SEG-Y trace with its header) is one trace,
+// delivered little-endian (a big-endian SEG-Y record has its header fields
+// reversed by width and its samples by size).  Status of
+// GprTraceReader::Open.
+int OpenTuRecords(const TuInput& in, GprTraceReader* reader);
+// Reads the next `count` records of `record_bytes` into `block`; false when
+// they cannot be read whole.
+bool ReadTuRecords(GprTraceReader& reader, int64_t record_bytes, uint8_t* block, int64_t count);
 
 // ---------------------------------------------------------------- names
 // The HD name of a DT1 output: CompanionHdName, else the name with its last
@@ -121,12 +127,12 @@ struct TuChunkPlan {
 constexpr int64_t kTuChunkCap = 65536;
 TuChunkPlan PlanTuChunks(int64_t data_bytes, int64_t record_bytes, int64_t cap = kTuChunkCap);
 
-// Writes the records of `plan` from `in` (record 0 at byte data_offset) in
-// reverse order through `write`, after `renumber(record, out_index)`.
+// Writes the records of `plan` from `in` (opened with each record one
+// trace, as OpenTuRecords does) in reverse order through `write`, after `renumber(record, out_index)`.
 // `progress` is called after each chunk with its index.  Status 0; 1 read
 // failed, 2 write failed, 3 no memory; *records_written and *chunk_at tell
 // where it stopped.
-int ReverseTuRecords(FILE* in, int64_t data_offset, int64_t record_bytes, const TuChunkPlan& plan,
+int ReverseTuRecords(GprTraceReader& in, int64_t record_bytes, const TuChunkPlan& plan,
                      const std::function<void(uint8_t*, int64_t)>& renumber,
                      const std::function<bool(const uint8_t*, size_t)>& write,
                      const std::function<void(int64_t)>& progress, int64_t* records_written, int64_t* chunk_at);

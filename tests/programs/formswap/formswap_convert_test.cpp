@@ -22,8 +22,9 @@ StreamResult Stream(const ScanLayout& layout, const std::vector<uint8_t>& bytes,
   TempDir dir;
   std::vector<uint8_t> shortened(bytes.begin(), bytes.end() - cut);
   WriteFileBytes(dir.File("in.raw"), shortened);
-  FILE* in = OpenFile(dir.File("in.raw"), "rb");
-  EXPECT_NE(in, nullptr);
+  const ConversionSizes sizes = SizeConversion(layout);
+  GprTraceReader in;
+  EXPECT_EQ(OpenScans(dir.File("in.raw").c_str(), sizes, &in), 0);
   OutputFile fdzt, fdt1, fsgy;
   DztTraceForm dform;
   Dt1TraceForm tform;
@@ -49,9 +50,8 @@ StreamResult Stream(const ScanLayout& layout, const std::vector<uint8_t>& bytes,
   }
   testing::internal::CaptureStdout();
   StreamResult r;
-  r.status = StreamScans(layout, SizeConversion(layout), in, outs);
+  r.status = StreamScans(layout, sizes, in, outs);
   testing::internal::GetCapturedStdout();
-  std::fclose(in);
   if (r.status == 0) {
     if (dzt && fdzt.Commit()) r.dzt = ReadFileBytes(dir.File("o.dzt"));
     if (dt1 && fdt1.Commit()) r.dt1 = ReadFileBytes(dir.File("o.dt1"));

@@ -109,15 +109,15 @@ TEST(Traceutils, ReversalWritesRecordsLastToFirstAndRenumbers) {
   std::vector<uint8_t> bytes(size_t(16 + R * n + 3));
   for (int64_t r = 0; r < n; ++r) std::fill_n(bytes.begin() + 16 + r * R, R, uint8_t(r + 1));
   WriteFileBytes(d.File("in.bin"), bytes);
-  FileHandle in(OpenFile(d.File("in.bin"), "rb"));
-  ASSERT_TRUE(in);
+  GprTraceReader in;
+  ASSERT_EQ(in.Open(d.File("in.bin").c_str(), GprRecordFacts(16, R)), 0);
   const TuChunkPlan plan = PlanTuChunks(int64_t(bytes.size()) - 16, R);
   ASSERT_EQ(plan.chunks, 3);
   std::vector<uint8_t> out;
   std::vector<int64_t> numbers, chunks;
   int64_t written = 0, chunk_at = 0;
   const int st = ReverseTuRecords(
-      in.get(), 16, R, plan, [&](uint8_t* rec, int64_t i) { numbers.push_back(i), rec[1] = uint8_t(100 + i); },
+      in, R, plan, [&](uint8_t* rec, int64_t i) { numbers.push_back(i), rec[1] = uint8_t(100 + i); },
       [&](const uint8_t* p, size_t b) { return out.insert(out.end(), p, p + b), true; },
       [&](int64_t c) { chunks.push_back(c); }, &written, &chunk_at);
   ASSERT_EQ(st, 0);
@@ -134,12 +134,13 @@ TEST(Traceutils, ReversalWritesRecordsLastToFirstAndRenumbers) {
 TEST(Traceutils, ReversalStopsAtAFailedWrite) {
   TempDir d;
   WriteFileBytes(d.File("in.bin"), std::vector<uint8_t>(200000, 7));
-  FileHandle in(OpenFile(d.File("in.bin"), "rb"));
+  GprTraceReader in;
+  ASSERT_EQ(in.Open(d.File("in.bin").c_str(), GprRecordFacts(0, 1000)), 0);
   const TuChunkPlan plan = PlanTuChunks(200000, 1000);
   int calls = 0;
   int64_t written = 0, chunk_at = 0;
   const int st = ReverseTuRecords(
-      in.get(), 0, 1000, plan, [](uint8_t*, int64_t) {}, [&](const uint8_t*, size_t) { return ++calls < 2; }, {},
+      in, 1000, plan, [](uint8_t*, int64_t) {}, [&](const uint8_t*, size_t) { return ++calls < 2; }, {},
       &written, &chunk_at);
   EXPECT_EQ(st, 2);
   EXPECT_EQ(chunk_at, 1);
