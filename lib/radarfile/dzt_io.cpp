@@ -1,5 +1,6 @@
 #include "dzt_io.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -115,6 +116,49 @@ int DztZeroTailHeaderBytes(FILE* fp, int nchan) {
     }
     if (all_zero) return int(size);
   }
+  return 0;
+}
+
+const char* const ReadDztHeaderBlockMsg[8] = {
+    "ReadDztHeaderBlock(): No errors.",
+    "ReadDztHeaderBlock() ERROR: Function argument list contains a NULL pointer.",
+    "ReadDztHeaderBlock() ERROR: Unable to read the first header.",
+    "ReadDztHeaderBlock() ERROR: Unable to read header 2, 3, or 4.",
+    "ReadDztHeaderBlock() ERROR: Header ID is incorrect.",
+    "ReadDztHeaderBlock() ERROR: Header checksum is wrong.",
+    "ReadDztHeaderBlock() ERROR: File has 512-byte headers.",
+    "ReadDztHeaderBlock() ERROR: Header block does not end in zeros."};
+
+int ReadDztHeaderBlock(FILE* fp, const DztHeaderOptions& options, DztHeaderBlock* block) {
+  if (fp == nullptr || block == nullptr) return 1;
+  std::rewind(fp);
+  DztHdr& first = block->hdrs[0];
+  if (std::fread(first.data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 2;
+  const int nchan = first.rh_nchan();
+  const int count = std::clamp(nchan, 1, std::clamp(options.max_headers, 1, 4));
+  if (options.strict_ids && first.rh_tag() != 0x00FF) return 4;
+  const int tail = DztZeroTailHeaderBytes(fp, std::max(nchan, 1));
+  block->header_bytes = tail;
+  if (options.exact_1024) {
+    if (tail == int(DZT_OLD_HDR_BYTES)) return 6;
+    if (tail != int(DZT_HDR_BYTES)) return 7;
+  }
+  const int64_t size = tail == int(DZT_OLD_HDR_BYTES) ? int64_t(DZT_OLD_HDR_BYTES) : int64_t(DZT_HDR_BYTES);
+  for (int i = 0; i < count; ++i) {
+    DztHdr& hdr = block->hdrs[size_t(i)];
+    if (i > 0) {
+      hdr.Clear();
+      if (std::fseek(fp, long(i * size), SEEK_SET) != 0 ||
+          std::fread(hdr.data(), 1, size_t(size), fp) != size_t(size))
+        return 3;
+    }
+    if (options.strict_ids) {
+      if (hdr.rh_tag() != uint16_t((i << 8) | 0xFF)) return 4;
+      if (hdr.rh_chksum() != DztHdrChecksum(hdr)) return 5;
+    }
+  }
+  block->num_hdrs = count;
+  block->file_size = StreamSize(fp);
   return 0;
 }
 

@@ -190,6 +190,34 @@ extern const char* const ReadOneDztHeaderMsg[16];
 // (DztDataOffset); `data_offset` may be null.
 int ReadDztHeaderAt(const char* filename, int* num_hdrs, int* num_traces, int channel, int* header_bytes,
                     DztHdr* hdr, int64_t* data_offset);
+// The header block of a DZT file as stored, for programs that show, check or
+// rewrite the headers themselves.  With the default options nothing is
+// checked but that the bytes are there.
+struct DztHeaderOptions {
+  int max_headers = 4;  // headers read: rh_nchan of the first, held to 1..max_headers (at most 4)
+  // The header editor's rule: the header of channel i must carry the tag
+  // (i << 8) | 0xFF and a right checksum (statuses 4 and 5, header by header
+  // as read; the first header's tag before the zero tail is looked at).
+  bool strict_ids = false;
+  // Only the 1024-byte layout the zero tail proves is taken (statuses 6 and
+  // 7): a header written back in place over 512-byte headers would destroy
+  // the first scans.
+  bool exact_1024 = false;
+};
+struct DztHeaderBlock {
+  int num_hdrs = 0;      // headers read
+  int header_bytes = 0;  // as DztZeroTailHeaderBytes tells (1024, 512, 0 or -1)
+  int64_t file_size = 0;
+  std::array<DztHdr, 4> hdrs;  // a 512-byte header fills the first half, the rest zero
+};
+// Reads the header block of the open file `fp` from its start: the first
+// 1024 bytes, the zero tail, then the other headers at the header size
+// (1024 unless the tail says 512).  Status 0..7 (ReadDztHeaderBlockMsg):
+// 1 a null argument, 2 no first header, 3 a later header cut short, 4-7 by
+// the options.  The stream position moves.
+int ReadDztHeaderBlock(FILE* fp, const DztHeaderOptions& options, DztHeaderBlock* block);
+extern const char* const ReadDztHeaderBlockMsg[8];
+
 // True for the statuses of ReadOneDztHeader after which every output is valid.
 inline bool DztHeaderUsable(int status) { return status == 0 || status >= 9; }
 

@@ -1,7 +1,8 @@
 // Destination of the header printers: a name containing "stdout" or
-// "stderr" selects that stream, any other name a DOS text file that is
-// closed when the destination goes out of scope; when the file cannot be
-// made the text goes to the standard output.
+// "stderr" selects that stream, any other name a DOS text file (CR LF line
+// ends) written through the safe output file and committed when the
+// destination goes out of scope; when the file cannot be made the text goes
+// to the standard output.
 #pragma once
 
 #include <cstdio>
@@ -10,7 +11,9 @@
 #include "platform.h"
 
 struct HdrPrintDest {
-  DosTextFile file;
+  OutputFile file;
+  bool last_was_cr = false;  // a "\r" ended the last text written
+  std::string converted;     // the last text written, in DOS form
   FILE* stream = stdout;
   bool file_failed = false;  // a file was asked for and could not be made
 

@@ -1,6 +1,7 @@
-// HEADEDIT: edits one SIR-10A header of a DZT file in place.  The header is
-// read, shown, checked and changed by HEADEDIT's own code; only the record
-// layout (accessors, offsets, packed dates, checksum) comes from dzt_io.
+// HEADEDIT: edits one SIR-10A header of a DZT file in place.  The header
+// block is read and checked by dzt_io's block reader (with the editor's
+// exact 1024-byte rule); it is shown and changed by HEADEDIT's own code over
+// the record layout (accessors, offsets, packed dates, checksum) of dzt_io.
 #pragma once
 
 #include <cstdint>

@@ -88,26 +88,21 @@ void StoreChecksum(DztHdr* hdr) {
 
 int GetDztHdrs(int* num_hdrs, int64_t* num_traces, DztHdr hdrs[kMaxHdrs], FILE* fp) {
   if (num_hdrs == nullptr || num_traces == nullptr || hdrs == nullptr || fp == nullptr) return 1;
-  std::rewind(fp);
-  if (std::fread(hdrs[0].data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 2;
-  const int nchan = hdrs[0].rh_nchan();
-  const int count = std::clamp(nchan, 1, kMaxHdrs);
-  if (hdrs[0].rh_tag() != 0x00FF) return 4;
-  // Writing 1024 bytes over a block of 512-byte headers would destroy the
-  // first scans, so only the layout the zero tail proves is accepted.
-  int tail = DztZeroTailHeaderBytes(fp, std::max(nchan, 1));
-  if (tail == int(DZT_OLD_HDR_BYTES)) return 6;
-  if (tail != int(DZT_HDR_BYTES)) return 7;
-  if (std::fseek(fp, long(DZT_HDR_BYTES), SEEK_SET) != 0) return 3;
-  for (int i = 0; i < count; ++i) {
-    if (i > 0 && std::fread(hdrs[i].data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 3;
-    if (hdrs[i].rh_tag() != uint16_t((i << 8) | 0xFF)) return 4;
-    if (hdrs[i].rh_chksum() != DztHdrChecksum(hdrs[i])) return 5;
-  }
+  // The headers are written back in place, so only the exact 1024-byte
+  // layout with right tags and checksums is taken; the statuses are the
+  // block reader's.
+  DztHeaderOptions options;
+  options.max_headers = kMaxHdrs;
+  options.strict_ids = true;
+  options.exact_1024 = true;
+  DztHeaderBlock block;
+  const int status = ReadDztHeaderBlock(fp, options, &block);
+  if (status != 0) return status;
+  const int count = block.num_hdrs;
+  std::copy_n(block.hdrs.begin(), count, hdrs);
   *num_hdrs = count;
-  int64_t size = StreamSize(fp);
   int64_t scan_bytes = int64_t(hdrs[0].rh_nsamp()) * hdrs[0].rh_bits() / 8;
-  int64_t data = size - int64_t(count) * int64_t(DZT_HDR_BYTES);
+  int64_t data = block.file_size - int64_t(count) * int64_t(DZT_HDR_BYTES);
   *num_traces = scan_bytes > 0 && data > 0 ? data / scan_bytes : 0;
   return 0;
 }
@@ -157,15 +152,15 @@ std::string DecodeProcHist(const DztHdr& hdr) {
 int PrintOneDztHeader(int header_bytes, int64_t num_traces, const char* dest, const char* filename,
                       const DztHdr& hdr) {
   const bool console = IsConsole(dest);
-  DosTextFile file;
+  OutputFile file;
   FILE* out = nullptr;
   if (std::strstr(dest, "stdout") != nullptr) {
     out = stdout;
   } else if (std::strstr(dest, "stderr") != nullptr) {
     out = stderr;
   } else {
-    if (!file.Open(dest, "w")) return 1;
-    out = file.file.get();
+    if (!file.Open(dest)) return 1;
+    out = file.Stream();
   }
   std::fprintf(out, "SIR-10A header for file %s:\n", filename);
   std::fprintf(out, "number of headers    = %d\n", int(hdr.rh_nchan()));
@@ -197,7 +192,7 @@ int PrintOneDztHeader(int header_bytes, int64_t num_traces, const char* dest, co
   std::fprintf(out, "range in meters      = %f\n", double(hdr.rh_depth()));
   if (header_bytes == int(DZT_OLD_HDR_BYTES)) {
     PauseForKey(out, console);
-    return file.IsOpen() && !file.Close() ? 1 : 0;
+    return file.IsOpen() && !file.Commit() ? 1 : 0;
   }
   const char* reserved = reinterpret_cast<const char*>(hdr.rh_reserved());
   std::fprintf(out, "reserved             = %s\n", std::string(reserved, strnlen(reserved, 32)).c_str());
@@ -237,7 +232,7 @@ int PrintOneDztHeader(int header_bytes, int64_t num_traces, const char* dest, co
       std::fprintf(out, "%s\n", hist.c_str());
   }
   std::fflush(out);
-  return file.IsOpen() && !file.Close() ? 1 : 0;
+  return file.IsOpen() && !file.Commit() ? 1 : 0;
 }
 
 HdrLayout DescribeLayout(const DztHdr& hdr) {

@@ -1,6 +1,6 @@
 // MARKFIND: lists the tick marks of a DZT file and saves their scan numbers
-// as an MRK file.  It reads the header with code of its own; only the
-// record layout comes from dzt_io.
+// as an MRK file.  The first header comes from dzt_io's header block reader
+// and the scans from the trace reader; MARKFIND checks the layout itself.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +21,12 @@ struct MarkScan {
   int64_t scans_read = 0;
   bool reached_max = false;
 };
-// Reads whole scans of `scan_bytes` from the current position of `fp` until
-// the file ends or `max_ticks` marks are found; the mark sample lies at
-// `mark_offset` within each scan.  False when no buffer could be had.
-bool FindMarks(FILE* fp, int64_t scan_bytes, int64_t mark_offset, int bits, int64_t max_ticks, MarkScan* out);
+// Reads whole scans of `scan_bytes` of `filename` from byte `data_offset`
+// until the file ends or `max_ticks` marks are found; the mark sample lies
+// at `mark_offset` within each scan.  False when the scans cannot be opened
+// or no buffer could be had.
+bool FindMarks(const char* filename, int64_t data_offset, int64_t scan_bytes, int64_t mark_offset, int bits,
+               int64_t max_ticks, MarkScan* out);
 
 // The MRK file's text (LF line ends; written as CR LF).
 std::string MrkText(const std::vector<int64_t>& marks);

@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dzt_io.h"
+#include "radarfile.h"
 #include "markfind.h"
-#include "guarded_alloc.h"
 #include "platform.h"
 
 namespace markfind {
@@ -15,8 +14,6 @@ namespace {
 
 enum Status { kDone = 0, kNoOpen = 1, kBadHeader = 2, kNoMemory = 3, kBadMaxTicks = 4, kNotSaved = 5 };
 
-// Bytes read at once: whole scans, about a megabyte.
-constexpr int64_t kBlockBytes = int64_t(1) << 20;
 // Longest file name taken from a typed answer.
 constexpr size_t kMaxTypedName = 80;
 
@@ -114,18 +111,16 @@ bool IsTickMark(const uint8_t* sample, int bits) {
   }
 }
 
-bool FindMarks(FILE* fp, int64_t scan_bytes, int64_t mark_offset, int bits, int64_t max_ticks, MarkScan* out) {
-  const int64_t per_block = std::max<int64_t>(1, kBlockBytes / scan_bytes);
-  const int64_t block_bytes = per_block * scan_bytes;
-  std::vector<uint8_t> block;
-  if (!GuardedResize(block, uint64_t(block_bytes))) return false;
+bool FindMarks(const char* filename, int64_t data_offset, int64_t scan_bytes, int64_t mark_offset, int bits,
+               int64_t max_ticks, MarkScan* out) {
+  GprTraceReader reader;
+  if (reader.Open(filename, GprRecordFacts(data_offset, scan_bytes)) != 0) return false;
   const bool can_mark = (bits == 8 || bits == 16 || bits == 32) && mark_offset + bits / 8 <= scan_bytes;
-  for (;;) {
-    size_t got = std::fread(block.data(), 1, block.size(), fp);
-    int64_t whole = int64_t(got) / scan_bytes;
+  const uint8_t* block = nullptr;
+  for (int64_t whole; (whole = reader.NextBlock(0, &block)) > 0;) {
     for (int64_t k = 0; k < whole; ++k) {
       ++out->scans_read;
-      if (can_mark && IsTickMark(block.data() + k * scan_bytes + mark_offset, bits)) {
+      if (can_mark && IsTickMark(block + k * scan_bytes + mark_offset, bits)) {
         out->marks.push_back(out->scans_read - 1);
         if (int64_t(out->marks.size()) >= max_ticks) {
           out->reached_max = true;
@@ -133,8 +128,8 @@ bool FindMarks(FILE* fp, int64_t scan_bytes, int64_t mark_offset, int bits, int6
         }
       }
     }
-    if (got < block.size()) return true;
   }
+  return true;
 }
 
 std::string MrkText(const std::vector<int64_t>& marks) {
@@ -169,11 +164,14 @@ int RunMarkfind(int argc, char** argv) {
     std::printf("\nERROR: Unable to open file %s\n", name);
     return kNoOpen;
   }
-  DztHdr hdr;
-  if (std::fread(hdr.data(), 1, DZT_HDR_BYTES, file.get()) != DZT_HDR_BYTES) {
+  DztHeaderOptions first_only;
+  first_only.max_headers = 1;
+  DztHeaderBlock block;
+  if (ReadDztHeaderBlock(file.get(), first_only, &block) != 0) {
     std::printf("\nERROR: short count from fread() of file %s\n", name);
     return kBadHeader;
   }
+  const DztHdr& hdr = block.hdrs[0];
   const int nchan = hdr.rh_nchan(), bits = hdr.rh_bits(), nsamp = hdr.rh_nsamp();
   if (nchan < 1 || bits < 8 || nsamp < 2) {
     std::printf("\nERROR: header of file %s gives %d channels, %d bits and %d samples per scan; "
@@ -182,26 +180,21 @@ int RunMarkfind(int argc, char** argv) {
     return kBadHeader;
   }
   // Older files have 512-byte headers; their zero tail tells.
-  int header_bytes = DztZeroTailHeaderBytes(file.get(), nchan) == int(DZT_OLD_HDR_BYTES)
-                         ? int(DZT_OLD_HDR_BYTES)
-                         : int(DZT_HDR_BYTES);
+  const int header_bytes = block.header_bytes == int(DZT_OLD_HDR_BYTES) ? int(DZT_OLD_HDR_BYTES) : int(DZT_HDR_BYTES);
   const int64_t sample_bytes = bits / 8;
   const int64_t scan_bytes = sample_bytes * nsamp * nchan;
-  if (std::fseek(file.get(), long(nchan) * header_bytes, SEEK_SET) != 0) {
-    std::printf("\nERROR: short count from fread() of file %s\n", name);
-    return kBadHeader;
-  }
   std::printf("\nMARKFIND is finding tick marks in %s ...", name);
   std::fflush(stdout);
   MarkScan scan;
   // A file too short for one scan has none to read: nothing is allocated.
-  const int64_t data_bytes = StreamSize(file.get()) - int64_t(nchan) * header_bytes;
-  if (data_bytes >= scan_bytes && !FindMarks(file.get(), scan_bytes, sample_bytes, bits, max_ticks, &scan)) {
+  const int64_t data_offset = int64_t(nchan) * header_bytes;
+  const int64_t data_bytes = block.file_size - data_offset;
+  file.Close();
+  if (data_bytes >= scan_bytes && !FindMarks(name, data_offset, scan_bytes, sample_bytes, bits, max_ticks, &scan)) {
     std::printf("\nERROR: Unable to allocate temporary storage.");
     return kNoMemory;
   }
   EraseConsoleLine(73);
-  file.Close();
   if (scan.reached_max) std::printf("\nWARNING: Maximum number of tick marks found, possibly before EOF.");
   ListMarks(scan, name);
   std::string target = argc > 3 ? argv[3] : AskForName();
