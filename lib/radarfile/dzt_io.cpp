@@ -252,3 +252,54 @@ int ReadDztHeaderAt(const char* filename, int* num_hdrs, int* num_traces, int ch
   if (tag_flag) return 9;
   return 0;
 }
+
+// ---------------------------------------------------------------- the viewer's test
+bool IsDztViewName(std::string_view filename) {
+  const size_t dot = FirstDotOfLastComponent(filename);
+  if (dot == std::string_view::npos) return false;
+  const std::string_view ext = filename.substr(dot);
+  if (ext.size() < 4) return false;
+  for (const char* e : {".dzt", ".DZT", ".czt", ".CZT"})
+    if (ext.substr(0, 4) == e) return true;
+  return false;
+}
+
+namespace {
+
+int TestViewHeadersFromStart(FILE* fp, DztViewHeaders& out) {
+  std::rewind(fp);
+  DztHdr& first = out.hdr[0];
+  if (std::fread(first.data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 2;
+  out.count = 1;
+  out.channels = first.rh_nchan();
+  // Four headers at most: any other count is no DZT file here.
+  if (out.channels < 1 || out.channels > kDztViewMaxChannels) return 1;
+  for (int k = 1; k < out.channels; ++k) {
+    if (std::fread(out.hdr[size_t(k)].data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 3;
+    out.count = k + 1;
+  }
+  int status = 0;
+  for (int k = 0; k < out.channels; ++k) {
+    const DztHdr& h = out.hdr[size_t(k)];
+    if (h.rh_tag() != uint16_t(k * 256 + 0xFF)) status = 4;
+    if (DztHdrChecksum(h) != h.rh_chksum()) status = kDztViewChecksumFailed;
+  }
+  const int64_t size = StreamSize(fp);
+  const int64_t scan_bytes = int64_t(first.rh_nsamp()) * first.rh_bits() / 8;
+  const int64_t header_bytes = int64_t(out.channels) * int64_t(DZT_HDR_BYTES);
+  if (size > header_bytes && scan_bytes > 0) out.num_scans = (size - header_bytes) / scan_bytes;
+  return status;
+}
+
+}  // namespace
+
+int TestDztViewHeaders(const char* filename, FILE* fp, DztViewHeaders* out) {
+  *out = DztViewHeaders{};
+  if (filename == nullptr || fp == nullptr || !IsDztViewName(filename)) {
+    if (fp != nullptr) std::rewind(fp);
+    return 1;
+  }
+  const int status = TestViewHeadersFromStart(fp, *out);
+  std::rewind(fp);
+  return status;
+}

@@ -221,6 +221,29 @@ extern const char* const ReadDztHeaderBlockMsg[8];
 // True for the statuses of ReadOneDztHeader after which every output is valid.
 inline bool DztHeaderUsable(int status) { return status == 0 || status >= 9; }
 
+// ---------------------------------------------------------------- the viewer's test
+// The viewer takes a file for DZT by its name and its headers alone: an
+// extension (from the first '.' of the last path component) starting with
+// ".dzt", ".DZT", ".czt" or ".CZT", then rh_nchan (1..4) headers of 1024
+// bytes read from the start of the stream.  Each header's tag (k x 256 +
+// 0xFF for channel k) and checksum are checked; the last header found wrong
+// sets the status.  The scan count is the bytes after the headers over one
+// channel's trace bytes of the first header.
+constexpr int kDztViewMaxChannels = 4;
+struct DztViewHeaders {
+  int count = 0;                 // headers read
+  int channels = 0;              // rh_nchan of the first header
+  int64_t num_scans = 0;
+  std::array<DztHdr, kDztViewMaxChannels> hdr{};
+};
+bool IsDztViewName(std::string_view filename);
+// Status 0 (sound), 1 (not a DZT name, or a channel count outside 1..4), 2
+// (the first header is short), 3 (a further header is short), 4 (a tag is
+// wrong) or -5 (a checksum is wrong: still a DZT file).  The stream is
+// rewound before and after.
+int TestDztViewHeaders(const char* filename, FILE* fp, DztViewHeaders* out);
+constexpr int kDztViewChecksumFailed = -5;
+
 // ---------------------------------------------------------------- listing
 // Turns the coded processing-history area (`size` bytes at `coded`) into one
 // text line per step, stopping once the text exceeds `max_len` characters
@@ -248,6 +271,22 @@ std::span<const DztAntennaModel> DztAntennaModels();
 // looked up in the antenna-model table ("1 GHz" is 1000, "2.5 GHz" 2500,
 // "unknown" 0).
 int DztAntennaFrequencyMHz(const std::string& antname);
+// The frequency text of the first model of the table whose code occurs
+// anywhere in `antname`, or null when none does.
+const char* DztAntennaFrequencyText(std::string_view antname);
+
+// How DztDateText writes a date.  The defaults are the header listing's
+// form ("no date" alone for month 0, the hour without a leading zero); the
+// viewer writes every date whole with two-digit hours.
+struct DztDateTextOptions {
+  bool month_zero_alone = true;  // month 0: "no date" and nothing else
+  bool two_digit_hour = false;   // "(09:05:30)" rather than "(9:05:30)"
+};
+// "Mon d, yyyy (h:mm:ss)" of a header date; a month above 12 is "error".
+std::string DztDateText(const DztDateStruct& date, const DztDateTextOptions& options = {});
+// The zero-terminated text at `off` of the header, at most `width`
+// characters and never beyond the header's end ("" for an offset past it).
+std::string DztHeaderString(const DztHdr& hdr, size_t off, size_t width);
 // The DZT time-zero sample of a header's position and range (0 when the
 // range or the sample count is not above 0).
 int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp);

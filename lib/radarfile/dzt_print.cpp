@@ -103,24 +103,12 @@ void PauseListing(const HdrPrintDest& out) {
   std::printf("\n");
 }
 
-const char* MonthText(unsigned month) {
-  static const char* const names[] = {"no date", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                      "Jul",     "Aug", "Sep", "Oct", "Nov", "Dec"};
-  return month <= 12 ? names[month] : "error";
-}
-
 constexpr DztAntennaModel kAntennaModels[] = {
     {"0000", "unknown"},     {"3112", "80 MHz"},   {"3224", "15/45/80 MHz"}, {"3207", "100 MHz"},
     {"3020", "120 MHz"},     {"3110", "120 MHz"},  {"3105", "300 MHz"},      {"3205", "300 MHz"},
     {"3102", "500 MHz"},     {"3101", "900 MHz"},  {"3100", "1000 MHz"},     {"4208", "1 GHz"},
     {"4205", "2.5 GHz"},     {"5103", "400 MHz"},  {"5106", "200 MHz"},
 };
-
-const char* AntennaFrequency(const std::string& antname) {
-  for (const auto& m : kAntennaModels)
-    if (antname.find(m.code) != std::string::npos) return m.frequency;
-  return nullptr;
-}
 
 const char* DtypeText(uint8_t dtype) {
   switch (dtype) {
@@ -137,22 +125,7 @@ const char* DtypeText(uint8_t dtype) {
 }
 
 void PrintDate(HdrPrintDest& out, const char* label, const DztDateStruct& d) {
-  if (d.month == 0) {
-    out.Printf("%s= no date\n", label);
-    return;
-  }
-  out.Printf("%s= %s %d, %d (%d:%02d:%02d)\n", label, MonthText(d.month), int(d.day), int(d.year + 1980),
-             int(d.hour), int(d.min), int(d.sec2 * 2));
-}
-
-// The zero-terminated string at `off`, cut at the end of the header.
-std::string StringInHeader(const DztHdr& hdr, size_t off, size_t width) {
-  if (off >= DZT_HDR_BYTES) return {};
-  if (width > DZT_HDR_BYTES - off) width = DZT_HDR_BYTES - off;
-  const uint8_t* p = hdr.data() + off;
-  size_t n = 0;
-  while (n < width && p[n] != 0) ++n;
-  return std::string(reinterpret_cast<const char*>(p), n);
+  out.Printf("%s= %s\n", label, DztDateText(d).c_str());
 }
 
 void PrintRangeGain(HdrPrintDest& out, const DztHdr& hdr) {
@@ -207,7 +180,7 @@ int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, co
   out.Printf("top pos. in meters   = %f\n", double(hdr.rh_top()));
   out.Printf("range in meters      = %f\n", double(hdr.rh_depth()));
   out.Printf("reserved             = %s\n",
-             StringInHeader(hdr, dzt_off::rh_reserved, DZT_RESERVED_BYTES).c_str());
+             DztHeaderString(hdr, dzt_off::rh_reserved, DZT_RESERVED_BYTES).c_str());
   if (hdr.rh_dtype() != 0 || hdr.rh_bits() == 8) {
     const char* type = DtypeText(hdr.rh_dtype());
     if (type != nullptr)
@@ -217,7 +190,7 @@ int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, co
   }
   std::string antname = hdr.rh_antname();
   out.Printf("antenna name         = %s", antname.c_str());
-  if (const char* freq = AntennaFrequency(antname)) out.Printf(" (%s)", freq);
+  if (const char* freq = DztAntennaFrequencyText(antname)) out.Printf(" (%s)", freq);
   out.Printf("\n");
   out.Printf("active channels mask = 0x%04X\n", unsigned(hdr.rh_chanmask()));
   out.Printf("this file name       = %s\n", hdr.rh_name().c_str());
@@ -233,7 +206,7 @@ int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, co
   if (hdr.rh_text() == 0)
     out.Printf("no comments\n");
   else
-    out.Printf("comments =\n%s\n", StringInHeader(hdr, hdr.rh_text(), DZT_HDR_BYTES).c_str());
+    out.Printf("comments =\n%s\n", DztHeaderString(hdr, hdr.rh_text(), DZT_HDR_BYTES).c_str());
   if (hdr.rh_nproc() == 0) {
     out.Printf("no processing history\n");
   } else {
@@ -254,6 +227,30 @@ int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, co
 }
 
 std::span<const DztAntennaModel> DztAntennaModels() { return kAntennaModels; }
+
+const char* DztAntennaFrequencyText(std::string_view antname) {
+  for (const auto& m : kAntennaModels)
+    if (antname.find(m.code) != std::string_view::npos) return m.frequency;
+  return nullptr;
+}
+
+std::string DztDateText(const DztDateStruct& date, const DztDateTextOptions& options) {
+  static const char* const kMonths[] = {"no date", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul",     "Aug", "Sep", "Oct", "Nov", "Dec"};
+  if (date.month == 0 && options.month_zero_alone) return kMonths[0];
+  return FormatText(options.two_digit_hour ? "%s %d, %d (%02d:%02d:%02d)" : "%s %d, %d (%d:%02d:%02d)",
+                    date.month <= 12 ? kMonths[date.month] : "error", int(date.day), int(date.year + 1980),
+                    int(date.hour), int(date.min), int(date.sec2 * 2));
+}
+
+std::string DztHeaderString(const DztHdr& hdr, size_t off, size_t width) {
+  if (off >= DZT_HDR_BYTES) return {};
+  if (width > DZT_HDR_BYTES - off) width = DZT_HDR_BYTES - off;
+  const uint8_t* p = hdr.data() + off;
+  size_t n = 0;
+  while (n < width && p[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
 
 int DztAntennaFrequencyMHz(const std::string& antname) {
   std::string model = antname.substr(0, 4);

@@ -13,3 +13,4 @@
 #include "zr_util1.h"
 #include "sgy_io.h"
 #include "ss_io.h"
+#include "ramac_io.h"

@@ -100,13 +100,15 @@ void SwapReelHdr(SegyReelHdr* hdr) {
 }
 
 ReelRead ReadReelFromStream(FILE* fp, int* byte_order, int64_t* num_traces, SegyReelHdr* hdr,
-                            bool check_format) {
+                            bool check_format, const SegyReelReadOptions& options = {}) {
   if (std::fread(hdr->b, 1, kSegyReelHdrBytes, fp) != size_t(kSegyReelHdrBytes))
     return ReelRead::kShort;
   // A format code above 255 read little-endian is a small code stored
   // big-endian.
-  if (SegyTextIsEbcdic(hdr->b)) EbcdicToAscii(hdr->b, kSegyTextBytes);
-  if (GetLeI16(hdr->b + kSgyFormatCode) > 255) {
+  if (options.ebcdic_to_ascii && SegyTextIsEbcdic(hdr->b)) EbcdicToAscii(hdr->b, kSegyTextBytes);
+  const int format_as_stored =
+      options.order_by_unsigned_format ? int(GetLeU16(hdr->b + kSgyFormatCode)) : int(GetLeI16(hdr->b + kSgyFormatCode));
+  if (format_as_stored > 255) {
     *byte_order = 1;
     SwapReelHdr(hdr);
   } else {
@@ -221,10 +223,11 @@ int ReadSegyReelHdr(const char* filename, int* byte_order, int64_t* num_traces, 
   return 0;
 }
 
-int GetSegyReelHdr(int* byte_order, int64_t* num_traces, SegyReelHdr* hdr, FILE* fp) {
+int GetSegyReelHdr(int* byte_order, int64_t* num_traces, SegyReelHdr* hdr, FILE* fp,
+                   const SegyReelReadOptions& options) {
   if (byte_order == nullptr || num_traces == nullptr || hdr == nullptr || fp == nullptr) return 1;
   std::rewind(fp);
-  switch (ReadReelFromStream(fp, byte_order, num_traces, hdr, false)) {
+  switch (ReadReelFromStream(fp, byte_order, num_traces, hdr, false, options)) {
     case ReelRead::kOk: return 0;
     case ReelRead::kShort: return 2;
     case ReelRead::kTellFailed: return 3;

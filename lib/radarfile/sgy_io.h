@@ -139,10 +139,19 @@ enum SegyTraceField : int {
 // after it.  *byte_order is 1 for a big-endian file, else 0; *num_traces is -1 until it is known.
 // Status 0..8 (ReadSegyReelHdrMsg).
 int ReadSegyReelHdr(const char* filename, int* byte_order, int64_t* num_traces, SegyReelHdr* hdr);
+// How a reel header is taken.  The defaults are the suite's readers'; the
+// viewer keeps the text as stored and tells the byte order by the format
+// code read as an unsigned number.
+struct SegyReelReadOptions {
+  bool ebcdic_to_ascii = true;           // an EBCDIC text becomes ASCII
+  bool order_by_unsigned_format = false; // big-endian when the little-endian format code,
+                                         // read unsigned, is above 255 (else read signed)
+};
 // The same on a stream the caller holds open: rewinds it, reads the header
 // and leaves the stream at byte 3600.  No format-code test.
 // Status 0..4 (GetSegyReelHdrMsg).
-int GetSegyReelHdr(int* byte_order, int64_t* num_traces, SegyReelHdr* hdr, FILE* fp);
+int GetSegyReelHdr(int* byte_order, int64_t* num_traces, SegyReelHdr* hdr, FILE* fp,
+                   const SegyReelReadOptions& options = {});
 // Reads the next trace: its header and `sample_bytes` bytes of samples.
 // With byte_order 1 the header fields and the samples (at most
 // `num_samples`, never more than the block holds) are put in host order.

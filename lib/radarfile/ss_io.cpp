@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "gen_io.h"
 #include "hdr_print.h"
+#include "text_scan.h"
 #include "zr_util1.h"
 
 const char* const GetSsHdFileMsg[6] = {
@@ -534,4 +536,86 @@ int SaveSsHdFile(const GprHeaderValues& v, OutputFile& hd, SsHdLayout layout) {
                       TextOrNull(v.source_filename), TextOrNull(v.job_number), TextOrNull(v.title1),
                       TextOrNull(v.title2), v.traces_per_sec, v.meters_per_mark, int(v.gain_pts.size()),
                       v.gain_pts.empty() ? nullptr : v.gain_pts.data(), layout);
+}
+
+// ---------------------------------------------------------------- the viewer's test
+namespace {
+
+bool KeyStartsWith(const std::string& text, const char* key) {
+  return text.compare(0, std::strlen(key), key) == 0;
+}
+
+void ReadHdView(FILE* fp, SsHdView& hd) {
+  std::string line;
+  bool title_done = false;
+  bool first = true;
+  const size_t max = kSsHdViewCommentMax;
+  while (ReadHeaderLine(fp, line)) {
+    if (IsSkippedHeaderLine(line)) continue;
+    if (!title_done) {
+      if (first) {
+        first = false;
+        continue;
+      }
+      if (line.size() >= 6 && line[2] == '/' && line[5] == '/') {
+        hd.date = line.substr(0, 8);
+        title_done = true;
+      } else {
+        AppendLimited(hd.comment, line, max);
+        AppendLimited(hd.comment, "\n", max);
+      }
+      continue;
+    }
+    const std::vector<std::string> words = SplitHeaderWords(line, "=");
+    const std::string key = words.empty() ? std::string() : words[0];
+    const char* value = words.size() > 1 ? words[1].c_str() : "";
+    if (KeyStartsWith(key, kGprCardKeys[kKeyTraces])) hd.num_scans = HeaderLongValue(value);
+    else if (KeyStartsWith(key, kGprCardKeys[kKeySamples])) hd.samples = int(HeaderLongValueInInt(value));
+    else if (KeyStartsWith(key, kGprCardKeys[kKeyTimeZero])) hd.time_zero = HeaderIntValue(value);
+    else if (KeyStartsWith(key, kGprCardKeys[kKeyWindow])) hd.time_window = std::atof(value);
+    else if (KeyStartsWith(key, kGprCardKeys[kKeyStart])) hd.start_position = std::atof(value);
+    else if (KeyStartsWith(key, kGprCardKeys[kKeyFinal])) hd.final_position = std::atof(value);
+    else if (KeyStartsWith(key, kGprCardKeys[kKeyStep])) hd.step = std::atof(value);
+    else if (KeyStartsWith(key, kGprCardKeys[kKeyFrequency])) hd.frequency = std::atof(value);
+    else if (KeyStartsWith(key, kGprCardKeys[kKeySeparation])) hd.antenna_separation = std::atof(value);
+    else {
+      for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) AppendLimited(hd.comment, "=", max);
+        AppendLimited(hd.comment, words[i], max);
+      }
+      AppendLimited(hd.comment, "\n", max);
+    }
+  }
+}
+
+// The part of the first trace header the test looks at: up to the window.
+constexpr size_t kViewTraceHdrBytes = 100;
+
+int TestDt1HdViewFromStart(const char* filename, FILE* fp, SsHdView& hd, std::string& hd_name) {
+  std::rewind(fp);
+  uint8_t th[kViewTraceHdrBytes];
+  if (std::fread(th, 1, sizeof th, fp) != sizeof th) return 1;
+  if (GetLeF32(th + 4 * kSsBytesPerSample) != 2.0f) return 1;
+  hd_name = ReplaceExtension(filename, ".hd");
+  FileHandle f(OpenFile(hd_name, "rb"));
+  if (!f || !IsRegularFile(hd_name)) return 2;
+  ReadHdView(f.get(), hd);
+  const float header_samples = GetLeF32(th + 4 * kSsSamples);
+  const float header_window = GetLeF32(th + 4 * kSsTimeWindow);
+  if (!std::isfinite(header_samples) || std::fabs(header_samples) > 1e9f) return 1;
+  if (hd.samples != int(header_samples)) return 1;
+  // The window compared as the trace header holds it, in single precision.
+  if (!(std::fabs(hd.time_window) <= FLT_MAX) || float(hd.time_window) != header_window) return 1;
+  return 0;
+}
+
+}  // namespace
+
+int TestDt1HdView(const char* filename, FILE* fp, SsHdView* out, std::string* hd_name) {
+  *out = SsHdView{};
+  std::string name;
+  const int status = filename != nullptr && fp != nullptr ? TestDt1HdViewFromStart(filename, fp, *out, name) : 1;
+  if (fp != nullptr) std::rewind(fp);
+  if (hd_name != nullptr) *hd_name = name;
+  return status;
 }

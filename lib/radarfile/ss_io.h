@@ -147,6 +147,32 @@ void PrintSsHdInfo(const char* dest, const char* filename, const SsHdInfo* info,
                    SsHdPrintStyle style);
 void PrintSsTraceHdr(const char* dest, const SsTraceHdr* hdr);
 
+// ---------------------------------------------------------------- the viewer's test
+// What the viewer takes from a DT1 file's first trace header and its HD
+// file.  The HD lines are cut to 79 characters; skipped lines as the other
+// text headers; the first line is the job, the lines up to the date line
+// (a '/' at columns 3 and 6) are the title, then "KEY=value" lines whose
+// key starts with an HD key; any other line goes to the comment.
+struct SsHdView {
+  int64_t num_scans = 0;        // NUMBER OF TRACES
+  int samples = 0;              // NUMBER OF PTS/TRC
+  int time_zero = 0;            // TIMEZERO AT POINT
+  double time_window = 0;       // TOTAL TIME WINDOW (ns)
+  double start_position = 0;    // STARTING POSITION
+  double final_position = 0;    // FINAL POSITION
+  double step = 0;              // STEP SIZE USED
+  double frequency = 0;         // NOMINAL FREQUENCY (MHz)
+  double antenna_separation = 0;
+  std::string date;             // first 8 characters of the date line
+  std::string comment;          // title lines and unknown lines, at most 1040 characters
+};
+constexpr size_t kSsHdViewCommentMax = 1040;
+// Status 0 (a DT1 file: its first trace header's bytes per sample is 2.0
+// and the HD file's samples and window equal the header's), 1 (not one) or
+// 2 (no HD file beside it; `hd_name` receives the name looked for).  The
+// stream is read from its start and rewound.
+int TestDt1HdView(const char* filename, FILE* fp, SsHdView* out, std::string* hd_name);
+
 extern const char* const GetSsHdFileMsg[6];
 extern const char* const GetSsTraceMsg[4];
 extern const char* const SaveSsHdFileMsg[4];

@@ -1,10 +1,14 @@
 #include "text_scan.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+
+#include "platform.h"
 
 namespace {
 constexpr int64_t kIntegerBound = 1000000000000000000LL;
@@ -41,4 +45,46 @@ std::optional<int> ScanLeadingInt(std::string_view s, bool* out_of_range) {
   if (out_of_range != nullptr) *out_of_range = too_large;
   if (!v || too_large) return std::nullopt;
   return int(*v);
+}
+
+bool ReadHeaderLine(FILE* fp, std::string& line, size_t limit) {
+  if (!ReadTextLine(fp, line)) return false;
+  while (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > limit) line.resize(limit);
+  return true;
+}
+
+bool IsSkippedHeaderLine(const std::string& line) {
+  return line.empty() || line == " " || line.compare(0, 2, "  ") == 0 || line.compare(0, 2, "/*") == 0;
+}
+
+std::vector<std::string> SplitHeaderWords(const std::string& line, const char* seps) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : line) {
+    if (std::strchr(seps, c) != nullptr) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+int HeaderIntValue(const char* text) {
+  const double v = std::strtod(text, nullptr);
+  return std::isfinite(v) ? int(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
+}
+
+int64_t HeaderLongValue(const char* text) { return std::strtoll(text, nullptr, 10); }
+
+int64_t HeaderLongValueInInt(const char* text) {
+  return std::clamp<int64_t>(HeaderLongValue(text), INT32_MIN, INT32_MAX);
+}
+
+void AppendLimited(std::string& out, std::string_view text, size_t max) {
+  if (out.size() >= max) return;
+  out.append(text.substr(0, max - out.size()));
 }

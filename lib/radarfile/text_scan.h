@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 #include <optional>
 #include <string_view>
 
@@ -21,3 +24,25 @@ std::optional<double> ScanLeadingNumber(std::string_view s, size_t* used = nullp
 // The leading integer of `s` when it fits in an int.  `out_of_range` (when
 // given) tells a number too large from no number at all.
 std::optional<int> ScanLeadingInt(std::string_view s, bool* out_of_range = nullptr);
+
+// ---------------------------------------------------------------- header text lines
+// The viewer's reading of the "KEY = value" text headers (HD and .rad
+// files): lines without their trailing carriage returns, each cut to
+// `limit` characters (the rest of a long line is dropped, not read as a
+// further line).
+
+constexpr size_t kHeaderLineLimit = 79;
+bool ReadHeaderLine(FILE* fp, std::string& line, size_t limit = kHeaderLineLimit);
+// Lines the header readers pass over: empty, one blank, starting with two
+// blanks, or starting with "/*".
+bool IsSkippedHeaderLine(const std::string& line);
+// The words of a line split at any of `seps` (empty words dropped).
+std::vector<std::string> SplitHeaderWords(const std::string& line, const char* seps);
+// A header value as a whole number held inside int (strtod, then clamped;
+// 0 for a value that is not finite).
+int HeaderIntValue(const char* text);
+// A header value as strtoll reads it, and the same held inside int.
+int64_t HeaderLongValue(const char* text);
+int64_t HeaderLongValueInInt(const char* text);
+// Appends `text` to `out` while `out` holds fewer than `max` characters.
+void AppendLimited(std::string& out, std::string_view text, size_t max);

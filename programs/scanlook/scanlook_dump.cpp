@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "radarfile.h"
+
 std::string EpsDumpName(const std::string& data_name) {
   if (data_name.empty()) return "scanlook.eps";
   return ReplaceExtension(data_name, ".eps");
@@ -66,19 +68,26 @@ std::vector<int> ShownDumpScans(std::span<const int> column_map, int left, int v
   return scans;
 }
 
-int CopyDumpScans(FILE* data, const ScanDumpLayout& layout, std::span<const int> scans, OutputFile& out,
+int CopyDumpScans(const char* data_name, const ScanDumpLayout& layout, std::span<const int> scans, OutputFile& out,
                   int* failed_scan) {
-  const int64_t size = StreamSize(data);
+  // Whole scans as stored, through the library's trace reader.
+  GprFileFacts facts;
+  facts.data_type = ELEM_U8;
+  facts.channels = 1;
+  facts.data_offset = layout.file_header;
+  facts.trace_bytes = layout.bytes_per_scan;
   const int64_t bytes = int64_t(layout.samples) * 2;
-  std::vector<char> buffer(size_t(std::max<int64_t>(bytes, 0)));
+  GprTraceReader reader;
+  const bool open = layout.sample_offset >= 0 && layout.sample_offset + bytes <= layout.bytes_per_scan &&
+                    reader.Open(data_name, facts) == 0;
   for (int scan : scans) {
-    const int64_t at = layout.file_header + int64_t(scan) * layout.bytes_per_scan + layout.sample_offset;
-    if (scan < 0 || size < 0 || at + bytes > size || fseeko(data, at, SEEK_SET) != 0 ||
-        std::fread(buffer.data(), 1, buffer.size(), data) != buffer.size()) {
+    const uint8_t* record = nullptr;
+    if (open && scan >= 0) reader.Seek(scan);
+    if (!open || scan < 0 || reader.NextBlock(1, &record) != 1) {
       if (failed_scan != nullptr) *failed_scan = scan;
       return 1;
     }
-    if (!out.Write(buffer.data(), buffer.size())) return 2;
+    if (!out.Write(record + layout.sample_offset, size_t(bytes))) return 2;
   }
   return 0;
 }

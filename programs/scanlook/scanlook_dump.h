@@ -38,10 +38,10 @@ struct ScanDumpLayout {
   int64_t sample_offset = 0;   // bytes from the scan's start to the channel's first sample
   int samples = 0;             // 16-bit samples per trace
 };
-// Copies the 16-bit samples of each listed scan from `data` into `out`.
-// Status 0, 1 when a scan cannot be read (its number in `failed_scan`),
-// 2 when a write failed.
-int CopyDumpScans(FILE* data, const ScanDumpLayout& layout, std::span<const int> scans, OutputFile& out,
+// Copies the 16-bit samples of each listed scan of the file `data_name`
+// into `out`.  Status 0, 1 when a scan cannot be read (its number in
+// `failed_scan`), 2 when a write failed.
+int CopyDumpScans(const char* data_name, const ScanDumpLayout& layout, std::span<const int> scans, OutputFile& out,
                   int* failed_scan);
 
 // The debug file's closing lines: "num_scans=%ld" and the column map of the

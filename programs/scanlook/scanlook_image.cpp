@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <thread>
 
 #include "guarded_alloc.h"
@@ -67,8 +68,17 @@ int ReadFailed(int64_t scan) {
   return kReadFailed;
 }
 
-bool SeekTo(FILE* fp, int64_t offset) { return offset >= 0 && fseeko(fp, off_t(offset), SEEK_SET) == 0; }
-
+// The scans of the file as the library's trace reader delivers them: each
+// scan one record of bytes as stored, after the file header (every layout
+// shown here is little-endian, so nothing is reversed).
+GprFileFacts ScanRecordFacts(const ScanlookInfo& info) {
+  GprFileFacts facts;
+  facts.data_type = ELEM_U8;
+  facts.channels = 1;
+  facts.data_offset = info.file_header_bytes;
+  facts.trace_bytes = info.bytes_per_scan;
+  return facts;
+}
 
 // What the reading of one part of the range needs.
 struct ReadPlan {
@@ -88,58 +98,73 @@ struct PartResult {
   std::vector<int> marks;      // image columns of marked scans, ascending
 };
 
-// Reads scans k_begin .. k_end - 1 of the range with `fp` into their image
-// columns.  `progress` (the calling thread's part only) is told the scans
-// done by all parts before and after each chunk.
-void ReadPart(const ReadPlan& p, FILE* fp, int64_t k_begin, int64_t k_end, std::vector<uint8_t>& buffer,
-              PartResult& out, std::atomic<int64_t>& done, const std::function<void(int64_t, int64_t)>* progress) {
+// The display column of one scan's samples `s`.
+void ConvertScan(const ReadPlan& p, const uint8_t* s, unsigned char* col) {
+  // Locals, not the plan's fields: the byte stores below could alias them.
+  const int sample_rows = p.sample_rows, bps = p.bps;
+  const int rows_per_sample = p.rows_per_sample, per_row = p.per_row;
+  const unsigned char* const table = p.table;
+  if (rows_per_sample == 1 && per_row == 1) {
+    // One display row per sample: the common case, kept to a plain loop.
+    if (bps == 2)
+      for (int r = 0; r < sample_rows; ++r) col[r] = table[GetLeU16(s + 2 * r)];
+    else
+      for (int r = 0; r < sample_rows; ++r) col[r] = table[s[r]];
+    return;
+  }
+  int row = 0;
+  for (int r = 0; r < sample_rows; ++r) {
+    const size_t at = size_t(r) * size_t(per_row) * size_t(bps);
+    const unsigned char v = bps == 2 ? table[GetLeU16(s + at)] : table[s[at]];
+    for (int j = 0; j < rows_per_sample; ++j) col[row++] = v;
+  }
+}
+
+// Reads scans k_begin .. k_end - 1 of the range with `reader` into their
+// image columns.  `progress` (the calling thread's part only) is told the
+// scans done by all parts before and after each chunk.
+void ReadPart(const ReadPlan& p, GprTraceReader& reader, int64_t k_begin, int64_t k_end, PartResult& out,
+              std::atomic<int64_t>& done, const std::function<void(int64_t, int64_t)>* progress) {
   const ScanlookInfo& info = *p.info;
   out.sums.assign(size_t(p.rows_shown), 0);
   if (k_begin >= k_end) return;
-  if (!SeekTo(fp, info.file_header_bytes + (info.first_scan + k_begin) * info.bytes_per_scan)) {
+  if (reader.status() != 0) {
     out.failed_at = k_begin;
     return;
   }
-  // Locals, not the plan's fields: the byte stores below could alias them.
-  const int rows_shown = p.rows_shown, sample_rows = p.sample_rows, bps = p.bps;
-  const int rows_per_sample = p.rows_per_sample, per_row = p.per_row;
-  const unsigned char* const table = p.table;
+  reader.Seek(info.first_scan + k_begin);
+  const int rows_shown = p.rows_shown, bps = p.bps;
   std::vector<unsigned char> columns(size_t(p.chunk) * size_t(rows_shown));
   const size_t scan_bytes = size_t(info.bytes_per_scan);
+  std::vector<uint8_t> marked;  // a copy of a marked scan, to cut its notch into
   for (int64_t k0 = k_begin; k0 < k_end; k0 += p.chunk) {
     const int n = int(std::min<int64_t>(p.chunk, k_end - k0));
-    const size_t want = size_t(n) * scan_bytes;
-    const size_t got = std::fread(buffer.data(), 1, want, fp);
-    if (got != want) {
-      out.failed_at = k0 + int64_t(got / scan_bytes);
-      return;
-    }
-    for (int k = 0; k < n; ++k) {
-      uint8_t* scan = buffer.data() + size_t(k) * scan_bytes;
-      unsigned char* col = columns.data() + size_t(k) * size_t(rows_shown);
-      uint8_t* s = scan + p.sample0;
-      if (p.dt1_markers && GetLeF32(scan + 84) == 1.0f) {
-        std::memset(col, 127, size_t(rows_shown));
-        continue;
+    int k = 0;
+    while (k < n) {
+      const uint8_t* block = nullptr;
+      const int got = int(reader.NextBlock(n - k, &block));
+      if (got == 0) {
+        out.failed_at = k0 + k;
+        return;
       }
-      if (p.dzt_marks && p.samples > 1 && (bps == 2 ? GetLeU16(s + 2) == 0xE800 : s[1] == 0xE8)) {
-        // A tick mark: a black notch over samples 3 to 20, inside the trace.
-        out.marks.push_back(p.left + int(k0 + k));
-        if (p.notch_last >= 3) std::memset(s + 3 * bps, 0, size_t(p.notch_last - 2) * size_t(bps));
-      }
-      if (rows_per_sample == 1 && per_row == 1) {
-        // One display row per sample: the common case, kept to a plain loop.
-        if (bps == 2)
-          for (int r = 0; r < sample_rows; ++r) col[r] = table[GetLeU16(s + 2 * r)];
-        else
-          for (int r = 0; r < sample_rows; ++r) col[r] = table[s[r]];
-        continue;
-      }
-      int row = 0;
-      for (int r = 0; r < sample_rows; ++r) {
-        const size_t at = size_t(r) * size_t(per_row) * size_t(bps);
-        const unsigned char v = bps == 2 ? table[GetLeU16(s + at)] : table[s[at]];
-        for (int j = 0; j < rows_per_sample; ++j) col[row++] = v;
+      for (int j = 0; j < got; ++j, ++k) {
+        const uint8_t* scan = block + size_t(j) * scan_bytes;
+        unsigned char* col = columns.data() + size_t(k) * size_t(rows_shown);
+        const uint8_t* s = scan + p.sample0;
+        if (p.dt1_markers && GetLeF32(scan + 84) == 1.0f) {
+          std::memset(col, 127, size_t(rows_shown));
+          continue;
+        }
+        if (p.dzt_marks && p.samples > 1 && (bps == 2 ? GetLeU16(s + 2) == 0xE800 : s[1] == 0xE8)) {
+          // A tick mark: a black notch over samples 3 to 20, inside the trace.
+          out.marks.push_back(p.left + int(k0 + k));
+          if (p.notch_last >= 3) {
+            marked.assign(scan, scan + scan_bytes);
+            std::memset(marked.data() + p.sample0 + 3 * bps, 0, size_t(p.notch_last - 2) * size_t(bps));
+            s = marked.data() + p.sample0;
+          }
+        }
+        ConvertScan(p, s, col);
       }
     }
     // The chunk's columns into the image, row by row, summing each row.
@@ -194,7 +219,6 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
   const int per_row = std::max(1, vs.samples_per_row);
   const int rows_per_sample = std::max(1, vs.rows_per_sample);
   const int bps = info.bits == 8 ? 1 : 2;
-  FILE* fp = info.data.get();
 
   if (first_time || !img.allocated) {
     img.num_cols = int(int64_t(left) + scans);  // the range is capped well below INT_MAX
@@ -243,21 +267,21 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
   plan.chunk = ChunkScans(info);
 
   // Long ranges are read in parts, each on its own thread with its own
-  // stream and buffer; the calling thread reads the first part and keeps
-  // the countdown.  A part that cannot be set up leaves its scans to fewer.
+  // reader; the calling thread reads the first part and keeps the
+  // countdown.  A part that cannot be set up leaves its scans to fewer.
   int parts = 1;
   if (!info.file_name.empty() && scans >= kScansPerThread * 2)
     parts = int(std::min<int64_t>({WorkerThreadsAllowed(), kMaxReadThreads, scans / kScansPerThread}));
-  std::vector<FileHandle> streams;
-  std::vector<std::vector<uint8_t>> buffers;
+  const GprFileFacts facts = ScanRecordFacts(info);
+  std::vector<std::unique_ptr<GprTraceReader>> readers;
+  readers.push_back(std::make_unique<GprTraceReader>());
+  readers[0]->Open(info.file_name.c_str(), facts);
   for (int p = 1; p < parts; ++p) {
-    FileHandle f(OpenFile(info.file_name, "rb"));
-    std::vector<uint8_t> buffer;
-    if (!f || !GuardedResize(buffer, img.scan_buffer.size())) break;
-    streams.push_back(std::move(f));
-    buffers.push_back(std::move(buffer));
+    auto reader = std::make_unique<GprTraceReader>();
+    if (reader->Open(info.file_name.c_str(), facts) != 0) break;
+    readers.push_back(std::move(reader));
   }
-  parts = int(streams.size()) + 1;
+  parts = int(readers.size());
 
   ShowScanlookStatus(info, "Reading data ....");
   std::vector<PartResult> results(static_cast<size_t>(parts));
@@ -271,10 +295,10 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
     std::vector<std::thread> workers;
     for (int p = 1; p < parts; ++p)
       workers.emplace_back([&, p] {
-        ReadPart(plan, streams[size_t(p - 1)].get(), scans * p / parts, scans * (p + 1) / parts,
-                 buffers[size_t(p - 1)], results[size_t(p)], done, nullptr);
+        ReadPart(plan, *readers[size_t(p)], scans * p / parts, scans * (p + 1) / parts, results[size_t(p)], done,
+                 nullptr);
       });
-    ReadPart(plan, fp, 0, scans / parts, img.scan_buffer, results[0], done, &countdown);
+    ReadPart(plan, *readers[0], 0, scans / parts, results[0], done, &countdown);
     for (std::thread& t : workers) t.join();
   }
   std::vector<int64_t> sums(size_t(rows_shown), 0);

@@ -7,7 +7,7 @@
 // marks).  Nothing is kept at module level.
 //
 // Modules: scanlook_args (command line, trial names, video probe),
-// scanlook_read (the format tests and the image reader), scanlook_dialog
+// scanlook_read (the SEG-Y and size tests over the library's readers), scanlook_image (the image reader), scanlook_dialog
 // (dataset question, user layout menu, summary, memory and range),
 // scanlook_display (display opening, vertical scale, data area), and the
 // viewer's key loop (scanlook_view).
@@ -21,6 +21,7 @@
 
 #include "guarded_alloc.h"
 #include "platform.h"
+#include "radarfile.h"
 
 // ---------------------------------------------------------------- formats
 enum class ScanFormat {
@@ -36,7 +37,7 @@ enum class ScanFormat {
 constexpr int kScanTestAccepted = 0;
 constexpr int kScanTestRejected = 1;
 constexpr int kScanTestNoCompanion = 2;  // HD or .rad missing (pulseEKKO, RAMAC)
-constexpr int kDztChecksumFailed = -5;   // accepted with a checksum note
+constexpr int kDztChecksumFailed = kDztViewChecksumFailed;  // accepted with a checksum note
 constexpr int kSegyReelUnreadable = 5;
 constexpr int kSegySizeUnknown = 6;
 constexpr int kSegyFormatUnknown = 7;
@@ -69,42 +70,6 @@ constexpr int kArgsOk = 0;
 constexpr int kArgsUsage = 1;        // no argument: print the usage
 constexpr int kArgsTooMany = 2;      // three or more without -g
 constexpr int kArgsBadVideo = 3;     // a -g code that is not a positive number
-
-// ---------------------------------------------------------------- file headers
-// The DZT headers the test read (one 1024-byte block per channel, at most 4).
-struct DztHeaders {
-  int count = 0;  // headers read
-  std::array<std::array<uint8_t, 1024>, 4> block{};
-};
-
-// What the DT1 trace header and its HD file give.
-struct HdFacts {
-  int64_t num_scans = 0;        // NUMBER OF TRACES
-  int samples = 0;              // NUMBER OF PTS/TRC
-  int time_zero = 0;            // TIMEZERO AT POINT
-  double time_window = 0;       // TOTAL TIME WINDOW (ns)
-  double start_position = 0;    // STARTING POSITION
-  double final_position = 0;    // FINAL POSITION
-  double step = 0;              // STEP SIZE USED
-  double frequency = 0;         // NOMINAL FREQUENCY (MHz)
-  double antenna_separation = 0;
-  std::string date;             // first 8 characters of the date line
-  std::string comment;          // title lines and unknown lines, at most 1040 characters
-  std::string hd_name;          // the HD file looked for
-};
-
-// What the .rad header gives (the GHz and microsecond rules are the caller's).
-struct RamacFacts {
-  int64_t num_scans = 0;        // LAST TRACE
-  int samples = 0;              // SAMPLES
-  double time_window = 0;       // TIMEWINDOW
-  double frequency = 0;         // ANTENNAS
-  double antenna_separation = 0;
-  double distance_interval = 0; // DISTANCE INTERVAL
-  double time_interval = 0;     // TIME INTERVAL
-  std::string comment;
-  std::string rad_name;         // the .rad file looked for
-};
 
 // ---------------------------------------------------------------- vertical scale
 struct VerticalScale {
@@ -222,7 +187,7 @@ struct ScanImage {
   std::vector<int> new_to_old;        // column map, identity after reading
   std::vector<int> avgscan;           // average of each displayed row - mid value
   std::vector<double> davgscan;       // running row sums while reading
-  std::vector<uint8_t> scan_buffer;   // one scan of the file
+  std::vector<uint8_t> scan_buffer;   // room for one chunk of scans: its allocation tells that a chunk fits
   std::vector<int> marks;             // image columns of tick marks, ascending
   int mark_count = 0;
   int mark_state = 0;        // 0 none pending, 1 marks present, 2 two set by hand
@@ -250,20 +215,11 @@ int OpenScanlookData(const std::string& arg, ScanlookInfo& info);
 // The video mode to use: the first probed mode of 20 or more, else the last tried.
 int ProbeScanlookMode();
 
-// Format tests (scanlook_read).  Each starts at the beginning of the stream
-// and rewinds it afterwards.
-int TestDztFile(int& channels, int64_t& num_scans, DztHeaders& headers, const std::string& name,
-                FILE* fp);
-int TestDt1HdFile(HdFacts& hd, const std::string& name, FILE* fp);
-int ReadRamacHeader(RamacFacts& rad, const std::string& name, FILE* fp);
-int TestSegyFile(bool& byte_swap, int64_t& num_scans, std::array<uint8_t, 3600>& reel, FILE* fp);
+// Format tests (scanlook_read): the DZT, DT1 + HD and RAMAC tests are the
+// library's (TestDztViewHeaders, TestDt1HdView, IdentifyRamacFile).  Each
+// starts at the beginning of the data stream and rewinds it afterwards.
+int TestSegyFile(bool& byte_swap, int64_t& num_scans, SegyReelHdr& reel, FILE* fp);
 int TestFileSize(int64_t& bytes, FILE* fp);
-// "Mon d, yyyy (hh:mm:ss)" of a packed DZT date ("no date" month 0, "error" above 12).
-std::string DztDateText(uint32_t packed);
-// The antenna text of the first model number found in a DZT antenna name, or "".
-std::string DztAntennaText(std::string_view antenna_name);
-// Text of a DZT header from `offset` to a NUL or the header's end (at most 1040 characters).
-std::string DztHeaderText(const std::array<uint8_t, 1024>& header, size_t offset);
 // The display value of one sample (bits 8, 12 or 16) after the grey shift.
 unsigned char ScanDisplayValue(int sample, int bits, bool is_signed, int shift);
 // The grey shift of a mode with `colours` colours for `bits`-bit data.

@@ -313,7 +313,7 @@ int WriteScanDump(ScanlookInfo& info, const ScanImage& image) {
   const ScanDumpLayout layout{info.file_header_bytes, info.bytes_per_scan, int64_t(info.channel) * info.samples * 2,
                               info.samples};
   int failed = -1;
-  const int status = CopyDumpScans(info.data.get(), layout, scans, out, &failed);
+  const int status = CopyDumpScans(info.file_name.c_str(), layout, scans, out, &failed);
   if (status == 1) {
     out.Discard();
     close_graphics();

@@ -33,33 +33,42 @@ void ReadTitleFile(ScanlookInfo& info) {
   }
 }
 
+// What the recognition found, for the set-up of the chosen format.
+struct Recognised {
+  DztViewHeaders dzt;
+  SsHdView hd;
+  RamacHeader rad;
+  SegyReelHdr reel;
+  bool byte_swap = false;
+  int64_t test_scans = 0;
+};
+
 // Recognition in the fixed order: RAMAC, DZT, DT1 + HD, SEG-Y (with -y),
 // user-defined.  Returns 0 or an exit status (the message printed).
-int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, DztHeaders& dzt, HdFacts& hd, RamacFacts& rad,
-                    std::array<uint8_t, 3600>& reel, bool& byte_swap, int64_t& test_scans) {
+int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, Recognised& r) {
   FILE* fp = info.data.get();
-  const int ramac = ReadRamacHeader(rad, info.file_name, fp);
+  std::string companion;
+  const int ramac = IdentifyRamacFile(info.file_name.c_str(), &r.rad, &companion);
   if (ramac == kScanTestNoCompanion) {
     std::printf("\nMala data should have separate header file.\n");
-    std::printf("Unable to open %s.\n", rad.rad_name.c_str());
+    std::printf("Unable to open %s.\n", companion.c_str());
     return kScanlookExitNoFile;
   }
   if (ramac == kScanTestAccepted) {
     info.format = ScanFormat::Ramac;
     return 0;
   }
-  int channels = 0;
-  const int d = TestDztFile(channels, test_scans, dzt, info.file_name, fp);
+  const int d = TestDztViewHeaders(info.file_name.c_str(), fp, &r.dzt);
   if (d <= 0) {
     info.format = ScanFormat::Dzt;
-    info.channels = channels;
+    info.channels = r.dzt.channels;
     info.checksum_failed = d == kDztChecksumFailed;
     return 0;
   }
-  const int p = TestDt1HdFile(hd, info.file_name, fp);
+  const int p = TestDt1HdView(info.file_name.c_str(), fp, &r.hd, &companion);
   if (p == kScanTestNoCompanion) {
     std::printf("\npulseEKKO format should have separate header file.\n");
-    std::printf("Unable to open %s.\n", hd.hd_name.c_str());
+    std::printf("Unable to open %s.\n", companion.c_str());
     return kScanlookExitNoFile;
   }
   if (p == kScanTestAccepted) {
@@ -67,7 +76,7 @@ int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, DztHeaders& dz
     return 0;
   }
   if (args.segy) {
-    if (TestSegyFile(byte_swap, test_scans, reel, fp) != kScanTestAccepted)
+    if (TestSegyFile(r.byte_swap, r.test_scans, r.reel, fp) != kScanTestAccepted)
       return Fail("\nSEGY flag specified, but file fails SEGY format check.\n");
     info.format = ScanFormat::Segy;
     return 0;
@@ -81,7 +90,7 @@ int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, DztHeaders& dz
   return kScanlookExitUnknownFormat;
 }
 
-int SetUpDzt(ScanlookInfo& info, const DztHeaders& dzt) {
+int SetUpDzt(ScanlookInfo& info, const DztViewHeaders& dzt) {
   info.is_signed = 0;
   info.file_header_bytes = int64_t(info.channels) * 1024;
   info.trace_header_bytes = 0;
@@ -95,25 +104,24 @@ int SetUpDzt(ScanlookInfo& info, const DztHeaders& dzt) {
     info.data_name += FormatText("  Dataset %d of %d", n, info.channels);
   }
   // Each dataset's own header gives its samples and bits.
-  const auto& h = dzt.block[size_t(info.channel)];
-  info.samples = GetLeU16(&h[4]);
-  info.bits = GetLeU16(&h[6]);
+  const DztHdr& h = dzt.hdr[size_t(info.channel)];
+  info.samples = h.rh_nsamp();
+  info.bits = h.rh_bits();
   if (info.samples == 0) return Fail("\nNo samples.  Bad data set.\n");
   if (info.bits != 8 && info.bits != 16) return Fail("\nOnly 8- and 16-bit DZT data can be shown.\n");
   info.bytes_per_scan = int64_t(info.bits / 8) * info.samples * info.channels;
   // The complete scans the file holds in this dataset's layout.
   info.file_scans = std::max<int64_t>(info.file_size - info.file_header_bytes, 0) / info.bytes_per_scan;
-  const float window = GetLeF32(&h[26]);
+  const float window = h.rh_range();
   info.time_window = std::isfinite(window) ? window : 0.0;
-  info.date_text = DztDateText(GetLeU32(&h[32]));
-  std::string antenna;
-  for (size_t i = 98; i < 98 + 14 && h[i] != 0; ++i) antenna.push_back(char(h[i]));
-  info.antenna_text = DztAntennaText(antenna);
-  info.comment = DztHeaderText(h, GetLeU16(&h[44]));
+  info.date_text = DztDateText(h.rh_create(), {.month_zero_alone = false, .two_digit_hour = true});
+  const char* antenna = DztAntennaFrequencyText(h.rh_antname());
+  info.antenna_text = antenna != nullptr ? antenna : "";
+  info.comment = DztHeaderString(h, h.rh_text(), kScanlookCommentMax);
   return 0;
 }
 
-void SetUpPulseEkko(ScanlookInfo& info, const HdFacts& hd) {
+void SetUpPulseEkko(ScanlookInfo& info, const SsHdView& hd) {
   info.bits = 16;
   info.is_signed = 1;
   info.file_header_bytes = 0;
@@ -133,18 +141,18 @@ void SetUpPulseEkko(ScanlookInfo& info, const HdFacts& hd) {
   info.comment = hd.comment;
 }
 
-void SetUpRamac(ScanlookInfo& info, const RamacFacts& rad) {
+void SetUpRamac(ScanlookInfo& info, const RamacHeader& rad) {
+  GprFileFacts facts;
+  GetRamacFileFacts(info.file_name.c_str(), rad, &facts);
   info.bits = 16;
   info.is_signed = 1;
   info.file_header_bytes = 0;
   info.trace_header_bytes = 0;
   info.samples = rad.samples;
   info.bytes_per_scan = 2 * int64_t(std::max(rad.samples, 0));
-  info.file_scans = info.bytes_per_scan > 0
-                        ? std::min<int64_t>(std::max<int64_t>(rad.num_scans, 0), info.file_size / info.bytes_per_scan)
-                        : 0;
-  info.frequency = rad.frequency < 10 ? rad.frequency * 1000 : rad.frequency;
-  info.time_window = rad.time_window < 1 ? rad.time_window * 1000 : rad.time_window;
+  info.file_scans = facts.traces;
+  info.frequency = RamacFrequencyMHz(rad);
+  info.time_window = RamacTimeWindowNs(rad);
   info.antenna_separation = rad.antenna_separation;
   info.distance_interval = rad.distance_interval;
   info.time_interval = rad.time_interval;
@@ -153,12 +161,31 @@ void SetUpRamac(ScanlookInfo& info, const RamacFacts& rad) {
   info.comment = rad.comment;
 }
 
-int SetUpSegy(ScanlookInfo& info, const std::array<uint8_t, 3600>& reel, bool byte_swap, int64_t test_scans) {
+// The position (trace-header bytes 72-75, in thousandths) of a 16-bit
+// SEG-Y file's trace `trace`; false when it cannot be read.
+bool SegyTracePosition(const ScanlookInfo& info, int64_t trace, double& position) {
+  GprFileFacts facts;
+  facts.storage_format = SEGY;
+  facts.data_type = ELEM_S16;
+  facts.channels = 1;
+  facts.trace_header_bytes = 240;
+  facts.data_offset = 3600;
+  facts.trace_bytes = info.bytes_per_scan;
+  GprTraceReader reader;
+  if (reader.Open(info.file_name.c_str(), facts) != 0) return false;
+  reader.Seek(trace);
+  const uint8_t* th = nullptr;
+  if (reader.NextBlock(1, &th) != 1) return false;
+  position = GetLeI32(th + kStrSrcX) * 0.001;
+  return true;
+}
+
+int SetUpSegy(ScanlookInfo& info, const SegyReelHdr& reel, bool byte_swap, int64_t test_scans) {
   if (byte_swap) {
     std::printf("\nThis SEGY data is still structured for a Unix machine.  It needs to\n");
     return Fail("have the upper and lower bytes swapped to be correctly read on a PC.\n");
   }
-  if (GetLeU16(&reel[3224]) != 3) {
+  if (GetLeU16(&reel.b[kSgyFormatCode]) != 3) {
     std::printf("\nThis program can only handle 16-bit (2-byte) fixed point SEGY data,\n");
     std::printf("or standard GPR formats (SIR10A (.dzt), pulse-EKKO (.dt1), or DT6000).\n");
     return Fail("There are many seismic packages that can read and display this SEGY data.\n");
@@ -167,13 +194,13 @@ int SetUpSegy(ScanlookInfo& info, const std::array<uint8_t, 3600>& reel, bool by
   info.is_signed = 1;
   info.file_header_bytes = 3600;
   info.trace_header_bytes = 240;
-  info.samples = GetLeI16(&reel[3220]);
+  info.samples = reel.I16(kSgySamplesPerTrace);
   info.bytes_per_scan = 2 * int64_t(info.samples) + 240;
   info.file_scans = test_scans;
-  info.time_window = GetLeU16(&reel[3216]) * double(info.samples - 1) * 0.001;
+  info.time_window = GetLeU16(&reel.b[kSgySampleInterval]) * double(info.samples - 1) * 0.001;
 
   // The reel text, terminated, gives the comment, the date and the antenna.
-  std::string text(reinterpret_cast<const char*>(reel.data()), 3200);
+  std::string text(reinterpret_cast<const char*>(reel.b), kSegyTextBytes);
   text.resize(std::strlen(text.c_str()));
   info.comment = text;
   const size_t slash = text.find('/');
@@ -186,18 +213,11 @@ int SetUpSegy(ScanlookInfo& info, const std::array<uint8_t, 3600>& reel, bool by
   }
   if (info.file_scans < 1) return 0;  // no trace to read positions from
 
-  FILE* fp = info.data.get();
-  uint8_t th[240];
-  if (fseeko(fp, 3600, SEEK_SET) != 0 || std::fread(th, 1, sizeof th, fp) != sizeof th)
-    return Fail("Error reading first trace header of SEGY data.\n");
-  info.start_position = GetLeI32(th + 72) * 0.001;
-  const int64_t last_at = 3600 + (info.file_scans - 1) * info.bytes_per_scan;
-  if (fseeko(fp, off_t(last_at), SEEK_SET) != 0 || std::fread(th, 1, sizeof th, fp) != sizeof th)
+  if (!SegyTracePosition(info, 0, info.start_position)) return Fail("Error reading first trace header of SEGY data.\n");
+  if (!SegyTracePosition(info, info.file_scans - 1, info.final_position))
     return Fail("Error reading last trace header of SEGY data.\n");
-  info.final_position = GetLeI32(th + 72) * 0.001;
   info.trace_interval =
       info.file_scans > 1 ? (info.final_position - info.start_position) / double(info.file_scans - 1) : 0.0;
-  std::rewind(fp);
   return 0;
 }
 
@@ -286,26 +306,21 @@ int RunScanlook(int argc, char** argv) {
   }
   ReadTitleFile(info);
 
-  DztHeaders dzt;
-  HdFacts hd;
-  RamacFacts rad;
-  std::array<uint8_t, 3600> reel{};
-  bool byte_swap = false;
-  int64_t test_scans = 0;
-  if (int s = RecogniseFormat(info, args, dzt, hd, rad, reel, byte_swap, test_scans); s != 0) return Finish(info, s);
+  Recognised found;
+  if (int s = RecogniseFormat(info, args, found); s != 0) return Finish(info, s);
   int status = 0;
   switch (info.format) {
     case ScanFormat::Dzt:
-      status = SetUpDzt(info, dzt);
+      status = SetUpDzt(info, found.dzt);
       break;
     case ScanFormat::PulseEkko:
-      SetUpPulseEkko(info, hd);
+      SetUpPulseEkko(info, found.hd);
       break;
     case ScanFormat::Ramac:
-      SetUpRamac(info, rad);
+      SetUpRamac(info, found.rad);
       break;
     case ScanFormat::Segy:
-      status = SetUpSegy(info, reel, byte_swap, test_scans);
+      status = SetUpSegy(info, found.reel, found.byte_swap, found.test_scans);
       break;
     case ScanFormat::User:
       status = AskUserLayout(info);

@@ -1,17 +1,17 @@
-// SCANLOOK's DZT header test: tags, checksums, channel counts and the scan
-// count of any bytes named as a DZT file.
+// SCANLOOK's DZT header test (the library's viewer test): tags, checksums,
+// channel counts and the scan count of any bytes named as a DZT file, then
+// the texts SCANLOOK takes from the header.
 #include "fuzz_support.h"
-#include "scanlook_info.h"
+#include "radarfile.h"
 
 GPR_FUZZ_TARGET() {
   const std::string path = FuzzWriteFile("in.dzt", data, size);
   FileHandle f(OpenFile(path, "rb"));
   if (!f) return;
-  int channels = 0;
-  int64_t scans = 0;
-  DztHeaders headers;
-  if (TestDztFile(channels, scans, headers, path, f.get()) > 0) return;
-  const auto& h = headers.block[0];
-  DztDateText(GetLeU32(&h[32]));
-  DztHeaderText(h, GetLeU16(&h[44]));
+  DztViewHeaders headers;
+  if (TestDztViewHeaders(path.c_str(), f.get(), &headers) > 0) return;
+  const DztHdr& h = headers.hdr[0];
+  DztDateText(h.rh_create(), {.month_zero_alone = false, .two_digit_hour = true});
+  DztAntennaFrequencyText(h.rh_antname());
+  DztHeaderString(h, h.rh_text(), 1040);
 }

@@ -20,6 +20,7 @@ GPR_FUZZ_TARGET() {
   info.channels = 1 + data[6] % 4;
   info.channel = data[7] % info.channels;
   const std::string path = FuzzWriteFile("in.img", data + 8, size - 8);
+  info.file_name = path;
   info.data.reset(OpenFile(path, "rb"));
   if (!info.data) return;
   info.file_size = int64_t(size - 8);

@@ -8,7 +8,7 @@ GPR_FUZZ_TARGET() {
   if (!f) return;
   bool swap = false;
   int64_t scans = 0;
-  std::array<uint8_t, 3600> reel{};
+  SegyReelHdr reel;
   TestSegyFile(swap, scans, reel, f.get());
   int64_t bytes = 0;
   TestFileSize(bytes, f.get());

@@ -153,7 +153,7 @@ TEST(ScanlookScanDump, CopiesTheChannelSamplesOfEachScan) {
   ASSERT_TRUE(out.Open(dir.File("scanlk.dmp")));
   const std::vector<int> scans = {3, 1};
   int failed = -1;
-  ASSERT_EQ(CopyDumpScans(data.get(), layout, scans, out, &failed), 0);
+  ASSERT_EQ(CopyDumpScans(dir.File("two.dzt").c_str(), layout, scans, out, &failed), 0);
   ASSERT_TRUE(out.Commit());
   std::vector<uint8_t> want;
   for (int scan : scans)
@@ -168,7 +168,7 @@ TEST(ScanlookScanDump, CopiesTheChannelSamplesOfEachScan) {
   OutputFile more;
   ASSERT_TRUE(more.Open(dir.File("more.dmp")));
   const std::vector<int> past = {4, 5};
-  EXPECT_EQ(CopyDumpScans(data.get(), layout, past, more, &failed), 1);
+  EXPECT_EQ(CopyDumpScans(dir.File("two.dzt").c_str(), layout, past, more, &failed), 1);
   EXPECT_EQ(failed, 5);
 }
 

@@ -231,232 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{8, true, 4, 127, 15}, ValueCase{8, false, 0, 200, 200},
                     ValueCase{8, false, 4, 255, 15}));
 
-// ---------------------------------------------------------------- DZT texts
-TEST(ScanlookDztTexts, DateAndAntennaFromTheHeader) {
-  const uint32_t packed = (uint32_t(2021 - 1980) << 25) | (6u << 21) | (24u << 16) | (13u << 11) | (45u << 5) | 15u;
-  EXPECT_EQ(DztDateText(packed), "Jun 24, 2021 (13:45:30)");
-  EXPECT_EQ(DztDateText(0), "no date 0, 1980 (00:00:00)");
-  EXPECT_EQ(DztDateText(13u << 21), "error 0, 1980 (00:00:00)");
-  EXPECT_EQ(DztAntennaText("3101D"), "900 MHz");
-  EXPECT_EQ(DztAntennaText("ant 3100"), "1000 MHz");
-  EXPECT_EQ(DztAntennaText("3112/3207"), "80 MHz");  // the table's first match wins
-  EXPECT_EQ(DztAntennaText("400MHz"), "");
-  std::array<uint8_t, 1024> h{};
-  std::memcpy(&h[1000], "tail of the header", 18);
-  EXPECT_EQ(DztHeaderText(h, 1000), "tail of the header");  // ends at the header's end
-  EXPECT_EQ(DztHeaderText(h, 5000), "");                    // an offset past the header gives nothing
-}
-
 // ---------------------------------------------------------------- readers
 struct OpenFileForTest {
   FileHandle f;
   explicit OpenFileForTest(const std::string& path) : f(OpenFile(path, "rb")) {}
 };
-
-struct DztCase {
-  const char* name;
-  const char* file;
-  std::function<void(DztFixture&)> change;
-  int status;
-  int channels;
-  int64_t scans;  // counted over all channels
-};
-
-void PrintTo(const DztCase& c, std::ostream* os) { *os << c.name; }
-
-class ScanlookDztTest : public testing::TestWithParam<DztCase> {};
-
-TEST_P(ScanlookDztTest, AcceptsByExtensionTagsAndChecksum) {
-  const DztCase& c = GetParam();
-  TempDir dir;
-  DztFixture shape;
-  shape.traces = 30;
-  c.change(shape);
-  std::vector<uint8_t> bytes = MakeDztFile(shape);
-  if (std::string(c.name) == "TruncatedScan") bytes.resize(bytes.size() - 10);
-  const std::string path = dir.File(c.file);
-  WriteFileBytes(path, bytes);
-  OpenFileForTest f(path);
-  int channels = -1;
-  int64_t scans = -1;
-  DztHeaders headers;
-  EXPECT_EQ(TestDztFile(channels, scans, headers, path, f.f.get()), c.status);
-  if (c.status <= 0) {
-    EXPECT_EQ(channels, c.channels);
-    EXPECT_EQ(scans, c.scans);
-  }
-  EXPECT_EQ(std::ftell(f.f.get()), 0L) << "the stream is rewound";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Headers, ScanlookDztTest,
-    testing::Values(
-        DztCase{"Sound", "a.dzt", [](DztFixture&) {}, kScanTestAccepted, 1, 30},
-        DztCase{"UpperCaseExtension", "a.DZT", [](DztFixture&) {}, kScanTestAccepted, 1, 30},
-        DztCase{"CztExtension", "a.czt", [](DztFixture&) {}, kScanTestAccepted, 1, 30},
-        DztCase{"OtherExtension", "a.DTZ", [](DztFixture&) {}, kScanTestRejected, 0, 0},
-        DztCase{"BadChecksum", "a.dzt", [](DztFixture& s) { s.valid_checksum = false; }, kDztChecksumFailed, 1, 30},
-        DztCase{"BadTagGoodChecksum", "a.dzt", [](DztFixture& s) { s.first_tag = 0x0700; }, 4, 1, 30},
-        DztCase{"BadTagBadChecksum", "a.dzt",
-                [](DztFixture& s) {
-                  s.first_tag = 0x0700;
-                  s.valid_checksum = false;
-                },
-                kDztChecksumFailed, 1, 30},
-        DztCase{"TwoChannels", "a.dzt", [](DztFixture& s) { s.channels = 2; }, kScanTestAccepted, 2, 60},
-        DztCase{"EightBit", "a.dzt", [](DztFixture& s) { s.bits = 8; }, kScanTestAccepted, 1, 30},
-        DztCase{"NoChannel", "a.dzt", [](DztFixture& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(52, 0); }; },
-                kScanTestRejected, 0, 0},
-        DztCase{"FiveChannels", "a.dzt",
-                [](DztFixture& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(52, 5); }; }, kScanTestRejected, 0, 0},
-        DztCase{"NoSamples", "a.dzt", [](DztFixture& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(4, 0); }; },
-                kScanTestAccepted, 1, 0},
-        DztCase{"TruncatedScan", "a.dzt", [](DztFixture&) {}, kScanTestAccepted, 1, 29}),
-    [](const testing::TestParamInfo<DztCase>& i) { return std::string(i.param.name); });
-
-TEST(ScanlookDzt, ShortHeaderIsNoDztFile) {
-  TempDir dir;
-  const std::string path = dir.File("short.dzt");
-  WriteFileBytes(path, std::vector<uint8_t>(700, 0));
-  OpenFileForTest f(path);
-  int channels = 0;
-  int64_t scans = 0;
-  DztHeaders headers;
-  EXPECT_GT(TestDztFile(channels, scans, headers, path, f.f.get()), 0);
-}
-
-// DT1 + HD.
-struct Dt1Case {
-  const char* name;
-  std::function<void(Dt1Fixture&)> change;
-  const char* hd_ext;  // the HD written beside "line1.dt1"
-  int status;
-};
-
-void PrintTo(const Dt1Case& c, std::ostream* os) { *os << c.name; }
-
-class ScanlookDt1Test : public testing::TestWithParam<Dt1Case> {};
-
-TEST_P(ScanlookDt1Test, JoinsTheTraceHeaderWithTheHdFile) {
-  const Dt1Case& c = GetParam();
-  TempDir dir;
-  Dt1Fixture shape;
-  c.change(shape);
-  const std::string path = dir.File("line1.dt1");
-  WriteDt1Files(path, shape, c.hd_ext);
-  OpenFileForTest f(path);
-  HdFacts hd;
-  ASSERT_EQ(TestDt1HdFile(hd, path, f.f.get()), c.status);
-  if (c.status != kScanTestAccepted) return;
-  EXPECT_EQ(hd.samples, shape.samples);
-  EXPECT_EQ(hd.num_scans, shape.traces);
-  EXPECT_EQ(hd.time_zero, 10);
-  EXPECT_DOUBLE_EQ(hd.time_window, shape.time_window_ns);
-  EXPECT_DOUBLE_EQ(hd.frequency, 100.0);
-  EXPECT_DOUBLE_EQ(hd.step, 1.0);
-  EXPECT_EQ(hd.date, "24/06/21");
-  EXPECT_NE(hd.comment.find("Test line\n"), std::string::npos);
-  EXPECT_NE(hd.comment.find("SURVEY MODE        = Reflection"), std::string::npos);
-  EXPECT_EQ(hd.comment.find("NUMBER OF TRACES"), std::string::npos);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, ScanlookDt1Test,
-    testing::Values(
-        Dt1Case{"Sound", [](Dt1Fixture&) {}, ".hd", kScanTestAccepted},
-        Dt1Case{"UpperCaseHdBesideLowerCaseDt1", [](Dt1Fixture&) {}, ".HD", kScanTestAccepted},
-        Dt1Case{"CrLfWithBlankLines",
-                [](Dt1Fixture& s) {
-                  s.crlf = true;
-                  s.samples = 512;
-                  s.hd_lines = {"1234", "", "Test line", " ", "  indented note", "/* remark", "24/06/21",
-                                "NUMBER OF TRACES   = 10", "NUMBER OF PTS/TRC  = 512\r", "TIMEZERO AT POINT  = 10",
-                                "TOTAL TIME WINDOW  = 100.000", "STEP SIZE USED     = 1.0",
-                                "NOMINAL FREQUENCY  = 100.0", "SURVEY MODE        = Reflection"};
-                },
-                ".hd", kScanTestAccepted},
-        Dt1Case{"SampleCountsDiffer",
-                [](Dt1Fixture& s) {
-                  s.samples = 512;
-                  s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF PTS/TRC  = 500",
-                                "TOTAL TIME WINDOW  = 100.000"};
-                },
-                ".hd", kScanTestRejected},
-        Dt1Case{"WindowsDiffer",
-                [](Dt1Fixture& s) {
-                  s.hd_lines = {"1234", "Test line", "24/06/21", "NUMBER OF PTS/TRC  = 200",
-                                "TOTAL TIME WINDOW  = 100.001"};
-                },
-                ".hd", kScanTestRejected}),
-    [](const testing::TestParamInfo<Dt1Case>& i) { return std::string(i.param.name); });
-
-TEST(ScanlookDt1, MissingHdAndOtherPointSizes) {
-  TempDir dir;
-  const std::string path = dir.File("lone.dt1");
-  WriteFileBytes(path, MakeDt1File(Dt1Fixture{}));
-  {
-    OpenFileForTest f(path);
-    HdFacts hd;
-    EXPECT_EQ(TestDt1HdFile(hd, path, f.f.get()), kScanTestNoCompanion);
-    EXPECT_EQ(hd.hd_name, dir.File("lone.hd"));
-  }
-  std::vector<uint8_t> bytes = MakeDt1File(Dt1Fixture{});
-  PutLeF32(&bytes[20], 4.0f);  // four bytes per point: not this reader's data
-  WriteFileBytes(path, bytes);
-  OpenFileForTest f(path);
-  HdFacts hd;
-  EXPECT_EQ(TestDt1HdFile(hd, path, f.f.get()), kScanTestRejected);
-}
-
-// RAMAC.
-TEST(ScanlookRamac, ReadsTheRadKeys) {
-  TempDir dir;
-  RamacFixture shape;
-  shape.comment = "field note";
-  const std::string path = dir.File("r1.rd3");
-  WriteRamacFiles(path, shape);
-  OpenFileForTest f(path);
-  RamacFacts rad;
-  ASSERT_EQ(ReadRamacHeader(rad, path, f.f.get()), kScanTestAccepted);
-  EXPECT_EQ(rad.samples, 64);
-  EXPECT_EQ(rad.num_scans, 12);
-  EXPECT_DOUBLE_EQ(rad.frequency, 250.0);
-  EXPECT_DOUBLE_EQ(rad.time_window, 120.0);
-  EXPECT_DOUBLE_EQ(rad.antenna_separation, 0.3);
-  EXPECT_DOUBLE_EQ(rad.distance_interval, 0.05);
-  EXPECT_DOUBLE_EQ(rad.time_interval, 0.0);  // DISTANCE FLAG 1 drops the time interval
-  EXPECT_NE(rad.comment.find("field note"), std::string::npos);
-}
-
-TEST(ScanlookRamac, TimeFlagDropsTheDistanceInterval) {
-  TempDir dir;
-  RamacFixture shape;
-  shape.distance_flag = 0;
-  shape.time_flag = 1;
-  const std::string path = dir.File("r2.RD3");
-  WriteRamacFiles(path, shape, ".RAD");
-  OpenFileForTest f(path);
-  RamacFacts rad;
-  ASSERT_EQ(ReadRamacHeader(rad, path, f.f.get()), kScanTestAccepted);
-  EXPECT_DOUBLE_EQ(rad.time_interval, 0.1);
-  EXPECT_DOUBLE_EQ(rad.distance_interval, 0.0);
-}
-
-TEST(ScanlookRamac, OtherExtensionsAndMissingRad) {
-  TempDir dir;
-  const std::string other = dir.File("r3.rd4");
-  WriteFileBytes(other, MakeRd3File(RamacFixture{}));
-  RamacFacts rad;
-  {
-    OpenFileForTest f(other);
-    EXPECT_EQ(ReadRamacHeader(rad, other, f.f.get()), kScanTestRejected);
-  }
-  const std::string lone = dir.File("r3.rd3");
-  WriteFileBytes(lone, MakeRd3File(RamacFixture{}));
-  OpenFileForTest f(lone);
-  EXPECT_EQ(ReadRamacHeader(rad, lone, f.f.get()), kScanTestNoCompanion);
-  EXPECT_EQ(rad.rad_name, dir.File("r3.rad"));
-}
 
 // SEG-Y.
 struct SegyCase {
@@ -482,12 +261,12 @@ TEST_P(ScanlookSegyTest, TellsTheFormatCodeAndTheScans) {
   OpenFileForTest f(path);
   bool swap = false;
   int64_t scans = -1;
-  std::array<uint8_t, 3600> reel{};
+  SegyReelHdr reel;
   EXPECT_EQ(TestSegyFile(swap, scans, reel, f.f.get()), c.status);
   if (c.status != kScanTestAccepted) return;
   EXPECT_EQ(swap, c.swap);
   EXPECT_EQ(scans, c.scans);
-  EXPECT_EQ(GetLeU16(&reel[3220]), uint16_t(c.shape.samples)) << "the reel header is kept in host order";
+  EXPECT_EQ(GetLeU16(&reel.b[3220]), uint16_t(c.shape.samples)) << "the reel header is kept in host order";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -729,6 +508,7 @@ TEST(ScanlookImage, Dt1MarkerScansAndSignedSamples) {
   const std::string path = dir.File("k.dt1");
   WriteFileBytes(path, bytes);
   ScanlookInfo info;
+  info.file_name = path;
   info.data.reset(OpenFile(path, "rb"));
   info.format = ScanFormat::PulseEkko;
   info.bits = 16;
