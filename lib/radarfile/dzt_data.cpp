@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dzt_io.h"
+#include "gen_io.h"
 #include "record_stream.h"
 #include "zr_util1.h"
 
@@ -105,6 +106,16 @@ int GetDztChSubGrid(const char* filename, int channel, int64_t first_trace, int6
 }
 
 // ---------------------------------------------------------------- image reader
+// Whether the file's first header is in the extended form (signed 32-bit
+// samples); `hdr` is that header when `channel` is 0.
+bool FirstHeaderExtended(const char* filename, int channel, const DztHdr& hdr, int num_hdrs, int header_bytes) {
+  FileHandle file{OpenFile(filename, "rb")};
+  if (file.fp == nullptr) return false;
+  DztHdr first = hdr;
+  if (channel != 0 && std::fread(first.data(), 1, DZT_HDR_BYTES, file.fp) != DZT_HDR_BYTES) return false;
+  return DztHasExtendedHeader(first, num_hdrs, header_bytes, StreamSize(file.fp));
+}
+
 // The high byte of each of `n` samples of `bytes` bytes, down an image column.
 void HighBytesDown(const uint8_t* samples, int bytes, int64_t n, GprImage8& image, int64_t col) {
   uint8_t* out = image[0] + col;
@@ -158,6 +169,8 @@ int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int
 
   const int bytes = bits / 8;
   const int64_t block_bytes = nsamp * bytes;
+  // Signed 32-bit samples take the signed conversion of the raw image reader.
+  const bool signed32 = bits == 32 && FirstHeaderExtended(filename, channel, hdr, num_hdrs, header_bytes);
   RecordReader in;
   if (!in.Open(filename, data_offset, block_bytes * num_hdrs)) return 1;
   if (!in.Reserve()) return 6;
@@ -176,7 +189,11 @@ int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int
       }
       break;
     }
-    HighBytesDown(scan + channel * block_bytes + first_samp * bytes, bytes, num_rows, *image, col);
+    const uint8_t* samples = scan + channel * block_bytes + first_samp * bytes;
+    if (signed32)
+      SamplesToImage8(ELEM_S32, 0, 0.0, 0.0, samples, num_rows, (*image)[0] + col, image->num_cols);
+    else
+      HighBytesDown(samples, bytes, num_rows, *image, col);
     // Pass over up to skip_traces traces, never beyond last_trace.
     int64_t skip = std::clamp<int64_t>(last_trace - in.next_index, 0, skip_traces);
     if (gpr_debug && skip < skip_traces)

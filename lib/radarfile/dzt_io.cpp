@@ -176,13 +176,15 @@ int64_t DztScansPerChannel(int64_t file_size, int64_t data_offset, int64_t nchan
   return traces > INT_MAX ? INT_MAX : traces;
 }
 
-int64_t DztDataOffset(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size) {
-  const int64_t usual = nchan * header_bytes;
-  if (header_bytes != int64_t(DZT_HDR_BYTES)) return usual;
+bool DztHasExtendedHeader(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size) {
+  if (header_bytes != int64_t(DZT_HDR_BYTES)) return false;
   const int64_t kb = first.rh_data();
-  if (kb < nchan || kb >= 1024) return usual;
-  const int64_t extended = kb * 1024;
-  return extended <= file_size ? extended : usual;
+  return kb >= nchan && kb < 1024 && kb * 1024 <= file_size;
+}
+
+int64_t DztDataOffset(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size) {
+  if (DztHasExtendedHeader(first, nchan, header_bytes, file_size)) return int64_t(first.rh_data()) * 1024;
+  return nchan * header_bytes;
 }
 
 int ReadOneDztHeader(const char* filename, int* num_hdrs, int* num_traces, int channel,

@@ -177,6 +177,10 @@ int64_t DztScansPerChannel(int64_t file_size, int64_t data_offset, int64_t nchan
 // that long.  Any other rh_data (0, the byte counts of older files) is not
 // looked at.
 int64_t DztDataOffset(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size);
+// True when the first header is in that extended form (rh_data counts the
+// kilobytes before the scans).  Recent units write signed 32-bit samples in
+// it; every other DZT file holds unsigned samples.
+bool DztHasExtendedHeader(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size);
 
 // ---------------------------------------------------------------- reader
 // Opens a DZT file, checks its first header, works out the header size

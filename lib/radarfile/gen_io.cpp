@@ -61,6 +61,13 @@ using Layout = GprFileLayout;
 
 using Test = GprIdentifyResult;
 
+// Element type of DZT samples of `bits` bits: unsigned, except the signed
+// 32-bit samples of a file with the extended header.
+int DztElementType(int bits, bool extended_header) {
+  if (bits == 32) return extended_header ? ELEM_S32 : ELEM_U32;
+  return bits == 8 ? ELEM_U8 : bits == 16 ? ELEM_U16 : ELEM_UNKNOWN;
+}
+
 Test TestDzt(FILE* fp, Layout& out) {
   if (gpr_debug) std::printf("Checking DZT header format\n");
   DztHdr hdr;
@@ -85,7 +92,7 @@ Test TestDzt(FILE* fp, Layout& out) {
   const int64_t size = StreamSize(fp);
   out.data_offset = DztDataOffset(hdr, nchan, header_bytes, size);
   out.num_traces = ClampToInt(DztScansPerChannel(size, out.data_offset, nchan, bits, nsamp));
-  out.data_type = bits == 8 ? ELEM_U8 : bits == 16 ? ELEM_U16 : bits == 32 ? ELEM_U32 : ELEM_UNKNOWN;
+  out.data_type = DztElementType(int(bits), DztHasExtendedHeader(hdr, nchan, header_bytes, size));
   double range = hdr.rh_range();
   out.time_window = std::isfinite(range) && std::fabs(range) < 2e9 ? int(range) : 0;
   out.format = modified ? MOD_DZT : DZT;
@@ -126,16 +133,39 @@ int ReadHdLayout(const std::string& hd_name, int& traces, int& samples, int& tim
   return 0;
 }
 
-// DT1 test.  Returns 0 with `result` set, or a failure status.
+// The HD file of a DT1 name by the rule the programs use: the last ".DT1"
+// of the name becomes ".HD" (LINE.2023.DT1 goes with LINE.2023.HD).  A name
+// without that extension is cut at its first '.' as before, so that such a
+// file is still told apart, though the programs find no HD name for it.
+std::string Dt1HdName(const char* filename) {
+  std::string hd_name = CompanionHdName(filename);
+  if (hd_name.empty()) hd_name = ReplaceExtension(filename, ".HD");
+  return hd_name;
+}
+
+// Whether the HD's layout describes a DT1 file whose first trace header
+// does not repeat its trace number in word 6: status of Dt1HdCheckMsg
+// (0 when it does, with the bytes per point).
+int HdDescribesDt1(const uint8_t* trace_hdr, int traces, int samples, int64_t file_size, int& bytes_per_point) {
+  const float points = GetLeF32(trace_hdr + 4 * kSsSamples);
+  const float bytes = GetLeF32(trace_hdr + 4 * kSsBytesPerSample);
+  if (samples < 1 || points != float(samples)) return kDt1HdPoints;
+  if (bytes != 2.0f && bytes != 4.0f) return kDt1HdBytesPerPoint;
+  if (GetLeF32(trace_hdr + 4 * kSsTraceNum) != 1.0f) return kDt1HdFirstTrace;
+  bytes_per_point = int(bytes);
+  const int64_t trace_bytes = kSsTraceHdrBytes + int64_t(samples) * bytes_per_point;
+  if (traces < 1 || int64_t(traces) * trace_bytes != file_size) return kDt1HdFileSize;
+  return 0;
+}
+
+// DT1 test.  Returns 0 with `result` set, or a failure status.  A file
+// whose first trace header repeats its trace number in word 6 is a DT1
+// file; one that does not is a DT1 file only when its HD describes it
+// exactly (HdDescribesDt1).
 int TestDt1(FILE* fp, const char* filename, Layout& out, Test& result) {
   result = Test::kNoMatch;
   if (UpperCopy(filename).find("DT1") == std::string::npos) return 0;
-  // The HD file is found by the rule the programs use: the last ".DT1" of
-  // the name becomes ".HD" (LINE.2023.DT1 goes with LINE.2023.HD).  A name
-  // without that extension is cut at its first '.' as before, so that such
-  // a file is still told apart, though the programs find no HD name for it.
-  std::string hd_name = CompanionHdName(filename);
-  if (hd_name.empty()) hd_name = ReplaceExtension(filename, ".HD");
+  const std::string hd_name = Dt1HdName(filename);
   if (gpr_debug) std::printf("Checking S&S HD format\n");
   int traces = -1, samples = -1, time_window = 0;
   int status = ReadHdLayout(hd_name, traces, samples, time_window);
@@ -146,14 +176,17 @@ int TestDt1(FILE* fp, const char* filename, Layout& out, Test& result) {
   if (std::fread(trace_hdr, 1, sizeof trace_hdr, fp) != sizeof trace_hdr) return kShortRead;
   float trace_num = GetLeF32(trace_hdr), aux_trace_num = GetLeF32(trace_hdr + 24);
   if (gpr_debug) std::printf("trace_num = %g  aux_trace_num = %g\n", double(trace_num), double(aux_trace_num));
-  if (trace_num != aux_trace_num) return 0;
+  int bytes_per_point = 2;
+  if (trace_num != aux_trace_num) {
+    if (HdDescribesDt1(trace_hdr, traces, samples, StreamSize(fp), bytes_per_point) != 0) return 0;
+  }
   out.header_bytes = 0;
   out.num_hdrs = 0;
   out.trace_header_bytes = 128;
   out.samples = samples;
   out.channels = 1;
   out.num_traces = traces;
-  out.data_type = ELEM_S16;
+  out.data_type = bytes_per_point == 4 ? ELEM_S32 : ELEM_S16;
   out.time_window = time_window;
   out.format = DT1;
   result = Test::kMatch;
@@ -250,6 +283,35 @@ int GetGprFileType(int* header_bytes, int* num_hdrs, int* trace_header_bytes, in
   return status;
 }
 
+const char* const Dt1HdCheckMsg[9] = {
+    "CheckDt1AgainstHd(): No errors.",
+    "CheckDt1AgainstHd() ERROR: One or more function arguments is NULL.",
+    "CheckDt1AgainstHd() ERROR: Unable to open the DT1 file.",
+    "CheckDt1AgainstHd() ERROR: Unable to open the HD file.",
+    "CheckDt1AgainstHd() ERROR: The DT1 file is shorter than one trace header.",
+    "The DT1 file is not described by its HD file: the first trace header's point count (word 2) is not the HD's "
+    "NUMBER OF PTS/TRC.",
+    "The DT1 file is not described by its HD file: the first trace header's bytes per point (word 5) is neither 2 "
+    "nor 4.",
+    "The DT1 file is not described by its HD file: the first trace header's trace number (word 0) is not 1.",
+    "The DT1 file is not described by its HD file: its size is not the HD's NUMBER OF TRACES x (128 + points x "
+    "bytes per point).",
+};
+
+int CheckDt1AgainstHd(const char* filename, const char* hd_filename) {
+  if (filename == nullptr) return kDt1HdNullArgument;
+  FileHandle file{OpenFile(filename, "rb")};
+  if (file.fp == nullptr) return kDt1HdNoDataFile;
+  const std::string hd_name = hd_filename != nullptr ? std::string(hd_filename) : Dt1HdName(filename);
+  int traces = -1, samples = -1, time_window = 0;
+  if (ReadHdLayout(hd_name, traces, samples, time_window) != 0) return kDt1HdNoHdFile;
+  uint8_t trace_hdr[kSsTraceHdrBytes];
+  if (std::fread(trace_hdr, 1, sizeof trace_hdr, file.fp) != sizeof trace_hdr) return kDt1HdShortFile;
+  if (GetLeF32(trace_hdr + 4 * kSsTraceNum) == GetLeF32(trace_hdr + 4 * kSsAuxTraceNum)) return kDt1HdDescribes;
+  int bytes_per_point = 0;
+  return HdDescribesDt1(trace_hdr, traces, samples, StreamSize(file.fp), bytes_per_point);
+}
+
 // ---------------------------------------------------------------- card keys
 int HdKeyOf(std::string_view key) {
   for (int k = 0; k < kHdKeyCount; ++k)
@@ -282,10 +344,6 @@ const char* const GetGprFileFactsMsg[7] = {
 
 namespace {
 
-int ElementTypeOfBits(int bits) {
-  return bits == 8 ? ELEM_U8 : bits == 16 ? ELEM_U16 : bits == 32 ? ELEM_U32 : ELEM_UNKNOWN;
-}
-
 void SetTraceBytes(GprFileFacts& f) {
   f.trace_bytes = int64_t(f.trace_header_bytes) + int64_t(f.samples) * DataElementBytes(f.data_type);
 }
@@ -317,6 +375,8 @@ int DescribeDztFile(const char* filename, int channel, const char*, GprFileFacts
   f.dzt_first_status =
       ReadDztHeaderAt(filename, &num_hdrs, &num_traces, 0, &header_bytes, &f.dzt_hdr, &offset);
   f.header_status = f.dzt_first_status;
+  const bool extended = DztHeaderUsable(f.dzt_first_status) &&
+                        DztHasExtendedHeader(f.dzt_hdr, num_hdrs, header_bytes, FileSize(filename));
   f.header_bytes = header_bytes;
   f.num_hdrs = f.channels = num_hdrs;
   if (channel != 0)
@@ -327,7 +387,7 @@ int DescribeDztFile(const char* filename, int channel, const char*, GprFileFacts
   if (!DztHeaderUsable(f.header_status)) return 3;
   const DztHdr& h = f.dzt_hdr;
   f.bits_per_sample = h.rh_bits();
-  f.data_type = ElementTypeOfBits(h.rh_bits());
+  f.data_type = DztElementType(h.rh_bits(), extended);
   f.samples = h.rh_nsamp();
   f.traces = num_traces;
   f.trace_header_bytes = 0;
@@ -357,8 +417,10 @@ int DescribeDt1File(const char* filename, int, const char* hd_filename, GprFileF
   f.header_status = GetSsHdFile(gpr_debug ? 1 : 0, &f.hd, f.hd_filename.c_str());
   if (f.header_status != 0) return 5;
   const SsHdInfo& hd = f.hd;
-  f.bits_per_sample = 16;
-  f.data_type = ELEM_S16;
+  // Four bytes a point only where recognition found them (a file whose HD
+  // describes it so); every other DT1 file holds 16-bit points.
+  if (f.data_type != ELEM_S32) f.data_type = ELEM_S16;
+  f.bits_per_sample = 8 * DataElementBytes(f.data_type);
   f.samples = hd.num_samples;
   f.traces = hd.num_traces;
   f.channels = 1;

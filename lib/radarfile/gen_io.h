@@ -63,6 +63,22 @@ int GetGprFileType(int* header_bytes, int* num_hdrs, int* trace_header_bytes, in
                    int* storage_format, const char* filename);
 extern const char* const GetGprFileTypeMsg[9];
 
+// The DT1 test of GetGprFileType on its own.  A file whose first trace
+// header repeats its trace number (word 0) in word 6 is a DT1 file.  One
+// that does not (recent units leave word 6 to other uses) is a DT1 file only
+// when its HD describes it exactly: word 2 of the first trace header equals
+// NUMBER OF PTS/TRC, word 5 gives 2 or 4 bytes per point, word 0 is 1, and
+// the file holds NUMBER OF TRACES x (128 + points x bytes per point) bytes.
+// The HD file is `hd_filename`, or with null the one recognition finds.
+// Status 0 when the file is a DT1 file, else the first value that disagrees
+// (Dt1HdCheckMsg); nothing else is needed of the file (any length, any name).
+enum Dt1HdCheck : int {
+  kDt1HdDescribes = 0, kDt1HdNullArgument = 1, kDt1HdNoDataFile = 2, kDt1HdNoHdFile = 3, kDt1HdShortFile = 4,
+  kDt1HdPoints = 5, kDt1HdBytesPerPoint = 6, kDt1HdFirstTrace = 7, kDt1HdFileSize = 8,
+};
+int CheckDt1AgainstHd(const char* filename, const char* hd_filename);
+extern const char* const Dt1HdCheckMsg[9];
+
 // ---------------------------------------------------------------- raw readers
 // Files laid out as a file header of `file_header_bytes`, then equal
 // records of `trace_header_bytes` followed by `total_samps` samples of

@@ -389,6 +389,14 @@ int DescribeUserDefined(FormswapInfo& r) {
     }
   }
   if (error != 0) {
+    // A DT1 file with its HD that recognition did not take: the value of
+    // the HD that disagrees with the file, not the missing raw layout.
+    const int check = !CompanionHdName(g.dat_infilename).empty()
+                          ? CheckDt1AgainstHd(g.dat_infilename.c_str(), nullptr) : kDt1HdDescribes;
+    if (check >= kDt1HdPoints) {
+      std::printf("\n%s\n", Dt1HdCheckMsg[check]);
+      return 5;
+    }
     std::printf("\nError #%d occurred in OTHER datatype info section:\n\t%s", error, kErrors[error]);
     return 5;
   }

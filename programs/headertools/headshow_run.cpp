@@ -146,6 +146,11 @@ int ShowDzt(const char* name, bool list) {
     PrintRed(MsgText(PrintOneDztHeaderMsg, ps));
     return kBadHeader;
   }
+  // The samples after an extended header are signed whatever rh_dtype says.
+  GprFileFacts facts;
+  if (hdr.rh_dtype() != DZT_DTYPE_S32 && GetGprFileFacts(name, 0, nullptr, &facts) == 0 &&
+      facts.data_type == ELEM_S32)
+    std::printf("samples              = signed 32-bit int (extended header)\n");
   return list ? ListDztSamples(name, hdr.rh_bits()) : kDone;
 }
 

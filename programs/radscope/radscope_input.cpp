@@ -185,11 +185,18 @@ int DescribeInput(InfoStruct* InfoPtr) {
     GprFileFacts f;
     const char* hd = in.inf_infilename.empty() ? nullptr : in.inf_infilename.c_str();
     int facts = GetGprFileFacts(in.dat_infilename.c_str(), in.channel, hd, &f);
-    // A file named as DT1 data is described by its HD file even when its
-    // bytes alone do not show it.
+    // A file named as DT1 data that recognition did not take (too short for
+    // its tests) is described by its HD file unless the DT1 test finds a
+    // value of the HD that disagrees with it.
     if (!in.inf_infilename.empty() && (facts == 2 || (facts == 0 && f.storage_format == USER_DEFINED)) &&
-        IsRegularFile(in.dat_infilename))
+        IsRegularFile(in.dat_infilename)) {
+      const int check = CheckDt1AgainstHd(in.dat_infilename.c_str(), hd);
+      if (check >= kDt1HdPoints) {
+        ReportText(Dt1HdCheckMsg[check]);
+        return 21;
+      }
       facts = GetDt1FileFacts(in.dat_infilename.c_str(), hd, &f);
+    }
     if (facts == 2) {
       ReportText(GetGprFileTypeMsg[f.type_status]);
       return 4;

@@ -286,14 +286,20 @@ DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t m
   w.out_name = out_name;
   w.history = lines;
   const DztHdr& h = in.facts.dzt_hdr;
-  return BuildDztHeaderLike(h, in.facts.header_bytes, w, DztLikeOf(h, max_text));
+  DztHdr out = BuildDztHeaderLike(h, in.facts.header_bytes, w, DztLikeOf(h, max_text));
+  if (in.facts.data_type == ELEM_S32) {
+    // Signed samples keep the extended form: one kilobyte of header.
+    out.set_rh_data(1);
+    out.set_rh_chksum(DztHdrChecksum(out));
+  }
+  return out;
 }
 
-DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes) {
+DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, bool signed_samples) {
   DztHdr out = hdr;
   if (header_bytes > 0 && size_t(header_bytes) < DZT_HDR_BYTES)
     std::fill(out.bytes.begin() + header_bytes, out.bytes.end(), uint8_t(0));
-  out.set_rh_data(uint16_t(DZT_HDR_BYTES));
+  out.set_rh_data(signed_samples ? out.rh_nchan() : uint16_t(DZT_HDR_BYTES));
   out.set_rh_chksum(DztHdrChecksum(out));
   return out;
 }

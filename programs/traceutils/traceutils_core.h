@@ -151,8 +151,9 @@ bool TuDztTypeIsSigned(uint8_t dtype);
 DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, const std::string& lines);
 // A DZT header of the input as a 1024-byte header of an output whose scans
 // follow the headers: bytes past a 512-byte header are zero and rh_data
-// says 1024.
-DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes);
+// says 1024.  Signed samples (an input with the extended header) keep that
+// form: rh_data then counts the kilobytes of the headers.
+DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, bool signed_samples = false);
 
 // Writes the output HD from the input's HD values with the given count,
 // positions and step, the input's history followed by `added`, and the

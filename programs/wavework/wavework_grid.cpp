@@ -37,6 +37,9 @@ const char* const GetGprDataAsGridMsg[16] = {
 namespace {
 
 constexpr const char* kSorry32 = "Sorry, only 8-bit and 16-bit GSSI data supported at this time.";
+constexpr const char* kSorrySigned32 =
+    "Sorry, 32-bit GSSI data (signed samples after an extended header) are not supported; only 8-bit and 16-bit "
+    "GSSI data are.";
 // Fewer samples leave an operator nothing to work on after a DZT trace's two
 // tick-mark samples.
 constexpr int kMinSamples = 3;
@@ -262,9 +265,10 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   in.num_cols = in.last_trace - in.first_trace + 1;
   FitQueueToFile(&in);
 
-  if (in.storage_format == DZT && in.datatype == ELEM_U32) {
-    if (DebugMode()) std::printf("\n%s\n", kSorry32);
-    FrameLog(ProgramFrame(), "%s\n", kSorry32);
+  if (in.storage_format == DZT && (in.datatype == ELEM_U32 || in.datatype == ELEM_S32)) {
+    const char* sorry = in.datatype == ELEM_S32 ? kSorrySigned32 : kSorry32;
+    if (DebugMode()) std::printf("\n%s\n", sorry);
+    FrameLog(ProgramFrame(), "%s\n", sorry);
     return 15;
   }
   if (in.storage_format != DZT && !RawFileHoldsTraces(in, name)) {

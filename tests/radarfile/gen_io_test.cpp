@@ -67,6 +67,22 @@ DztFixture Dzt(std::function<void(DztFixture&)> change) {
   return s;
 }
 
+// A DT1 file laid out as recent units write it (word 6 not the trace
+// number) with its HD; `change` edits the bytes and the HD's values.
+std::string WriteRecentDt1(const TempDir& d, std::function<void(std::vector<uint8_t>&, Dt1Fixture&)> change) {
+  Dt1Fixture s;
+  s.aux_trace_num = false;
+  std::vector<uint8_t> bytes = MakeDt1File(s);
+  for (int t = 0; t < s.traces; ++t) {
+    PutLeF32(&bytes[size_t(t) * 528 + 24], 800.0f);
+    PutLeF32(&bytes[size_t(t) * 528 + 32], 0.0f);
+  }
+  change(bytes, s);
+  WriteFileBytes(d.File("R.DT1"), bytes);
+  WriteFileText(d.File("R.HD"), MakeHdText(s));
+  return d.File("R.DT1");
+}
+
 const ClassifyCase kClassifyCases[] = {
     {"DztOneChannel16Bit",
      [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.samples = 64, s.traces = 7, s.range_ns = 48.9f; })); },
@@ -187,6 +203,7 @@ const ClassifyCase kClassifyCases[] = {
        return d.File("LINE1.DAT");
      },
      kUserDefined},
+    // Word 6 not the trace number: a DT1 file only when its HD describes it exactly.
     {"Dt1WhoseTraceHeaderDoesNotRepeatTheNumber",
      [](const TempDir& d) {
        Dt1Fixture s;
@@ -194,7 +211,66 @@ const ClassifyCase kClassifyCases[] = {
        WriteDt1Files(d.File("D.DT1"), s);
        return d.File("D.DT1");
      },
+     Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 100, DT1)},
+    {"RecentDt1FourBytesPerPoint",
+     [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture& s) {
+         // The same bytes read as 100 points of 4 bytes.
+         for (int t = 0; t < s.traces; ++t) {
+           PutLeF32(&b[size_t(t) * 528 + 8], 100.0f);
+           PutLeF32(&b[size_t(t) * 528 + 20], 4.0f);
+         }
+         s.samples = 100;
+       }); },
+     Layout(0, 0, 128, 100, 1, 10, ELEM_S32, 100, DT1)},
+    {"RecentDt1PointCountOneMoreThanHd",
+     [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[8], 201.0f); }); },
      kUserDefined},
+    {"RecentDt1ThreeBytesPerPoint",
+     [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[20], 3.0f); }); },
+     kUserDefined},
+    {"RecentDt1FirstTraceNumberTwo",
+     [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[0], 2.0f); }); },
+     kUserDefined},
+    {"RecentDt1OneByteLonger",
+     [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture&) { b.push_back(0); }); },
+     kUserDefined},
+    {"RecentDt1OneByteShorter",
+     [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture&) { b.pop_back(); }); },
+     kUserDefined},
+    {"RecentDt1HdCountsOneTraceMore",
+     [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>&, Dt1Fixture& s) { s.traces += 1; }); },
+     kUserDefined},
+    {"RecentDt1ShorterThanTheDztTest",
+     [](const TempDir& d) {
+       return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture& s) {
+         s.traces = 1, s.samples = 100;
+         b.resize(128 + 200);
+         PutLeF32(&b[8], 100.0f);
+       });
+     },
+     Classified{5, -1, -1, -1, -1, -1, -1, 0, 0, 0}},
+    {"RecentDt1WithoutItsHd",
+     [](const TempDir& d) {
+       Dt1Fixture s;
+       s.aux_trace_num = false;
+       WriteFileBytes(d.File("N.DT1"), MakeDt1File(s));
+       return d.File("N.DT1");
+     },
+     Classified{6, -1, -1, -1, -1, -1, -1, 0, 0, 0}},
+    // 32-bit samples after an extended header are signed; other 32-bit DZT samples unsigned.
+    {"Dzt32BitExtendedHeaderIsSigned",
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.bits = 32, s.extended_header_kb = 3, s.traces = 5; })); },
+     Layout(1024, 1, 0, 64, 1, 5, ELEM_S32, 48, DZT)},
+    {"Dzt16BitExtendedHeaderStaysUnsigned",
+     [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.extended_header_kb = 3, s.traces = 5; })); },
+     Layout(1024, 1, 0, 64, 1, 5, ELEM_U16, 48, DZT)},
+    {"Dzt32BitWhoseExtendedHeaderPassesTheFileEndIsUnsigned",
+     [](const TempDir& d) {
+       return WriteDzt(d, Dzt([](DztFixture& s) {
+         s.bits = 32, s.traces = 5, s.edit = [](DztHdr& h, int) { h.set_rh_data(900); };
+       }));
+     },
+     Layout(1024, 1, 0, 64, 1, 5, ELEM_U32, 48, DZT)},
     {"SegyLittleEndian512SamplesAt100ps",
      [](const TempDir& d) {
        WriteFileBytes(d.File("a.sgy"), MakeSegyFile(SegyFixture{false, 1, 512, 100, 3}));
@@ -349,10 +425,105 @@ TEST(FieldData, DztIsRecognisedWithItsRealLayout) {
   EXPECT_EQ(Classify(dir + "/FILE____032.DZT"), Layout(1024, 1, 0, 512, 1, 1040, ELEM_U16, 48, DZT));
 }
 
-TEST(FieldData, RecentDt1IsUserDefined) {
+TEST(FieldData, RecentDt1IsDt1DescribedByItsHd) {
   std::string dir = FieldDataDir();
   if (dir.empty()) GTEST_SKIP() << FieldDataAbsent();
-  EXPECT_EQ(Classify(dir + "/XLINE00.DT1"), kUserDefined);
+  EXPECT_EQ(Classify(dir + "/XLINE00.DT1"), Layout(0, 0, 128, 1500, 1, 531, ELEM_S16, 1200, DT1));
+  GprFileFacts f;
+  ASSERT_EQ(GetGprFileFacts((dir + "/XLINE00.DT1").c_str(), 0, nullptr, &f), 0);
+  EXPECT_EQ(f.storage_format, DT1);
+  EXPECT_EQ(f.traces, 531);
+  EXPECT_EQ(f.samples, 1500);
+  EXPECT_DOUBLE_EQ(f.time_window_ns, 1200.0);
+  EXPECT_DOUBLE_EQ(f.step_size, 2.0);
+  EXPECT_DOUBLE_EQ(f.final_pos, 1060.0);
+  EXPECT_EQ(f.frequency_mhz, 50);
+  EXPECT_DOUBLE_EQ(f.antenna_separation, 3.0);
+  EXPECT_EQ(f.timezero_sample, 3);
+  EXPECT_EQ(f.hd.pos_units, "ft");
+  EXPECT_EQ(f.trace_bytes, 128 + 1500 * 2);
+}
+
+// Which value of the HD disagrees with a DT1 file whose first trace header
+// does not repeat its trace number.
+struct Dt1CheckCase {
+  std::string name;
+  std::function<void(std::vector<uint8_t>&, Dt1Fixture&)> change;
+  int expected;
+};
+void PrintTo(const Dt1CheckCase& c, std::ostream* os) { *os << c.name; }
+class Dt1HdCheckTable : public ::testing::TestWithParam<Dt1CheckCase> {};
+
+TEST_P(Dt1HdCheckTable, NamesTheValueThatDisagrees) {
+  TempDir d;
+  const std::string name = WriteRecentDt1(d, GetParam().change);
+  EXPECT_EQ(CheckDt1AgainstHd(name.c_str(), nullptr), GetParam().expected);
+  EXPECT_EQ(CheckDt1AgainstHd(name.c_str(), d.File("R.HD").c_str()), GetParam().expected);
+}
+
+const Dt1CheckCase kDt1CheckCases[] = {
+    {"Describes", [](std::vector<uint8_t>&, Dt1Fixture&) {}, kDt1HdDescribes},
+    {"ClassicWordSixRepeatsTheNumber", [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[24], 1.0f); b.pop_back(); },
+     kDt1HdDescribes},
+    {"Points", [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[8], 199.0f); }, kDt1HdPoints},
+    {"BytesPerPoint", [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[20], 1.0f); }, kDt1HdBytesPerPoint},
+    {"FirstTrace", [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[0], 0.0f); }, kDt1HdFirstTrace},
+    {"FileSize", [](std::vector<uint8_t>& b, Dt1Fixture&) { b.push_back(1); }, kDt1HdFileSize},
+    {"HdTraceCount", [](std::vector<uint8_t>&, Dt1Fixture& s) { s.traces -= 1; }, kDt1HdFileSize},
+    {"ShortFile", [](std::vector<uint8_t>& b, Dt1Fixture&) { b.resize(100); }, kDt1HdShortFile},
+};
+INSTANTIATE_TEST_SUITE_P(Files, Dt1HdCheckTable, ::testing::ValuesIn(kDt1CheckCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(CheckDt1AgainstHd, MissingFilesAndArguments) {
+  TempDir d;
+  EXPECT_EQ(CheckDt1AgainstHd(nullptr, nullptr), kDt1HdNullArgument);
+  EXPECT_EQ(CheckDt1AgainstHd(d.File("none.DT1").c_str(), nullptr), kDt1HdNoDataFile);
+  WriteFileBytes(d.File("X.DT1"), MakeDt1File(Dt1Fixture{}));
+  EXPECT_EQ(CheckDt1AgainstHd(d.File("X.DT1").c_str(), nullptr), kDt1HdNoHdFile);
+  EXPECT_NE(std::string(Dt1HdCheckMsg[kDt1HdPoints]).find("NUMBER OF PTS/TRC"), std::string::npos);
+}
+
+// The facts of a 32-bit DZT: signed after an extended header, unsigned otherwise.
+TEST(GetGprFileFacts, Dzt32BitSignednessFollowsTheExtendedHeader) {
+  TempDir d;
+  GprFileFacts f;
+  const std::string ext = WriteDzt(d, Dzt([](DztFixture& s) { s.bits = 32, s.extended_header_kb = 2; }), "E.DZT");
+  ASSERT_EQ(GetGprFileFacts(ext.c_str(), 0, nullptr, &f), 0);
+  EXPECT_EQ(f.data_type, ELEM_S32);
+  EXPECT_EQ(f.data_offset, 2048);
+  const std::string old = WriteDzt(d, Dzt([](DztFixture& s) { s.bits = 32; }), "O.DZT");
+  ASSERT_EQ(GetGprFileFacts(old.c_str(), 0, nullptr, &f), 0);
+  EXPECT_EQ(f.data_type, ELEM_U32);
+  EXPECT_EQ(f.data_offset, 1024);
+}
+
+// The 8-bit image of signed 32-bit DZT samples is the signed conversion of
+// the raw image reader; unsigned ones keep their high byte.
+TEST(GetDztChSubImage8, SignedSamplesAfterAnExtendedHeader) {
+  TempDir d;
+  for (bool extended : {true, false}) {
+    DztFixture s;
+    s.bits = 32, s.samples = 16, s.traces = 3, s.extended_header_kb = extended ? 2 : 0;
+    std::vector<uint8_t> bytes = MakeDztFile(s);
+    const size_t start = extended ? 2048 : 1024;
+    const int32_t values[] = {-1, 0, 1, -2000000, 1600000, INT32_MIN, INT32_MAX, -65536};
+    for (size_t i = 0; i < 8; ++i) PutLeI32(&bytes[start + 4 * (2 + i)], values[i]);
+    WriteFileBytes(d.File("S.DZT"), bytes);
+    GprImage8 image;
+    image.Resize(16, 1);
+    ASSERT_EQ(GetDztChSubImage8(d.File("S.DZT").c_str(), 0, 0, 0, 0, 0, 1, 16, &image), 0);
+    uint8_t want[16];
+    if (extended)
+      ASSERT_TRUE(SamplesToImage8(ELEM_S32, 0, 0.0, 0.0, &bytes[start], 16, want, 1));
+    else
+      for (int r = 0; r < 16; ++r) want[r] = bytes[start + 4 * size_t(r) + 3];
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(image[r][0], want[r]) << "extended " << extended << " row " << r;
+    if (extended) {
+      EXPECT_EQ(image[7][0], 0);    // the most negative value is black
+      EXPECT_EQ(image[8][0], 255);  // the most positive one white
+    }
+  }
 }
 
 }  // namespace

@@ -27,13 +27,16 @@ DztDateStruct Today() {
 
 }  // namespace
 
-void SurveyTraceStored(const SurveyModel& m, int64_t trace, int bits, uint32_t* out) {
+void SurveyTraceStored(const SurveyModel& m, int64_t trace, int bits, uint32_t* out, bool is_signed) {
   const int n = m.p.samples;
   std::vector<double> v(static_cast<size_t>(n));
   SurveyTrace(m, trace, v.data());
   const double zero = std::ldexp(1.0, bits - 1), top = 2 * zero - 1;
-  for (int i = 0; i < n; ++i)
-    out[i] = uint32_t(std::clamp(std::round(zero + v[size_t(i)] * kUnitShare * zero), 0.0, top));
+  for (int i = 0; i < n; ++i) {
+    const double stored = std::clamp(std::round(zero + v[size_t(i)] * kUnitShare * zero), 0.0, top);
+    // Two's complement of (stored - zero): the same bits with the top one flipped.
+    out[i] = is_signed ? uint32_t(int64_t(stored) - int64_t(zero)) : uint32_t(stored);
+  }
   const uint32_t high = uint32_t(bits - 8);
   out[0] = uint32_t(top);
   if (n > 1) out[1] = (SurveyTraceMarked(m, trace) ? 0xE8u : 0xF1u) << high;
@@ -45,7 +48,8 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
     if (error) *error = why;
     return -1;
   };
-  if (opt.bits != 8 && opt.bits != 16) return refuse("bits must be 8 or 16");
+  if (opt.bits != 8 && opt.bits != 16 && opt.bits != 32) return refuse("bits must be 8, 16 or 32");
+  if (opt.recent && opt.bits != 32) return refuse("a recent unit's DZT is written with 32 bits");
   if (opt.channels < 1 || opt.channels > 4) return refuse("channels must be 1 to 4");
   if (p.samples < 2 || p.samples > 32768) return refuse("samples must be 2 to 32768");
   if (p.traces < 1) return refuse("traces must be at least 1");
@@ -55,7 +59,10 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
   std::vector<const DztHdr*> hdr_ptrs;
   const std::string name = BaseName(filename);
   const DztDateStruct created = Today();
-  const uint16_t zero = uint16_t(1u << (opt.bits - 1));
+  // rh_zero is a 16-bit field: the mid value of 8 and 16-bit samples, 0 for 32 bits.
+  const uint16_t zero = opt.bits == 32 ? 0 : uint16_t(1u << (opt.bits - 1));
+  const uint8_t dtype = opt.bits == 8 ? DZT_DTYPE_U8 : opt.bits == 16 ? DZT_DTYPE_U16
+                        : opt.recent ? DZT_DTYPE_S32 : DZT_DTYPE_U32;
   for (int c = 0; c < opt.channels; ++c) {
     SurveyParams pc = p;
     pc.seed = p.seed + uint64_t(c);
@@ -66,36 +73,53 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
     float epsr = float((0.2998 / p.velocity_m_ns) * (0.2998 / p.velocity_m_ns));
     SetDzt5xHeader(c + 1, uint16_t(p.samples), uint16_t(opt.bits), int16_t(zero), 64.0f, spm,
                    float(p.trace_step_m * p.tick_every), 0.0f, float(p.time_window_ns), 0, uint16_t(opt.channels),
-                   epsr, 0.0f, float(p.velocity_m_ns * p.time_window_ns / 2), opt.bits == 8 ? DZT_DTYPE_U8 : DZT_DTYPE_U16,
+                   epsr, 0.0f, float(p.velocity_m_ns * p.time_window_ns / 2), dtype,
                    "SYNTH", name.c_str(), text.c_str(), 0, nullptr, 0, nullptr, &created, &hdrs[size_t(c)]);
+    if (opt.recent) {
+      hdrs[size_t(c)].set_rh_data(uint16_t(kRecentDztHeaderKb));
+      hdrs[size_t(c)].set_rh_chksum(DztHdrChecksum(hdrs[size_t(c)]));
+    }
     hdr_ptrs.push_back(&hdrs[size_t(c)]);
   }
 
+  OutputFile out;
+  if (!out.Open(filename)) return 3;
   DztTraceWriter w;
-  int status = w.Open(filename, p.samples, opt.bits, opt.channels, hdr_ptrs.data());
+  int status = w.Open(out, p.samples, opt.bits, opt.channels, hdr_ptrs.data());
   if (status != 0) return status;
+  if (opt.recent) {
+    // The rest of the extended header, up to the first scan.
+    const std::vector<uint8_t> rest(size_t(kRecentDztHeaderKb) * 1024 - size_t(opt.channels) * DZT_HDR_BYTES, 0);
+    if (!out.Write(rest.data(), rest.size())) return 4;
+  }
   // One run of scans at a time: the channels of a scan are consecutive columns.
   const int64_t run = std::max<int64_t>(1, (int64_t(4) << 20) / (int64_t(p.samples) * opt.bits / 8 * opt.channels));
   std::vector<uint32_t> values(size_t(p.samples));
   GprGrid<uint8_t> g8;
   GprGrid<uint16_t> g16;
+  GprGrid<uint32_t> g32;
   for (int64_t first = 0; first < p.traces && status == 0; first += run) {
     const int64_t n = std::min(run, p.traces - first);
     const int64_t cols = n * opt.channels;
-    if (opt.bits == 8) g8.Resize(cols, p.samples); else g16.Resize(cols, p.samples);
+    if (opt.bits == 8) g8.Resize(cols, p.samples); else if (opt.bits == 16) g16.Resize(cols, p.samples);
+    else g32.Resize(cols, p.samples);
     for (int64_t t = 0; t < n; ++t)
       for (int c = 0; c < opt.channels; ++c) {
-        SurveyTraceStored(models[size_t(c)], first + t, opt.bits, values.data());
+        SurveyTraceStored(models[size_t(c)], first + t, opt.bits, values.data(), opt.recent);
         int64_t col = t * opt.channels + c;
         if (opt.bits == 8)
           std::copy(values.begin(), values.end(), g8[col]);
-        else
+        else if (opt.bits == 16)
           std::copy(values.begin(), values.end(), g16[col]);
+        else
+          std::copy(values.begin(), values.end(), g32[col]);
       }
-    status = opt.bits == 8 ? w.WriteTraces(ViewOf(g8), 0, cols) : w.WriteTraces(ViewOf(g16), 0, cols);
+    status = opt.bits == 8 ? w.WriteTraces(ViewOf(g8), 0, cols)
+             : opt.bits == 16 ? w.WriteTraces(ViewOf(g16), 0, cols) : w.WriteTraces(ViewOf(g32), 0, cols);
   }
-  // An unfinished file is removed by the writer when it is not closed.
   if (status == 0) status = w.Close();
+  // An unfinished file is removed when it is not committed.
+  if (status == 0 && !out.Commit()) status = 5;
   return status;
 }
 
@@ -189,8 +213,12 @@ int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::stri
   SurveyModel m = BuildSurveyModel(p);
   status = StreamTraces(out, m, kSsTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
     SsTraceHdr h;
-    SetSsTraceHdr(float(t + 1), float(double(t) * p.trace_step_m), float(p.samples), 0.0f, 2.0f, float(t + 1),
-                  1.0f, float(p.time_window_ns), 0.0f, 0.0f, 0.0f, 0.0f, nullptr, &h);
+    if (opt.recent)
+      SetSsTraceHdr(float(t + 1), float(double(t) * p.trace_step_m), float(p.samples), 0.0f, 2.0f,
+                    kRecentDt1Word6, 8.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, nullptr, &h);
+    else
+      SetSsTraceHdr(float(t + 1), float(double(t) * p.trace_step_m), float(p.samples), 0.0f, 2.0f, float(t + 1),
+                    1.0f, float(p.time_window_ns), 0.0f, 0.0f, 0.0f, 0.0f, nullptr, &h);
     std::copy(h.b, h.b + kSsTraceHdrBytes, rec);
   });
   return CommitWritten(out, status);

@@ -10,14 +10,22 @@
 
 struct SurveyFileOptions {
   SurveyParams model;  // the line: traces, samples, window, seed, ticks ...
-  int bits = 16;       // sample width: 8 or 16
+  int bits = 16;       // sample width: 8, 16 or 32
   int channels = 1;    // 1-4; channel c is the same model with seed + c
+  // Laid out as current field units write: a DZT of 32 bits gets the
+  // extended header (the scans start at kRecentDztHeaderKb kilobytes) and
+  // signed samples; a DT1 gets trace headers that do not repeat the trace
+  // number in word 6 (kRecentDt1Word6 there) and hold no time window.
+  bool recent = false;
 };
+constexpr int kRecentDztHeaderKb = 128;
+constexpr float kRecentDt1Word6 = 800.0f;
 
 // Stored value of every sample of `trace`: the model's amplitude around the
-// mid value of unsigned `bits`-bit samples, with the marker words of the
-// suite in samples 0 and 1 (all ones; 0xE8 or 0xF1 in the high byte).
-void SurveyTraceStored(const SurveyModel& m, int64_t trace, int bits, uint32_t* out);
+// mid value of unsigned `bits`-bit samples (around 0 for signed ones, as
+// two's complement), with the marker words of the suite in samples 0 and 1
+// (all ones; 0xE8 or 0xF1 in the high byte).
+void SurveyTraceStored(const SurveyModel& m, int64_t trace, int bits, uint32_t* out, bool is_signed = false);
 
 // Writes the survey as a DZT file.  Returns 0, or a status of
 // SaveDztFileMsg (the writer's), or -1 for options it cannot write (the

@@ -69,12 +69,19 @@ const Option kOptions[] = {
        s.format = v;
        return v == "dzt" || v == "dt1" || v == "segy";
      }},
-    {"bits", "bits per sample: 8 or 16 (16)",
+    {"bits", "bits per sample: 8, 16 or 32 (DZT only) (16)",
      [](Settings& s, const std::string& v) {
        int64_t b;
-       if (!ToInt64(v, 8, 16, b) || (b != 8 && b != 16)) return false;
+       if (!ToInt64(v, 8, 32, b) || (b != 8 && b != 16 && b != 32)) return false;
        s.file.bits = int(b);
        return true;
+     }},
+    {"recent", "laid out as current field units write: a DT1 whose trace headers hold no second trace "
+               "number (word 6) and no time window, or a 32-bit DZT with signed samples after a 128 x "
+               "1024-byte extended header",
+     [](Settings& s, const std::string& v) {
+       s.file.recent = true;
+       return v.empty();
      }},
     {"channels", "channels, each the same line with the next seed: 1-4 (1)",
      [](Settings& s, const std::string& v) {

@@ -1,0 +1,185 @@
+// The two forms current field units write, as surveygen makes them (a DT1
+// whose trace headers hold no second trace number and no time window; a
+// 32-bit DZT with signed samples after a 128 x 1024-byte extended header),
+// read by every program that takes the format, without a raw layout.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "example_commands.h"
+#include "radarfile.h"
+#include "survey_file.h"
+#include "testsupport.h"
+
+namespace {
+
+constexpr int kTraces = 40, kSamples = 256;
+
+// Writes the survey in the recent form of `format` ("dt1" or "dzt") as
+// LINE.DT1 (with LINE.HD) or LINE.DZT; returns its name.
+std::string WriteRecentSurvey(const TempDir& d, const std::string& format) {
+  SurveyFileOptions opt;
+  opt.recent = true;
+  opt.model.traces = kTraces;
+  opt.model.samples = kSamples;
+  opt.model.tick_every = 10;
+  std::string error;
+  const std::string name = format == "dt1" ? "LINE.DT1" : "LINE.DZT";
+  int status = 0;
+  if (format == "dt1") {
+    status = WriteDt1Survey(d.File(name).c_str(), opt, &error);
+  } else {
+    opt.bits = 32;
+    status = WriteDztSurvey(d.File(name).c_str(), opt, &error);
+  }
+  EXPECT_EQ(status, 0) << error;
+  return name;
+}
+
+struct ProgramCase {
+  std::string name;
+  // Runs the program on `file` in `d`; checks what it made.
+  std::function<void(const TempDir& d, const std::string& file, bool dt1)> run;
+};
+
+struct FormCase {
+  std::string format;
+  ProgramCase program;
+};
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.format << "_" << c.program.name; }
+
+class RecentForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(RecentForms, ProgramReadsTheFileWithoutARawLayout) {
+  TempDir d;
+  const std::string file = WriteRecentSurvey(d, GetParam().format);
+  GetParam().program.run(d, file, GetParam().format == "dt1");
+}
+
+// Facts of a program's output file, expected recognised with the input's traces.
+void ExpectOutput(const TempDir& d, const std::string& name, int format, int64_t traces) {
+  GprFileFacts f;
+  ASSERT_EQ(GetGprFileFacts(d.File(name).c_str(), 0, nullptr, &f), 0) << name;
+  EXPECT_EQ(f.storage_format, format) << name;
+  EXPECT_EQ(f.traces, traces) << name;
+}
+
+std::vector<uint8_t> TraceSamples(const std::string& path, int64_t trace) {
+  GprFileFacts f;
+  EXPECT_EQ(GetGprFileFacts(path.c_str(), 0, nullptr, &f), 0);
+  GprTraceReader r;
+  EXPECT_EQ(r.Open(path.c_str(), f), 0);
+  std::vector<uint8_t> t(size_t(f.trace_bytes));
+  r.Seek(trace);
+  EXPECT_EQ(r.ReadGrid(GprGridView{t.data(), 1, f.trace_bytes, 1}, 0, 1), 0);
+  // DZT traces keep their marker words out of the comparison.
+  const size_t skip = size_t(f.trace_header_bytes) + (f.storage_format == DZT ? 2u * size_t(DataElementBytes(f.data_type)) : 0u);
+  return std::vector<uint8_t>(t.begin() + std::ptrdiff_t(skip), t.end());
+}
+
+const ProgramCase kPrograms[] = {
+    {"Probefile",
+     [](const TempDir& d, const std::string& file, bool dt1) {
+       RunResult r = RunProgram("probefile", {file}, d.path);
+       EXPECT_EQ(r.status, 0);
+       EXPECT_NE(r.out.find(dt1 ? "S&S" : "GSSI"), std::string::npos) << r.out;
+       EXPECT_NE(r.out.find(dt1 ? "2-byte signed short integers" : "4-byte signed long integers"), std::string::npos)
+           << r.out;
+       EXPECT_NE(r.out.find("Number of traces per channel: " + std::to_string(kTraces)), std::string::npos) << r.out;
+     }},
+    {"Headshow",
+     [](const TempDir& d, const std::string& file, bool dt1) {
+       RunResult r = RunProgram("headshow", {file}, d.path);
+       EXPECT_EQ(r.status, 0) << r.out;
+       EXPECT_EQ(r.out.find("not recognized"), std::string::npos) << r.out;
+       EXPECT_NE(r.out.find(dt1 ? "NUMBER OF TRACES" : "signed 32-bit int"), std::string::npos) << r.out;
+       RunResult a = RunProgram("headshow", {file, "/a"}, d.path, std::string(200, ' '));
+       EXPECT_EQ(a.out.find("not recognized"), std::string::npos) << a.out;
+     }},
+    {"Flipline",
+     [](const TempDir& d, const std::string& file, bool dt1) {
+       const std::string ext = dt1 ? ".DT1" : ".DZT";
+       ASSERT_EQ(RunProgram("flipline", {file, "REV" + ext}, d.path).status, 0);
+       ASSERT_EQ(RunProgram("flipline", {"REV" + ext, "BACK" + ext}, d.path).status, 0);
+       ExpectOutput(d, "REV" + ext, dt1 ? DT1 : DZT, kTraces);
+       EXPECT_EQ(TraceSamples(d.File("REV" + ext), 0), TraceSamples(d.File(file), kTraces - 1));
+       for (int64_t t : {0, 17, kTraces - 1})
+         EXPECT_EQ(TraceSamples(d.File("BACK" + ext), t), TraceSamples(d.File(file), t)) << t;
+     }},
+    {"Thinout",
+     [](const TempDir& d, const std::string& file, bool dt1) {
+       const std::string out = dt1 ? "THIN.DT1" : "THIN.DZT";
+       ASSERT_EQ(RunProgram("thinout", {file, out, "-1", "-1", "3"}, d.path).status, 0);
+       ExpectOutput(d, out, dt1 ? DT1 : DZT, 10);  // rounds of 3 over the line's 39 steps, and the last
+       EXPECT_EQ(TraceSamples(d.File(out), 0), TraceSamples(d.File(file), 0));
+     }},
+    {"Tracepack",
+     [](const TempDir& d, const std::string& file, bool dt1) {
+       const std::string out = dt1 ? "PACK.DT1" : "PACK.DZT";
+       RunResult r = RunProgram("tracepack", {file, out, "-1", "-1", "2"}, d.path);
+       if (!dt1) {
+         // TRACEPACK stacks unsigned DZT samples only, and says so.
+         EXPECT_NE(r.status, 0);
+         EXPECT_NE(r.out.find("signed or floating-point DZT samples (type code 0x04) cannot be stacked"),
+                   std::string::npos) << r.out;
+         return;
+       }
+       ASSERT_EQ(r.status, 0) << r.out;
+       ExpectOutput(d, out, DT1, kTraces / 2);
+       // The mean of two signed samples lies between them.
+       const std::vector<uint8_t> a = TraceSamples(d.File(file), 0), b = TraceSamples(d.File(file), 1),
+                                  m = TraceSamples(d.File(out), 0);
+       const int bytes = dt1 ? 2 : 4;
+       for (size_t i = 0; i + size_t(bytes) <= m.size(); i += size_t(bytes)) {
+         auto v = [&](const std::vector<uint8_t>& s) {
+           return bytes == 2 ? double(GetLeI16(&s[i])) : double(GetLeI32(&s[i]));
+         };
+         EXPECT_GE(v(m), std::min(v(a), v(b)) - 1) << i;
+         EXPECT_LE(v(m), std::max(v(a), v(b)) + 1) << i;
+       }
+     }},
+    {"Tracemix",
+     [](const TempDir& d, const std::string& file, bool dt1) {
+       const std::string out = dt1 ? "MIX.DT1" : "MIX.DZT", copy = dt1 ? "COPY.DT1" : "COPY.DZT";
+       WriteFileBytes(d.File(copy), ReadFileBytes(d.File(file)));
+       if (dt1) WriteFileBytes(d.File("COPY.HD"), ReadFileBytes(d.File("LINE.HD")));
+       RunResult r = RunProgram("tracemix", {file, copy, out}, d.path);
+       if (!dt1) {
+         // TRACEMIX mixes unsigned DZT samples only, and says so.
+         EXPECT_NE(r.status, 0);
+         EXPECT_NE(r.out.find("signed or floating-point DZT samples cannot be mixed"), std::string::npos) << r.out;
+         return;
+       }
+       ASSERT_EQ(r.status, 0) << r.out;
+       ExpectOutput(d, out, dt1 ? DT1 : DZT, kTraces);
+     }},
+    {"Formswap",
+     [](const TempDir& d, const std::string& file, bool dt1) {
+       WriteFileText(d.File("JOB.CMD"),
+                     ExampleCommands("FORMSWAP.CMD", {{"num_input_files", "1"},
+                                                      {"input_filelist[]", file},
+                                                      {"output_filelist[]", "OUT.SGY"}}));
+       RunResult r = RunProgram("formswap", {"JOB.CMD"}, d.path, "", {"GPR_FIXED_TIME=1"});
+       ASSERT_EQ(r.status, 0) << r.out;
+       ExpectOutput(d, "OUT.SGY", SEGY, kTraces);
+       GprFileFacts f;
+       ASSERT_EQ(GetGprFileFacts(d.File("OUT.SGY").c_str(), 0, nullptr, &f), 0);
+       if (dt1) {
+         EXPECT_NEAR(f.step_size, 0.02, 1e-6);  // the HD's step carried to the output
+       }
+     }},
+};
+
+std::vector<FormCase> AllCases() {
+  std::vector<FormCase> out;
+  for (const char* format : {"dt1", "dzt"})
+    for (const ProgramCase& p : kPrograms) out.push_back({format, p});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RecentForms, ::testing::ValuesIn(AllCases()),
+                         [](const auto& info) { return info.param.format + "_" + info.param.program.name; });
+
+}  // namespace
