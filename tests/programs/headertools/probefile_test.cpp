@@ -160,9 +160,12 @@ TEST(Probefile, FieldFiles) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, Report("FILE____032.DZT", "GSSI SIR-10 or SIR-2", 1024, 1, 0, 512, 1, 1040,
                           "2-byte unsigned short integers", 48));
+  // A recent unit's DT1 whose trace headers hold no second trace number is
+  // described by its HD.
   r = RunProgram("probefile", {"XLINE00.DT1"}, dir);
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("Storage format:               USER DEFINED\n"), std::string::npos);
+  EXPECT_EQ(r.out, Report("XLINE00.DT1 (XLINE00.HD)", "S&S PulseEKKO", 0, 0, 128, 1500, 1, 531,
+                          "2-byte signed short integers", 1200));
 }
 
 // On a colour terminal the labels are yellow and the values cyan, and the
