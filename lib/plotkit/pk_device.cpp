@@ -361,6 +361,7 @@ extern "C" int init_graphics(int arg, const char* device) {
   PkState& g = Pk();
   const long long mode_asked = arg < 0 ? -(long long)arg : (long long)arg;
   const bool keep = arg < 0;
+  if (!keep) PkLabelsClosing();
   FinishStream();
 
   if (mode_asked != 0) {
@@ -448,6 +449,7 @@ extern "C" int pk_close_stream(void) {
 
 extern "C" void close_graphics(void) {
   PkState& g = Pk();
+  PkLabelsClosing();
   FinishStream();
   g.hpgl_state = 0;
   pk_rotate = 0;

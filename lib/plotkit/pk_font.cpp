@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -124,12 +125,24 @@ struct LabelFrame {
   double aspect;    // viewport width / height
 };
 
+// The box of the points a label visits, in user units.
+struct PointBox {
+  double x0 = HUGE_VAL, x1 = -HUGE_VAL, y0 = HUGE_VAL, y1 = -HUGE_VAL;
+  void Add(double x, double y) {
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  bool Empty() const { return !(x0 <= x1 && y0 <= y1); }
+};
+// While a label is measured its points widen this box instead of being drawn.
+PointBox* g_measuring = nullptr;
+
 void PlotFontPoint(const LabelFrame& f, double u, double v, int pen_code) {
   double X = (u * f.cos - v * f.sin) * f.sx;
   double Y = (v * f.cos + u * f.sin) * f.sy;
   if (f.aspect <= 1) X = X / f.aspect;
   else Y = Y * f.aspect;
-  plot(f.x + X, f.y + Y, pen_code);
+  if (g_measuring != nullptr) g_measuring->Add(f.x + X, f.y + Y);
+  else plot(f.x + X, f.y + Y, pen_code);
 }
 
 // Vertical offset of the origin codes: the top for 1, 4, 7, the middle for
@@ -216,11 +229,12 @@ extern "C" void pk_select_font(const char* name) {
   g_file_font_selected = true;
 }
 
-extern "C" void label(double x, double y, const char* text) {
-  if (text == nullptr || *text == '\0') return;
+namespace {
+
+// Walks the strokes of `text` at (x, y) in the font, origin, direction and
+// size in force.
+void WalkLabel(double x, double y, const char* text) {
   PkState& g = Pk();
-  const int line_type = g.line_type_asked;
-  linetype(0);
   const double f = pk_csize * 0.02 / 48;
   const LabelFrame frame{x, y, (g.win[1] - g.win[0]) * f, (g.win[3] - g.win[2]) * f, pk_ldir_cos, pk_ldir_sin,
                          g.vp_aspect};
@@ -228,6 +242,121 @@ extern "C" void label(double x, double y, const char* text) {
   const size_t length = std::strlen(text);
   if (g_file_font_selected) LabelFile(frame, codes, length);
   else LabelBuiltin(frame, codes, length);
+}
+
+PointBox MeasureLabel(double x, double y, const char* text) {
+  PointBox box;
+  if (text == nullptr || *text == '\0') return box;
+  PkState& g = Pk();
+  const int pen_down = g.pen_down;
+  g_measuring = &box;
+  WalkLabel(x, y, text);
+  g_measuring = nullptr;
+  g.pen_down = pen_down;
+  return box;
+}
+
+// The labels on the screen or page now, kept while recording is on or
+// GPR_LABEL_LOG is set; `g_saved_labels` goes with save_screen.
+std::vector<PkLabelRecord> g_label_records, g_saved_labels;
+bool g_recording_labels = false;
+
+// GPR_LABEL_LOG names a file that gets, at each screenshot and when the
+// device closes, the labels then on the screen or page.
+std::FILE* LabelLog() {
+  static std::FILE* log = [] {
+    const char* name = std::getenv("GPR_LABEL_LOG");
+    return name != nullptr && *name != '\0' ? std::fopen(name, "a") : nullptr;
+  }();
+  return log;
+}
+
+bool KeepingLabels() { return g_recording_labels || LabelLog() != nullptr; }
+
+bool SameRecord(const PkLabelRecord& a, const PkLabelRecord& b) {
+  return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && std::strcmp(a.text, b.text) == 0;
+}
+
+void RecordLabel(const PointBox& box, const char* text) {
+  if (box.Empty() || !Pk().drawable) return;
+  const PkState& g = Pk();
+  const double ax = box.x0 * g.psx + g.pox, bx = box.x1 * g.psx + g.pox;
+  const double ay = box.y0 * g.psy + g.poy, by = box.y1 * g.psy + g.poy;
+  PkLabelRecord r{};
+  r.x0 = std::min(ax, bx);
+  r.x1 = std::max(ax, bx);
+  r.y0 = std::min(ay, by);
+  r.y1 = std::max(ay, by);
+  r.max_x = pk_array_cols > 0 && pk_mode == 0 ? pk_array_cols - 1 : pk_max_x;
+  r.max_y = pk_array_rows > 0 && pk_mode == 0 ? pk_array_rows - 1 : pk_max_y;
+  std::snprintf(r.text, sizeof r.text, "%s", text);
+  // The same label drawn again in the same place is one label.
+  for (const PkLabelRecord& old : g_label_records)
+    if (SameRecord(old, r)) return;
+  g_label_records.push_back(r);
+}
+
+}  // namespace
+
+void PkLabelsClosing() {
+  if (!g_label_records.empty()) PkLabelsLogged(pk_mode == 0 ? "page" : "screen");
+  g_label_records.clear();
+}
+
+void PkLabelsErased(int x0, int x1, int y0, int y1) {
+  std::erase_if(g_label_records, [&](const PkLabelRecord& r) {
+    return r.x0 >= x0 - 1 && r.x1 <= x1 + 1 && r.y0 >= y0 - 1 && r.y1 <= y1 + 1;
+  });
+}
+
+void PkLabelsSaved() { g_saved_labels = g_label_records; }
+
+void PkLabelsRestored() { g_label_records = g_saved_labels; }
+
+void PkLabelsLogged(const char* what) {
+  std::FILE* log = LabelLog();
+  if (log == nullptr) return;
+  std::fprintf(log, "screen %s %zu\n", what, g_label_records.size());
+  for (const PkLabelRecord& r : g_label_records)
+    std::fprintf(log, "%.2f %.2f %.2f %.2f %d %d %s\n", r.x0, r.y0, r.x1, r.y1, r.max_x, r.max_y, r.text);
+  std::fflush(log);
+}
+
+namespace {
+}  // namespace
+
+extern "C" int label_extent(double x, double y, const char* text, double box[4]) {
+  const PointBox b = MeasureLabel(x, y, text);
+  if (b.Empty()) {
+    box[0] = box[1] = x;
+    box[2] = box[3] = y;
+    return 0;
+  }
+  box[0] = b.x0;
+  box[1] = b.x1;
+  box[2] = b.y0;
+  box[3] = b.y1;
+  return 1;
+}
+
+extern "C" void pk_record_labels(int on) {
+  g_label_records.clear();
+  g_recording_labels = on != 0;
+}
+
+extern "C" int pk_recorded_label_count(void) { return int(g_label_records.size()); }
+
+extern "C" const PkLabelRecord* pk_recorded_label(int i) {
+  return i >= 0 && size_t(i) < g_label_records.size() ? &g_label_records[size_t(i)] : nullptr;
+}
+
+extern "C" void label(double x, double y, const char* text) {
+  if (text == nullptr || *text == '\0') return;
+  PkState& g = Pk();
+  if (KeepingLabels()) RecordLabel(MeasureLabel(x, y, text), text);
+  const int line_type = g.line_type_asked;
+  linetype(0);
+  WalkLabel(x, y, text);
   g.pen_down = 0;
   linetype(line_type);
 }

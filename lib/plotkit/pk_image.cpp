@@ -84,6 +84,7 @@ extern "C" void put_image(unsigned char** rows, int c0, int c1, int r0, int r1) 
     if (src == nullptr) continue;
     PutRow(r, values, src + cs, int(vx0), int(y), int(width));
   }
+  PkLabelsErased(int(vx0), int(vx0 + width - 1), int(top_y - height + 1), int(top_y));
   if (pk_mode != 0) VDevTouch();
 }
 
@@ -96,6 +97,7 @@ extern "C" void clear_viewport(void) {
   const int lo = std::max(x0, r.xmin), hi = std::min(x1, r.xmax);
   for (int y = std::max(pk_vp_pixels[2], r.ymin); y <= std::min(pk_vp_pixels[3], r.ymax); ++y)
     for (int x = lo; x <= hi; ++x) PkPut(r, x, y);
+  PkLabelsErased(x0, x1, pk_vp_pixels[2], pk_vp_pixels[3]);
   if (pk_mode != 0) VDevTouch();
 }
 
@@ -104,6 +106,7 @@ extern "C" void save_screen(unsigned char** rows) {
   const VideoDevice& d = VDev();
   for (int row = 0; row < d.height; ++row)
     if (rows[row] != nullptr) std::memcpy(rows[row], &d.framebuffer[size_t(row) * 1024], 1024);
+  PkLabelsSaved();
 }
 
 extern "C" void restore_screen(unsigned char** rows) {
@@ -111,6 +114,7 @@ extern "C" void restore_screen(unsigned char** rows) {
   VideoDevice& d = VDev();
   for (int row = 0; row < d.height; ++row)
     if (rows[row] != nullptr) std::memcpy(&d.framebuffer[size_t(row) * 1024], rows[row], 1024);
+  PkLabelsRestored();
   VDevTouch();
 }
 

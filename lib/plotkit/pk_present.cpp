@@ -1,5 +1,6 @@
 // The presenter: PNG screenshots, the SDL2 window and its keys.
 #include "pk_present.h"
+#include "pk_state.h"
 
 #include <png.h>
 
@@ -56,6 +57,7 @@ void TakeScreenshot() {
   char number[32];
   std::snprintf(number, sizeof number, "-%04d.png", ++g_screenshots);
   const std::string path = std::string(prefix) + number;
+  PkLabelsLogged(path.c_str());
   if (!WriteScreenPng(path) && !g_screenshot_failed_said) {
     g_screenshot_failed_said = true;
     std::fprintf(stderr, "GPR_SCREENSHOT: cannot write %s\n", path.c_str());

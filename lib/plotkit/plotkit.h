@@ -115,6 +115,26 @@ void pk_select_font(const char* name);
 void lorg(int n);
 void ldir(double angle);  // radians, counter-clockwise from the x axis
 void csize(double size);
+// The box `label(x, y, text)` would draw in, in user units (x0, x1, y0,
+// y1), with the font, origin, direction and size in force; nothing is
+// drawn.  Returns 0, and the point as the box, when the text has no stroke.
+int label_extent(double x, double y, const char* text, double box[4]);
+
+// Test seam: the labels on the screen or the in-memory page, each as its
+// pixel box (y up) with the device's last column and row.  A label cleared
+// or painted over by clear_viewport or put_image leaves the list; opening a
+// device empties it; save_screen and restore_screen take it along.
+// pk_record_labels starts (with an empty list) or stops the recording;
+// GPR_LABEL_LOG, when set, names a file that gets the list at every
+// screenshot and when the in-memory page closes.
+struct PkLabelRecord {
+  double x0, x1, y0, y1;
+  int max_x, max_y;
+  char text[96];
+};
+void pk_record_labels(int on);
+int pk_recorded_label_count(void);
+const PkLabelRecord* pk_recorded_label(int i);
 
 // ---------------------------------------------------------------- raster
 // Copies image rows r0.. and columns c0.. into the viewport, from its top

@@ -365,7 +365,101 @@ void PrintAxisDebug(const AxisArgs& a, const AxisPlan& p) {
 
 }  // namespace
 
-int DrawAxis(const AxisArgs& a) {
+namespace {
+
+// The strip's mapping between its window (user units) and the page (page
+// units: 0-P across, 0-100 up).
+struct StripMap {
+  const double* vp;
+  const double* win;
+  double UserX(double page_x) const { return win[0] + (page_x - vp[0]) * (win[1] - win[0]) / (vp[1] - vp[0]); }
+  double UserY(double page_y) const { return win[2] + (page_y - vp[2]) * (win[3] - win[2]) / (vp[3] - vp[2]); }
+  double PageY(double user_y) const { return vp[2] + (user_y - win[2]) * (vp[3] - vp[2]) / (win[3] - win[2]); }
+};
+
+// A text box in user units; `any` false while nothing is in it.
+struct TextBox {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  bool any = false;
+  void Add(const TextBox& b) {
+    if (!b.any) return;
+    if (!any) {
+      *this = b;
+      return;
+    }
+    x0 = std::min(x0, b.x0), x1 = std::max(x1, b.x1), y0 = std::min(y0, b.y0), y1 = std::max(y1, b.y1);
+  }
+  bool Overlaps(const TextBox& b) const { return any && b.any && x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1; }
+};
+
+TextBox MeasureText(double x, double y, const std::string& text) {
+  double b[4];
+  TextBox box;
+  box.any = label_extent(x, y, text.c_str(), b) != 0;
+  box.x0 = std::min(b[0], b[1]), box.x1 = std::max(b[0], b[1]);
+  box.y0 = std::min(b[2], b[3]), box.y1 = std::max(b[2], b[3]);
+  return box;
+}
+
+// Where an annotation goes on its side.
+void AnnotationPoint(const AxisArgs& a, double o, double v, double& x, double& y) {
+  switch (a.side) {
+    case DA_RIGHT: x = a.vx2 + o, y = v; break;
+    case DA_LEFT: x = a.vx1 - o, y = v; break;
+    case DA_TOP: x = v, y = a.vy2 + 2 * o; break;
+    default: x = v, y = a.vy1 - 2 * o; break;
+  }
+}
+
+// Moves a title (box `t`, point x, y) clear of the other text of its side,
+// away from the data, then back onto the page where it would leave it.
+void PlaceTitle(const AxisArgs& a, const StripMap& m, const TextBox& others, double floor_page_y, double page_w,
+                TextBox& t, double& x, double& y, double& scale) {
+  scale = 1;
+  if (!t.any) return;
+  auto shift = [&](double dx, double dy) {
+    x += dx, y += dy;
+    t.x0 += dx, t.x1 += dx, t.y0 += dy, t.y1 += dy;
+  };
+  // A gap of a quarter of the title's height between it and other text.
+  const double gap_y = 0.25 * (t.y1 - t.y0);
+  const double gap_x = std::fabs(m.UserX(0.25) - m.UserX(0));
+  if (t.Overlaps(others)) {
+    switch (a.side) {
+      case DA_RIGHT: shift(others.x1 + gap_x - t.x0, 0); break;
+      case DA_LEFT: shift(others.x0 - gap_x - t.x1, 0); break;
+      case DA_BOTTOM: shift(0, others.y0 - gap_y - t.y1); break;
+      default: shift(0, others.y1 + gap_y - t.y0); break;
+    }
+  }
+  if (std::isfinite(floor_page_y)) {
+    const double floor = m.UserY(floor_page_y) + gap_y;
+    if (t.y0 < floor) shift(0, floor - t.y0);
+  }
+  const double left = std::min(m.UserX(0), m.UserX(page_w)), right = std::max(m.UserX(0), m.UserX(page_w));
+  const double bottom = std::min(m.UserY(0), m.UserY(100)), top = std::max(m.UserY(0), m.UserY(100));
+  if (t.x0 < left) shift(left - t.x0, 0);
+  else if (t.x1 > right) shift(right - t.x1, 0);
+  if (t.y0 < bottom) shift(0, bottom - t.y0);
+  else if (t.y1 > top) shift(0, top - t.y1);
+  // A side title put at the page's edge that still runs into the
+  // annotations is drawn smaller, to fit between them (never below half size).
+  if ((a.side == DA_LEFT || a.side == DA_RIGHT) && t.Overlaps(others)) {
+    const double room = a.side == DA_LEFT ? others.x0 - gap_x - left : right - others.x1 - gap_x;
+    const double f = room / (t.x1 - t.x0);
+    if (f >= 0.5 && f < 1) {
+      t.x0 = x + (t.x0 - x) * f, t.x1 = x + (t.x1 - x) * f;
+      t.y0 = y + (t.y0 - y) * f, t.y1 = y + (t.y1 - y) * f;
+      scale = f;
+      if (a.side == DA_LEFT) shift(left - t.x0, 0);
+      else shift(right - t.x1, 0);
+    }
+  }
+}
+
+}  // namespace
+
+int DrawAxis(const AxisArgs& a, double* text_top) {
   const AxisPlan p = PlanAxis(a);
   if (DebugMode()) {
     PrintAxisDebug(a, p);
@@ -377,47 +471,95 @@ int DrawAxis(const AxisArgs& a) {
   if (p.status != 0) return p.status;
   viewport(p.strip_vp[0], p.strip_vp[1], p.strip_vp[2], p.strip_vp[3]);
   window(p.strip_win[0], p.strip_win[1], p.strip_win[2], p.strip_win[3]);
-  if (a.side == DA_TITLE) {
-    lorg(p.title_lorg);
-    ldir(0);
-    csize(p.title_csize);
-    if (!a.title.empty()) label(p.title_x, p.title_y, a.title.c_str());
-    return 0;
-  }
+  const StripMap m{p.strip_vp, p.strip_win};
+  const double page_x0 = std::min(m.UserX(0), m.UserX(p.page_width));
+  const double page_x1 = std::max(m.UserX(0), m.UserX(p.page_width));
+  const double page_y0 = std::min(m.UserY(0), m.UserY(100)), page_y1 = std::max(m.UserY(0), m.UserY(100));
+  // Annotations that would leave the page are drawn smaller, by the one
+  // factor that keeps the farthest of them on it (never below half size).
   lorg(p.ano_lorg);
   ldir(0);
   csize(p.ano_csize);
   const double o = p.ano_offset;
+  double shrink = 1;
+  for (const AxisTick& tick : p.ticks) {
+    if (!tick.annotated) continue;
+    double x = 0, y = 0;
+    AnnotationPoint(a, o, tick.value, x, y);
+    const TextBox b = MeasureText(x, y, tick.text);
+    if (!b.any) continue;
+    if (b.x0 < page_x0 && x > page_x0) shrink = std::min(shrink, (x - page_x0) / (x - b.x0));
+    if (b.x1 > page_x1 && x < page_x1) shrink = std::min(shrink, (page_x1 - x) / (b.x1 - x));
+    if (b.y0 < page_y0 && y > page_y0) shrink = std::min(shrink, (y - page_y0) / (y - b.y0));
+    if (b.y1 > page_y1 && y < page_y1) shrink = std::min(shrink, (page_y1 - y) / (b.y1 - y));
+  }
+  const double ano_csize = p.ano_csize * std::max(shrink, 0.5);
+  csize(ano_csize);
+  // The text of the side, for the title to keep clear of.
+  TextBox others;
+  for (const AxisTick& tick : p.ticks) {
+    if (!tick.annotated) continue;
+    double x = 0, y = 0;
+    AnnotationPoint(a, o, tick.value, x, y);
+    others.Add(MeasureText(x, y, tick.text));
+  }
+  double title_x = p.title_x, title_y = p.title_y, title_scale = 1;
+  TextBox title;
+  if (p.has_title && !a.title.empty()) {
+    lorg(p.title_lorg);
+    ldir(a.side == DA_TITLE ? 0 : p.title_angle);
+    csize(p.title_csize);
+    title = MeasureText(title_x, title_y, a.title);
+    PlaceTitle(a, m, others, a.side == DA_TITLE ? a.text_floor : -HUGE_VAL, p.page_width, title, title_x, title_y,
+               title_scale);
+    ldir(0);
+  }
+  if (text_top != nullptr) {
+    TextBox all = others;
+    all.Add(title);
+    *text_top = all.any ? std::max(m.PageY(all.y0), m.PageY(all.y1)) : -HUGE_VAL;
+  }
+  if (a.side == DA_TITLE) {
+    lorg(p.title_lorg);
+    ldir(0);
+    csize(p.title_csize);
+    if (!a.title.empty()) label(title_x, title_y, a.title.c_str());
+    return 0;
+  }
+  lorg(p.ano_lorg);
+  ldir(0);
+  csize(ano_csize);
   for (const AxisTick& tick : p.ticks) {
     const double v = tick.value, len = tick.length;
     switch (a.side) {
       case DA_RIGHT:
         plot(a.vx2, v, -2);
         plot(a.vx2 + len, v, -1);
-        if (tick.annotated) label(a.vx2 + o, v, tick.text.c_str());
         break;
       case DA_LEFT:
         plot(a.vx1, v, -2);
         plot(a.vx1 - len, v, -1);
-        if (tick.annotated) label(a.vx1 - o, v, tick.text.c_str());
         break;
       case DA_TOP:
         plot(v, a.vy2, -2);
         plot(v, a.vy2 + len, -1);
-        if (tick.annotated) label(v, a.vy2 + 2 * o, tick.text.c_str());
         break;
       default:
         plot(v, a.vy1, -2);
         plot(v, a.vy1 - len, -1);
-        if (tick.annotated) label(v, a.vy1 - 2 * o, tick.text.c_str());
         break;
+    }
+    if (tick.annotated) {
+      double x = 0, y = 0;
+      AnnotationPoint(a, o, v, x, y);
+      label(x, y, tick.text.c_str());
     }
   }
   if (p.has_title) {
     lorg(p.title_lorg);
     ldir(p.title_angle);
-    csize(p.title_csize);
-    label(p.title_x, p.title_y, a.title.c_str());
+    csize(p.title_csize * title_scale);
+    label(title_x, title_y, a.title.c_str());
     ldir(0);
   }
   return 0;

@@ -4,6 +4,7 @@
 // Everything draws through PLOTKIT on the device that is open.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,9 @@ struct AxisArgs {
   double title_size = 0, title_offset = 0, ano_size = 0;
   double vx1 = 0, vx2 = 0, vy1 = 0, vy2 = 0;
   std::string title;
+  // DA_TITLE only: the page height the title keeps above (the top of the
+  // text the top side drew), or -HUGE_VAL for none.
+  double text_floor = -HUGE_VAL;
 };
 
 // Works out the strip, sizes, ticks, annotations and title of one side.
@@ -91,7 +95,9 @@ int DrawAxis(int side, int ink, int vcols, int vrows, int tick_show, int tick_nu
              double axis_max, double tick_start, double tick_int, double tick_abs_min,
              double tick_abs_max, double title_size, double title_offset, double ano_size, double vx1,
              double vx2, double vy1, double vy2, const char* title);
-int DrawAxis(const AxisArgs& a);
+// `text_top`, when given, gets the page height of the top of the text drawn
+// (-HUGE_VAL when none).
+int DrawAxis(const AxisArgs& a, double* text_top = nullptr);
 
 // Longest line of a label file kept; the rest of a longer line is dropped.
 constexpr size_t kLabelLineChars = 163;

@@ -480,7 +480,11 @@ int DisplayImage8(int vcols, int vrows, InfoStruct* InfoPtr) {
   }
   const Canvas cv;
   if (cv.rows == nullptr) return 0;
-  const DrawRect r = ClampedRect(vp, cv);
+  DrawRect r = ClampedRect(vp, cv);
+  // The frame drawn round the viewport has its right edge where PLOTKIT's
+  // scale puts it, which may be a column left of px2: the image stops there.
+  const int frame_right = ClampToInt(std::trunc(info.vx2 * std::min(vcols - 1, vrows - 1) / 100.0));
+  r.x2 = std::min(r.x2, frame_right);
   if (r.x1 > r.x2 || r.y1 > r.y2) return 0;  // the viewport lies off the page
   if (info.coord_mode == kCoordDepth) return DrawDepth(info, table, cv, r, vp);
   DrawTimeLike(info, table, cv, r);

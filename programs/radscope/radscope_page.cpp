@@ -94,12 +94,37 @@ void CompleteAxis(AxisInfo& a, double lo, double hi) {
   if (a.tick_abs_max == INVALID_VALUE) a.tick_abs_max = a.max;
 }
 
+// `text_floor` and `text_top` as DrawAxis takes and gives them.
 int DrawOneAxis(int side, int ink, int vcols, int vrows, const AxisInfo& a, const InfoStruct& info,
-                const std::string& title) {
-  const int status = DrawAxis(side, ink, vcols, vrows, a.tick_show, a.tick_num, a.tick_ano, a.tick_skip,
-                              a.tick_mid_skip, a.ano_left, a.ano_right, a.min, a.max, a.tick_start, a.tick_int,
-                              a.tick_abs_min, a.tick_abs_max, a.title_size, a.title_offset, a.ano_size, info.vx1,
-                              info.vx2, info.vy1, info.vy2, title.c_str());
+                const std::string& title, double text_floor = -HUGE_VAL, double* text_top = nullptr) {
+  AxisArgs args;
+  args.side = side;
+  args.ink = ink;
+  args.vcols = vcols;
+  args.vrows = vrows;
+  args.tick_show = a.tick_show;
+  args.tick_num = a.tick_num;
+  args.tick_ano = a.tick_ano;
+  args.tick_skip = a.tick_skip;
+  args.tick_mid_skip = a.tick_mid_skip;
+  args.ano_left = a.ano_left;
+  args.ano_right = a.ano_right;
+  args.axis_min = a.min;
+  args.axis_max = a.max;
+  args.tick_start = a.tick_start;
+  args.tick_int = a.tick_int;
+  args.tick_abs_min = a.tick_abs_min;
+  args.tick_abs_max = a.tick_abs_max;
+  args.title_size = a.title_size;
+  args.title_offset = a.title_offset;
+  args.ano_size = a.ano_size;
+  args.vx1 = info.vx1;
+  args.vx2 = info.vx2;
+  args.vy1 = info.vy1;
+  args.vy2 = info.vy2;
+  args.title = title;
+  args.text_floor = text_floor;
+  const int status = DrawAxis(args, text_top);
   if (status != 0 && DebugMode()) std::printf("DrawAxis() ERROR %d\n", status);
   return status;
 }
@@ -119,8 +144,11 @@ void DecorateViewport(InfoStruct& info, const InfoStruct& first, int ink, int vc
   DrawOneAxis(DA_RIGHT, ink, vcols, vrows, info.raxis, info, info.raxis.title);
   DrawOneAxis(DA_LEFT, ink, vcols, vrows, info.laxis, info, info.laxis.title);
   DrawOneAxis(DA_BOTTOM, ink, vcols, vrows, info.baxis, info, info.baxis.title);
-  DrawOneAxis(DA_TOP, ink, vcols, vrows, info.taxis, info, info.taxis.title);
-  DrawOneAxis(DA_TITLE, ink, vcols, vrows, info.taxis, info, info.title);
+  // The viewport title keeps above whatever text the top side drew.
+  double top_text = -HUGE_VAL;
+  if (DrawOneAxis(DA_TOP, ink, vcols, vrows, info.taxis, info, info.taxis.title, -HUGE_VAL, &top_text) != 0)
+    top_text = -HUGE_VAL;
+  DrawOneAxis(DA_TITLE, ink, vcols, vrows, info.taxis, info, info.title, top_text);
   SetViewportFrame(info, first, ink);
 }
 
@@ -168,11 +196,41 @@ void WriteHexRaster(EpsWriter& w, unsigned char** rows, int vcols, int vrows) {
   w.Write(buf.data(), buf.size());
 }
 
-void WriteCaptionLines(EpsWriter& w, const InfoStruct& first) {
-  const int x = ClampToInt(first.caption_left_edge * 72);
-  const double bottom = ClampToInt(first.caption_bottom_edge * 72);
+// The BoundingBox as seen from the frame the page's text is written in
+// (turned with the plot on a turned page): x0, y0, x1, y1.
+struct TextArea {
+  double x0, y0, x1, y1;
+};
+TextArea PageTextArea(const EpsPreset& p) {
+  if (p.rotate == 90) {
+    const double tx = p.translate[0], ty = p.translate[1];
+    return {p.box[1] - ty, tx - p.box[2], p.box[3] - ty, tx - p.box[0]};
+  }
+  return {double(p.box[0]), double(p.box[1]), double(p.box[2]), double(p.box[3])};
+}
+
+// A block of text lines set in a standard PostScript face of `size` points,
+// its lowest baseline at (x, y) and `above` points from it to the highest,
+// moved only as far as it takes to keep it inside the area.  Widths are
+// reckoned at 0.72 em a character, wider than text in these faces runs;
+// descenders reach a quarter em below the baseline, capitals 0.8 em above.
+void KeepTextInside(const TextArea& area, size_t chars, int size, double above, int& x, int& y) {
+  const double width = 0.72 * size * double(chars);
+  if (x + width > area.x1) x = ClampToInt(std::floor(area.x1 - width));
+  if (x < area.x0) x = ClampToInt(std::ceil(area.x0));
+  if (y + above + 0.8 * size > area.y1) y = ClampToInt(std::floor(area.y1 - above - 0.8 * size));
+  if (y - 0.25 * size < area.y0) y = ClampToInt(std::ceil(area.y0 + 0.25 * size));
+}
+
+void WriteCaptionLines(EpsWriter& w, const InfoStruct& first, const TextArea& area) {
+  int x = ClampToInt(first.caption_left_edge * 72);
+  int bottom = ClampToInt(first.caption_bottom_edge * 72);
   const double spacing = std::trunc(first.caption_font_size * 1.2);
   const long n = std::count(first.captions.begin(), first.captions.end(), '\n');
+  size_t widest = 0;
+  for (size_t start = 0, nl = 0; (nl = first.captions.find('\n', start)) != std::string::npos; start = nl + 1)
+    widest = std::max(widest, nl - start);
+  KeepTextInside(area, widest, first.caption_font_size, double(std::max(n - 1, 0L)) * spacing, x, bottom);
   size_t start = 0;
   for (long i = 0; i < n; ++i) {
     const size_t nl = first.captions.find('\n', start);
@@ -227,21 +285,34 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
   w.Print("gsave\r\n");
   const std::string font = EpsFontName(first.eps_select_font);
   const bool caption = !first.captions.empty();
+  // On a turned page the caption and the page number turn with the plot.
+  const bool turned = p.rotate != 0;
+  const TextArea area = PageTextArea(p);
   if (first.caption_long_edge == 0 && caption) {
+    if (turned) {
+      w.Print("gsave\n");
+      WritePageFrame(w, p);
+    }
     w.Print("/%s findfont\r\n", font.c_str());
     w.Print("%d scalefont\r\n", first.caption_font_size);
     w.Print("setfont\r\n");
     w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
-    WriteCaptionLines(w, first);
+    WriteCaptionLines(w, first, area);
+    if (turned) w.Print("grestore\r\n");
   }
   if (!first.pagenum.empty()) {
+    if (turned) {
+      w.Print("gsave\n");
+      WritePageFrame(w, p);
+    }
     w.Print("/%s findfont\n", font.c_str());
     w.Print("%d scalefont\r\n", first.pagenum_font_size);
     w.Print("setfont\r\n");
     w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
-    w.Print("%d %d moveto\r\n(%s) show\r\n", ClampToInt(first.pagenum_left_edge * 72),
-            ClampToInt(first.pagenum_bottom_edge * 72),
-            EpsEscapeText(first.pagenum).c_str());
+    int x = ClampToInt(first.pagenum_left_edge * 72), y = ClampToInt(first.pagenum_bottom_edge * 72);
+    KeepTextInside(area, first.pagenum.size(), first.pagenum_font_size, 0, x, y);
+    w.Print("%d %d moveto\r\n(%s) show\r\n", x, y, EpsEscapeText(first.pagenum).c_str());
+    if (turned) w.Print("grestore\r\n");
   }
   if (first.portrait == 0 && first.caption_long_edge == 1 && caption) {
     w.Print("gsave\n");
@@ -251,7 +322,7 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
     w.Print("%d scalefont\r\n", first.caption_font_size);
     w.Print("setfont\r\n");
     w.Print("0 0 0 setrgbcolor\r\n");
-    WriteCaptionLines(w, first);
+    WriteCaptionLines(w, first, area);
     w.Print("grestore\r\n");
   }
   WritePageFrame(w, p);

@@ -43,7 +43,10 @@ ScanDataArea ComputeScanDataArea(int max_x, int max_y, int64_t scans, int displa
   const int screen_w = max_x + 1;
   const int screen_h = max_y + 1;
   a.width = int(std::min<int64_t>(scans, int64_t(0.70 * screen_w)));
-  a.left = std::max(int(0.02 * screen_w), int(std::lround(0.37 * screen_w - a.width / 2.0)));
+  // Left of the data area the time axis needs room for its ticks, its
+  // annotations of up to four digits and its title, all sized by the width.
+  const int time_axis_room = int(0.06 * screen_w) + 20;
+  a.left = std::max(time_axis_room, int(std::lround(0.37 * screen_w - a.width / 2.0)));
   // Bottom margin twice the top margin, and at least 18 % of the height.
   const int free_rows = std::max(0, screen_h - displayed_rows);
   a.bottom = std::max(2 * free_rows / 3, int(std::ceil(0.18 * screen_h)));

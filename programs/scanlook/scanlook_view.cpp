@@ -151,6 +151,24 @@ void Text(double x, double y, int origin, const std::string& text) {
   label(x, y, text.c_str());
 }
 
+// The pixel box a text would take (x0, x1, y0, y1) under the full-screen
+// pixel window, with the size and direction in force.
+struct TextBox {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  bool any = false;
+  bool Overlaps(const TextBox& b, double gap) const {
+    return any && b.any && x0 < b.x1 + gap && b.x0 < x1 + gap && y0 < b.y1 + gap && b.y0 < y1 + gap;
+  }
+};
+TextBox Measure(double x, double y, int origin, const std::string& text) {
+  lorg(origin);
+  double b[4];
+  TextBox box;
+  box.any = label_extent(x, y, text.c_str(), b) != 0;
+  box.x0 = b[0], box.x1 = b[1], box.y0 = b[2], box.y1 = b[3];
+  return box;
+}
+
 // Erases a rectangle of pixels (x0..x1, y0..y1, y up) to colour 0.
 void ClearPixels(int x0, int x1, int y0, int y1) {
   viewport(PixelUnits(x0), PixelUnits(x1 + 1), PixelUnits(y0), PixelUnits(y1 + 1));
@@ -189,16 +207,32 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   const double t_first = -tz * dt, t_last = (rows - 1 - tz) * dt;
   const long k0 = long(std::ceil(t_first / step - 1e-9)), k1 = long(std::floor(t_last / step + 1e-9));
   if (k1 - k0 > 400) return;  // a tick per pixel at most
+  double text_left = x - 8;  // the leftmost pixel the annotations reach
   for (long k = k0; k <= k1; ++k) {
     const double t = double(k) * step;
     const double y = top - (tz + t / dt);
     plot(x - 5, y, -2);
     plot(x, y, -1);
-    Text(x - 8, y, 8, FormatText(t >= 0 ? "%4.0f" : "%5.0f", t));
+    const std::string text = FormatText(t >= 0 ? "%4.0f" : "%5.0f", t);
+    const TextBox box = Measure(x - 8, y, 8, text);
+    if (box.any) text_left = std::min(text_left, box.x0);
+    Text(x - 8, y, 8, text);
   }
+  // The title keeps its place unless it would reach the annotations; it
+  // then goes just left of them, and never past the screen's left edge.
   ldir(std::acos(-1.0) / 2);
   csize(0.5);
-  Text(std::max(x - 70, 10), top - (rows - 1) / 2.0, 5, "Two-way time in nanoseconds");
+  const char* title = "Two-way time in nanoseconds";
+  double tx = std::max(x - 70, 10);
+  const double ty = top - (rows - 1) / 2.0;
+  const TextBox box = Measure(tx, ty, 5, title);
+  if (box.any) {
+    double shift = 0;
+    if (box.x1 > text_left - 4) shift = text_left - 4 - box.x1;
+    if (box.x0 + shift < 0) shift = -box.x0;
+    tx += shift;
+  }
+  Text(tx, ty, 5, title);
   ldir(0);
 }
 
@@ -224,9 +258,20 @@ void DrawScanScale(const ScanlookInfo& info) {
   const double xc = x0 + double(info.view.cursor_scan - info.view.view_first);
   plot(xc, y, -2);
   plot(xc, y + 10, -1);
-  Text(x0, y + 8, 3, FormatText("%ld", long(info.view.view_first)));
-  Text(x0 + double(shown) - 1, y + 8, 9, FormatText("%ld", long(info.view.view_last)));
-  Text(xc, y + 14, 6, FormatText("%ld", long(info.view.cursor_scan)));
+  // The cursor's number always shows; the first and last scan numbers are
+  // left out where they would run into it or into each other.
+  const std::string first = FormatText("%ld", long(info.view.view_first));
+  const std::string last = FormatText("%ld", long(info.view.view_last));
+  const std::string cursor = FormatText("%ld", long(info.view.cursor_scan));
+  const double x_last = x0 + double(shown) - 1;
+  const TextBox cursor_box = Measure(xc, y + 14, 6, cursor);
+  const TextBox first_box = Measure(x0, y + 8, 3, first);
+  const TextBox last_box = Measure(x_last, y + 8, 9, last);
+  const bool show_first = !first_box.Overlaps(cursor_box, 2);
+  const bool show_last = !last_box.Overlaps(cursor_box, 2) && !(show_first && last_box.Overlaps(first_box, 2));
+  if (show_first) Text(x0, y + 8, 3, first);
+  if (show_last) Text(x_last, y + 8, 9, last);
+  Text(xc, y + 14, 6, cursor);
 }
 
 // The cursor-scan panel's pixel rectangle.

@@ -40,6 +40,8 @@ std::vector<unsigned char> Radargram(int traces, int samples) {
   return img;
 }
 
+// The test page: line types, clipping, shapes, the palette, a radargram
+// and a few labels in each font.
 void DrawTestPage() {
   const double aspect = (pk_max_x + 1.0) / (pk_max_y + 1.0);
   const double right = 100 * aspect;
@@ -121,6 +123,27 @@ void DrawTestPage() {
   window(0, 1, 0, 1);
   pen(15);
   frame();
+
+  // Labels in the three fonts, in the free corner under the palette bars.
+  viewport(50 * aspect, 97 * aspect, 3, 37);
+  window(0, 47 * aspect, 0, 34);
+  lorg(1);
+  ldir(0);
+  pen(15);
+  pk_select_font("romtrplx");
+  csize(1.6);
+  label(1, 32, "PLOTKIT test page");
+  pk_select_font("pk");
+  csize(0.9);
+  pen(14);
+  label(1, 21, "Built-in font: line types, clipping,");
+  label(1, 17, "shapes and the palette above");
+  pk_select_font("eqnsmplx");
+  csize(1.1);
+  pen(11);
+  label(1, 10, "eqnsmplx: a radargram at the left");
+  pk_select_font("pk");
+  csize(1);
 }
 
 // The text page: the built-in font and the two font files that ship with

@@ -177,7 +177,7 @@ TEST_P(ScanlookAreaTable, CentresOnThirtySevenPercentWithTwiceTheTopMarginBelow)
 
 INSTANTIATE_TEST_SUITE_P(Areas, ScanlookAreaTable,
                          testing::Values(AreaCase{1023, 767, 200, 320, 279, 200, 298, 618},
-                                         AreaCase{1023, 767, 100000, 512, 21, 716, 170, 682},  // 70 % shown
+                                         AreaCase{1023, 767, 100000, 512, 81, 716, 170, 682},  // 70 % shown, room for the time axis
                                          AreaCase{639, 479, 10, 300, 232, 10, 120, 420},
                                          AreaCase{1023, 767, 1, 555, 378, 1, 142, 697}));  // 18 % floor
 

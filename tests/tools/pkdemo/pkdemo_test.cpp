@@ -33,8 +33,8 @@ TEST(Pkdemo, FallsBackOnAModeTheAdapterLacksAndNeedsAFolder) {
   EXPECT_EQ(RunProgram("pkdemo", {dir.File("missing/folder")}, dir.path).status, 2);
 }
 
-// The text page takes its font files from the suite's fonts folder, or
-// from the folder GPR_FONT_DIR names.
+// The test and text pages take their font files from the suite's fonts
+// folder, or from the folder GPR_FONT_DIR names.
 TEST(Pkdemo, TextPageUsesTheFontsFolderOrGprFontDir) {
   TempDir dir;
   const std::string fonts = std::string(GPR_SOURCE_DIR) + "/lib/plotkit/fonts";
@@ -58,7 +58,9 @@ TEST(Pkdemo, TextPageUsesTheFontsFolderOrGprFontDir) {
   EXPECT_GT(text[0].size(), 10000u);
   EXPECT_EQ(text[1], text[0]) << "the same fonts from another folder";
   EXPECT_NE(text[2], text[0]) << "no font files: the built-in font throughout";
-  EXPECT_EQ(plt[2], plt[0]);
+  // The test page carries labels in the font files as well.
+  EXPECT_EQ(plt[1], plt[0]);
+  EXPECT_NE(plt[2], plt[0]) << "no font files: the test page's labels in the built-in font";
 }
 
 }  // namespace

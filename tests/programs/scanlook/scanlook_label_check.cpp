@@ -1,0 +1,66 @@
+// SCANLOOK's screens read as a user would: at every video mode the viewer
+// offers, over a wide file and a narrow view of 10 scans, every screen the
+// keys bring up (the first screen, the help pages, the gain and velocity
+// panels, the screen after the lateral correction) has its labels clear of
+// each other and inside the screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "label_log.h"
+#include "testsupport.h"
+
+namespace {
+
+const std::string kEsc = "\033";
+const std::string kF1 = "\033OP";
+
+struct ScreenCase {
+  int mode;
+  int scans;
+};
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << "mode " << c.mode << ", " << c.scans << " scans"; }
+
+class ScanlookLabelCheck : public testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
+  const ScreenCase& c = GetParam();
+  TempDir dir;
+  DztFixture f;
+  f.traces = c.scans;
+  f.samples = 512;
+  f.range_ns = 48.0f;
+  WriteFileBytes(dir.File("line.dzt"), MakeDztFile(f));
+  // The summary's key; help; the gain panel with its help; the velocity
+  // panel with its help; the lateral correction; Esc.
+  const std::string x = "x";
+  const std::string keys = " " + kF1 + x + "g" + kF1 + x + kEsc + "v" + kF1 + x + kEsc + "l" + kEsc;
+  const RunResult r = RunProgram("scanlook", {"line", "-g" + std::to_string(c.mode)}, dir.path, keys,
+                                 {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("s"),
+                                  "GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
+  ASSERT_GE(screens.size(), 4u) << "the keys bring up at least four screens";
+  size_t with_text = 0;
+  for (const LoggedScreen& s : screens) {
+    with_text += !s.labels.empty();
+    EXPECT_EQ(LabelFaults(s), "");
+  }
+  EXPECT_GE(with_text, 4u) << "screens with text";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
+                         testing::Values(ScreenCase{261, 2000}, ScreenCase{261, 10}, ScreenCase{56, 2000},
+                                         ScreenCase{1024, 2000}, ScreenCase{259, 2000}, ScreenCase{259, 10},
+                                         ScreenCase{257, 2000}, ScreenCase{257, 10}, ScreenCase{18, 2000},
+                                         ScreenCase{18, 10}, ScreenCase{98, 2000},
+                                         ScreenCase{99, 2000}, ScreenCase{101, 2000}, ScreenCase{46, 2000},
+                                         ScreenCase{48, 2000}, ScreenCase{95, 2000}, ScreenCase{640, 2000},
+                                         ScreenCase{800, 2000}, ScreenCase{8514, 2000}),
+                         [](const testing::TestParamInfo<ScreenCase>& i) {
+                           return "Mode" + std::to_string(i.param.mode) + "Scans" + std::to_string(i.param.scans);
+                         });
+
+}  // namespace

@@ -1,0 +1,61 @@
+// Reading PLOTKIT's label log (GPR_LABEL_LOG): the labels on each screen or
+// page as the program left them, and the checks every readable picture
+// passes: no label runs over another, none leaves the screen or page.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct LoggedLabel {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, y up
+  int max_x = 0, max_y = 0;               // the device's last column and row
+  std::string text;
+};
+
+struct LoggedScreen {
+  std::string name;  // the screenshot's file, or "page"
+  std::vector<LoggedLabel> labels;
+};
+
+inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
+  std::vector<LoggedScreen> screens;
+  std::istringstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("screen ", 0) == 0) {
+      std::istringstream head(line.substr(7));
+      LoggedScreen s;
+      head >> s.name;
+      screens.push_back(s);
+      continue;
+    }
+    if (screens.empty()) continue;
+    std::istringstream row(line);
+    LoggedLabel l;
+    if (!(row >> l.x0 >> l.y0 >> l.x1 >> l.y1 >> l.max_x >> l.max_y)) continue;
+    std::getline(row >> std::ws, l.text);
+    screens.back().labels.push_back(l);
+  }
+  return screens;
+}
+
+// Every fault of one screen, one line each; empty when it reads well.
+// Boxes are the strokes' own extents, so two labels that merely touch
+// (share a pixel row or column) do not count as overlapping.
+inline std::string LabelFaults(const LoggedScreen& s) {
+  std::ostringstream out;
+  for (size_t i = 0; i < s.labels.size(); ++i) {
+    const LoggedLabel& a = s.labels[i];
+    if (a.x0 < -0.5 || a.y0 < -0.5 || a.x1 > a.max_x + 0.5 || a.y1 > a.max_y + 0.5)
+      out << s.name << ": \"" << a.text << "\" leaves the " << a.max_x + 1 << " x " << a.max_y + 1 << " area (" << a.x0
+          << ", " << a.y0 << ") - (" << a.x1 << ", " << a.y1 << ")\n";
+    for (size_t j = i + 1; j < s.labels.size(); ++j) {
+      const LoggedLabel& b = s.labels[j];
+      if (a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 && b.y0 < a.y1 - 0.5)
+        out << s.name << ": \"" << a.text << "\" (" << a.x0 << ", " << a.y0 << ") - (" << a.x1 << ", " << a.y1
+            << ") overlaps \"" << b.text << "\" (" << b.x0 << ", " << b.y0 << ") - (" << b.x1 << ", " << b.y1 << ")\n";
+    }
+  }
+  return out.str();
+}
