@@ -1,0 +1,109 @@
+// label_extent: the box a label takes, measured before it is drawn, is the
+// box of the ink the label then puts on the page, for the built-in font and
+// both font files, every origin class, turned and sized; and the kept list
+// of labels on the page follows drawing, clearing and reopening.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "plotkit_font_fixture.h"
+
+namespace {
+
+struct ExtentCase {
+  const char* font;
+  int lorg;
+  double angle, size, x, y;
+  const char* text;
+};
+void PrintTo(const ExtentCase& c, std::ostream* os) { *os << c.font << " lorg " << c.lorg << " \"" << c.text << "\""; }
+
+class LabelExtent : public PlotkitTest, public testing::WithParamInterface<ExtentCase> {
+ protected:
+  void TearDown() override {
+    pk_record_labels(0);
+    pk_select_font("pk");
+    PlotkitTest::TearDown();
+  }
+};
+
+TEST_P(LabelExtent, MeasuredBoxIsTheBoxOfTheInk) {
+  const ExtentCase& c = GetParam();
+  ArrayPage page(401, 301, 8);
+  viewport(0, 133.3, 0, 100);
+  window(0, 400, 0, 300);
+  pk_select_font(c.font);
+  lorg(c.lorg);
+  ldir(c.angle);
+  csize(c.size);
+  pen(1);
+  double box[4];
+  ASSERT_EQ(label_extent(c.x, c.y, c.text, box), 1);
+  EXPECT_EQ(page.Lit(), 0u) << "measuring draws nothing";
+  pk_record_labels(1);
+  label(c.x, c.y, c.text);
+  ASSERT_EQ(pk_recorded_label_count(), 1);
+  const PkLabelRecord& r = *pk_recorded_label(0);
+  int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+  for (int y = 0; y < 301; ++y)
+    for (int x = 0; x < 401; ++x)
+      if (page.AtXY(x, y) != 0) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  ASSERT_GE(x1, 0) << "the label draws nothing";
+  // The kept pixel box is the ink's box (pixels are truncated positions).
+  EXPECT_NEAR(x0, r.x0, 1.0);
+  EXPECT_NEAR(x1, r.x1, 1.0);
+  EXPECT_NEAR(y0, r.y0, 1.0);
+  EXPECT_NEAR(y1, r.y1, 1.0);
+  // A user unit is about a pixel here (0.9975 across, 1 up).
+  EXPECT_NEAR(box[0], r.x0, 1.0);
+  EXPECT_NEAR(box[1], r.x1, 1.0);
+  EXPECT_NEAR(box[2], r.y0, 1.0);
+  EXPECT_NEAR(box[3], r.y1, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, LabelExtent,
+    testing::Values(ExtentCase{"pk", 3, 0, 1.5, 20, 250, "Built-in 123"},
+                    ExtentCase{"pk", 5, std::numbers::pi / 2, 1, 200, 150, "Upwards"},
+                    ExtentCase{"romtrplx", 5, 0, 2, 220, 180, "Triplex Title"},
+                    ExtentCase{"romtrplx", 9, 0.4, 1, 380, 40, "right, turned"},
+                    ExtentCase{"eqnsmplx", 1, 0.52, 1, 150, 90, "30 degrees"},
+                    ExtentCase{"eqnsmplx", 8, -std::numbers::pi / 2, 0.8, 100, 250, "Down (m)"}));
+
+TEST_F(PlotkitTest, KeptLabelsFollowDrawingClearingAndReopening) {
+  ArrayPage page(401, 301, 8);
+  viewport(0, 133.3, 0, 100);
+  window(0, 400, 0, 300);
+  pk_select_font("pk");
+  lorg(3);
+  ldir(0);
+  csize(1);
+  pen(1);
+  double box[4];
+  EXPECT_EQ(label_extent(10, 10, "   ", box), 0) << "blanks have no strokes";
+  pk_record_labels(1);
+  label(10, 10, "low");
+  label(10, 10, "low");  // drawn again in its place: one label
+  label(10, 200, "high");
+  ASSERT_EQ(pk_recorded_label_count(), 2);
+  const PkLabelRecord* r = pk_recorded_label(0);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(label_extent(10, 10, "low", box), 1);
+  EXPECT_EQ(std::string(r->text), "low");
+  EXPECT_NEAR(r->x0, box[0], 1.0);
+  EXPECT_NEAR(r->y1, box[3], 1.0);
+  EXPECT_EQ(r->max_x, 400);
+  EXPECT_EQ(r->max_y, 300);
+  EXPECT_EQ(pk_recorded_label(2), nullptr);
+  // Clearing the lower half takes the low label away.
+  viewport(0, 133.3, 0, 50);
+  clear_viewport();
+  ASSERT_EQ(pk_recorded_label_count(), 1);
+  EXPECT_EQ(std::string(pk_recorded_label(0)->text), "high");
+  init_graphics(0, "ARRAY");
+  EXPECT_EQ(pk_recorded_label_count(), 0) << "a device opened afresh shows no labels";
+  pk_record_labels(0);
+}
+
+}  // namespace
