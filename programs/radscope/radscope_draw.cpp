@@ -480,14 +480,28 @@ int DisplayImage8(int vcols, int vrows, InfoStruct* InfoPtr) {
   }
   const Canvas cv;
   if (cv.rows == nullptr) return 0;
-  DrawRect r = ClampedRect(vp, cv);
-  // The frame drawn round the viewport has its right edge where PLOTKIT's
-  // scale puts it, which may be a column left of px2: the image stops there.
-  const int frame_right = ClampToInt(std::trunc(info.vx2 * std::min(vcols - 1, vrows - 1) / 100.0));
-  r.x2 = std::min(r.x2, frame_right);
+  const DrawRect r = ClampedRect(vp, cv);
   if (r.x1 > r.x2 || r.y1 > r.y2) return 0;  // the viewport lies off the page
-  if (info.coord_mode == kCoordDepth) return DrawDepth(info, table, cv, r, vp);
+  // The frame drawn round the viewport has its right edge where PLOTKIT's
+  // scale puts it, which may be left of px2: the columns right of it keep
+  // what they held (the image is drawn whole, so the columns it blends
+  // towards its last one are as they were).
+  const int frame_right = std::max(ClampToInt(std::trunc(info.vx2 * std::min(vcols - 1, vrows - 1) / 100.0)), r.x1 - 1);
+  std::vector<unsigned char> beyond;
+  for (int x = frame_right + 1; x <= r.x2; ++x)
+    for (int y = r.y1; y <= r.y2; ++y) beyond.push_back((unsigned char)cv.Get(x, y));
+  auto restore_beyond = [&] {
+    size_t i = 0;
+    for (int x = frame_right + 1; x <= r.x2; ++x)
+      for (int y = r.y1; y <= r.y2; ++y) cv.Put(x, y, beyond[i++]);
+  };
+  if (info.coord_mode == kCoordDepth) {
+    const int status = DrawDepth(info, table, cv, r, vp);
+    restore_beyond();
+    return status;
+  }
   DrawTimeLike(info, table, cv, r);
+  restore_beyond();
   return 0;
 }
 
