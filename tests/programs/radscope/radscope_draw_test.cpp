@@ -78,6 +78,23 @@ TEST_F(DrawTest, TwoTracesOnOnePixelColumnFirstWins) {
   EXPECT_DOUBLE_EQ(info.Vvals[3], 13);
 }
 
+// On a 1024 × 768 page the image's pixel rectangle ends at column 959 for a
+// viewport edge at 125 while PLOTKIT frames it at column 958: the column
+// right of the frame keeps the page's background.
+TEST_F(DrawTest, LastColumnStaysInsideTheFrame) {
+  ASSERT_TRUE(OpenPageArray(1024, 768, 255));
+  InfoStruct info = TimeViewport(Range(0, 1, 11), Range(0, 1, 10), [](long, long) { return 77; });
+  info.vx1 = 115;
+  info.vx2 = 125;
+  info.right = 10;
+  ASSERT_EQ(DisplayImage8(1024, 768, &info), 0);
+  const int y = int(info.Vvals[5]);
+  EXPECT_DOUBLE_EQ(info.Hvals[10], 959);
+  EXPECT_EQ(At(957, y), 77);
+  EXPECT_EQ(At(958, y), 77);  // under the frame line
+  EXPECT_EQ(At(959, y), 255);
+}
+
 // The blend of a uniform column of `a` at prev_x and of `b` at x, n pixels
 // apart, at column k between, for a row with q full rows on either side.
 int RefBlend(int a, int b, int n, int k) {
