@@ -331,6 +331,16 @@ std::string CardKeyPrefix(int key, int width) {
   return text + "= ";
 }
 
+bool IsWrittenKeyLine(std::string_view line) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return false;
+  std::string key(line.substr(0, eq));
+  key = UpperCopy(TrimStr(key));
+  if (key == "SOURCE DATA FILE") return true;
+  const int which = CardKeyIn(key);
+  return which >= kHdKeyCount;
+}
+
 // ---------------------------------------------------------------- file facts
 const char* const GetGprFileFactsMsg[7] = {
     "GetGprFileFacts(): No errors.",

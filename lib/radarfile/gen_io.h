@@ -140,6 +140,11 @@ int CardKeyIn(std::string_view key_text);
 // blanks to `width` characters, then "= " (width 21 in the labelled HD
 // layout and the SEG-Y cards, 19 in the compact HD layout).
 std::string CardKeyPrefix(int key, int width);
+// True for a "KEY = value" line of a key the writers put after SURVEY MODE
+// (SOURCE DATA FILE, TRACES PER SECOND, METERS PER MARK, NUMBER OF GAIN PTS,
+// GAIN POINTS): readers take such lines as keys, not as history, so an output
+// that states them anew does not carry the input's copies as well.
+bool IsWrittenKeyLine(std::string_view line);
 
 struct SegyReelHdr;
 

@@ -226,6 +226,7 @@ bool TakeHistory(const std::vector<std::string>& cards, size_t c_skip, GprFileIn
   size_t last_text = 0;
   for (size_t i = survey + 1; i < cards.size(); ++i) {
     std::string card = cards[i];
+    if (IsWrittenKeyLine(AfterPrefix(card, c_skip))) continue;
     lines.push_back(AfterPrefix(TrimStr(card), c_skip));
     if (!lines.back().empty()) last_text = lines.size();
   }

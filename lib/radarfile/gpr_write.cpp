@@ -44,9 +44,7 @@ std::string CarriedHistory(const std::string& history, GprHistoryCarry carry) {
     size_t end = history.find('\n', pos);
     end = end == std::string::npos ? history.size() : end + 1;
     const std::string line = history.substr(pos, end - pos);
-    const size_t eq = line.find('=');
-    const int key = eq == std::string::npos ? -1 : CardKeyIn(UpperCopy(line.substr(0, eq)));
-    if (key < kHdKeyCount) kept += line;
+    if (!IsWrittenKeyLine(line)) kept += line;
     pos = end;
   }
   return kept;
@@ -99,8 +97,9 @@ GprHeaderValues HeaderValuesOf(const GprFileInfo& info) {
   const DztDateStruct& d = info.time_date_created;
   v.day = int(d.day);
   v.month = int(d.month);
-  // The date record counts years from 1980.
-  v.year = int(d.year) + 80;
+  // The date record counts years from 1980; headers state the year in four
+  // digits (a year since 1900 would read 126 in 2026).
+  v.year = int(d.year) + 1980;
   v.num_traces = info.total_traces;
   v.num_samples = info.in_samps_per_trace;
   v.time_zero_sample = info.timezero_sample;

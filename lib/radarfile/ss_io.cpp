@@ -297,6 +297,7 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   if (survey_line < lines.size()) {
     try {
       for (size_t i = survey_line + 1; i < lines.size(); ++i) {
+        if (IsWrittenKeyLine(lines[i].text)) continue;
         info->proc_hist += lines[i].text;
         if (lines[i].ends_line) info->proc_hist += '\n';
       }

@@ -342,7 +342,10 @@ int BuildTuReel(const TuInput& in, const std::string& out_name, long traces, dou
   const GprFileInfo c = TuSegyCards(in);
   GprOutputGeometry stored;
   stored.samples = in.samples;
-  stored.window_ns = in.facts.time_window_ns;
+  // The window the input's card states (the interval kept in the binary
+  // header is whole picoseconds: 196 ps x 255 gives 49.98 for a 50 ns card);
+  // the interval's window only when no card gives one.
+  stored.window_ns = c.in_time_window > 0.0 ? c.in_time_window : in.facts.time_window_ns;
   GprWriteLike w = TuWriteLike(out_name, stored, traces, start_pos, final_pos, step, added);
   // The cards state no gain: the traces are copied as stored.
   w.keep_gain = false;

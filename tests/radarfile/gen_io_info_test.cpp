@@ -127,14 +127,10 @@ TEST_P(ExtractEveryKey, ReadsBackWhatTheBuilderWrote) {
   EXPECT_EQ(info.meters_per_mark, 2.5);
   EXPECT_EQ(info.num_gain_pts, 3);
   EXPECT_EQ(info.gain_pts, (std::vector<double>{1.0, 2.0, 3.0}));
-  // Every card after SURVEY MODE is history, as in an HD file.
-  const std::string hist =
-      "SOURCE DATA FILE     = LINE1.DT1\n"
-      "TRACES PER SECOND    = 25.000000\n"
-      "METERS PER MARK      = 2.500000\n"
-      "NUMBER OF GAIN PTS   = 3\n"
-      "GAIN POINTS (db) =   1.000   2.000   3.000\n"
-      "WAVEWORK v. 1.02: dewow\n";
+  // The cards after SURVEY MODE are history, as in an HD file, except those
+  // of the keys the builder wrote there (read above as values): an output
+  // built from this record states them again.
+  const std::string hist = "WAVEWORK v. 1.02: dewow\n";
   EXPECT_EQ(info.proc_hist, hist);
   EXPECT_EQ(info.proc_hist_size, int(hist.size()) + 1);
 }
@@ -360,6 +356,16 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         CardsCase{"NothingAfterSurveyModeKeepsHistory", {"SURVEY MODE = CMP"}, true,
                   [](const GprFileInfo& i) { EXPECT_EQ(i.proc_hist, "old history\n"); }},
+        CardsCase{"WrittenKeyCardsAfterSurveyModeAreNotHistory",
+                  {"SURVEY MODE = CMP", "SOURCE DATA FILE     = OLD.SGY", "TRACES PER SECOND    = 64.0",
+                   "METERS PER MARK      = 1.0", "NUMBER OF GAIN PTS   = 2", "GAIN POINTS (db) =   1.000   2.000",
+                   "FIRST RUN", "SECOND RUN"},
+                  true,
+                  [](const GprFileInfo& i) {
+                    EXPECT_EQ(i.proc_hist, "FIRST RUN\nSECOND RUN\n");
+                    EXPECT_EQ(Gains(i), (std::vector<double>{1, 2}));
+                    EXPECT_DOUBLE_EQ(i.traces_per_sec, 64.0);
+                  }},
         CardsCase{"ShortAndEmptyHistoryLinesKept",
                   {"SURVEY MODE = CMP", "ok", "", "  indented line", "", ""}, true,
                   [](const GprFileInfo& i) {

@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         CarryCase{"AsReadKeepsKeyLines", GprHistoryCarry::kAsRead, "A\nMETERS PER MARK = 2\nB", "A\nMETERS PER MARK = 2\nB"},
         CarryCase{"WrittenKeysDropped", GprHistoryCarry::kWithoutWrittenKeys,
                   "A\nTraces per second = 64\nMETERS PER MARK = 2\nGAIN POINTS (db) = 1 2\nB\n", "A\nB\n"},
+        CarryCase{"SourceNameDropped", GprHistoryCarry::kWithoutWrittenKeys,
+                  "SOURCE DATA FILE     = OLD.DT1\nB\n", "B\n"},
         CarryCase{"OtherEqualsKept", GprHistoryCarry::kWithoutWrittenKeys, "WINDOW = 3\nX=1", "WINDOW = 3\nX=1"},
         CarryCase{"Empty", GprHistoryCarry::kWithoutWrittenKeys, "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -138,13 +140,27 @@ GprFileInfo SourceCards() {
   return c;
 }
 
-TEST(HeaderValuesOf_, StatesYearsSince1900AndTheCountedGainPoints) {
+TEST(HeaderValuesOf_, StatesTheFourDigitYearAndTheCountedGainPoints) {
   const GprHeaderValues v = HeaderValuesOf(SourceCards());
-  EXPECT_EQ(v.year, 124);
+  EXPECT_EQ(v.year, 2024);
   EXPECT_EQ(v.total_time_ns, 60);
   EXPECT_EQ(v.gain_pts, (std::vector<double>{1.0, 2.0}));
   EXPECT_DOUBLE_EQ(v.traces_per_sec, 32.0);
   EXPECT_TRUE(v.source_filename.empty());
+}
+
+TEST(BuildSegyReelLike_, WritesTheDateCardWithAFourDigitYear) {
+  SegyReelHdr out;
+  ASSERT_EQ(BuildSegyReelLike(SourceCards(), OutputLike("O.SGY", CardGeometry(SourceCards())), kSgyFormatInt16, &out),
+            0);
+  bool found = false;
+  for (int k = 1; k <= kSegyCardCount && !found; ++k)
+    found = std::string(out.Card(k)).find("05/03/2024  (DD/MM/YY)") != std::string::npos;
+  EXPECT_TRUE(found);
+  GprFileInfo back;
+  InitGprFileInfo(&back);
+  ExtractSsInfoFromSegy(&back, &out);
+  EXPECT_EQ(back.time_date_created.year, 44u);
 }
 
 TEST(CardValuesLike_, StatesTheOutputsValuesAndDropsGainOnRequest) {

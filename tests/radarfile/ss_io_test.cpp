@@ -382,6 +382,20 @@ TEST(GetSsHdFile, KeyValuesAndHistory) {
   EXPECT_EQ(info.survey_mode, "CMP");
 }
 
+// The keys the writers put after SURVEY MODE are keys, not history: an
+// output that states them again must not carry the input's copies too.
+TEST(GetSsHdFile, WrittenKeyLinesAfterTheSurveyModeAreNotHistory) {
+  TempDir dir;
+  WriteFileText(dir.File("L.HD"), "J\nT\n01/02/2026\nNUMBER OF TRACES = 4\nNUMBER OF PTS/TRC = 20\n"
+                                  "SURVEY MODE = Reflection\nSOURCE DATA FILE     = OLD.DT1\n"
+                                  "TRACES PER SECOND    = 64.000000\nFIRST RUN\nMETERS PER MARK      = 1.000000\n"
+                                  "SECOND RUN = 2 passes\n");
+  SsHdInfo hd;
+  InitSsHdInfo(&hd);
+  ASSERT_EQ(GetSsHdFile(0, &hd, dir.File("L.HD").c_str()), 0);
+  EXPECT_EQ(hd.proc_hist, "FIRST RUN\nSECOND RUN = 2 passes\n");
+}
+
 TEST(GetSsHdFile, Statuses) {
   TempDir t;
   SsHdInfo info;

@@ -150,6 +150,42 @@ INSTANTIATE_TEST_SUITE_P(
                       MixRefusal{"SignedSamples", [](DztFixture& t) { t.edit = [](DztHdr& h, int) { h.set_rh_dtype(DZT_DTYPE_S16); }; }, 7}),
     [](const ::testing::TestParamInfo<MixRefusal>& i) { return std::string(i.param.name); });
 
+// A SEG-Y output states the window of the input's text card: the binary
+// header's interval is whole picoseconds (50 ns over 255 intervals is stored
+// as 196 ps, 49.98 ns in all), which must not turn the card's 50 into 49.
+struct WindowRun {
+  const char* program;
+  std::vector<std::string> args;
+};
+void PrintTo(const WindowRun& c, std::ostream* os) { *os << c.program; }
+class SegyWindowCard : public ::testing::TestWithParam<WindowRun> {};
+TEST_P(SegyWindowCard, IsTheInputCardsWindow) {
+  TempDir d;
+  RunResult made = RunProgram("surveygen", {"--format=segy", "--traces=40", "--samples=256", "--window=50", "IN.SGY"},
+                              d.path);
+  ASSERT_EQ(made.status, 0) << made.err;
+  WriteFileBytes(d.File("IN2.SGY"), ReadFileBytes(d.File("IN.SGY")));
+  GprFileFacts in;
+  ASSERT_EQ(GetGprFileFacts(d.File("IN.SGY").c_str(), 0, nullptr, &in), 0);
+  ASSERT_LT(in.time_window_ns, 50.0);  // the stored interval falls short of the card
+  RunResult r = RunProgram(GetParam().program, GetParam().args, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  GprFileFacts out;
+  ASSERT_EQ(GetGprFileFacts(d.File("OUT.SGY").c_str(), 0, nullptr, &out), 0);
+  ASSERT_TRUE(out.reel);
+  GprFileInfo cards;
+  InitGprFileInfo(&cards);
+  ExtractSsInfoFromSegy(&cards, out.reel.get());
+  EXPECT_EQ(cards.in_time_window, 50.0);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Traceutils, SegyWindowCard,
+    ::testing::Values(WindowRun{"tracemix", {"IN.SGY", "IN2.SGY", "OUT.SGY", "/a"}},
+                      WindowRun{"tracepack", {"IN.SGY", "OUT.SGY", "-1", "-1", "4", "/b"}},
+                      WindowRun{"flipline", {"IN.SGY", "OUT.SGY"}},
+                      WindowRun{"thinout", {"IN.SGY", "OUT.SGY", "-1", "-1", "2", "/b"}}),
+    [](const ::testing::TestParamInfo<WindowRun>& i) { return std::string(i.param.program); });
+
 TEST(Traceutils, TracemixOfSegyFilesOfEitherByteOrderWritesLittleEndianDifferences) {
   TempDir d;
   SegyFixture s;
