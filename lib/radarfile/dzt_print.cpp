@@ -253,17 +253,15 @@ std::string DztHeaderString(const DztHdr& hdr, size_t off, size_t width) {
 }
 
 int DztAntennaFrequencyMHz(const std::string& antname) {
-  std::string model = antname.substr(0, 4);
-  for (const DztAntennaModel& m : DztAntennaModels()) {
-    if (std::string_view(m.code).find(model) == std::string_view::npos) continue;
-    const char* text = m.frequency;
-    char* end = nullptr;
-    double value = std::strtod(text, &end);
-    if (end == text) return 0;  // "unknown"
-    if (std::strstr(end, "GHz") != nullptr) value *= 1000.0;
-    return int(value + 0.5);
-  }
-  return 0;
+  // The model is found as the header listing finds it: the first model code
+  // the antenna name contains.
+  const char* text = DztAntennaFrequencyText(antname);
+  if (text == nullptr) return 0;
+  char* end = nullptr;
+  double value = std::strtod(text, &end);
+  if (end == text) return 0;  // "unknown"
+  if (std::strstr(end, "GHz") != nullptr) value *= 1000.0;
+  return int(value + 0.5);
 }
 
 int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp) {

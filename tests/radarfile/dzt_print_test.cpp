@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "fixtures.h"
 #include "radarfile.h"
@@ -247,5 +250,42 @@ TEST(FieldData, DztHeaderListing) {
   EXPECT_NE(text.find("number of GPR traces = 1040\n"), std::string::npos);
   EXPECT_NE(text.find("range (ns)           = 48.000000\n"), std::string::npos);
 }
+
+}  // namespace
+
+namespace {
+
+// The antenna frequency in the file facts (and so in FORMSWAP's NOMINAL
+// FREQUENCY) and the one the header listing shows come from one rule: the
+// first model code the antenna name contains.  Short names such as "5" hold
+// no code (they once matched every code that contains the digit).
+struct AntennaCase {
+  const char* name;
+  int mhz;
+};
+class AntennaFrequency : public ::testing::TestWithParam<AntennaCase> {};
+TEST_P(AntennaFrequency, AgreesWithTheListing) {
+  const AntennaCase& c = GetParam();
+  EXPECT_EQ(DztAntennaFrequencyMHz(c.name), c.mhz);
+  const char* text = DztAntennaFrequencyText(c.name);
+  if (c.mhz == 0) {
+    EXPECT_TRUE(text == nullptr || std::string(text) == "unknown") << text;
+  } else {
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(int(std::strtod(text, nullptr) * (std::string(text).find("GHz") != std::string::npos ? 1000 : 1) + 0.5),
+              c.mhz);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Names, AntennaFrequency,
+                         ::testing::Values(AntennaCase{"5", 0}, AntennaCase{"1", 0}, AntennaCase{"2", 0},
+                                           AntennaCase{"31", 0}, AntennaCase{"", 0}, AntennaCase{"0000", 0},
+                                           AntennaCase{"5103", 400}, AntennaCase{"ANT 3102", 500},
+                                           AntennaCase{"4205x", 2500}, AntennaCase{"3101 (900)", 900}),
+                         [](const ::testing::TestParamInfo<AntennaCase>& i) {
+                           std::string n = std::string("N") + i.param.name;
+                           for (char& ch : n)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return n;
+                         });
 
 }  // namespace
