@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <cmath>
 
 #include "cmd_frame.h"
 
@@ -194,13 +195,63 @@ bool CmdValueReadable(std::string_view value, CmdValueKind kind) {
   return true;
 }
 
+namespace {
+
+// The integer a kInt value holds, false when its digits go beyond the int
+// range.
+bool CmdIntValue(std::string_view v, int64_t& out) {
+  bool negative = false;
+  size_t i = SkipSpaceAndSign(v, negative);
+  int64_t value = 0;
+  for (; i < v.size() && IsDigit(v[i]); ++i) {
+    value = value * 10 + (v[i] - '0');
+    if (value > int64_t(INT_MAX) + 1) return false;
+  }
+  out = negative ? -value : value;
+  return out >= INT_MIN && out <= INT_MAX;
+}
+
+}  // namespace
+
+bool CmdValueInRange(std::string_view value, CmdValueKind kind, const CmdRange& range) {
+  switch (kind) {
+    case CmdValueKind::kInt: {
+      int64_t n = 0;
+      return CmdIntValue(value, n) && double(n) >= range.lo && double(n) <= range.hi;
+    }
+    case CmdValueKind::kRealOrInvalid:
+      if (value.find('"') != std::string_view::npos) return true;
+      [[fallthrough]];
+    case CmdValueKind::kReal: {
+      const double x = ParseCmdReal(value);
+      return std::fabs(x) < DBL_MAX && x >= range.lo && x <= range.hi;
+    }
+    default: return true;
+  }
+}
+
+const char* CmdFileRefusal(const std::string& name) {
+  if (!IsRegularFile(name)) return "it is not a regular file";
+  const int64_t size = FileSize(name);
+  if (size < 0) return "its size cannot be read";
+  if (uint64_t(size) > kMaxCmdFileBytes) return "it is larger than 16 MB";
+  return nullptr;
+}
+
 CmdReader::~CmdReader() { Close(); }
 
 bool CmdReader::Open(std::string& file_name) {
   Close();
   file.reset(OpenCmdFile(file_name));
-  if (file) name = file_name;
-  return bool(file);
+  if (!file) return false;
+  if (const char* refusal = CmdFileRefusal(file_name)) {
+    file.Close();
+    Say("WARNING: " + file_name + " is not read: " + refusal + ".\n");
+    return false;
+  }
+  name = file_name;
+  bytes_read = 0;
+  return true;
 }
 
 void CmdReader::Close() {
@@ -217,7 +268,8 @@ bool CmdReader::NextLine(std::string& line) {
     line_number = kept_number;
     return true;
   }
-  if (!file || !ReadTextLine(file.get(), line)) return false;
+  if (!file || bytes_read >= kMaxCmdFileBytes || !ReadTextLine(file.get(), line)) return false;
+  bytes_read += line.size() + 1;
   ++line_number;
   return true;
 }
@@ -242,7 +294,10 @@ bool CmdReader::IsKnownKeyword(std::string_view line) const {
 }
 
 void CmdReader::Warn(const std::string& text) const {
-  std::string line = "WARNING: " + name + " line " + std::to_string(line_number) + ": " + text + "\n";
+  Say("WARNING: " + name + " line " + std::to_string(line_number) + ": " + text + "\n");
+}
+
+void CmdReader::Say(const std::string& line) const {
   if (frame != nullptr) {
     FrameWarning(*frame, line);
   } else {
@@ -252,12 +307,23 @@ void CmdReader::Warn(const std::string& text) const {
 }
 
 bool CheckCmdSetting(CmdReader& reader, int found, const std::string& keyword,
-                     const std::string& value, CmdValueKind kind, CmdTraceFn trace) {
+                     std::string& value, CmdValueKind kind, CmdTraceFn trace,
+                     const CmdRange& range) {
   if (found < 0) {
     reader.Warn("unknown keyword \"" + keyword + "\" is ignored.");
     return false;
   }
-  if (!CmdValueReadable(value, kind)) {
+  const bool readable = CmdValueReadable(value, kind);
+  if (readable && !CmdValueInRange(value, kind, range)) {
+    char limits[80];
+    std::snprintf(limits, sizeof limits, "%.15g to %.15g", range.lo, range.hi);
+    const bool not_given = kind == CmdValueKind::kRealOrInvalid;
+    reader.Warn("the value \"" + value + "\" of " + keyword + " cannot be read (it must lie from " + limits +
+                (not_given ? "); it is read as not given." : "); it is ignored."));
+    if (!not_given) return false;
+    value = "\"INVALID_VALUE\"";
+  }
+  if (!readable) {
     const char* taken = kind == CmdValueKind::kBool     ? "it is read as FALSE."
                         : kind == CmdValueKind::kString ? "it is ignored."
                                                         : "it is read as 0.";

@@ -9,6 +9,7 @@
 // following lines and hands back a setting line that ends a list early.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -80,6 +81,26 @@ enum class CmdValueKind {
 // True when `value` can be read as `kind`.
 bool CmdValueReadable(std::string_view value, CmdValueKind kind);
 
+// Largest magnitude a real keyword takes unless its row says otherwise:
+// positions, times and scales this large still leave room for the
+// programs' sums, products and conversions to 64-bit counts.
+constexpr double kCmdRealLimit = 1e15;
+
+// The values a numeric keyword (kInt, kReal, or the number of a
+// kRealOrInvalid) can mean, both ends included.  A number outside it, a real
+// beyond the double range or an integer beyond the int range is unreadable:
+// the engine warns and the setting keeps its value.
+struct CmdRange {
+  double lo = -kCmdRealLimit;
+  double hi = kCmdRealLimit;
+};
+// Integers from `lo` to `hi`.
+constexpr CmdRange CmdIntRange(int lo, int hi) { return {double(lo), double(hi)}; }
+
+// True when a readable numeric `value` of `kind` lies inside `range`
+// (always true for the other kinds and for quoted words).
+bool CmdValueInRange(std::string_view value, CmdValueKind kind, const CmdRange& range);
+
 // One command file being read.
 struct CmdReader {
   FileHandle file;
@@ -112,7 +133,19 @@ struct CmdReader {
   // A warning about the current line: "WARNING: <file> line <n>: <text>",
   // on the console and in the program's log.
   void Warn(const std::string& text) const;
+  // A whole message line, on the console and in the program's log.
+  void Say(const std::string& line) const;
+  // Bytes read so far; reading stops at kMaxCmdFileBytes.
+  uint64_t bytes_read = 0;
 };
+
+// Largest command file (or file a command file names) that is read.
+constexpr uint64_t kMaxCmdFileBytes = 16u << 20;
+
+// Why a command file cannot be read, or null when it can: only regular
+// files of at most kMaxCmdFileBytes are read (an endless device or a huge
+// file would grow memory without bound).
+const char* CmdFileRefusal(const std::string& name);
 
 // Reads up to `count` items: first from `first` (the list keyword's value),
 // then from the following lines.  Blank lines are skipped; items beyond the
@@ -129,6 +162,7 @@ struct CmdKeyword {
   const char* name;  // lower case
   void (*handle)(CmdReader& reader, Record& record, std::string& value);
   CmdValueKind kind = CmdValueKind::kAny;
+  CmdRange range{};  // the numbers the keyword accepts
 };
 
 // Position of `keyword` (already lower-cased) in a list of lower-case
@@ -141,11 +175,15 @@ int FindCmdKeyword(std::string_view keyword, std::span<const char* const> names)
 using CmdTraceFn = void (*)(int found, const std::string& keyword, const std::string& value);
 
 // The engine's part of one setting, before the handler runs: warns about an
-// unknown keyword (returns false: the setting is skipped) or a value that
-// cannot be read (returns true: the handler runs as it always did), and
-// shows the debug trace.
+// unknown keyword (returns false: the setting is skipped), a value that
+// cannot be read (returns true: the handler runs as it always did) or a
+// number outside the keyword's range (returns false: the setting keeps its
+// value; for a kRealOrInvalid keyword `value` becomes "INVALID_VALUE" in
+// quotes and the handler runs: the setting is then not given), and shows
+// the debug trace.
 bool CheckCmdSetting(CmdReader& reader, int found, const std::string& keyword,
-                     const std::string& value, CmdValueKind kind, CmdTraceFn trace);
+                     std::string& value, CmdValueKind kind, CmdTraceFn trace,
+                     const CmdRange& range = {});
 
 // Reads every setting of an open command file and runs the handlers.  A
 // handler may open and run another command file with its own reader.
@@ -160,7 +198,8 @@ void RunCmdSettings(CmdReader& reader, std::span<const CmdKeyword<Record>> table
   while (reader.NextSetting(keyword, value)) {
     int found = FindCmdKeyword(keyword, names);
     CmdValueKind kind = found >= 0 ? table[size_t(found)].kind : CmdValueKind::kAny;
-    if (!CheckCmdSetting(reader, found, keyword, value, kind, trace)) continue;
+    CmdRange range = found >= 0 ? table[size_t(found)].range : CmdRange{};
+    if (!CheckCmdSetting(reader, found, keyword, value, kind, trace, range)) continue;
     table[size_t(found)].handle(reader, record, value);
   }
   reader.names = {};

@@ -208,15 +208,19 @@ void OutputFile::Discard() {
   direct = false;
 }
 
-bool RewriteFileBytes(FILE* fp, int64_t offset, const void* data, size_t bytes) {
+bool RewriteFileBytes(FILE* fp, int64_t offset, const void* data, size_t bytes, bool* unconfirmed) {
+  if (unconfirmed != nullptr) *unconfirmed = false;
   if (fp == nullptr || offset < 0) return false;
   int64_t size = StreamSize(fp);
   if (size < 0 || offset > size || int64_t(bytes) > size - offset) return false;
   if (fseeko(fp, off_t(offset), SEEK_SET) != 0) return false;
   if (std::fwrite(data, 1, bytes, fp) != bytes) return false;
-  if (std::fflush(fp) != 0 || fsync(fileno(fp)) != 0) return false;
+  if (std::fflush(fp) != 0) return false;
+  const bool synced = fsync(fileno(fp)) == 0;
   std::vector<uint8_t> back(bytes);
   if (fseeko(fp, off_t(offset), SEEK_SET) != 0) return false;
   if (std::fread(back.data(), 1, bytes, fp) != bytes) return false;
-  return bytes == 0 || std::memcmp(back.data(), data, bytes) == 0;
+  const bool same = bytes == 0 || std::memcmp(back.data(), data, bytes) == 0;
+  if (same && !synced && unconfirmed != nullptr) *unconfirmed = true;
+  return same && synced;
 }

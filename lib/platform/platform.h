@@ -342,8 +342,10 @@ struct OutputFile {
 // only inside the file as it stands (never extending or truncating it), then
 // flushes them to the disk and reads them back.  False when the range does
 // not lie inside the file or the write, the flush or the read-back failed or
-// gave other bytes.
-bool RewriteFileBytes(FILE* fp, int64_t offset, const void* data, size_t bytes);
+// gave other bytes.  `unconfirmed`, when given, tells the one failure after
+// which the bytes are in the file: only the flush to the disk failed, and
+// they were read back the same.
+bool RewriteFileBytes(FILE* fp, int64_t offset, const void* data, size_t bytes, bool* unconfirmed = nullptr);
 
 // Removes every uncommitted output's temporary with async-signal-safe calls
 // only.  The platform's signal handler and AssertionFailed call it before

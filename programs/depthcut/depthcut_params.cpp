@@ -101,6 +101,10 @@ void SetCoded(const std::string& v, int& setting, std::span<const WordCode> word
 constexpr WordCode kMethodWords[] = {{"NONE", kTwarpNone}, {"ABS", kTwarpAbs},   {"SQR", kTwarpSqr},
                                      {"SQUARE", kTwarpSqr}, {"POWR", kTwarpPowr}, {"POWER", kTwarpPowr},
                                      {"INST", kTwarpInst}};
+// Columns, rows and layers: a slice image is at most 65535 pixels a side
+// (the PCX header's limit), and a larger count is refused here rather than
+// after the volume is built.
+constexpr CmdRange kCellCounts{-kCmdRealLimit, 65535.0};
 constexpr WordCode kDirectionWords[] = {{"X", kSliceX}, {"Y", kSliceY}, {"Z", kSliceZ}};
 
 #define DC_STRING(key, field) \
@@ -108,7 +112,8 @@ constexpr WordCode kDirectionWords[] = {{"X", kSliceX}, {"Y", kSliceY}, {"Z", kS
 #define DC_BOOL(key, field) \
   CmdKeyword<Info> { key, [](CmdReader&, Info& in, std::string& v) { SetBool(v, in.field, key); }, K::kBool }
 #define DC_LIMIT(key, field, label, whole) \
-  CmdKeyword<Info> { key, [](CmdReader&, Info& in, std::string& v) { SetLimit(v, in.field, label, whole); }, K::kRealOrInvalid }
+  CmdKeyword<Info> { key, [](CmdReader&, Info& in, std::string& v) { SetLimit(v, in.field, label, whole); }, K::kRealOrInvalid, \
+                     whole ? kCellCounts : CmdRange{} }
 #define DC_BOX(key, field, label) \
   CmdKeyword<Info> { key, [](CmdReader&, Info& in, std::string& v) { SetBox(v, in.field, label); }, K::kReal }
 

@@ -183,8 +183,17 @@ std::string SliceText(const SliceInfo& in, int s) {
       // Z slices list X then Y; vertical slices list Z then the other axis.
       const double a = in.slice_direction == kSliceZ ? first->Centre(i) : first->Centre(o);
       const double b = in.slice_direction == kSliceZ ? second->Centre(o) : second->Centre(i);
-      const int n = std::snprintf(line, sizeof line, " %11.4f %11.4f %6d\n", a, b, in.Vol(c[0], c[1], c[2]) / 8);
-      text.append(line, size_t(n));
+      const int v = in.Vol(c[0], c[1], c[2]) / 8;
+      const int n = std::snprintf(line, sizeof line, " %11.4f %11.4f %6d\n", a, b, v);
+      if (n < 0) continue;
+      if (size_t(n) < sizeof line) {
+        text.append(line, size_t(n));
+      } else {
+        // Wider than the usual line: formatted again at its own length.
+        std::string wide(size_t(n) + 1, '\0');
+        std::snprintf(wide.data(), wide.size(), " %11.4f %11.4f %6d\n", a, b, v);
+        text.append(wide.data(), size_t(n));
+      }
     }
   return text;
 }

@@ -577,7 +577,14 @@ int RunHeadedit(int argc, char** argv) {
     Banner("   Changes NOT saved to disk.   ");
     return s.refused && s.answers.batch ? kNotSaved : s.input_ended ? kNotSaved : kDone;
   }
-  if (!RewriteFileBytes(file.get(), int64_t(s.chosen - 1) * int64_t(DZT_HDR_BYTES), hdr.data(), DZT_HDR_BYTES)) {
+  bool unconfirmed = false;
+  if (!RewriteFileBytes(file.get(), int64_t(s.chosen - 1) * int64_t(DZT_HDR_BYTES), hdr.data(), DZT_HDR_BYTES,
+                        &unconfirmed)) {
+    if (unconfirmed) {
+      std::printf("ERROR: the header was written and read back, but the disk did not confirm it (fsync failed).\n");
+      Banner("   Changes written, NOT confirmed on disk.   ");
+      return kNotSaved;
+    }
     std::printf("ERROR: short count returned by fwrite().  Changes not saved to disk.\n");
     Banner("   Changes NOT saved to disk.   ");
     return kNotSaved;

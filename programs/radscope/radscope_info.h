@@ -24,6 +24,7 @@ constexpr int kRadscopeMaxLayers = 10;
 constexpr size_t kRadscopeCaptionMax = 2000;  // characters of the caption text
 constexpr size_t kRadscopePagenumMax = 140;   // characters of the page-number text
 constexpr size_t kRadscopeTitleMax = 99;      // characters of the title and axis titles
+constexpr int kMaxMarkerLength = 10000;       // pixels of a tick-mark bar (show_markers)
 
 // Coordinate modes (coord_mode).
 enum RadscopeCoordMode : int {

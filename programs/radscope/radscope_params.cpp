@@ -337,6 +337,9 @@ bool IsDataType(int t) {
 }
 
 #define KW(name, kind, ...) {name, [](CmdReader& rd, Info& in, std::string& v) { (void)rd; (void)in; (void)v; __VA_ARGS__; }, kind}
+// The same with the range of numbers the keyword accepts.
+#define KWR(name, kind, range, ...) \
+  {name, [](CmdReader& rd, Info& in, std::string& v) { (void)rd; (void)in; (void)v; __VA_ARGS__; }, kind, range}
 
 const CmdKeyword<Info> kDataKeywords[] = {
     KW("data_infilename", K::kString, SetDataName(rd, in, v)),
@@ -367,7 +370,8 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("trace_per_sec", K::kRealOrInvalid, SetRealOrInvalid(v, in.trace_per_sec, "trace_per_sec", kNonNegative)),
     KW("num_bad", K::kInt, SetLong(v, in.num_bad, "num_bad", kNonNegative)),
     KW("bad_traces[]", K::kAny, ReadBadTraces(rd, in, v)),
-    KW("show_markers", K::kInt, SetInt(v, in.show_markers, "show_markers", kAny)),
+    KWR("show_markers", K::kInt, CmdIntRange(-kMaxMarkerLength, kMaxMarkerLength),
+        SetInt(v, in.show_markers, "show_markers", kAny)),
     KW("show_marker_width", K::kInt, SetInt(v, in.show_marker_width, "show_marker_width", kPositive)),
     KW("coord_mode", K::kInt, SetInt(v, in.coord_mode, "coord_mode", kPositive)),
     KW("horiz_mode", K::kAny, SetHorizMode(v, in.horiz_mode)),
@@ -465,6 +469,7 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("vline_style", K::kInt, SetInt(v, in.vline_style, "vline_style", [](int n) { return n >= 0 && n <= 7; })),
 };
 #undef KW
+#undef KWR
 
 // ---------------------------------------------------------------- axes
 // The 17 keywords of one axis, for the side whose block is `Side`.
@@ -499,19 +504,23 @@ struct AxisKeywords {
 struct AxisSuffix {
   const char* suffix;
   K kind;
+  CmdRange range = {};
 };
+// Tick counts and skips: far more than an axis draws (so every count still
+// takes one more without overflow).
+constexpr CmdRange kTickCounts = CmdIntRange(-1000000, 1000000);
 constexpr AxisSuffix kAxisSuffixes[17] = {
     {"title", K::kString},        {"title_offset", K::kReal},        {"title_size", K::kReal},
     {"max", K::kRealOrInvalid},   {"min", K::kRealOrInvalid},        {"tick_show", K::kBool},
-    {"tick_start", K::kRealOrInvalid}, {"tick_int", K::kRealOrInvalid}, {"tick_num", K::kInt},
-    {"tick_ano", K::kBool},       {"tick_skip", K::kInt},            {"tick_mid_skip", K::kInt},
+    {"tick_start", K::kRealOrInvalid}, {"tick_int", K::kRealOrInvalid}, {"tick_num", K::kInt, kTickCounts},
+    {"tick_ano", K::kBool},       {"tick_skip", K::kInt, kTickCounts}, {"tick_mid_skip", K::kInt, kTickCounts},
     {"tick_abs_min", K::kRealOrInvalid}, {"tick_abs_max", K::kRealOrInvalid}, {"ano_size", K::kReal},
     {"ano_left", K::kInt},        {"ano_right", K::kInt},
 };
 
 template <AxisInfo InfoStruct::*Side>
 void AddAxis(const char* prefix, std::vector<std::string>& names, std::vector<Handler>& handlers,
-             std::vector<K>& kinds) {
+             std::vector<K>& kinds, std::vector<CmdRange>& ranges) {
   using A = AxisKeywords<Side>;
   const Handler h[17] = {A::Title,     A::TitleOffset, A::TitleSize,  A::Max,        A::Min,      A::TickShow,
                          A::TickStart, A::TickInt,     A::TickNum,    A::TickAno,    A::TickSkip, A::TickMidSkip,
@@ -520,6 +529,7 @@ void AddAxis(const char* prefix, std::vector<std::string>& names, std::vector<Ha
     names.push_back(std::string(prefix) + kAxisSuffixes[i].suffix);
     handlers.push_back(h[i]);
     kinds.push_back(kAxisSuffixes[i].kind);
+    ranges.push_back(kAxisSuffixes[i].range);
   }
 }
 
@@ -530,12 +540,13 @@ struct KeywordTableStore {
   KeywordTableStore() {
     std::vector<Handler> h;
     std::vector<K> k;
-    AddAxis<&InfoStruct::laxis>("laxis_", axis_names, h, k);
-    AddAxis<&InfoStruct::raxis>("raxis_", axis_names, h, k);
-    AddAxis<&InfoStruct::taxis>("taxis_", axis_names, h, k);
-    AddAxis<&InfoStruct::baxis>("baxis_", axis_names, h, k);
+    std::vector<CmdRange> r;
+    AddAxis<&InfoStruct::laxis>("laxis_", axis_names, h, k, r);
+    AddAxis<&InfoStruct::raxis>("raxis_", axis_names, h, k, r);
+    AddAxis<&InfoStruct::taxis>("taxis_", axis_names, h, k, r);
+    AddAxis<&InfoStruct::baxis>("baxis_", axis_names, h, k, r);
     table.assign(std::begin(kDataKeywords), std::end(kDataKeywords));
-    for (size_t i = 0; i < h.size(); ++i) table.push_back({axis_names[i].c_str(), h[i], k[i]});
+    for (size_t i = 0; i < h.size(); ++i) table.push_back({axis_names[i].c_str(), h[i], k[i], r[i]});
   }
 };
 

@@ -169,7 +169,11 @@ int RadscopeMain(int argc, char** argv) {
     } else {
       std::string name = rec->next_cmd_filename;
       FileHandle next{OpenCmdFile(name)};
-      if (next.fp == nullptr) {
+      const char* refusal = next.fp != nullptr ? CmdFileRefusal(name) : nullptr;
+      if (refusal != nullptr) {
+        more = false;
+        FrameReport(f, "ERROR: next command file %s is not read: %s.\n", name.c_str(), refusal);
+      } else if (next.fp == nullptr) {
         more = false;
         FrameReport(f, "ERROR: unable to open next command file %s\n", rec->next_cmd_filename.c_str());
       } else {

@@ -127,6 +127,14 @@ void CheckPresentation(InfoStruct* InfoPtr) {
   CheckAxis(in.raxis, "raxis");
   CheckAxis(in.baxis, "baxis");
   CheckAxis(in.taxis, "taxis");
+  // A label file is read line by line while the page is drawn: a device or a
+  // file beyond the command-file bound is not read at all.
+  if (!in.lbl_infilename.empty() && PathExists(in.lbl_infilename)) {
+    if (const char* refusal = CmdFileRefusal(in.lbl_infilename)) {
+      FrameReport(ProgramFrame(), "INPUT ERROR: label file %s is not read: %s.\n", in.lbl_infilename.c_str(), refusal);
+      in.lbl_infilename.clear();
+    }
+  }
 
   const RadscopeRun& run = RadscopeRunState();
   if (in.wiggle_color == -1) {

@@ -172,6 +172,7 @@ struct ScanlookInfo {
   // The debug file "gpdebug.txt" (CR LF text), open from the start to Esc.
   OutputFile debug_out;
   bool debug_last_cr = false;
+  bool debug_unwritten = false;  // gpdebug.txt could not be written whole
 };
 
 // The image: R rows × W columns of bytes, W = data_left + scans read, R =

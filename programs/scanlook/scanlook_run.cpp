@@ -231,6 +231,8 @@ void TakeRange(ScanlookInfo& info, const ScanlookArgs& args) {
 
 int Finish(ScanlookInfo& info, int status) {
   FinishScanlookDebug(info);
+  // A run that went well still fails when its debug file was not written.
+  if (info.debug_unwritten && status == kScanlookExitOk) return kScanlookExitNoFile;
   return status;
 }
 
@@ -250,7 +252,10 @@ void ScanlookDebugPrintf(ScanlookInfo& info, const char* fmt, ...) {
 
 void FinishScanlookDebug(ScanlookInfo& info) {
   if (!info.debug_out.IsOpen()) return;
-  if (!info.debug_out.Commit()) std::printf("\nUnable to write dbfile %s\n", kDebugFileName);
+  if (!info.debug_out.Commit()) {
+    std::printf("\nUnable to write dbfile %s\n", kDebugFileName);
+    info.debug_unwritten = true;
+  }
 }
 
 int OpenScanlookData(const std::string& arg, ScanlookInfo& info) {

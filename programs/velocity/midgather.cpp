@@ -31,8 +31,12 @@ int main(int argc, char** argv) {
   FrameEraseProgress(f);
   if (status > 0) return FrameParameterFailure(f, MsgText(MidgGetParametersMsg, status));
 
-  // The outputs may overwrite no input, whatever the letter case.
-  for (const std::string& name : info.dat_infilename) {
+  // The outputs may overwrite no input, nor the command file or the log,
+  // whatever the letter case.
+  std::vector<std::string> inputs = info.dat_infilename;
+  inputs.push_back(info.cmd_filename);
+  inputs.push_back(f.log_name);
+  for (const std::string& name : inputs) {
     if (!SameFileIgnoringCase(name, info.dzt_outfilename) && !SameFileIgnoringCase(name, info.inf_outfilename))
       continue;
     std::printf("\nERROR: Output filename is duplicated in input list.\n");

@@ -37,9 +37,12 @@ int main(int argc, char** argv) {
   FrameEraseProgress(f);
   if (status > 0) return FrameParameterFailure(f, MsgText(SpfitGetParametersMsg, status));
 
-  // The outputs may overwrite no input, whatever the letter case.
-  if (SameFileIgnoringCase(info.dzt_infilename, info.dzt_outfilename) ||
-      SameFileIgnoringCase(info.dzt_infilename, info.inf_outfilename)) {
+  // The outputs may overwrite no input, nor the command file or the log,
+  // whatever the letter case.
+  bool clash = false;
+  for (const std::string* in : {&info.dzt_infilename, &info.cmd_filename, &f.log_name})
+    clash = clash || SameFileIgnoringCase(*in, info.dzt_outfilename) || SameFileIgnoringCase(*in, info.inf_outfilename);
+  if (clash) {
     std::printf("\nERROR: Input filename is duplicated in output list.\n");
     ConsoleColour(kColourGreen);
     if (f.log.IsOpen()) {
@@ -84,6 +87,11 @@ int main(int argc, char** argv) {
   FrameEraseProgress(f);
   if (status > 0) return StepFailed(f, info, MsgText(SpfitCalcVelSpectrumMsg, status), 6);
 
+  // The DZT file and its report are written under temporary names and put
+  // in place together at the end: an interrupted run leaves neither.
+  OutputFile dzt_out, inf_out;
+  info.pending_dzt = &dzt_out;
+  info.pending_inf = &inf_out;
   FrameProgress(f, "Saving data and NMOs to disk ...");
   status = SpfitSaveGprData(&info);
   FrameEraseProgress(f);
@@ -91,6 +99,13 @@ int main(int argc, char** argv) {
 
   status = SpfitSaveInfo(&info);
   Release(info);
+  if (status > 0) inf_out.Discard();
+  if (!dzt_out.Commit()) {
+    inf_out.Discard();
+    VelocitySaveFailure(MsgText(SpfitSaveDztDataMsg, 5));
+    return StepFailed(f, info, MsgText(SpfitSaveGprDataMsg, 2), 7, true);
+  }
+  if (status == 0 && !inf_out.Commit()) status = 1;
   if (status > 0) VelocityInfoFailure(f, MsgText(SpfitSaveInfoMsg, status));
   return FrameFinish(f, nullptr);
 }

@@ -1,6 +1,7 @@
 // SPEEDFIT's parameters: command line, command file, checks and summary.
 #include "speedfit_params.h"
 
+#include <climits>
 #include <cstdio>
 #include <span>
 
@@ -30,6 +31,10 @@ const char* const SpfitGetParametersMsg[17] = {
 };
 
 namespace {
+
+// Velocities of one analysis: each is a panel of the output file, whose
+// scan count a DZT header holds in 16 bits.
+constexpr int kSpfitMaxVelocities = 65535;
 
 using Info = SpfitInfo;
 using K = CmdValueKind;
@@ -63,7 +68,8 @@ constexpr auto kKeywords = JoinKeywords(
         {"pos_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_step, "pos_step"); }, K::kReal},
         {"vel_start", [](CmdReader&, Info& in, std::string& v) { SetVelocity(v, in.vel_start, "vel_start"); }, K::kReal},
         {"vel_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.vel_step, "vel_step"); }, K::kReal},
-        {"vel_num", [](CmdReader& rd, Info& in, std::string& v) { SetCmdIntAbove(rd, v, in.vel_num, 0, "vel_num"); }, K::kInt},
+        {"vel_num", [](CmdReader& rd, Info& in, std::string& v) { SetCmdIntAbove(rd, v, in.vel_num, 0, "vel_num"); }, K::kInt,
+         CmdIntRange(INT_MIN, kSpfitMaxVelocities)},
     }});
 
 void TraceSetting(int, const std::string&, const std::string& value) { std::printf("cp = %s\n", value.c_str()); }

@@ -81,7 +81,8 @@ int SpfitSaveDztData(SpfitInfo* InfoPtr) {
   if (in.data_type != -1 && in.data_type != -2) return 1;
   MarkVelocityTraces(in.grid);
   const GprGrid<uint16_t>* blocks[] = {&in.grid, &in.spectrum};
-  return WriteVelocityDzt(in.dzt_outfilename, in.dzt_infilename, in.channel, in.pos_step, in.history, blocks);
+  return WriteVelocityDzt(in.dzt_outfilename, in.dzt_infilename, in.channel, in.pos_step, in.history, blocks,
+                          in.pending_dzt);
 }
 
 int SpfitSaveGprData(SpfitInfo* InfoPtr) {
@@ -130,5 +131,5 @@ std::string SpfitInfoText(const SpfitInfo& in) {
 }
 
 int SpfitSaveInfo(SpfitInfo* InfoPtr) {
-  return WriteVelocityText(InfoPtr->inf_outfilename, SpfitInfoText(*InfoPtr)) ? 0 : 1;
+  return WriteVelocityText(InfoPtr->inf_outfilename, SpfitInfoText(*InfoPtr), InfoPtr->pending_inf) ? 0 : 1;
 }

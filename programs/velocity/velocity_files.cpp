@@ -182,7 +182,8 @@ std::string VelocityHistoryHead(const char* name, const char* version) {
 }
 
 int WriteVelocityDzt(const std::string& out_name, const std::string& in_name, int channel, double pos_step,
-                     const std::string& history, std::span<const GprGrid<uint16_t>* const> blocks) {
+                     const std::string& history, std::span<const GprGrid<uint16_t>* const> blocks,
+                     OutputFile* pending) {
   int num_hdrs = 0, traces = 0, header_bytes = 0;
   DztHdr in;
   int status = ReadOneDztHeader(in_name.c_str(), &num_hdrs, &traces, channel, &header_bytes, &in);
@@ -200,7 +201,8 @@ int WriteVelocityDzt(const std::string& out_name, const std::string& in_name, in
   opt.mpm = float(pos_step);
   opt.dtype = DZT_DTYPE_U16;
   const DztHdr out = BuildDztHeaderLike(in, header_bytes, w, opt);
-  OutputFile file;
+  OutputFile own;
+  OutputFile& file = pending != nullptr ? *pending : own;
   if (!file.Open(out_name)) return 3;
   if (!file.Write(out.data(), DZT_HDR_BYTES)) return 4;
   std::vector<uint16_t> swapped;
@@ -214,18 +216,19 @@ int WriteVelocityDzt(const std::string& out_name, const std::string& in_name, in
     }
     if (!WriteTraceRecords(file, reinterpret_cast<const uint8_t*>(data), count * sizeof(uint16_t))) return 5;
   }
-  if (!file.Commit()) return 5;
+  if (pending == nullptr && !file.Commit()) return 5;
   return 0;
 }
 
-bool WriteVelocityText(const std::string& name, const std::string& text) {
-  OutputFile file;
+bool WriteVelocityText(const std::string& name, const std::string& text, OutputFile* pending) {
+  OutputFile own;
+  OutputFile& file = pending != nullptr ? *pending : own;
   if (!file.Open(name)) return false;
   std::string dos;
   bool last_was_cr = false;
   AppendDosText(dos, text, last_was_cr);
   if (!file.Write(dos.data(), dos.size())) return false;
-  return file.Commit();
+  return pending != nullptr || file.Commit();
 }
 
 std::vector<std::string> VelocityNameLines(const std::vector<std::string>& names) {

@@ -47,12 +47,16 @@ std::string VelocityHistoryHead(const char* name, const char* version);
 // then every block of `blocks` in order, written under a temporary name and
 // renamed when complete.  Statuses of the programs' save tables: 2 the
 // input header, 3 the output cannot be opened, 4 the header, 5 the data.
+// With `pending` the file is written into it and left for the caller to
+// commit (together with another output).
 int WriteVelocityDzt(const std::string& out_name, const std::string& in_name, int channel, double pos_step,
-                     const std::string& history, std::span<const GprGrid<uint16_t>* const> blocks);
+                     const std::string& history, std::span<const GprGrid<uint16_t>* const> blocks,
+                     OutputFile* pending = nullptr);
 
 // A text report written with DOS line ends under a temporary name; false
-// when it cannot be opened, written or closed.
-bool WriteVelocityText(const std::string& name, const std::string& text);
+// when it cannot be opened, written or closed.  With `pending` it is left
+// uncommitted there.
+bool WriteVelocityText(const std::string& name, const std::string& text, OutputFile* pending = nullptr);
 
 // The end of the history both programs write: the range-gain line when both
 // gains are on, then the whole cut to 599 characters into `in.history`.

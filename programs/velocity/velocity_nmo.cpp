@@ -159,7 +159,10 @@ int MakeNmoTable(long num_samps, long samp_first, double ns_per_samp, double x, 
   auto lower = [&](long s, double* tx) {
     double t0 = double(s - s0) * dt;
     *tx = std::sqrt(t0 * t0 + a);
-    long i0 = long(double(s0) + *tx / dt);
+    // Compared as a real first: a huge offset makes a time no long holds.
+    const double at = double(s0) + *tx / dt;
+    if (!(at > -1.0 && at < double(n))) return -1L;
+    long i0 = long(at);
     return (i0 < 0 || i0 + 1 > n - 1) ? -1L : i0;
   };
   long end = begin;  // first output sample not written

@@ -1,6 +1,7 @@
 // PATHGEN and TICKGEN: argument reading, the two file texts and their writing.
 #include "sidegen.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -49,6 +50,20 @@ int WriteSideFile(const char* name, const std::string& text) {
   }
   return kSideGenOk;
 }
+
+// True when every value of the line start + i * step (i from 0 to num - 1)
+// is finite and no larger than `limit`: the values move steadily, so the
+// two ends are the extremes.
+bool SideValuesFit(double start, double step, int num, double limit) {
+  if (num <= 0) return true;
+  const double last = start + step * double(num - 1);
+  auto fits = [&](double v) { return std::isfinite(v) && std::fabs(v) <= limit; };
+  return fits(start) && fits(step) && fits(last);
+}
+
+// Largest coordinate PATHGEN writes: still printed with its decimals and
+// read back to the same value.
+constexpr double kMaxSideCoordinate = 1e15;
 
 }  // namespace
 
@@ -106,6 +121,12 @@ int RunPathgen(int argc, char** argv) {
   const double xstart = ParseSideReal(argv[3]), xstep = ParseSideReal(argv[4]);
   const double ystart = ParseSideReal(argv[5]), ystep = ParseSideReal(argv[6]);
   const double zelev = ParseSideReal(argv[7]);
+  if (!SideValuesFit(xstart, xstep, num_stations, kMaxSideCoordinate) ||
+      !SideValuesFit(ystart, ystep, num_stations, kMaxSideCoordinate) ||
+      !SideValuesFit(zelev, 0.0, num_stations, kMaxSideCoordinate)) {
+    std::printf("\nPATHGEN: every coordinate must be a finite number of at most 1e15; no file made.\n");
+    return kSideGenUsage;
+  }
   return WriteSideFile(argv[1], PathgenText(num_stations, xstart, xstep, ystart, ystep, zelev));
 }
 
@@ -122,5 +143,10 @@ int RunTickgen(int argc, char** argv) {
     return kSideGenUsage;
   }
   const double start = ParseSideReal(argv[1]), step = ParseSideReal(argv[2]);
+  // Tick values are trace numbers, read back as integers.
+  if (!SideValuesFit(start, step, num, 2147483647.0)) {
+    std::printf("\nTICKGEN: every tick value must be a finite number within the integer range; no file made.\n");
+    return kSideGenUsage;
+  }
   return WriteSideFile(argv[4], TickgenText(start, step, num));
 }

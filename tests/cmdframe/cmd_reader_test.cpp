@@ -305,6 +305,96 @@ TEST(CmdWarningTest, WarningLinesNameFileLineAndKeyword) {
                      "WARNING: " + path + " line 6: unknown keyword \"zz\" is ignored.\n");
 }
 
+// Numbers outside a keyword's range (and reals beyond the double range,
+// integers beyond the int range) are unreadable: a warning names the file,
+// the line and the keyword, and the setting keeps its value.
+struct Bounded {
+  int count = 7;
+  double pos = 1.5;
+  double limit = INVALID_VALUE;
+};
+constexpr CmdKeyword<Bounded> kBoundedTable[] = {
+    {"count", [](CmdReader&, Bounded& b, std::string& v) { b.count = ParseCmdInt(v); }, CmdValueKind::kInt,
+     CmdIntRange(-5, 100)},
+    {"pos", [](CmdReader&, Bounded& b, std::string& v) { b.pos = ParseCmdReal(v); }, CmdValueKind::kReal},
+    {"limit", [](CmdReader&, Bounded& b, std::string& v) { ParseCmdRealOrInvalid(v, b.limit); },
+     CmdValueKind::kRealOrInvalid, CmdRange{0.0, 10.0}},
+};
+
+struct BoundedCase {
+  const char* text;
+  int count;
+  double pos;
+  double limit;
+  bool warned;
+};
+
+TEST(CmdRangeTest, OutOfRangeNumbersAreIgnoredWithAWarning) {
+  const BoundedCase cases[] = {
+      {"count = 100\n", 100, 1.5, INVALID_VALUE, false},
+      {"count = -5\n", -5, 1.5, INVALID_VALUE, false},
+      {"count = 101\n", 7, 1.5, INVALID_VALUE, true},
+      {"count = -2147483648\n", 7, 1.5, INVALID_VALUE, true},
+      {"count = 4294967296\n", 7, 1.5, INVALID_VALUE, true},
+      {"count = 99999999999999999999999\n", 7, 1.5, INVALID_VALUE, true},
+      {"pos = -1e15\n", 7, -1e15, INVALID_VALUE, false},
+      {"pos = 1e308\n", 7, 1.5, INVALID_VALUE, true},
+      {"pos = -1e308\n", 7, 1.5, INVALID_VALUE, true},
+      {"pos = 1e400\n", 7, 1.5, INVALID_VALUE, true},
+      {"limit = 10\n", 7, 1.5, 10.0, false},
+      {"limit = 10.5\n", 7, 1.5, INVALID_VALUE, true},
+      {"limit = \"INVALID_VALUE\"\n", 7, 1.5, INVALID_VALUE, false},
+  };
+  for (const BoundedCase& c : cases) {
+    TempDir dir;
+    std::string path = dir.File("r.cmd");
+    WriteFileText(path, c.text);
+    CmdReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    Bounded b;
+    testing::internal::CaptureStdout();
+    RunCmdSettings<Bounded>(reader, kBoundedTable, b);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(b.count, c.count) << c.text;
+    EXPECT_EQ(b.pos, c.pos) << c.text;
+    EXPECT_EQ(b.limit, c.limit) << c.text;
+    if (c.warned) {
+      const std::string keyword = std::string(c.text).substr(0, std::string(c.text).find(' '));
+      EXPECT_EQ(out.rfind("WARNING: " + path + " line 1: the value \"", 0), 0u) << out;
+      EXPECT_NE(out.find(" of " + keyword + " cannot be read (it must lie from "), std::string::npos) << out;
+    } else {
+      EXPECT_EQ(out, "") << c.text;
+    }
+  }
+}
+
+// Only regular files are read as command files: a device would never end.
+TEST(CmdFileRefusalTest, DevicesAndFoldersAreNotRead) {
+  TempDir dir;
+  WriteFileText(dir.File("ok.cmd"), "a = 1\n");
+  EXPECT_EQ(CmdFileRefusal(dir.File("ok.cmd")), nullptr);
+  EXPECT_NE(CmdFileRefusal("/dev/zero"), nullptr);
+  EXPECT_NE(CmdFileRefusal(dir.path), nullptr);
+  CmdReader reader;
+  std::string name = "/dev/zero";
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(reader.Open(name));
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "WARNING: /dev/zero is not read: it is not a regular file.\n");
+}
+
+TEST(CmdFileRefusalTest, FilesBeyondTheBoundAreNotRead) {
+  TempDir dir;
+  const std::string path = dir.File("big.cmd");
+  {
+    FileHandle f(OpenFile(path, "wb"));
+    ASSERT_TRUE(f);
+    ASSERT_EQ(std::fseek(f.get(), long(kMaxCmdFileBytes), SEEK_SET), 0);
+    ASSERT_EQ(std::fputc('\n', f.get()), '\n');
+  }
+  EXPECT_STREQ(CmdFileRefusal(path), "it is larger than 16 MB");
+}
+
 // A handler may read another command file with the same table (chained
 // command files): the outer file then goes on where it was, and warnings
 // name the file and line they come from.

@@ -135,7 +135,7 @@ TEST(DepthcutRun, AnOutputThatIsAnInputIsRefusedWithoutProtection) {
 
 TEST(DepthcutRun, AbsurdCountsStopOnTheMemoryCheckWithTones) {
   Job job;
-  const ChildResult r = job.Run(job.Cmd("x_columns = 2000000000\ny_rows = 2000000000\n"));
+  const ChildResult r = job.Run(job.Cmd("x_columns = 60000\ny_rows = 60000\n"));
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(r.out.find("becuase there is not enough memory"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Generating Slices"), std::string::npos);

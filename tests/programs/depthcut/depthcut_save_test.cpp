@@ -103,6 +103,18 @@ TEST(SliceText, LineLayoutAndTopValue) {
             "      0.5000      1.5000      0\n      1.5000      1.5000      1\n");
 }
 
+// A coordinate too wide for the usual line is written whole, and nothing
+// after it but the line's own text.
+TEST(SliceText, WideCoordinatesAreWrittenWhole) {
+  SliceInfo in = DcVolume({-1e308, 0, 2}, {0, 2, 2}, {0, 2, 1}, kSliceZ);
+  const std::string text = SliceText(in, 0);
+  const std::string wide = FormatText("%11.4f", in.x.Centre(0));
+  ASSERT_GT(wide.size(), 300u);
+  const std::string first = "\n " + wide + "      0.5000      0\n";
+  EXPECT_EQ(text.substr(0, first.size()), first);
+  for (char c : text) EXPECT_TRUE(c == '\n' || c == ' ' || c == '-' || c == '.' || (c >= '0' && c <= '9')) << int(c);
+}
+
 // ---------------------------------------------------------------- PCX
 struct DecodedPcx {
   int width = 0, height = 0;

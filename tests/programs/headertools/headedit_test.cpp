@@ -400,8 +400,12 @@ TEST(HeadeditRewrite, StaysInsideTheFileAndReportsFailures) {
   {
     FileHandle f(OpenFile(d.File("f.bin"), "r+b"));
     ASSERT_TRUE(f);
-    EXPECT_TRUE(RewriteFileBytes(f.get(), 1024, block.data(), block.size()));
-    EXPECT_FALSE(RewriteFileBytes(f.get(), 2048, block.data(), block.size()));  // would extend the file
+    bool unconfirmed = true;
+    EXPECT_TRUE(RewriteFileBytes(f.get(), 1024, block.data(), block.size(), &unconfirmed));
+    EXPECT_FALSE(unconfirmed);
+    unconfirmed = true;
+    EXPECT_FALSE(RewriteFileBytes(f.get(), 2048, block.data(), block.size(), &unconfirmed));  // would extend the file
+    EXPECT_FALSE(unconfirmed);  // nothing was written
     EXPECT_FALSE(RewriteFileBytes(f.get(), -1, block.data(), 1));
   }
   std::copy(block.begin(), block.end(), bytes.begin() + 1024);

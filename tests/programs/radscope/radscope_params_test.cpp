@@ -170,6 +170,22 @@ const ReadCase kReadCases[] = {
        EXPECT_EQ(in.gain_off, (std::vector<double>{0, 6}));
        EXPECT_TRUE(in.gain_on.empty());
      }},
+    // Tick skips and marker bars beyond what a page can draw would overflow
+    // their arithmetic or loop for billions of pixels: they are not taken.
+    {"TickSkipsAndMarkersBeyondAPageKeepTheirValues",
+     "baxis_tick_skip = 2147483647\nlaxis_tick_mid_skip = 2147483647\ntaxis_tick_num = -2147483648\n"
+     "show_markers = -2147483648\nraxis_tick_skip = 3\n",
+     [](const InfoStruct& in) {
+       EXPECT_EQ(in.baxis.tick_skip, 0);
+       EXPECT_EQ(in.laxis.tick_mid_skip, -1);
+       EXPECT_EQ(in.taxis.tick_num, 9);
+       EXPECT_EQ(in.show_markers, 0);
+       EXPECT_EQ(in.raxis.tick_skip, 3);
+     }},
+    {"MarkerBarsUpToTheLimit", "show_markers = -10000\n",
+     [](const InfoStruct& in) { EXPECT_EQ(in.show_markers, -10000); }},
+    {"MarkerBarsBeyondTheLimit", "show_markers = 2147483647\n",
+     [](const InfoStruct& in) { EXPECT_EQ(in.show_markers, 0); }},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, RadscopeReadTest, testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -89,8 +89,25 @@ INSTANTIATE_TEST_SUITE_P(
                    "Invalid channel selection for DZT file."},
         RefuseCase{"SameFileInOtherCase", "dzt_infilename = \"./CMP.DZT\"\ndzt_outfilename = \"cmp.dzt\"\n"
                    "vel_start = 0.1\nvel_num = 1\nbatch = \"TRUE\"\n", 2,
-                   "ERROR: Input filename is duplicated in output list."}),
+                   "ERROR: Input filename is duplicated in output list."},
+        RefuseCase{"OutputIsTheCommandFile", "dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"JOB.CMD\"\n"
+                   "vel_start = 0.1\nvel_num = 1\nbatch = \"TRUE\"\n", 2,
+                   "ERROR: Input filename is duplicated in output list."},
+        RefuseCase{"VelocityCountBeyondAFile", "dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\n"
+                   "vel_start = 0.1\nvel_num = 2147483647\nbatch = \"TRUE\"\n", 1,
+                   "Value for vel_num is less than 1."}),
     [](const testing::TestParamInfo<RefuseCase>& i) { return std::string(i.param.name); });
+
+// Offsets too large for the moveout arithmetic are refused as they are read;
+// the run goes on with the default and ends well.
+TEST(SpeedfitRunTest, HugeOffsetsAreIgnoredWithAWarningNamingTheKeyword) {
+  for (const char* keyword : {"pos_start", "pos_step"}) {
+    Fixture fx;
+    RunResult r = fx.Run(Job(std::string("dzt_outfilename = \"out\"\n") + keyword + " = 1e308\n"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(Contains(r.out, std::string("\"1e308\" of ") + keyword + " cannot be read")) << r.out;
+  }
+}
 
 TEST(SpeedfitRunTest, VelocityRangeEndingAtItsLimitPasses) {
   Fixture fx;

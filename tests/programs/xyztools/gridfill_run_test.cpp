@@ -134,10 +134,27 @@ INSTANTIATE_TEST_SUITE_P(
                  Job("indep_value = 5\nnum_out = 3\nout_start = 1\nout_stop = 3\n"),
                  {"\nGetXyzpData() Error: EOF reached or error before all values retreived.\n",
                   "\nGetParameters() ERROR: Problem getting data from XYZ file.\n"}},
+        FailCase{"OutputIsTheCommandFile", kTrack,
+                 "xyz_infilename = \"in.xyz\"\nxyz_outfilename = \"JOB.CMD\"\nindep_value = 1\nnum_out = 2\n"
+                 "out_start = 0\nout_stop = 30\n",
+                 {"\nGetParameters() ERROR: Output XYZ filename same as input filename.\n"}},
+        FailCase{"HugeOutputCountIsRefusedBeforeAnyTable", kTrack,
+                 Job("indep_value = 1\nnum_out = 2147483647\nout_start = 0\nout_stop = 30\n"),
+                 {"job.cmd line 4: the value \"2147483647\" of num_out cannot be read",
+                  "\nGetParameters() ERROR: num_out equals 0.\n"}},
         FailCase{"MethodZero", kTrack,
                  Job("interp_method = 0\nindep_value = 1\nnum_out = 2\nout_start = 0\nout_stop = 30\n"),
                  {"\nGetParameters() ERROR: Invalid or unrecognized interpolation method.\n"}}),
     [](const testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
+
+TEST(GridfillRunTest, EndlessCommandFileIsRefusedUnread) {
+  Folder f(kTrack, "");
+  std::filesystem::create_symlink("/dev/zero", f.dir.File("zero.cmd"));
+  RunResult r = RunProgram("gridfill", {"zero.cmd"}, f.dir.path, "xx");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.out, "WARNING: zero.cmd is not read: it is not a regular file.\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "\nGetCmdFileArgs() ERROR: Unable to open input command file.\n")) << r.out;
+}
 
 TEST(GridfillRunTest, NoArgumentsPrintsUsageAndFails) {
   TempDir dir;

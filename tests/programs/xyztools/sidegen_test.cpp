@@ -106,6 +106,9 @@ const char kPathUsageTail[] =
     "  Version 1.0 - Last Revision Date: March 13, 2000 at 10:55:44      \n"
     "###############################################################################\n";
 const char kTickUsage[] = "\nUsage: TICKGEN start step num filename\n";
+const char kPathValues[] = "\nPATHGEN: every coordinate must be a finite number of at most 1e15; no file made.\n";
+const char kTickValues[] =
+    "\nTICKGEN: every tick value must be a finite number within the integer range; no file made.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SideGenRefusedTest,
@@ -119,7 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TickThreeArguments", "tickgen", {"0", "1", "3"}, kTickUsage},
         RefusedCase{"TickCount40000", "tickgen", {"0", "1", "40000", "out"}, kTickUsage},
         RefusedCase{"TickCount65536", "tickgen", {"0", "1", "65536", "out"}, kTickUsage},
-        RefusedCase{"TickCountBeyondInt", "tickgen", {"0", "1", "99999999999", "out"}, kTickUsage}),
+        RefusedCase{"TickCountBeyondInt", "tickgen", {"0", "1", "99999999999", "out"}, kTickUsage},
+        RefusedCase{"PathNotANumber", "pathgen", {"out", "3", "nan", "1", "0", "1", "0"}, kPathValues},
+        RefusedCase{"PathInfiniteStep", "pathgen", {"out", "3", "0", "inf", "0", "1", "0"}, kPathValues},
+        RefusedCase{"PathHugeElevation", "pathgen", {"out", "3", "0", "1", "0", "1", "1e308"}, kPathValues},
+        RefusedCase{"PathLastStationBeyondTheLimit", "pathgen", {"out", "3", "0", "1", "9e14", "1e14", "0"},
+                    kPathValues},
+        RefusedCase{"TickNotANumber", "tickgen", {"nan", "1", "3", "out"}, kTickValues},
+        RefusedCase{"TickHugeStart", "tickgen", {"-1e308", "1", "3", "out"}, kTickValues},
+        RefusedCase{"TickLastBeyondInt", "tickgen", {"0", "1e9", "4", "out"}, kTickValues}),
     [](const testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
 
 TEST(SideGenTest, TickgenUsageIsItsOnlyText) {
