@@ -315,6 +315,25 @@ std::vector<FuzzSeed> TracewarpCmdSeeds() {
                                 "spatial_start = 0\nspatial_stop = 1.9\nspatial_step = 0.1\n"}};
 }
 
+// The first byte chooses SPEEDFIT (even) or MIDGATHER (odd).
+std::vector<FuzzSeed> VelocityCmdSeeds() {
+  return {{"speedfit", std::string(1, '\0') +
+                           "dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\npos_step = 0.05\n"
+                           "vel_start = 0.08\nvel_step = 0.02\nvel_num = 3\nrg_num_on = 2\nrg_on[0] = 6\n"
+                           "rg_on[1] = 12\nmute = 50\n"},
+          {"midgather", std::string(1, '\1') +
+                            "num_input_files = 3\ninput_filelist[] = cmp.dzt off1.dzt off2.dzt\n"
+                            "dzt_outfilename = \"out\"\npos_step = 0.1\nvelocity = 0.1\noffset_first = 0.5\n"
+                            "offset_incr = 0.25\n"}};
+}
+
+std::vector<FuzzSeed> GridfillCmdSeeds() {
+  return {{"gridfill_x", "xyz_infilename = \"in.xyz\"\nxyz_outfilename = \"out.xyz\"\nindep_value = 1\n"
+                         "num_out = 4\nout_start = 0\nout_stop = 60\n"},
+          {"gridfill_list", "xyz_infilename = \"in.xyz\"\nxyz_outfilename = \"out.xyz\"\nindep_value = 5\n"
+                            "interp_method = 2\nnum_out = 3\nout_indep[] = 1 2.5\n 4\n"}};
+}
+
 std::vector<FuzzSeed> DepthcutCmdSeeds() {
   const std::string grid =
       "x_first = 0\nx_last = 10\nx_columns = 20\ny_first = \"INVALID_VALUE\"\ny_last = 5\ny_rows = 10\n"
@@ -403,5 +422,7 @@ std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
   if (target == "radscope_label") return RadscopeLabelSeeds();
   if (target == "tracewarp_params") return TracewarpCmdSeeds();
   if (target == "depthcut_params") return DepthcutCmdSeeds();
+  if (target == "velocity_params") return VelocityCmdSeeds();
+  if (target == "gridfill_params") return GridfillCmdSeeds();
   return {};
 }

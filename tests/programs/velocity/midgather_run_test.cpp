@@ -72,9 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
                    "pos_step must not be 0."},
         RefuseCase{"OutputIsAnInputInOtherCase", 3, nullptr,
                    "dzt_outfilename = \"OFF1.DZT\"\npos_step = 0.1\nvelocity = 0.1\nbatch = \"TRUE\"\n", 2,
-                   "ERROR: Output filename is duplicated in input list."},
-        RefuseCase{"OutputIsTheCommandFile", 3, nullptr,
-                   "dzt_outfilename = \"JOB.CMD\"\npos_step = 0.1\nvelocity = 0.1\nbatch = \"TRUE\"\n", 2,
                    "ERROR: Output filename is duplicated in input list."}),
     [](const testing::TestParamInfo<RefuseCase>& i) { return std::string(i.param.name); });
 

@@ -90,13 +90,23 @@ INSTANTIATE_TEST_SUITE_P(
         RefuseCase{"SameFileInOtherCase", "dzt_infilename = \"./CMP.DZT\"\ndzt_outfilename = \"cmp.dzt\"\n"
                    "vel_start = 0.1\nvel_num = 1\nbatch = \"TRUE\"\n", 2,
                    "ERROR: Input filename is duplicated in output list."},
-        RefuseCase{"OutputIsTheCommandFile", "dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"JOB.CMD\"\n"
-                   "vel_start = 0.1\nvel_num = 1\nbatch = \"TRUE\"\n", 2,
-                   "ERROR: Input filename is duplicated in output list."},
         RefuseCase{"VelocityCountBeyondAFile", "dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"out\"\n"
                    "vel_start = 0.1\nvel_num = 2147483647\nbatch = \"TRUE\"\n", 1,
                    "Value for vel_num is less than 1."}),
     [](const testing::TestParamInfo<RefuseCase>& i) { return std::string(i.param.name); });
+
+// The report would take the command file's name: nothing is written.
+TEST(SpeedfitRunTest, ReportNamedLikeTheCommandFileIsRefused) {
+  Fixture fx;
+  const std::string job = "dzt_infilename = \"cmp.dzt\"\ndzt_outfilename = \"job\"\nvel_start = 0.1\nvel_num = 1\n"
+                          "batch = \"TRUE\"\n";
+  WriteFileText(fx.dir.File("job.INF"), job);
+  RunResult r = RunProgram("speedfit", {"job.INF"}, fx.dir.path);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_TRUE(Contains(r.out, "ERROR: Input filename is duplicated in output list.")) << r.out;
+  EXPECT_EQ(ReadFileText(fx.dir.File("job.INF")), job);
+  EXPECT_LT(FileSize(fx.dir.File("job.DZT")), 0);
+}
 
 // Offsets too large for the moveout arithmetic are refused as they are read;
 // the run goes on with the default and ends well.
