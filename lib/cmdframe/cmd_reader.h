@@ -9,6 +9,7 @@
 // following lines and hands back a setting line that ends a list early.
 #pragma once
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -81,7 +82,7 @@ enum class CmdValueKind {
 // True when `value` can be read as `kind`.
 bool CmdValueReadable(std::string_view value, CmdValueKind kind);
 
-// Largest magnitude a real keyword takes unless its row says otherwise:
+// Largest magnitude of a real keyword whose row says kCmdRealRange:
 // positions, times and scales this large still leave room for the
 // programs' sums, products and conversions to 64-bit counts.
 constexpr double kCmdRealLimit = 1e15;
@@ -91,9 +92,11 @@ constexpr double kCmdRealLimit = 1e15;
 // beyond the double range or an integer beyond the int range is unreadable:
 // the engine warns and the setting keeps its value.
 struct CmdRange {
-  double lo = -kCmdRealLimit;
-  double hi = kCmdRealLimit;
+  double lo = -DBL_MAX;
+  double hi = DBL_MAX;
 };
+// Positions, times and scales that a program's arithmetic carries.
+constexpr CmdRange kCmdRealRange{-kCmdRealLimit, kCmdRealLimit};
 // Integers from `lo` to `hi`.
 constexpr CmdRange CmdIntRange(int lo, int hi) { return {double(lo), double(hi)}; }
 

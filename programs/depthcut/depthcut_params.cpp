@@ -113,7 +113,7 @@ constexpr WordCode kDirectionWords[] = {{"X", kSliceX}, {"Y", kSliceY}, {"Z", kS
   CmdKeyword<Info> { key, [](CmdReader&, Info& in, std::string& v) { SetBool(v, in.field, key); }, K::kBool }
 #define DC_LIMIT(key, field, label, whole) \
   CmdKeyword<Info> { key, [](CmdReader&, Info& in, std::string& v) { SetLimit(v, in.field, label, whole); }, K::kRealOrInvalid, \
-                     whole ? kCellCounts : CmdRange{} }
+                     whole ? kCellCounts : kCmdRealRange }
 #define DC_BOX(key, field, label) \
   CmdKeyword<Info> { key, [](CmdReader&, Info& in, std::string& v) { SetBox(v, in.field, label); }, K::kReal }
 

@@ -42,8 +42,8 @@ constexpr auto kKeywords = JoinKeywords(
     std::array<CmdKeyword<Info>, 7>{{
         CmdInputCountKeyword<Info>(),
         CmdInputListKeyword<Info>(),
-        {"offset_first", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.offset_first, "offset_first"); }, K::kReal},
-        {"offset_incr", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.offset_incr, "offset_incr"); }, K::kReal},
+        {"offset_first", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.offset_first, "offset_first"); }, K::kReal, kCmdRealRange},
+        {"offset_incr", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.offset_incr, "offset_incr"); }, K::kReal, kCmdRealRange},
         {"pos_start", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_start, "pos_start"); }, K::kReal},
         {"pos_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_step, "pos_step"); }, K::kReal},
         {"velocity", [](CmdReader&, Info& in, std::string& v) {

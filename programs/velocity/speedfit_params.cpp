@@ -64,8 +64,8 @@ constexpr auto kKeywords = JoinKeywords(
            if (n > 0) in.trace_last = n;
            CmdTraceInt(P(), "trace_last", int(in.trace_last));
          }, K::kInt},
-        {"pos_start", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_start, "pos_start"); }, K::kReal},
-        {"pos_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_step, "pos_step"); }, K::kReal},
+        {"pos_start", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_start, "pos_start"); }, K::kReal, kCmdRealRange},
+        {"pos_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_step, "pos_step"); }, K::kReal, kCmdRealRange},
         {"vel_start", [](CmdReader&, Info& in, std::string& v) { SetVelocity(v, in.vel_start, "vel_start"); }, K::kReal},
         {"vel_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.vel_step, "vel_step"); }, K::kReal},
         {"vel_num", [](CmdReader& rd, Info& in, std::string& v) { SetCmdIntAbove(rd, v, in.vel_num, 0, "vel_num"); }, K::kInt,

@@ -57,9 +57,6 @@ namespace {
 using Params = GridfillParams;
 using K = CmdValueKind;
 
-// Output sets a run may ask for (a file of some 400 MB).
-constexpr int kMaxOutputSets = 10000000;
-
 // Names are kept whole, as given; they are upper-cased for the summary only.
 constexpr size_t kWholeName = std::string::npos;
 
@@ -87,7 +84,7 @@ constexpr CmdKeyword<Params> kKeywords[] = {
      }, K::kInt},
     {"num_out", [](CmdReader& rd, Params& p, std::string& v) {
        SetCmdIntAbove(rd, v, p.num_out, 0, "num_out");
-     }, K::kInt, CmdIntRange(INT_MIN, kMaxOutputSets)},
+     }, K::kInt},
     {"out_start", [](CmdReader&, Params& p, std::string& v) { p.out_start = ParseCmdReal(v); }, K::kReal},
     {"out_stop", [](CmdReader&, Params& p, std::string& v) { p.out_stop = ParseCmdReal(v); }, K::kReal},
     {"out_step", [](CmdReader&, Params& p, std::string& v) { p.out_step = ParseCmdReal(v); }, K::kReal},
@@ -237,7 +234,8 @@ int GetParameters(int argc, char** argv, GridfillParams* params) {
   // Every table sized by num_out is asked for before the first is made.
   const uint64_t out_bytes =
       uint64_t(p.num_out) * (sizeof(p.out_indep[0]) + sizeof(p.out_xyz[0]) + sizeof(p.work_out[0]));
-  if (!MemoryAvailableFor(out_bytes)) return p.out_indep.empty() ? 16 : 12;
+  if (!MemoryAvailableFor(out_bytes))
+    return p.out_indep.empty() && !MemoryAvailableFor(uint64_t(p.num_out) * sizeof(p.out_indep[0])) ? 16 : 12;
   status = SetOutputPositions(p);
   if (status != 0) return status;
   // Both end outputs must lie in the input's range, whichever way the input

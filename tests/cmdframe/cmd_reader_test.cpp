@@ -316,7 +316,8 @@ struct Bounded {
 constexpr CmdKeyword<Bounded> kBoundedTable[] = {
     {"count", [](CmdReader&, Bounded& b, std::string& v) { b.count = ParseCmdInt(v); }, CmdValueKind::kInt,
      CmdIntRange(-5, 100)},
-    {"pos", [](CmdReader&, Bounded& b, std::string& v) { b.pos = ParseCmdReal(v); }, CmdValueKind::kReal},
+    {"pos", [](CmdReader&, Bounded& b, std::string& v) { b.pos = ParseCmdReal(v); }, CmdValueKind::kReal,
+     kCmdRealRange},
     {"limit", [](CmdReader&, Bounded& b, std::string& v) { ParseCmdRealOrInvalid(v, b.limit); },
      CmdValueKind::kRealOrInvalid, CmdRange{0.0, 10.0}},
 };
