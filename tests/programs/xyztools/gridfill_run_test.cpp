@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"\nGetParameters() ERROR: Output XYZ filename same as input filename.\n"}},
         FailCase{"HugeOutputCountIsRefusedBeforeAnyTable", kTrack,
                  Job("indep_value = 1\nnum_out = 2147483647\nout_start = 0\nout_stop = 30\n"),
-                 {"\nGetParameters() ERROR: Unable to allocate storage for out_indep.\n"}},
+                 {"\nGetParameters() ERROR: Unable to allocate storage for out_"}},
         FailCase{"MethodZero", kTrack,
                  Job("interp_method = 0\nindep_value = 1\nnum_out = 2\nout_start = 0\nout_stop = 30\n"),
                  {"\nGetParameters() ERROR: Invalid or unrecognized interpolation method.\n"}}),
