@@ -4,6 +4,8 @@
 // read by every program that takes the format, without a raw layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,6 +79,52 @@ std::vector<uint8_t> TraceSamples(const std::string& path, int64_t trace) {
   // DZT traces keep their marker words out of the comparison.
   const size_t skip = size_t(f.trace_header_bytes) + (f.storage_format == DZT ? 2u * size_t(DataElementBytes(f.data_type)) : 0u);
   return std::vector<uint8_t>(t.begin() + std::ptrdiff_t(skip), t.end());
+}
+
+
+// The palette indices of an 8-bit PCX file's image (run-length coded rows
+// after the 128-byte header, the 769-byte palette at the end).
+std::vector<uint8_t> PcxPixels(const std::string& path) {
+  const std::vector<uint8_t> b = ReadFileBytes(path);
+  std::vector<uint8_t> px;
+  if (b.size() < 128 + 769 || b[0] != 0x0A || b[3] != 8 || b[b.size() - 769] != 0x0C) return px;
+  const size_t width = size_t(GetLeU16(&b[8]) - GetLeU16(&b[4]) + 1), height = size_t(GetLeU16(&b[10]) - GetLeU16(&b[6]) + 1);
+  const size_t line = size_t(GetLeU16(&b[66])), end = b.size() - 769;
+  std::vector<uint8_t> all;
+  for (size_t i = 128; i < end && all.size() < line * height;) {
+    if ((b[i] & 0xC0) == 0xC0 && i + 1 < end) {
+      all.insert(all.end(), size_t(b[i] & 0x3F), b[i + 1]);
+      i += 2;
+    } else {
+      all.push_back(b[i++]);
+    }
+  }
+  for (size_t y = 0; y < height && (y + 1) * line <= all.size(); ++y)
+    px.insert(px.end(), all.begin() + std::ptrdiff_t(y * line), all.begin() + std::ptrdiff_t(y * line + width));
+  return px;
+}
+
+// Runs FORMSWAP on `file` with the one output `out`.
+RunResult Formswap(const TempDir& d, const std::string& file, const std::string& out) {
+  WriteFileText(d.File("JOB.CMD"), ExampleCommands("FORMSWAP.CMD", {{"num_input_files", "1"},
+                                                                    {"input_filelist[]", file},
+                                                                    {"output_filelist[]", out}}));
+  return RunProgram("formswap", {"JOB.CMD"}, d.path, "", {"GPR_FIXED_TIME=1"});
+}
+
+// The output of a DT1 input holds the HD's positions and step; every output
+// holds the input's traces of kSamples samples.
+void ExpectConverted(const TempDir& d, const std::string& out, int format, bool dt1) {
+  GprFileFacts f;
+  ASSERT_EQ(GetGprFileFacts(d.File(out).c_str(), 0, nullptr, &f), 0) << out;
+  EXPECT_EQ(f.storage_format, format) << out;
+  EXPECT_EQ(f.traces, kTraces) << out;
+  EXPECT_EQ(f.samples, kSamples) << out;
+  if (dt1 && format != DZT) {  // a DZT header holds no start, final position or step
+    EXPECT_NEAR(f.step_size, 0.02, 1e-6) << out;
+    EXPECT_NEAR(f.start_pos, 0.0, 1e-6) << out;
+    EXPECT_NEAR(f.final_pos, 0.02 * (kTraces - 1), 1e-5) << out;
+  }
 }
 
 const ProgramCase kPrograms[] = {
@@ -169,6 +217,96 @@ const ProgramCase kPrograms[] = {
        if (dt1) {
          EXPECT_NEAR(f.step_size, 0.02, 1e-6);  // the HD's step carried to the output
        }
+     }},
+    {"FormswapToEachFormat",
+     [](const TempDir& d, const std::string& file, bool dt1) {
+       for (const auto& [out, format] : {std::pair<std::string, int>{"CONV.SGY", SEGY}, {"CONV.DZT", DZT}, {"CONV.DT1", DT1}}) {
+         RunResult r = Formswap(d, file, out);
+         ASSERT_EQ(r.status, 0) << out << "\n" << r.out;
+         ExpectConverted(d, out, format, dt1);
+       }
+       // Signed 16-bit DT1 samples become DZT samples offset by 32768.
+       if (dt1) {
+         const std::vector<uint8_t> in = TraceSamples(d.File(file), 5), z = TraceSamples(d.File("CONV.DZT"), 5);
+         ASSERT_EQ(z.size() + 4, in.size());
+         for (size_t i = 0; i < z.size(); i += 2)
+           ASSERT_EQ(GetLeU16(&z[i]), GetLeI16(&in[i + 4]) + 32768) << i;
+       }
+     }},
+    {"Wavework",
+     [](const TempDir& d, const std::string& file, bool dt1) {
+       const std::string out = dt1 ? "PROC.DT1" : "PROC.DZT";
+       WriteFileText(d.File("WW.CMD"), "num_input_files = 1\ninput_filelist[] = " + file + "\noutput_filelist[] = " + out +
+                                           "\nlow_freq_cutoff = 100\nhigh_freq_cutoff = 800\nglob_bckgrnd_rem = \"TRUE\"\n"
+                                           "batch = \"TRUE\"\n");
+       RunResult r = RunProgram("wavework", {"WW.CMD"}, d.path);
+       if (!dt1) {
+         EXPECT_NE(r.status, 0);
+         const std::string log = ReadFileText(d.File("wavework_s.log"));
+         EXPECT_NE(log.find("32-bit GSSI data (signed samples after an extended header) are not supported"),
+                   std::string::npos) << log;
+         EXPECT_FALSE(PathExists(d.File(out)));
+         return;
+       }
+       ASSERT_EQ(r.status, 0) << r.out;
+       ExpectConverted(d, out, DT1, dt1);
+       // After the background removal every sample's mean over the traces is
+       // zero, up to the rounding to 16 bits; the input's is not.
+       std::vector<double> mean(kSamples, 0.0), in_mean(kSamples, 0.0);
+       for (int64_t t = 0; t < kTraces; ++t) {
+         const std::vector<uint8_t> p = TraceSamples(d.File(out), t), q = TraceSamples(d.File(file), t);
+         ASSERT_EQ(p.size(), size_t(2 * kSamples));
+         for (int i = 0; i < kSamples; ++i) {
+           mean[size_t(i)] += GetLeI16(&p[size_t(2 * i)]) / double(kTraces);
+           in_mean[size_t(i)] += GetLeI16(&q[size_t(2 * i)]) / double(kTraces);
+         }
+       }
+       double in_largest = 0;
+       for (int i = 0; i < kSamples; ++i) {
+         EXPECT_LE(std::abs(mean[size_t(i)]), 1.0) << i;
+         in_largest = std::max(in_largest, std::abs(in_mean[size_t(i)]));
+       }
+       EXPECT_GT(in_largest, 100.0);
+     }},
+    {"Tracewarp",
+     [](const TempDir& d, const std::string& file, bool dt1) {
+       if (!dt1) GTEST_SKIP() << "positions from a header step: DT1 and SEG-Y only";
+       // Every other trace by the HD's step of 0.02: bins 0.02 wide, 0.04 apart.
+       WriteFileText(d.File("TW.CMD"), "batch = \"TRUE\"\ndat_infilename = \"" + file +
+                                           "\"\ndat_outfilename = \"WARP.DT1\"\nspatial_dir = 0\nspatial_start = 0\n"
+                                           "spatial_stop = 0.76\nspatial_step = 0.04\nbin_size = 0.02\n");
+       RunResult r = RunProgram("tracewarp", {"TW.CMD"}, d.path);
+       ASSERT_EQ(r.status, 0) << r.out;
+       GprFileFacts f;
+       ASSERT_EQ(GetGprFileFacts(d.File("WARP.DT1").c_str(), 0, nullptr, &f), 0);
+       EXPECT_EQ(f.traces, kTraces / 2);
+       EXPECT_EQ(f.samples, kSamples);
+       EXPECT_NEAR(f.step_size, 0.04, 1e-6);
+       EXPECT_NEAR(f.final_pos, 0.76, 1e-6);
+       for (int64_t b : {0, 7, kTraces / 2 - 1})
+         EXPECT_EQ(TraceSamples(d.File("WARP.DT1"), b), TraceSamples(d.File(file), 2 * b)) << b;
+     }},
+    {"Radscope",
+     [](const TempDir& d, const std::string& file, bool) {
+       WriteFileText(d.File("VIEW.CMD"), "batch = \"TRUE\"\ndisplay_none = \"TRUE\"\ndata_infilename = \"" + file +
+                                             "\"\npcx_outfilename = \"VIEW.PCX\"\nstretch = 1\n");
+       RunResult r = RunProgram("radscope", {"VIEW.CMD"}, d.path, "", {"GPR_HEADLESS=1"});
+       ASSERT_EQ(r.status, 0) << r.out;
+       const std::vector<uint8_t> px = PcxPixels(d.File("VIEW.PCX"));
+       ASSERT_FALSE(px.empty());
+       // The image is grey between the black and white of the frame and
+       // annotation, over several levels (the stretch keeps a few around
+       // the peak); samples misread as unsigned leave it black.
+       std::vector<int64_t> count(256, 0);
+       for (uint8_t v : px) ++count[v];
+       int64_t grey = 0;
+       int levels = 0;
+       for (int v = 1; v < 255; ++v) {
+         grey += count[size_t(v)];
+         levels += count[size_t(v)] > 50 ? 1 : 0;
+       }
+       EXPECT_GT(grey, int64_t(px.size() / 4));
+       EXPECT_GE(levels, 6);
      }},
 };
 
