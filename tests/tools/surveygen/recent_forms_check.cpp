@@ -219,4 +219,31 @@ print(int(np.array_equal(want, sgy)), int((src[:, 2:] < 0).any() and (src[:, 2:]
   EXPECT_EQ(out, "1 1 1\n");
 }
 
+// The older 32-bit DZT (a 1024-byte header, no extended one) keeps the
+// unsigned rule: each sample v becomes floor(v / 65536) - 32768.
+TEST_F(RecentFormsCheck, Sir10Style32BitDztToSegyKeepsTheUnsignedConversion) {
+  TempDir d;
+  SurveyFileOptions opt;
+  opt.bits = 32;
+  opt.model.traces = 30;
+  opt.model.samples = 128;
+  std::string error;
+  ASSERT_EQ(WriteDztSurvey(d.File("OLD.DZT").c_str(), opt, &error), 0) << error;
+  GprFileFacts f;
+  ASSERT_EQ(GetGprFileFacts(d.File("OLD.DZT").c_str(), 0, nullptr, &f), 0);
+  ASSERT_EQ(f.data_type, ELEM_U32);
+  WriteFileText(d.File("JOB.CMD"), FormswapJob("OLD.DZT", "OUT.SGY"));
+  RunResult r = RunProgram("formswap", {"JOB.CMD"}, d.path, "", {"GPR_FIXED_TIME=1"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string out;
+  ASSERT_TRUE(RunPython(d, "import os\nos.chdir(r'" + d.path + "')\noffset = " + std::to_string(f.data_offset) + "\n" + R"PY(
+import numpy as np
+src = np.fromfile('OLD.DZT', dtype=np.uint8)[offset:offset + 30 * 512].copy().view('<u4').reshape(30, 128)
+want = (src.astype(np.int64) // 65536 - 32768).astype(np.int16)
+sgy = np.fromfile('OUT.SGY', dtype=np.uint8)[3600:].reshape(30, 240 + 256)[:, 240:].copy().view('<i2')
+print(int(np.array_equal(want[:, 2:], sgy[:, 2:])), int((src[:, 2:] > 2**31).any() and (src[:, 2:] < 2**31).any()))
+)PY", &out));
+  EXPECT_EQ(out, "1 1\n");
+}
+
 }  // namespace
