@@ -286,6 +286,37 @@ const ProgramCase kPrograms[] = {
        for (int64_t b : {0, 7, kTraces / 2 - 1})
          EXPECT_EQ(TraceSamples(d.File("WARP.DT1"), b), TraceSamples(d.File(file), 2 * b)) << b;
      }},
+    {"Depthcut",
+     [](const TempDir& d, const std::string&, bool dt1) {
+       // Two profiles of the site, each with its MRK and XYZ file, in the
+       // recent form and as plain 16-bit DZT files: the same volume.
+       auto volume = [&](const std::string& prefix, const std::vector<std::string>& form, const std::string& ext) {
+         std::string inputs;
+         for (int p = 0; p < 2; ++p) {
+           const std::string name = prefix + std::to_string(p);
+           std::vector<std::string> args = form;
+           for (const std::string& a : std::vector<std::string>{"--traces=" + std::to_string(kTraces), "--samples=" + std::to_string(kSamples),
+                                        "--ticks=10", "--site-y=" + std::to_string(p), "--mrk=" + name + ".MRK",
+                                        "--xyz=" + name + ".XYZ", name + ext})
+             args.push_back(a);
+           EXPECT_EQ(RunProgram("surveygen", args, d.path).status, 0) << name;
+           inputs += " " + name + ext;
+         }
+         WriteFileText(d.File(prefix + ".CMD"),
+                       "batch = 1\nnum_input_files = 2\ninput_filelist[] =" + inputs + "\ntxt_outfilename = \"" + prefix +
+                           "\"\nt3d_outfilename = \"" + prefix + "\"\nx_first = 0\nx_last = 0.6\nx_columns = 4\n"
+                           "y_first = -0.5\ny_last = 1.5\ny_rows = 2\nz_first = 0\nz_last = 50\nz_layers = 4\n");
+         RunResult r = RunProgram("depthcut", {prefix + ".CMD"}, d.path);
+         EXPECT_EQ(r.status, 0) << r.out;
+         return ReadFileBytes(d.File(prefix + ".T3D"));
+       };
+       const std::vector<uint8_t> recent =
+           dt1 ? volume("P", {"--recent", "--format=dt1"}, ".DT1") : volume("Q", {"--recent", "--bits=32"}, ".DZT");
+       const std::vector<uint8_t> plain = volume("R", {}, ".DZT");
+       ASSERT_EQ(recent.size(), 4u * 2 * 4);
+       EXPECT_EQ(recent, plain);
+       EXPECT_GT(*std::max_element(recent.begin(), recent.end()), *std::min_element(recent.begin(), recent.end()));
+     }},
     {"Radscope",
      [](const TempDir& d, const std::string& file, bool) {
        WriteFileText(d.File("VIEW.CMD"), "batch = \"TRUE\"\ndisplay_none = \"TRUE\"\ndata_infilename = \"" + file +
