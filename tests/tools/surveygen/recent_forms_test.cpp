@@ -120,7 +120,9 @@ void ExpectConverted(const TempDir& d, const std::string& out, int format, bool 
   EXPECT_EQ(f.storage_format, format) << out;
   EXPECT_EQ(f.traces, kTraces) << out;
   EXPECT_EQ(f.samples, kSamples) << out;
-  if (dt1 && format != DZT) {  // a DZT header holds no start, final position or step
+  if (dt1 && format == DZT) {  // a DZT header holds the step as scans per meter
+    EXPECT_NEAR(f.traces_per_meter, 50.0, 1e-4) << out;
+  } else if (dt1) {
     EXPECT_NEAR(f.step_size, 0.02, 1e-6) << out;
     EXPECT_NEAR(f.start_pos, 0.0, 1e-6) << out;
     EXPECT_NEAR(f.final_pos, 0.02 * (kTraces - 1), 1e-5) << out;
