@@ -294,20 +294,23 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   if (fields_found == 0) return 5;
 
   info->proc_hist.clear();
+  info->written_keys.clear();
   if (survey_line < lines.size()) {
     try {
       for (size_t i = survey_line + 1; i < lines.size(); ++i) {
-        if (IsWrittenKeyLine(lines[i].text)) continue;
-        info->proc_hist += lines[i].text;
-        if (lines[i].ends_line) info->proc_hist += '\n';
+        std::string& to = IsWrittenKeyLine(lines[i].text) ? info->written_keys : info->proc_hist;
+        to += lines[i].text;
+        if (lines[i].ends_line) to += '\n';
       }
     } catch (const std::bad_alloc&) {
       info->proc_hist.clear();
+      info->written_keys.clear();
       return 4;
     }
     if (debug) {
       std::printf("num = %d\n", int(lines.size() - survey_line - 1));
-      if (!info->proc_hist.empty()) std::printf("proc hist = %s\n", info->proc_hist.c_str());
+      const std::string after = info->written_keys + info->proc_hist;
+      if (!after.empty()) std::printf("proc hist = %s\n", after.c_str());
     }
   }
   return 0;
@@ -498,7 +501,8 @@ void PrintSsHdInfo(const char* dest, const char* filename, const SsHdInfo* info,
   std::fflush(stdout);
   WaitKeyIsEsc();
   std::printf("\n");
-  if (!info->proc_hist.empty()) out.Printf("%s\n", info->proc_hist.c_str());
+  const std::string after = info->written_keys + info->proc_hist;
+  if (!after.empty()) out.Printf("%s\n", after.c_str());
 }
 
 void PrintSsTraceHdr(const char* dest, const SsTraceHdr* hdr) {

@@ -35,8 +35,12 @@ struct SsHdInfo {
   int month = 0;
   int day = 0;
   // The lines after the SURVEY MODE line, each with its line feed; empty
-  // when the file has none.
+  // when the file has none.  Lines of the keys writers put there (SOURCE
+  // DATA FILE, TRACES PER SECOND, METERS PER MARK) are kept apart in
+  // written_keys: they are not history an output carries on, but the
+  // header's listing shows them.
   std::string proc_hist;
+  std::string written_keys;
 };
 
 // Blanks every text field (job 15 blanks, titles 79, units 7, survey mode

@@ -3,6 +3,7 @@
 // and the interpolation.  The part before the HD marker is the command
 // file; the part after it, when there is one, is the points file "in.xyz"
 // (else a small valid four-column file lies there).
+#include <cstdlib>
 #include <filesystem>
 
 #include "fuzz_support.h"
@@ -16,6 +17,9 @@ GPR_FUZZ_TARGET() {
   const std::filesystem::path here = std::filesystem::current_path(ec);
   std::filesystem::current_path(FuzzWorkDir(), ec);
   if (ec) return;
+  // The tables a chosen output count sizes must pass the memory check of a
+  // small machine, so one input cannot spend the run filling gigabytes.
+  setenv("GPR_MEMORY_MB", "64", 1);
   GridfillParams params;
   char* argv[] = {const_cast<char*>("gridfill"), const_cast<char*>(cmd.c_str())};
   // The interpolation only; the output file is not written.

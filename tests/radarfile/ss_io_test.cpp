@@ -394,6 +394,9 @@ TEST(GetSsHdFile, WrittenKeyLinesAfterTheSurveyModeAreNotHistory) {
   InitSsHdInfo(&hd);
   ASSERT_EQ(GetSsHdFile(0, &hd, dir.File("L.HD").c_str()), 0);
   EXPECT_EQ(hd.proc_hist, "FIRST RUN\nSECOND RUN = 2 passes\n");
+  // The listing still shows them, kept apart.
+  EXPECT_EQ(hd.written_keys,
+            "SOURCE DATA FILE     = OLD.DT1\nTRACES PER SECOND    = 64.000000\nMETERS PER MARK      = 1.000000\n");
 }
 
 TEST(GetSsHdFile, Statuses) {
