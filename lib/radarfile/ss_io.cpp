@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gen_io.h"
@@ -132,6 +133,21 @@ std::string HeadLine(const char* s, size_t max) {
 
 }  // namespace
 
+HdDateForm HdDateLineForm(std::string_view line) {
+  if (line.find('=') != std::string_view::npos) return HdDateForm::kNone;
+  if (line.find('/') != std::string_view::npos) return HdDateForm::kSlashed;
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return HdDateForm::kNone;
+  const std::string_view t = line.substr(start);
+  static constexpr char kIso[] = "dddd-dd-dd";
+  if (t.size() < sizeof kIso - 1) return HdDateForm::kNone;
+  for (size_t i = 0; i + 1 < sizeof kIso; ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(t[i])) != 0;
+    if (kIso[i] == 'd' ? !digit : t[i] != '-') return HdDateForm::kNone;
+  }
+  return HdDateForm::kIso;
+}
+
 void InitSsHdInfo(SsHdInfo* info) {
   GPR_ASSERT(info != NULL, kModule);
   *info = SsHdInfo{};
@@ -169,11 +185,10 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   info->survey_mode.clear();
   if (lines.empty()) return 3;
 
-  // The date line: among the first 10 lines, the first with a "/" and no "=".
+  // The date line: among the first 10 lines, the first day/month/year line.
   size_t date_line = lines.size();
   for (size_t i = 0; i < lines.size() && i < 10; ++i) {
-    const std::string& t = lines[i].text;
-    if (t.find('/') != std::string::npos && t.find('=') == std::string::npos) {
+    if (HdDateLineForm(lines[i].text) == HdDateForm::kSlashed) {
       date_line = i;
       break;
     }
@@ -562,8 +577,8 @@ void ReadHdView(FILE* fp, SsHdView& hd) {
         first = false;
         continue;
       }
-      if (line.size() >= 6 && line[2] == '/' && line[5] == '/') {
-        hd.date = line.substr(0, 8);
+      if (HdDateLineForm(line) != HdDateForm::kNone) {
+        hd.date = Trimmed(line);
         title_done = true;
       } else {
         AppendLimited(hd.comment, line, max);
@@ -608,10 +623,16 @@ int TestDt1HdViewFromStart(const char* filename, FILE* fp, SsHdView& hd, std::st
   const float header_samples = GetLeF32(th + 4 * kSsSamples);
   const float header_window = GetLeF32(th + 4 * kSsTimeWindow);
   if (!std::isfinite(header_samples) || std::fabs(header_samples) > 1e9f) return 1;
-  if (hd.samples != int(header_samples)) return 1;
   // The window compared as the trace header holds it, in single precision.
-  if (!(std::fabs(hd.time_window) <= FLT_MAX) || float(hd.time_window) != header_window) return 1;
-  return 0;
+  if (hd.samples == int(header_samples) && std::fabs(hd.time_window) <= FLT_MAX &&
+      float(hd.time_window) == header_window)
+    return 0;
+  // Recent units repeat no trace number in word 6 and may leave the window
+  // out of the trace headers: such a file is a DT1 file when its HD
+  // describes it exactly, as recognition takes it.
+  const bool repeats_trace_num = GetLeF32(th + 4 * kSsTraceNum) == GetLeF32(th + 4 * kSsAuxTraceNum);
+  if (!repeats_trace_num && CheckDt1AgainstHd(filename, hd_name.c_str()) == kDt1HdDescribes) return 0;
+  return 1;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform.h"
@@ -42,6 +43,12 @@ struct SsHdInfo {
   std::string proc_hist;
   std::string written_keys;
 };
+
+// The date line of an HD file: a line without '=' that holds a '/'
+// (day/month/year, the form GetSsHdFile reads into its date), or that
+// starts, after blanks, with an ISO date "yyyy-mm-dd" (current field units).
+enum class HdDateForm { kNone, kSlashed, kIso };
+HdDateForm HdDateLineForm(std::string_view line);
 
 // Blanks every text field (job 15 blanks, titles 79, units 7, survey mode
 // 31), zeroes the numbers and the date and empties the history.
@@ -155,7 +162,7 @@ void PrintSsTraceHdr(const char* dest, const SsTraceHdr* hdr);
 // What the viewer takes from a DT1 file's first trace header and its HD
 // file.  The HD lines are cut to 79 characters; skipped lines as the other
 // text headers; the first line is the job, the lines up to the date line
-// (a '/' at columns 3 and 6) are the title, then "KEY=value" lines whose
+// (HdDateLineForm: either form) are the title, then "KEY=value" lines whose
 // key starts with an HD key; any other line goes to the comment.
 struct SsHdView {
   int64_t num_scans = 0;        // NUMBER OF TRACES
@@ -167,12 +174,14 @@ struct SsHdView {
   double step = 0;              // STEP SIZE USED
   double frequency = 0;         // NOMINAL FREQUENCY (MHz)
   double antenna_separation = 0;
-  std::string date;             // first 8 characters of the date line
+  std::string date;             // the date line, blanks trimmed
   std::string comment;          // title lines and unknown lines, at most 1040 characters
 };
 constexpr size_t kSsHdViewCommentMax = 1040;
 // Status 0 (a DT1 file: its first trace header's bytes per sample is 2.0
-// and the HD file's samples and window equal the header's), 1 (not one) or
+// and the HD file's samples and window equal the header's, or, when word 6
+// does not repeat the trace number, CheckDt1AgainstHd accepts the file with
+// this HD file), 1 (not one) or
 // 2 (no HD file beside it; `hd_name` receives the name looked for).  The
 // stream is read from its start and rewound.
 int TestDt1HdView(const char* filename, FILE* fp, SsHdView* out, std::string* hd_name);

@@ -198,6 +198,96 @@ INSTANTIATE_TEST_SUITE_P(
                 ".hd", kRejected}),
     [](const testing::TestParamInfo<Dt1Case>& i) { return std::string(i.param.name); });
 
+// Recent units: word 6 holds no second trace number and word 8 no window.
+// Such a file is a DT1 file when its HD describes it exactly; a file that
+// repeats its trace number keeps the window test.
+struct RecentDt1Case {
+  const char* name;
+  bool aux_trace_num;
+  std::function<void(std::vector<uint8_t>&)> change;  // after every window is zeroed
+  int status;
+};
+
+void PrintTo(const RecentDt1Case& c, std::ostream* os) { *os << c.name; }
+
+class RecentDt1ViewTest : public testing::TestWithParam<RecentDt1Case> {};
+
+TEST_P(RecentDt1ViewTest, TakesTheFileItsHdDescribes) {
+  const RecentDt1Case& c = GetParam();
+  TempDir dir;
+  Dt1Fixture shape;
+  shape.aux_trace_num = c.aux_trace_num;
+  const std::string path = dir.File("line1.dt1");
+  WriteDt1Files(path, shape, ".hd");
+  std::vector<uint8_t> bytes = MakeDt1File(shape);
+  const size_t trace_bytes = 128 + 2 * size_t(shape.samples);
+  for (int t = 0; t < shape.traces; ++t) PutLeF32(&bytes[size_t(t) * trace_bytes + 32], 0.0f);
+  c.change(bytes);
+  WriteFileBytes(path, bytes);
+  OpenFileForTest f(path);
+  SsHdView hd;
+  ASSERT_EQ(TestDt1HdView(path.c_str(), f.f.get(), &hd, nullptr), c.status);
+  if (c.status != kAccepted) return;
+  EXPECT_EQ(hd.samples, shape.samples);
+  EXPECT_EQ(hd.num_scans, shape.traces);
+  EXPECT_DOUBLE_EQ(hd.time_window, shape.time_window_ns);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RecentDt1ViewTest,
+    testing::Values(RecentDt1Case{"RecentUnit", false, [](std::vector<uint8_t>&) {}, kAccepted},
+                    RecentDt1Case{"TraceNumberRepeatedWindowDiffers", true, [](std::vector<uint8_t>&) {}, kRejected},
+                    RecentDt1Case{"RecentUnitOneByteShort", false, [](std::vector<uint8_t>& b) { b.pop_back(); },
+                                  kRejected},
+                    RecentDt1Case{"RecentUnitFirstTraceNotOne", false,
+                                  [](std::vector<uint8_t>& b) { PutLeF32(&b[0], 7.0f); }, kRejected},
+                    RecentDt1Case{"RecentUnitPointCountDiffers", false,
+                                  [](std::vector<uint8_t>& b) { PutLeF32(&b[8], 199.0f); }, kRejected}),
+    [](const testing::TestParamInfo<RecentDt1Case>& i) { return std::string(i.param.name); });
+
+// The HD's date line, in either form the HD reader knows, is shown whole.
+struct HdDateCase {
+  const char* name;
+  const char* line;
+  HdDateForm form;
+  const char* date;  // what the viewer shows
+};
+
+void PrintTo(const HdDateCase& c, std::ostream* os) { *os << c.name; }
+
+class HdDateViewTest : public testing::TestWithParam<HdDateCase> {};
+
+TEST_P(HdDateViewTest, ShowsTheDateLineWhole) {
+  const HdDateCase& c = GetParam();
+  EXPECT_EQ(HdDateLineForm(c.line), c.form);
+  TempDir dir;
+  Dt1Fixture shape;
+  shape.hd_lines = {"1234", "Test line", c.line, "NUMBER OF TRACES   = 10", "NUMBER OF PTS/TRC  = 200",
+                    "TOTAL TIME WINDOW  = 100.000"};
+  const std::string path = dir.File("line1.dt1");
+  WriteDt1Files(path, shape, ".hd");
+  OpenFileForTest f(path);
+  SsHdView hd;
+  ASSERT_EQ(TestDt1HdView(path.c_str(), f.f.get(), &hd, nullptr), kAccepted);
+  EXPECT_EQ(hd.date, c.date);
+  EXPECT_EQ(hd.comment, "Test line\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HdDateViewTest,
+    testing::Values(HdDateCase{"TwoDigitYear", "24/06/21", HdDateForm::kSlashed, "24/06/21"},
+                    HdDateCase{"FourDigitYear", "13/12/2026", HdDateForm::kSlashed, "13/12/2026"},
+                    HdDateCase{"SingleDigitDay", "3/12/2026", HdDateForm::kSlashed, "3/12/2026"},
+                    HdDateCase{"IsoWithTrailingBlank", "2017-04-11 ", HdDateForm::kIso, "2017-04-11"},
+                    HdDateCase{"IsoIndented", " 2017-04-11", HdDateForm::kIso, "2017-04-11"}),
+    [](const testing::TestParamInfo<HdDateCase>& i) { return std::string(i.param.name); });
+
+TEST(HdDateLineForm, OtherLinesAreNoDate) {
+  for (const char* line : {"", "Test line", "2017-4-11", "2017/04-11 = x", "NUMBER OF TRACES = 2017-04-11",
+                           "Data Collected with pE PRO (2011-00114-00)"})
+    EXPECT_EQ(HdDateLineForm(line), HdDateForm::kNone) << line;
+}
+
 TEST(Dt1HdView, MissingHdAndOtherPointSizes) {
   TempDir dir;
   const std::string path = dir.File("lone.dt1");

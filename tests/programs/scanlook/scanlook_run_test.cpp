@@ -130,24 +130,76 @@ TEST(ScanlookShows, SixteenColourModeShiftsByTwelve) {
   EXPECT_EQ(distinct.size(), 16u) << "the 16 values show 16 colours";
 }
 
-TEST(ScanlookShows, Dt1ScansOffsetToUnsigned) {
+// DT1 scans offset to unsigned, for the trace headers of older units (word
+// 6 repeats the trace number, word 8 holds the window) and of recent ones
+// (neither: the HD describes the file, so it opens from its name as well).
+struct Dt1FormCase {
+  const char* name;
+  bool trace_num_and_window;
+};
+
+void PrintTo(const Dt1FormCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookDt1Forms : public testing::TestWithParam<Dt1FormCase> {};
+
+TEST_P(ScanlookDt1Forms, Dt1ScansOffsetToUnsigned) {
   TempDir dir;
   Dt1Fixture shape;
   shape.traces = 30;
   shape.samples = 100;
+  shape.aux_trace_num = GetParam().trace_num_and_window;
   std::vector<uint8_t> bytes = MakeDt1File(shape);
-  for (int t = 0; t < 30; ++t)
+  for (int t = 0; t < 30; ++t) {
+    if (!GetParam().trace_num_and_window) PutLeF32(&bytes[size_t(t) * 328 + 32], 0.0f);
     for (int s = 0; s < 100; ++s) PutLeU16(&bytes[size_t(t) * 328 + 128 + size_t(s) * 2], Pattern(t, s));
+  }
   WriteDt1Files(dir.File("line1.dt1"), shape, ".HD");
   WriteFileBytes(dir.File("line1.dt1"), bytes);
   const RunResult r = Scanlook(dir, {"line1", "-g261"}, " ");
   ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("OK? (y or n)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Acquired on: 24/06/21     Antenna frequency: 100 MHz\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Range in nanoseconds: 100.000000    Number of traces: 30\n"), std::string::npos);
   EXPECT_NE(r.out.find("Trace interval distance: 1.000000\n"), std::string::npos);
   ExpectDataArea(ReadPicture(Shot(dir, 1)), 100, 30, [](int k, int s) {
     return std::clamp((int(int16_t(Pattern(k, s))) + 32767) >> 8, 0, 255);
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ScanlookDt1Forms,
+                         testing::Values(Dt1FormCase{"TraceNumberRepeated", true}, Dt1FormCase{"RecentUnit", false}),
+                         [](const testing::TestParamInfo<Dt1FormCase>& i) { return std::string(i.param.name); });
+
+// The HD's date line is shown whole, in either form the HD reader knows.
+struct DateCase {
+  const char* name;
+  const char* line;
+  const char* shown;
+};
+
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookHdDate : public testing::TestWithParam<DateCase> {};
+
+TEST_P(ScanlookHdDate, ShowsTheDateWhole) {
+  TempDir dir;
+  Dt1Fixture shape;
+  shape.hd_lines = {"1234", "Test line", GetParam().line, "NUMBER OF TRACES   = 10", "NUMBER OF PTS/TRC  = 200",
+                    "TOTAL TIME WINDOW  = 100.000", "NOMINAL FREQUENCY  = 100.0"};
+  WriteDt1Files(dir.File("line1.dt1"), shape, ".HD");
+  const RunResult r = Scanlook(dir, {"line1", "-g261"}, "\x1b");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(std::string("Acquired on: ") + GetParam().shown + "     Antenna frequency: 100 MHz\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Comment: \nTest line\n"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ScanlookHdDate,
+                         testing::Values(DateCase{"TwoDigitYear", "24/06/21", "24/06/21"},
+                                         DateCase{"FourDigitYear", "13/12/2026", "13/12/2026"},
+                                         DateCase{"Iso", "2017-04-11 ", "2017-04-11"}),
+                         [](const testing::TestParamInfo<DateCase>& i) { return std::string(i.param.name); });
 
 TEST(ScanlookShows, SegyWithTheFlag) {
   TempDir dir;
@@ -372,6 +424,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {"neg"}, "", 1, "\nNo samples.  Bad data set.\n"},
         StatusCase{"ThirtyTwoBits", [](const TempDir& d) { DztWith(d, [](DztHdr& h, int) { h.SetU16At(6, 32); }); },
                    {"a"}, "", 1, "\nOnly 8- and 16-bit DZT data can be shown.\n"},
+        StatusCase{"RecentThirtyTwoBitDzt",
+                   [](const TempDir& d) {
+                     const RunResult g = RunProgram("surveygen", {"--recent", "--bits=32", "--traces=20", "a.dzt"}, d.path);
+                     ASSERT_EQ(g.status, 0) << g.out;
+                   },
+                   {"a"}, "", 1, "\nOnly 8- and 16-bit DZT data can be shown.\n"},
         StatusCase{"HeaderOnly", [](const TempDir& d) {
                      DztFixture s;
                      s.traces = 0;
@@ -446,14 +504,17 @@ TEST(ScanlookField, DztOpensWithTheChecksumNote) {
   });
 }
 
-TEST(ScanlookField, Dt1ThroughTheMenu) {
+TEST(ScanlookField, Dt1FromItsName) {
   const std::string field = FieldDataDir();
   if (field.empty()) GTEST_SKIP() << FieldDataAbsent();
   TempDir dir;
   fs::copy_file(field + "/XLINE00.DT1", dir.File("XLINE00.DT1"));
   fs::copy_file(field + "/XLINE00.HD", dir.File("XLINE00.HD"));
-  const RunResult r = Scanlook(dir, {"XLINE00", "-g261"}, "y\nc1500\ne128\nf1200\n\r ");
+  const RunResult r = Scanlook(dir, {"XLINE00", "-g261"}, " ");
   ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("OK? (y or n)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Acquired on: 2017-04-10 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Range in nanoseconds: 1200.000000"), std::string::npos);
   EXPECT_NE(r.out.find("Number of traces: 531\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Number of bytes per trace: 3128"), std::string::npos);
   EXPECT_TRUE(fs::exists(Shot(dir, 1)));
