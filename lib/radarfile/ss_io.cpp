@@ -148,6 +148,16 @@ HdDateForm HdDateLineForm(std::string_view line) {
   return HdDateForm::kIso;
 }
 
+std::string HdDateText(std::string_view line) {
+  const HdDateForm form = HdDateLineForm(line);
+  if (form == HdDateForm::kNone) return {};
+  const size_t inside = form == HdDateForm::kSlashed ? line.find('/') : line.find_first_not_of(" \t");
+  const size_t before = line.find_last_of(" \t", inside);
+  const size_t start = before == std::string_view::npos ? 0 : before + 1;
+  const size_t end = line.find_first_of(" \t", inside);
+  return std::string(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+}
+
 void InitSsHdInfo(SsHdInfo* info) {
   GPR_ASSERT(info != NULL, kModule);
   *info = SsHdInfo{};
@@ -578,7 +588,7 @@ void ReadHdView(FILE* fp, SsHdView& hd) {
         continue;
       }
       if (HdDateLineForm(line) != HdDateForm::kNone) {
-        hd.date = Trimmed(line);
+        hd.date = HdDateText(line);
         title_done = true;
       } else {
         AppendLimited(hd.comment, line, max);

@@ -49,6 +49,10 @@ struct SsHdInfo {
 // starts, after blanks, with an ISO date "yyyy-mm-dd" (current field units).
 enum class HdDateForm { kNone, kSlashed, kIso };
 HdDateForm HdDateLineForm(std::string_view line);
+// The date itself: the blank-delimited word of a date line that holds its
+// first '/' or its ISO date ("13/12/2026" of "13/12/2026  (DD/MM/YY)"); empty
+// for any other line.
+std::string HdDateText(std::string_view line);
 
 // Blanks every text field (job 15 blanks, titles 79, units 7, survey mode
 // 31), zeroes the numbers and the date and empties the history.
@@ -174,7 +178,7 @@ struct SsHdView {
   double step = 0;              // STEP SIZE USED
   double frequency = 0;         // NOMINAL FREQUENCY (MHz)
   double antenna_separation = 0;
-  std::string date;             // the date line, blanks trimmed
+  std::string date;             // HdDateText of the date line
   std::string comment;          // title lines and unknown lines, at most 1040 characters
 };
 constexpr size_t kSsHdViewCommentMax = 1040;

@@ -260,6 +260,7 @@ class HdDateViewTest : public testing::TestWithParam<HdDateCase> {};
 TEST_P(HdDateViewTest, ShowsTheDateLineWhole) {
   const HdDateCase& c = GetParam();
   EXPECT_EQ(HdDateLineForm(c.line), c.form);
+  EXPECT_EQ(HdDateText(c.line), c.date);
   TempDir dir;
   Dt1Fixture shape;
   shape.hd_lines = {"1234", "Test line", c.line, "NUMBER OF TRACES   = 10", "NUMBER OF PTS/TRC  = 200",
@@ -279,13 +280,18 @@ INSTANTIATE_TEST_SUITE_P(
                     HdDateCase{"FourDigitYear", "13/12/2026", HdDateForm::kSlashed, "13/12/2026"},
                     HdDateCase{"SingleDigitDay", "3/12/2026", HdDateForm::kSlashed, "3/12/2026"},
                     HdDateCase{"IsoWithTrailingBlank", "2017-04-11 ", HdDateForm::kIso, "2017-04-11"},
-                    HdDateCase{"IsoIndented", " 2017-04-11", HdDateForm::kIso, "2017-04-11"}),
+                    HdDateCase{"IsoIndented", " 2017-04-11", HdDateForm::kIso, "2017-04-11"},
+                    HdDateCase{"SuiteWritten", "13/12/2026  (DD/MM/YY)", HdDateForm::kSlashed, "13/12/2026"},
+                    HdDateCase{"AfterALabel", "Date: 13/12/2026 10:30", HdDateForm::kSlashed, "13/12/2026"},
+                    HdDateCase{"TwoDigitYearWithTime", "24/06/21 10:30", HdDateForm::kSlashed, "24/06/21"}),
     [](const testing::TestParamInfo<HdDateCase>& i) { return std::string(i.param.name); });
 
 TEST(HdDateLineForm, OtherLinesAreNoDate) {
   for (const char* line : {"", "Test line", "2017-4-11", "2017/04-11 = x", "NUMBER OF TRACES = 2017-04-11",
-                           "Data Collected with pE PRO (2011-00114-00)"})
+                           "Data Collected with pE PRO (2011-00114-00)"}) {
     EXPECT_EQ(HdDateLineForm(line), HdDateForm::kNone) << line;
+    EXPECT_EQ(HdDateText(line), "") << line;
+  }
 }
 
 TEST(Dt1HdView, MissingHdAndOtherPointSizes) {

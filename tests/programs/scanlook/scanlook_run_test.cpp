@@ -198,6 +198,7 @@ TEST_P(ScanlookHdDate, ShowsTheDateWhole) {
 INSTANTIATE_TEST_SUITE_P(Lines, ScanlookHdDate,
                          testing::Values(DateCase{"TwoDigitYear", "24/06/21", "24/06/21"},
                                          DateCase{"FourDigitYear", "13/12/2026", "13/12/2026"},
+                                         DateCase{"SuiteWritten", "13/12/2026  (DD/MM/YY)", "13/12/2026"},
                                          DateCase{"Iso", "2017-04-11 ", "2017-04-11"}),
                          [](const testing::TestParamInfo<DateCase>& i) { return std::string(i.param.name); });
 
@@ -513,7 +514,7 @@ TEST(ScanlookField, Dt1FromItsName) {
   const RunResult r = Scanlook(dir, {"XLINE00", "-g261"}, " ");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find("OK? (y or n)"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Acquired on: 2017-04-10 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Acquired on: 2017-04-10     Antenna frequency: 50 MHz\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Range in nanoseconds: 1200.000000"), std::string::npos);
   EXPECT_NE(r.out.find("Number of traces: 531\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Number of bytes per trace: 3128"), std::string::npos);
