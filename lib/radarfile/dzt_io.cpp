@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "gen_io.h"
 #include "zr_util1.h"
 
 // ---------------------------------------------------------------- packed dates
@@ -180,6 +181,11 @@ bool DztHasExtendedHeader(const DztHdr& first, int64_t nchan, int64_t header_byt
   if (header_bytes != int64_t(DZT_HDR_BYTES)) return false;
   const int64_t kb = first.rh_data();
   return kb >= nchan && kb < 1024 && kb * 1024 <= file_size;
+}
+
+void SetDztDataOffsetForm(DztHdr* h, int data_type, int channels, uint16_t plain_offset) {
+  h->set_rh_data(data_type == ELEM_S32 ? uint16_t(channels) : plain_offset);
+  h->set_rh_chksum(DztHdrChecksum(*h));
 }
 
 int64_t DztDataOffset(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size) {

@@ -181,6 +181,11 @@ int64_t DztDataOffset(const DztHdr& first, int64_t nchan, int64_t header_bytes, 
 // kilobytes before the scans).  Recent units write signed 32-bit samples in
 // it; every other DZT file holds unsigned samples.
 bool DztHasExtendedHeader(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size);
+// Gives a written header the data offset that keeps its samples' type:
+// signed 32-bit samples (`data_type` ELEM_S32) the extended form, one
+// kilobyte per channel's header; any other type `plain_offset` as older
+// headers state it.  The checksum is brought up to date.
+void SetDztDataOffsetForm(DztHdr* h, int data_type, int channels, uint16_t plain_offset);
 
 // ---------------------------------------------------------------- reader
 // Opens a DZT file, checks its first header, works out the header size

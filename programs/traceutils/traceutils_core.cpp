@@ -287,20 +287,16 @@ DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t m
   w.history = lines;
   const DztHdr& h = in.facts.dzt_hdr;
   DztHdr out = BuildDztHeaderLike(h, in.facts.header_bytes, w, DztLikeOf(h, max_text));
-  if (in.facts.data_type == ELEM_S32) {
-    // Signed samples keep the extended form: one kilobyte of header.
-    out.set_rh_data(1);
-    out.set_rh_chksum(DztHdrChecksum(out));
-  }
+  // One channel is written: one header, in the form that keeps the samples' type.
+  SetDztDataOffsetForm(&out, in.facts.data_type, 1, out.rh_data());
   return out;
 }
 
-DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, bool signed_samples) {
+DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, int data_type) {
   DztHdr out = hdr;
   if (header_bytes > 0 && size_t(header_bytes) < DZT_HDR_BYTES)
     std::fill(out.bytes.begin() + header_bytes, out.bytes.end(), uint8_t(0));
-  out.set_rh_data(signed_samples ? out.rh_nchan() : uint16_t(DZT_HDR_BYTES));
-  out.set_rh_chksum(DztHdrChecksum(out));
+  SetDztDataOffsetForm(&out, data_type, out.rh_nchan(), uint16_t(DZT_HDR_BYTES));
   return out;
 }
 

@@ -153,7 +153,7 @@ DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t m
 // follow the headers: bytes past a 512-byte header are zero and rh_data
 // says 1024.  Signed samples (an input with the extended header) keep that
 // form: rh_data then counts the kilobytes of the headers.
-DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, bool signed_samples = false);
+DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, int data_type = ELEM_UNKNOWN);
 
 // Writes the output HD from the input's HD values with the given count,
 // positions and step, the input's history followed by `added`, and the

@@ -53,8 +53,10 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
                 const TuShrinkJob& job) {
   const int64_t rounds = TuRoundCount(start, end, k);
   const int bps = in.bytes_per_sample;
-  // DZT samples after an extended header are signed.
-  const bool signed32 = in.path == TuPath::kDzt && in.facts.data_type == ELEM_S32;
+  // The samples' storage as the file's description gives it (a DZT's
+  // unsigned widths or signed 32-bit after an extended header, DT1 and
+  // integer SEG-Y samples signed); floats are summed apart below.
+  const int type = in.facts.data_type;
   // Where a trace's samples start and how many are averaged: DZT traces
   // keep their two marker words out of the arithmetic.
   const int64_t first_byte = in.path == TuPath::kDzt ? 2 * bps : in.trace_bytes - int64_t(in.samples) * bps;
@@ -142,11 +144,12 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
     const uint8_t* p = tr + first_byte;
     if (!sums.f.empty()) {
       for (size_t s = 0; s < n; ++s) sums.f[s] += LoadAt<float>(p + 4 * s);
-    } else if (in.path == TuPath::kDzt) {
-      if (bps == 1) AddSamples<uint8_t>(p, n, 128.0, sums.d.data());
-      else if (bps == 2) AddSamples<uint16_t>(p, n, 32768.0, sums.d.data());
-      else if (signed32) AddSamples<int32_t>(p, n, 0.0, sums.d.data());
-      else AddSamples<uint32_t>(p, n, 2147483648.0, sums.d.data());
+    } else if (type == ELEM_U8) {
+      AddSamples<uint8_t>(p, n, 128.0, sums.d.data());
+    } else if (type == ELEM_U16) {
+      AddSamples<uint16_t>(p, n, 32768.0, sums.d.data());
+    } else if (type == ELEM_U32) {
+      AddSamples<uint32_t>(p, n, 2147483648.0, sums.d.data());
     } else if (bps == 2) {
       AddSamples<int16_t>(p, n, 0.0, sums.d.data());
     } else {
@@ -164,11 +167,12 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
           sums.f[s] = 0.0f;
         }
       } else {
-        if (in.path == TuPath::kDzt) {
-          if (bps == 1) StoreMeans<uint8_t>(p, n, sums.d.data(), count, 128.0, 0.0, 255.0);
-          else if (bps == 2) StoreMeans<uint16_t>(p, n, sums.d.data(), count, 32768.0, 0.0, 65535.0);
-          else if (signed32) StoreMeans<int32_t>(p, n, sums.d.data(), count, 0.0, -2147483648.0, 2147483647.0);
-          else StoreMeans<uint32_t>(p, n, sums.d.data(), count, 2147483648.0, 0.0, 4294967295.0);
+        if (type == ELEM_U8) {
+          StoreMeans<uint8_t>(p, n, sums.d.data(), count, 128.0, 0.0, 255.0);
+        } else if (type == ELEM_U16) {
+          StoreMeans<uint16_t>(p, n, sums.d.data(), count, 32768.0, 0.0, 65535.0);
+        } else if (type == ELEM_U32) {
+          StoreMeans<uint32_t>(p, n, sums.d.data(), count, 2147483648.0, 0.0, 4294967295.0);
         } else if (bps == 2) {
           StoreMeans<int16_t>(p, n, sums.d.data(), count, 0.0, -32768.0, 32767.0);
         } else {

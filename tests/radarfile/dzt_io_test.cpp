@@ -255,3 +255,27 @@ TEST(FieldData, DztHeaderReadsWithItsRealLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+// A written header keeps its samples' type in its data offset: signed 32-bit
+// samples the extended form (kilobytes, one per channel), others the plain
+// byte offset; the checksum follows.
+struct OffsetFormCase {
+  int data_type, channels;
+  uint16_t plain, rh_data;
+};
+class DztDataOffsetForm : public ::testing::TestWithParam<OffsetFormCase> {};
+TEST_P(DztDataOffsetForm, KeepsTheSamplesType) {
+  const OffsetFormCase& c = GetParam();
+  DztHdr h;
+  SetDztDataOffsetForm(&h, c.data_type, c.channels, c.plain);
+  EXPECT_EQ(h.rh_data(), c.rh_data);
+  EXPECT_EQ(h.rh_chksum(), DztHdrChecksum(h));
+}
+INSTANTIATE_TEST_SUITE_P(Types, DztDataOffsetForm,
+                         ::testing::Values(OffsetFormCase{ELEM_S32, 1, 1024, 1}, OffsetFormCase{ELEM_S32, 4, 1024, 4},
+                                           OffsetFormCase{ELEM_U32, 2, 1024, 1024},
+                                           OffsetFormCase{ELEM_U16, 1, 2048, 2048}));
+
+}  // namespace
