@@ -197,3 +197,6 @@ std::string DepthCutInfoText(const SliceInfo& in);
 std::string DepthCutInfoHead(const SliceInfo& in);
 bool AppendEmptyCellList(const SliceInfo& in, std::string& s, const char* eol,
                          const std::function<bool(std::string&)>& flush = {});
+
+// The names of DEPTHCUT's command-file keywords, in the order of its table.
+std::vector<std::string> DepthcutKeywordNames();

@@ -384,3 +384,9 @@ void DeallocInfoStruct(SliceInfo* InfoPtr) {
   std::vector<SliceCell>().swap(InfoPtr->cells);
   std::vector<std::string>().swap(InfoPtr->dat_infilename);
 }
+
+std::vector<std::string> DepthcutKeywordNames() {
+  std::vector<std::string> names;
+  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
+  return names;
+}

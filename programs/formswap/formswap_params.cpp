@@ -458,3 +458,9 @@ void PrintUsageMsg() {
                    "    keywords, and documentation.",
                    "  Example call: FORMSWAP cfile1.cmd"});
 }
+
+std::vector<std::string> FormswapKeywordNames() {
+  std::vector<std::string> names;
+  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
+  return names;
+}

@@ -93,3 +93,6 @@ struct FormswapFileNames {
 };
 FormswapFileNames DeriveFileNames(const FormswapParams& params, int index);
 
+
+// The names of FORMSWAP's command-file keywords, in the order of its table.
+std::vector<std::string> FormswapKeywordNames();

@@ -581,3 +581,9 @@ int GetCmdFileArgs(InfoStruct* InfoPtr) {
   }
   return 0;
 }
+
+std::vector<std::string> RadscopeKeywordNames() {
+  std::vector<std::string> names;
+  for (const auto& keyword : KeywordTable()) names.emplace_back(keyword.name);
+  return names;
+}

@@ -9,3 +9,6 @@ extern const CmdProgram kRadscopeProgram;
 
 // The keyword table of RADSCOPE's command files (189 keywords).
 size_t RadscopeKeywordCount();
+
+// The names of RADSCOPE's command-file keywords, in the order of its table.
+std::vector<std::string> RadscopeKeywordNames();

@@ -157,3 +157,6 @@ std::string TwarpXyzText(const TwarpInfo& in);
 std::string TwarpMrkText(const TwarpInfo& in);
 // The shortest text that reads back as `v`.
 std::string TwarpNumberText(double v);
+
+// The names of TRACEWARP's command-file keywords, in the order of its table.
+std::vector<std::string> TracewarpKeywordNames();

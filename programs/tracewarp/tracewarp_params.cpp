@@ -699,3 +699,9 @@ void DeallocInfoStruct(TwarpInfo* InfoPtr) {
   in.out_grid.clear();
   in.out_grid.shrink_to_fit();
 }
+
+std::vector<std::string> TracewarpKeywordNames() {
+  std::vector<std::string> names;
+  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
+  return names;
+}

@@ -182,3 +182,9 @@ void MidgDisplayParameters(const MidgInfo* InfoPtr) {
   else if (BatchMode()) std::printf("In Batch processing mode.\n");
   std::fflush(stdout);
 }
+
+std::vector<std::string> MidgatherKeywordNames() {
+  std::vector<std::string> names;
+  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
+  return names;
+}

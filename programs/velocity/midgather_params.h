@@ -29,3 +29,6 @@ extern const char* const MidgSaveInfoMsg[3];
 std::string MidgInfoText(const MidgInfo& in);
 // Frees the stacked section, the gathers and the inputs that are held.
 void MidgRelease(MidgInfo* InfoPtr);
+
+// The names of MIDGATHER's command-file keywords, in the order of its table.
+std::vector<std::string> MidgatherKeywordNames();

@@ -171,3 +171,9 @@ void SpfitDisplayParameters(const SpfitInfo* InfoPtr) {
   else if (BatchMode()) std::printf("In Batch processing mode.\n");
   std::fflush(stdout);
 }
+
+std::vector<std::string> SpeedfitKeywordNames() {
+  std::vector<std::string> names;
+  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
+  return names;
+}

@@ -25,3 +25,6 @@ int SpfitSaveInfo(SpfitInfo* InfoPtr);
 extern const char* const SpfitSaveInfoMsg[3];
 // The report's text.
 std::string SpfitInfoText(const SpfitInfo& in);
+
+// The names of SPEEDFIT's command-file keywords, in the order of its table.
+std::vector<std::string> SpeedfitKeywordNames();

@@ -348,3 +348,9 @@ void SelectInputFile(WaveworkInfo* InfoPtr, int index) {
   InfoPtr->hd_infilename = CompanionHdName(InfoPtr->dat_infilename[size_t(index)]);
   InfoPtr->hd_outfilename = CompanionHdName(InfoPtr->dat_outfilename[size_t(index)]);
 }
+
+std::vector<std::string> WaveworkKeywordNames() {
+  std::vector<std::string> names;
+  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
+  return names;
+}

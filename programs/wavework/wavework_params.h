@@ -123,3 +123,6 @@ void PrintUsageMsg();
 // it gives an empty HD name, never the previous file's.
 void SelectInputFile(WaveworkInfo* InfoPtr, int index);
 
+
+// The names of WAVEWORK's command-file keywords, in the order of its table.
+std::vector<std::string> WaveworkKeywordNames();

@@ -65,3 +65,6 @@ int LinearInterp(int n, int m, const double* x, const double* y, const double* x
 // 0, 1 when it cannot be opened, 2 when a write or the close failed (it is
 // then removed).
 int WriteGridfillOutput(const GridfillParams& params);
+
+// The names of GRIDFILL's command-file keywords, in the order of its table.
+std::vector<std::string> GridfillKeywordNames();

@@ -339,3 +339,9 @@ void DisplayParameters(GridfillParams* params) {
   }
   std::fflush(stdout);
 }
+
+std::vector<std::string> GridfillKeywordNames() {
+  std::vector<std::string> names;
+  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
+  return names;
+}
