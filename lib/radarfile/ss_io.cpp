@@ -195,16 +195,31 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   info->survey_mode.clear();
   if (lines.empty()) return 3;
 
-  // The date line: among the first 10 lines, the first day/month/year line.
+  // The date line: among the first 10 lines, the first day/month/year or
+  // ISO date line.
   size_t date_line = lines.size();
+  HdDateForm date_form = HdDateForm::kNone;
   for (size_t i = 0; i < lines.size() && i < 10; ++i) {
-    if (HdDateLineForm(lines[i].text) == HdDateForm::kSlashed) {
+    date_form = HdDateLineForm(lines[i].text);
+    if (date_form != HdDateForm::kNone) {
       date_line = i;
       break;
     }
   }
   size_t head_end = date_line;
-  if (date_line < lines.size()) {
+  if (date_form == HdDateForm::kIso) {
+    // "yyyy-mm-dd" after blanks (HdDateLineForm checked its digits).
+    const std::string& t = lines[date_line].text;
+    const size_t at = t.find_first_not_of(" \t");
+    if (debug) std::printf("cp=%s\n", t.substr(at).c_str());
+    info->year = YearAsWritten(LeadingInt(t.substr(at, 4)));
+    info->year_digits = 4;
+    info->month = LeadingInt(t.substr(at + 5, 2));
+    info->day = LeadingInt(t.substr(at + 8, 2));
+    if (debug)
+      std::printf("date found %d: year=%d month=%d day=%d\n", int(date_line), info->year,
+                  info->month, info->day);
+  } else if (date_line < lines.size()) {
     const std::string& t = lines[date_line].text;
     size_t s1 = t.find('/');
     size_t from = s1 >= 2 ? s1 - 2 : 0;

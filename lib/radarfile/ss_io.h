@@ -45,8 +45,9 @@ struct SsHdInfo {
 };
 
 // The date line of an HD file: a line without '=' that holds a '/'
-// (day/month/year, the form GetSsHdFile reads into its date), or that
-// starts, after blanks, with an ISO date "yyyy-mm-dd" (current field units).
+// (day/month/year), or that starts, after blanks, with an ISO date
+// "yyyy-mm-dd" (current field units).  GetSsHdFile reads either into its
+// date.
 enum class HdDateForm { kNone, kSlashed, kIso };
 HdDateForm HdDateLineForm(std::string_view line);
 // The date itself: the blank-delimited word of a date line that holds its
@@ -57,8 +58,10 @@ std::string HdDateText(std::string_view line);
 // Blanks every text field (job 15 blanks, titles 79, units 7, survey mode
 // 31), zeroes the numbers and the date and empties the history.
 void InitSsHdInfo(SsHdInfo* info);
-// Reads an HD file into the record (call InitSsHdInfo first).  The debug
-// flag prints what is found.  Status 0..5 (GetSsHdFileMsg).
+// Reads an HD file into the record (call InitSsHdInfo first).  The date
+// line is the first of the first 10 lines that HdDateLineForm takes for one;
+// the lines before it are the job and the titles.  The debug flag prints
+// what is found.  Status 0..5 (GetSsHdFileMsg).
 int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename);
 
 // The survey values an HD file and the suite's SEG-Y text cards state, as

@@ -304,6 +304,13 @@ TEST(GetSsHdFile, DateJobAndTitleLines) {
        "J", "T1", "T2"},
       // Without the empty line after it, "8000" is a job number.
       {"job 8000 then its title", "8000\nLINE TITLE\n01/02/03\n" + keys, 1, 2, 3, "8000", "LINE TITLE", ""},
+      // Current field units write the date as yyyy-mm-dd.
+      {"ISO date first", "2017-04-11\n" + keys, 11, 4, 117, "", "", ""},
+      {"job, titles, ISO date with time", "J1\nT1\nT2\n  2017-04-11 10:22\n" + keys, 11, 4, 117, "J1", "T1", "T2"},
+      {"ISO date before 2000", "1999-12-31\n" + keys, 31, 12, 99, "", "", ""},
+      {"first date line counts", "J1\n2017-04-11\n13/12/2026\n" + keys, 11, 4, 117, "J1", "", ""},
+      {"slashed date before an ISO one", "J1\n13/12/2026\n2017-04-11\n" + keys, 13, 12, 126, "J1", "", ""},
+      {"ISO-like line with too few digits is a title", "J1\n2017-4-11\n" + keys, 0, 0, 0, "J1", "2017-4-11", ""},
   };
   for (const Case& c : cases) {
     SsHdInfo info;
@@ -338,7 +345,8 @@ TEST(GetSsHdFile, JobNumber8000ReadsBackInEveryLayout) {
 TEST(GetSsHdFile, RemembersHowManyDigitsTheYearHad) {
   TempDir t;
   const std::string keys = "NUMBER OF TRACES = 5\nSURVEY MODE = Reflection\n";
-  const std::pair<const char*, int> cases[] = {{"25/12/97", 2}, {"12/12/2026", 4}, {"5/6/103", 3}, {"x 7/6", 0}};
+  const std::pair<const char*, int> cases[] = {
+      {"25/12/97", 2}, {"12/12/2026", 4}, {"5/6/103", 3}, {"x 7/6", 0}, {"2017-04-11", 4}};
   for (const auto& [date, digits] : cases) {
     SsHdInfo info;
     ASSERT_EQ(ReadHd(std::string(date) + "\n" + keys, &info, t), 0) << date;
@@ -454,7 +462,12 @@ TEST(GetSsHdFile, ReadsTheFieldRecording) {
   EXPECT_EQ(info.survey_mode, "Reflection");
   EXPECT_EQ(info.job_number, "1234");
   EXPECT_EQ(info.title1, "Data Collected with pE PRO (2011-00114-00)");
-  EXPECT_EQ(info.day, 0);  // its ISO date has no "/"
+  // Its date line is ISO, "2017-04-10", the date and not a title.
+  EXPECT_EQ(info.title2, "");
+  EXPECT_EQ(info.day, 10);
+  EXPECT_EQ(info.month, 4);
+  EXPECT_EQ(info.year, 117);
+  EXPECT_EQ(info.year_digits, 4);
   EXPECT_EQ(info.proc_hist.rfind("STACKING TYPE      = F1, P8, DynaQ OFF", 0), 0u);
   EXPECT_NE(info.proc_hist.find("Start Tx Battery"), std::string::npos);
 }
