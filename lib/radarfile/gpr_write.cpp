@@ -73,7 +73,7 @@ GprHeaderValues HdValuesLike(const SsHdInfo& hd, const GprWriteLike& w) {
   v.day = hd.day;
   v.month = hd.month;
   // The year goes out as the input wrote it (2026 stays 2026).
-  v.year = hd.year_digits >= 4 ? hd.year + 1900 : hd.year;
+  v.year = HdYearAsWritten(hd);
   v.time_zero_sample = hd.time_zero_sample;
   v.pos_units = hd.pos_units;
   v.ant_freq = hd.ant_freq;

@@ -507,6 +507,10 @@ int GetSsTrace(int64_t sample_bytes, SsTraceHdr* hdr, void* samples, FILE* fp) {
   return 0;
 }
 
+int HdYearAsWritten(const SsHdInfo& info) {
+  return info.year_digits >= 4 ? info.year + 1900 : info.year;
+}
+
 void PrintSsHdInfo(const char* dest, const char* filename, const SsHdInfo* info,
                    SsHdPrintStyle style) {
   GPR_ASSERT(info != NULL, kModule);
@@ -517,7 +521,7 @@ void PrintSsHdInfo(const char* dest, const char* filename, const SsHdInfo* info,
   for (const std::string* s : {&info->job_number, &info->title1, &info->title2})
     if (!s->empty()) out.Printf("%s\n", s->substr(0, s->find('\n')).c_str());
   out.Printf(labelled ? "%02d/%02d/%02d  (DD/MM/YY)\n" : "%02d/%02d/%02d\n", info->day,
-             info->month, info->year);
+             info->month, HdYearAsWritten(*info));
   out.Printf("NUMBER OF TRACES     = %d\n", info->num_traces);
   out.Printf("NUMBER OF PTS/TRC    = %d\n", info->num_samples);
   out.Printf("TIMEZERO AT POINT    = %d\n", info->time_zero_sample);

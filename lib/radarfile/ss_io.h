@@ -55,6 +55,10 @@ HdDateForm HdDateLineForm(std::string_view line);
 // for any other line.
 std::string HdDateText(std::string_view line);
 
+// The year as the file wrote it: 2026 for a year of four digits, 97 for
+// one of two.
+int HdYearAsWritten(const SsHdInfo& info);
+
 // Blanks every text field (job 15 blanks, titles 79, units 7, survey mode
 // 31), zeroes the numbers and the date and empties the history.
 void InitSsHdInfo(SsHdInfo* info);

@@ -592,6 +592,15 @@ TEST(PrintSsHdInfo, BothVariants) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Press a key to see processing history ...\n");
     EXPECT_EQ(ReadFileText(t.File("hd.txt")), Dos(c.expect));
   }
+  // A year the file wrote with four digits is listed as written, not as
+  // years since 1900.
+  info.year = 126;
+  info.year_digits = 4;
+  ::testing::internal::CaptureStdout();
+  PrintSsHdInfo(t.File("hd.txt").c_str(), "LINE.HD", &info, SsHdPrintStyle::kPlain);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(ReadFileText(t.File("hd.txt")).find("\r\n05/06/2026\r\n"), std::string::npos)
+      << ReadFileText(t.File("hd.txt"));
 }
 
 TEST(PrintSsTraceHdr, Listing) {
