@@ -424,5 +424,5 @@ std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
   if (target == "depthcut_params") return DepthcutCmdSeeds();
   if (target == "velocity_params") return VelocityCmdSeeds();
   if (target == "gridfill_params") return GridfillCmdSeeds();
-  return {};
+  return FuzzPathSeedsFor(target);
 }

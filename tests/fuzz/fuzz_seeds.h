@@ -14,3 +14,6 @@ struct FuzzSeed {
 // The seeds of a target by its name ("dzt_header", "ss_hd", ...); empty
 // for an unknown name.
 std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target);
+// The seeds of the targets that run a whole program path (FuzzSeedsFor
+// includes them).
+std::vector<FuzzSeed> FuzzPathSeedsFor(std::string_view target);

@@ -76,6 +76,18 @@ void FuzzQuietStart() {
   (void)started;
 }
 
+void FuzzWithKeys(std::string_view keys, const std::function<void()>& body) {
+  FuzzQuietStart();
+  const std::string path = FuzzWriteFile("keys.txt", keys);
+  if (std::freopen(path.c_str(), "r", stdin) == nullptr) std::abort();
+  RestartKeyInputForTest();
+  SetBatchMode(false);
+  body();
+  SetBatchMode(true);
+  if (std::freopen("/dev/null", "r", stdin) == nullptr) std::abort();
+  RestartKeyInputForTest();
+}
+
 std::string FuzzWriteRadarFile(const FuzzParts& parts) {
   const std::string hd = FuzzWorkDir() + "/in.HD";
   if (!parts.has_hd) {

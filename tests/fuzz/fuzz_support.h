@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,11 @@ FuzzParts FuzzSplit(const uint8_t* data, size_t size);
 
 // Puts the suite in batch mode (no key is ever read) once per process.
 void FuzzQuietStart();
+
+// Runs `body` as a user who pipes `keys` would: batch mode off and standard
+// input reading the keys from a file in the work folder; afterwards the
+// empty input and batch mode are back.
+void FuzzWithKeys(std::string_view keys, const std::function<void()>& body);
 
 // Defines the target's entry point.
 #define GPR_FUZZ_TARGET()                                               \

@@ -1,0 +1,12 @@
+// TRACEWARP's parameter stage for the keyword_params target.
+#include "fuzz_keyword_params.h"
+#include "tracewarp_info.h"
+
+void KeywordStageTracewarp(const std::string& cmd) {
+  KeywordArgs a("tracewarp", cmd);
+  TwarpInfo info;
+  const int status = GetParameters(2, a.argv, &info);
+  KeywordQuiet();
+  if (status == 0) DisplayParameters(&info);
+  DeallocInfoStruct(&info);
+}

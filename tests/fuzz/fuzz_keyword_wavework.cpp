@@ -1,0 +1,12 @@
+// WAVEWORK's parameter stage for the keyword_params target.
+#include "fuzz_keyword_params.h"
+#include "wavework_params.h"
+
+void KeywordStageWavework(const std::string& cmd) {
+  KeywordArgs a("wavework", cmd);
+  WaveworkInfo info;
+  const int status = GetParameters(2, a.argv, &info);
+  KeywordQuiet();
+  if (status == 0) DisplayParameters(&info);
+  DeallocInfoStruct(&info);
+}
