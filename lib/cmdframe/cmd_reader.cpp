@@ -138,16 +138,29 @@ std::vector<std::string> SplitCmdItems(std::string_view line) {
   return items;
 }
 
+namespace {
+
+// Opens one form of a command file's name.  A name that is there but is not
+// a regular file is not opened (opening a FIFO waits for a writer that may
+// never come); `taken` then ends the search at that name.
+FILE* OpenCmdForm(const std::string& name, bool& taken) {
+  taken = PathExists(name) && !IsRegularFile(name);
+  return taken ? nullptr : OpenFile(name, "r");
+}
+
+}  // namespace
+
 FILE* OpenCmdFile(std::string& name) {
-  if (FILE* fp = OpenFile(name, "r")) return fp;
+  bool taken = false;
+  if (FILE* fp = OpenCmdForm(name, taken); fp != nullptr || taken) return fp;
   if (FirstDotOfLastComponent(name) == std::string::npos) {
     name += ".";
-    if (FILE* fp = OpenFile(name, "r")) return fp;
+    if (FILE* fp = OpenCmdForm(name, taken); fp != nullptr || taken) return fp;
     name += "cmd";
-    return OpenFile(name, "r");
+    return OpenCmdForm(name, taken);
   }
   name = ReplaceExtension(name, ".cmd");
-  return OpenFile(name, "r");
+  return OpenCmdForm(name, taken);
 }
 
 bool SplitCmdSetting(std::string_view line, std::string& keyword, std::string& value) {
@@ -243,12 +256,13 @@ CmdReader::~CmdReader() { Close(); }
 bool CmdReader::Open(std::string& file_name) {
   Close();
   file.reset(OpenCmdFile(file_name));
-  if (!file) return false;
-  if (const char* refusal = CmdFileRefusal(file_name)) {
+  const char* refusal = PathExists(file_name) ? CmdFileRefusal(file_name) : nullptr;
+  if (refusal != nullptr) {
     file.Close();
     Say("WARNING: " + file_name + " is not read: " + refusal + ".\n");
     return false;
   }
+  if (!file) return false;
   name = file_name;
   bytes_read = 0;
   return true;

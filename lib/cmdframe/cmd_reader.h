@@ -60,8 +60,8 @@ std::vector<std::string> SplitCmdItems(std::string_view line);
 // Opens a command file for reading.  Tried in order: the name as given;
 // for a name whose last component has no '.', the name with "." and then
 // with ".cmd" appended; otherwise the name cut at the first '.' of its last
-// component with ".cmd" appended.  `name` keeps the last form tried.
-// Null when no form opens.
+// component with ".cmd" appended.  `name` keeps the last form tried.  Null
+// when no form opens; a form there that is not a regular file ends it unopened.
 FILE* OpenCmdFile(std::string& name);
 
 // Splits a setting line at its first "=": `keyword` trimmed and lower-cased,

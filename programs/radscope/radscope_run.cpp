@@ -169,7 +169,7 @@ int RadscopeMain(int argc, char** argv) {
     } else {
       std::string name = rec->next_cmd_filename;
       FileHandle next{OpenCmdFile(name)};
-      const char* refusal = next.fp != nullptr ? CmdFileRefusal(name) : nullptr;
+      const char* refusal = PathExists(name) ? CmdFileRefusal(name) : nullptr;
       if (refusal != nullptr) {
         more = false;
         FrameReport(f, "ERROR: next command file %s is not read: %s.\n", name.c_str(), refusal);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "child_process.h"
 #include "fixtures.h"
 #include "testsupport.h"
+#include "unreadable_files.h"
 
 namespace {
 
@@ -103,6 +106,43 @@ TEST(RadscopeRunTest, MissingNextFileEndsTheChain) {
   EXPECT_TRUE(Contains(r.out, "ERROR: unable to open next command file gone.cmd\n")) << r.out;
   EXPECT_TRUE(Contains(s.Log(), "ERROR: unable to open next command file gone.cmd\r\n"));
 }
+
+// A next command file or label file that is an endless device, a FIFO no
+// one writes to or a file beyond 16 MB is refused by name, at once; the
+// viewport that named it is still drawn and the run ends well.
+struct SideFileCase {
+  const char* keyword;
+  const char* name;     // the file the keyword names
+  const char* refusal;  // the message, before the reason
+};
+using SideFileRun = std::tuple<SideFileCase, UnreadableFile>;
+
+class RadscopeSideFileTest : public testing::TestWithParam<SideFileRun> {};
+
+TEST_P(RadscopeSideFileTest, IsRefusedWithItsReasonWithoutWaiting) {
+  const auto& [c, kind] = GetParam();
+  Survey s;
+  ASSERT_TRUE(MakeUnreadableFile(kind, s.dir.File(c.name)));
+  s.Cmd("v1.cmd", kData + kBatch + c.keyword + " = \"" + c.name + "\"\n");
+  const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/radscope", {"v1.cmd"}, InputKind::kPipe, "",
+                                 {"GPR_HEADLESS=1"}, 30, s.dir.path);
+  ASSERT_FALSE(r.timed_out) << "waited on " << c.name;
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string said = std::string(c.refusal) + c.name + " is not read: " + kind.reason + ".";
+  EXPECT_TRUE(Contains(r.out, said + "\n")) << r.out;
+  EXPECT_TRUE(Contains(s.Log(), said + "\r\n")) << s.Log();
+  EXPECT_EQ(CountOf(s.Log(), "Processing command file: "), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RadscopeSideFileTest,
+    testing::Combine(testing::Values(SideFileCase{"next_cmd_filename", "next.cmd", "ERROR: next command file "},
+                                     SideFileCase{"lbl_infilename", "page.lbl", "INPUT ERROR: label file "}),
+                     testing::ValuesIn(kUnreadableFiles)),
+    [](const testing::TestParamInfo<SideFileRun>& i) {
+      return std::string(std::get<0>(i.param).keyword[0] == 'n' ? "NextCmdFile" : "LabelFile") +
+             std::get<1>(i.param).name;
+    });
 
 TEST(RadscopeRunTest, FailingLaterViewportKeepsTheEarlierOnes) {
   Survey s;
