@@ -233,14 +233,24 @@ int ClassifyFile(const char* filename, Layout& layout) {
   errno = 0;
   FileHandle file{OpenFile(filename, "rb")};
   if (file.fp == nullptr) return OpenFailureStatus(errno, 2, 3, 4);
+  // A file too short for one recogniser's header may still be another
+  // format's (a DT1 of one short trace is smaller than a DZT header): the
+  // later recognisers are asked whether they take it whole, and the short
+  // read is the answer only when none does.
+  bool short_read = false;
   for (const GprFormatDriver& driver : GprFormatDrivers()) {
     if (driver.identify == nullptr) continue;
     Test t = Test::kNoMatch;
     const int status = driver.identify(file.fp, filename, layout, t);
+    if (short_read) {
+      if (status == 0 && t == Test::kMatch) return 0;
+      continue;
+    }
     if (status != 0) return status;
-    if (t == Test::kShortRead) return kShortRead;
+    if (t == Test::kShortRead) short_read = true;
     if (t == Test::kMatch) return 0;
   }
+  if (short_read) return kShortRead;
   layout.format = USER_DEFINED;
   return 0;
 }

@@ -83,6 +83,26 @@ std::string WriteRecentDt1(const TempDir& d, std::function<void(std::vector<uint
   return d.File("R.DT1");
 }
 
+// A recent-form DT1 file of one trace of 100 points (328 bytes) whose HD
+// counts `hd_traces` traces.
+std::string WriteRecentOneTrace(const TempDir& d, int hd_traces) {
+  return WriteRecentDt1(d, [hd_traces](std::vector<uint8_t>& b, Dt1Fixture& s) {
+    s.traces = hd_traces, s.samples = 100;
+    b.resize(128 + 200);
+    PutLeF32(&b[8], 100.0f);
+  });
+}
+
+// A DT1 file of `traces` traces of 100 points (328 bytes each: two are
+// smaller than a DZT header), with its HD file or without.
+std::string WriteShortDt1(const TempDir& d, const std::string& name, int traces, bool with_hd) {
+  Dt1Fixture s;
+  s.traces = traces, s.samples = 100;
+  if (with_hd) WriteDt1Files(d.File(name), s);
+  else WriteFileBytes(d.File(name), MakeDt1File(s));
+  return d.File(name);
+}
+
 const ClassifyCase kClassifyCases[] = {
     {"DztOneChannel16Bit",
      [](const TempDir& d) { return WriteDzt(d, Dzt([](DztFixture& s) { s.samples = 64, s.traces = 7, s.range_ns = 48.9f; })); },
@@ -240,14 +260,17 @@ const ClassifyCase kClassifyCases[] = {
     {"RecentDt1HdCountsOneTraceMore",
      [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>&, Dt1Fixture& s) { s.traces += 1; }); },
      kUserDefined},
-    {"RecentDt1ShorterThanTheDztTest",
-     [](const TempDir& d) {
-       return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture& s) {
-         s.traces = 1, s.samples = 100;
-         b.resize(128 + 200);
-         PutLeF32(&b[8], 100.0f);
-       });
-     },
+    // A DT1 file its HD describes is one whatever its size, even smaller
+    // than the DZT recogniser's header.
+    {"RecentDt1ShorterThanTheDztTest", [](const TempDir& d) { return WriteRecentOneTrace(d, 1); },
+     Layout(0, 0, 128, 100, 1, 1, ELEM_S16, 100, DT1)},
+    {"RecentDt1ShorterThanItsHdAndTheDztTest", [](const TempDir& d) { return WriteRecentOneTrace(d, 2); },
+     Classified{5, -1, -1, -1, -1, -1, -1, 0, 0, 0}},
+    {"Dt1OfOneTrace", [](const TempDir& d) { return WriteShortDt1(d, "ONE.DT1", 1, true); },
+     Layout(0, 0, 128, 100, 1, 1, ELEM_S16, 100, DT1)},
+    {"Dt1OfTwoTraces", [](const TempDir& d) { return WriteShortDt1(d, "TWO.DT1", 2, true); },
+     Layout(0, 0, 128, 100, 1, 2, ELEM_S16, 100, DT1)},
+    {"Dt1ShorterThanTheDztTestWithoutItsHd", [](const TempDir& d) { return WriteShortDt1(d, "NOHD.DT1", 2, false); },
      Classified{5, -1, -1, -1, -1, -1, -1, 0, 0, 0}},
     {"RecentDt1WithoutItsHd",
      [](const TempDir& d) {
