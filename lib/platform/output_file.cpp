@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,7 +217,9 @@ bool RewriteFileBytes(FILE* fp, int64_t offset, const void* data, size_t bytes, 
   if (fseeko(fp, off_t(offset), SEEK_SET) != 0) return false;
   if (std::fwrite(data, 1, bytes, fp) != bytes) return false;
   if (std::fflush(fp) != 0) return false;
-  const bool synced = fsync(fileno(fp)) == 0;
+  // GPR_FAIL_FSYNC stands for a disk that does not confirm the write.
+  const char* fail_sync = std::getenv("GPR_FAIL_FSYNC");
+  const bool synced = (fail_sync == nullptr || *fail_sync == '\0') && fsync(fileno(fp)) == 0;
   std::vector<uint8_t> back(bytes);
   if (fseeko(fp, off_t(offset), SEEK_SET) != 0) return false;
   if (std::fread(back.data(), 1, bytes, fp) != bytes) return false;

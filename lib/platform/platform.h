@@ -1,12 +1,12 @@
 // The suite's operating-system layer.  Programs and libraries reach the
 // console, keyboard, file names, text files, memory, clock, speaker and
 // signals only through these functions, so that tests can drive them.
-//
 // Environment settings the layer reads:
 //   GPR_DRIVE_X     directory that drive letter X: stands for (C: defaults to $HOME)
 //   GPR_MEMORY_MB   cap on the free-memory figure, in megabytes
 //   GPR_THREADS     cap on the threads a program may work with (1: one thread)
 //   GPR_FIXED_TIME  "YYYY-MM-DD HH:MM:SS": the clock reads this instead of the time
+//   GPR_FAIL_FSYNC  tests only: when not empty, RewriteFileBytes's flush to the disk fails
 //   NO_COLOR, TERM  colour escapes are sent only to a colour-capable terminal
 #pragma once
 

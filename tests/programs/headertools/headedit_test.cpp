@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -414,5 +415,73 @@ TEST(HeadeditRewrite, StaysInsideTheFileAndReportsFailures) {
   EXPECT_FALSE(RewriteFileBytes(read_only.get(), 0, block.data(), block.size()));
   EXPECT_EQ(ReadFileBytes(d.File("f.bin")), bytes);
 }
+
+// A disk that does not confirm the flush (GPR_FAIL_FSYNC): the rewrite
+// fails, but says that the bytes are in the file and read back the same.
+TEST(HeadeditRewrite, UnconfirmedFlushIsToldApartFromAFailedWrite) {
+  TempDir d;
+  std::vector<uint8_t> bytes(3000, 0x5A);
+  WriteFileBytes(d.File("f.bin"), bytes);
+  std::vector<uint8_t> block(1024, 0x22);
+  ASSERT_EQ(setenv("GPR_FAIL_FSYNC", "1", 1), 0);
+  bool unconfirmed = false, past_the_end = true;
+  bool ok = true, extended = true;
+  {
+    FileHandle f(OpenFile(d.File("f.bin"), "r+b"));
+    ASSERT_TRUE(f);
+    ok = RewriteFileBytes(f.get(), 1024, block.data(), block.size(), &unconfirmed);
+    extended = RewriteFileBytes(f.get(), 2048, block.data(), block.size(), &past_the_end);
+  }
+  unsetenv("GPR_FAIL_FSYNC");
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(unconfirmed);
+  EXPECT_FALSE(extended);
+  EXPECT_FALSE(past_the_end) << "nothing was written past the end";
+  std::copy(block.begin(), block.end(), bytes.begin() + 1024);
+  EXPECT_EQ(ReadFileBytes(d.File("f.bin")), bytes);
+}
+
+// How HEADEDIT ends a batch save by what the disk says: confirmed, or
+// written but not confirmed (never "not saved", since the header is in the
+// file either way).
+struct SaveEndCase {
+  std::string label;
+  std::vector<std::string> env;
+  int status;
+  std::vector<std::string> said;
+  std::string not_said;
+};
+std::ostream& operator<<(std::ostream& os, const SaveEndCase& c) { return os << c.label; }
+
+class HeadeditSaveEnd : public testing::TestWithParam<SaveEndCase> {};
+
+TEST_P(HeadeditSaveEnd, StatusAndWordsFollowTheDisk) {
+  const SaveEndCase& c = GetParam();
+  TempDir d;
+  WriteFileBytes(d.File("x.dzt"), MakeDztFile(SoundFixture()));
+  std::vector<std::string> env = kPinnedClock;
+  env.insert(env.end(), c.env.begin(), c.env.end());
+  RunResult r = RunProgram("headedit", {"x.dzt", "9", "100"}, d.path, "", env);
+  EXPECT_EQ(r.status, c.status) << r.out;
+  for (const std::string& text : c.said) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+  EXPECT_EQ(r.out.find(c.not_said), std::string::npos) << r.out;
+  // The new header is in the file in every case.
+  DztHdr h = HeaderOf(ReadFileBytes(d.File("x.dzt")));
+  EXPECT_EQ(h.rh_range(), 100.0f);
+  EXPECT_EQ(h.rh_modif(), kStamp);
+  EXPECT_EQ(h.rh_chksum(), DztHdrChecksum(h));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disk, HeadeditSaveEnd,
+    testing::Values(SaveEndCase{"confirmed", {}, 0, {"Changes to x.dzt header saved to disk."}, "did not confirm"},
+                    SaveEndCase{"hook_set_empty_is_off", {"GPR_FAIL_FSYNC="}, 0,
+                                {"Changes to x.dzt header saved to disk."}, "did not confirm"},
+                    SaveEndCase{"not_confirmed", {"GPR_FAIL_FSYNC=1"}, 5,
+                                {"ERROR: the header was written and read back, but the disk did not confirm it "
+                                 "(fsync failed).\n",
+                                 "Changes written, NOT confirmed on disk."},
+                                "saved to disk"}),
+    [](const testing::TestParamInfo<SaveEndCase>& info) { return info.param.label; });
 
 }  // namespace
