@@ -133,6 +133,21 @@ TEST(DepthcutRun, AnOutputThatIsAnInputIsRefusedWithoutProtection) {
   EXPECT_EQ(ReadFileBytes(job.dir.File("L0.INF")), before);
 }
 
+// A slice wider than a slice image holds is refused with the parameters,
+// before any profile is read or any volume sized.
+TEST(DepthcutRun, ColumnsBeyondASliceImageAreRefusedAtTheParameters) {
+  Job job;
+  const ChildResult r = job.Run(job.Cmd("x_columns = 100000\n"));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("GetParameters() ERROR: X: Inappropriate values for first, last, and columns."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("not enough memory"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Generating Slices"), std::string::npos) << r.out;
+  EXPECT_FALSE(job.Has("vol.T3D"));
+  EXPECT_FALSE(job.Has("SLICE01.TXT"));
+}
+
 TEST(DepthcutRun, AbsurdCountsStopOnTheMemoryCheckWithTones) {
   Job job;
   const ChildResult r = job.Run(job.Cmd("x_columns = 60000\ny_rows = 60000\n"));

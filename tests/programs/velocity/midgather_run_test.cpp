@@ -75,6 +75,37 @@ INSTANTIATE_TEST_SUITE_P(
                    "ERROR: Output filename is duplicated in input list."}),
     [](const testing::TestParamInfo<RefuseCase>& i) { return std::string(i.param.name); });
 
+// An output named like the command file (in another letter case too) is
+// refused before anything is written: the command file keeps its text.
+struct CommandFileOutputCase {
+  const char* name;
+  const char* cmd_file;  // the command file's name
+  const char* written;   // dzt_outfilename
+  const char* other;     // the other output's name, never made
+};
+void PrintTo(const CommandFileOutputCase& c, std::ostream* os) { *os << c.name; }
+class MidgatherCommandFileOutput : public testing::TestWithParam<CommandFileOutputCase> {};
+
+TEST_P(MidgatherCommandFileOutput, IsRefusedAndTheCommandFileKept) {
+  const CommandFileOutputCase& c = GetParam();
+  Lines lines(3);
+  const std::string job = "num_input_files = 3\ninput_filelist[] = off0.dzt off1.dzt off2.dzt\ndzt_outfilename = \"" +
+                          std::string(c.written) + "\"\npos_step = 0.1\nvelocity = 0.1\nbatch = \"TRUE\"\n";
+  WriteFileText(lines.dir.File(c.cmd_file), job);
+  RunResult r = RunProgram("midgather", {c.cmd_file}, lines.dir.path);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_TRUE(Contains(r.out, "ERROR: Output filename is duplicated in input list.")) << r.out;
+  EXPECT_EQ(ReadFileText(lines.dir.File(c.cmd_file)), job);
+  EXPECT_LT(FileSize(lines.dir.File(c.other)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, MidgatherCommandFileOutput,
+    testing::Values(CommandFileOutputCase{"ReportIsTheCommandFile", "job.INF", "job", "job.DZT"},
+                    CommandFileOutputCase{"ReportIsTheCommandFileInOtherCase", "stack.inf", "STACK", "STACK.DZT"},
+                    CommandFileOutputCase{"DztIsTheCommandFile", "run.dzt", "RUN", "RUN.INF"}),
+    [](const testing::TestParamInfo<CommandFileOutputCase>& i) { return std::string(i.param.name); });
+
 TEST(MidgatherRunTest, TwentyGathersOfFiveFilesLayOutTheFileAndReport) {
   Lines lines(5, 20);
   RunResult r = lines.Run(5, kSettings);

@@ -1,7 +1,14 @@
 // SPEEDFIT run end to end: names, checks, keys and the output file's layout.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <filesystem>
+
+#include "child_process.h"
 #include "velocity_test_util.h"
 
 namespace {
@@ -234,6 +241,40 @@ TEST(SpeedfitRunTest, ReportThatCannotBeWrittenIsAWarningOnly) {
   EXPECT_GT(FileSize(fx.dir.File("out.DZT")), 1024);
   EXPECT_TRUE(Contains(ReadFileText(fx.dir.File("SPEEDFIT.LOG")),
                        "WARNING: SPEEDFIT did not write the information file to disk.\r\n"));
+}
+
+// The DZT file and the report are put in place together: a run stopped
+// while it writes the report leaves neither.  The report's name is a FIFO
+// that the test holds open without reading, with room for one page: the
+// run waits in the report's write until the test interrupts it.
+TEST(SpeedfitRunTest, RunStoppedInTheReportLeavesNeitherOutput) {
+  Fixture fx;
+  ASSERT_EQ(mkfifo(fx.dir.File("out.INF").c_str(), 0600), 0);
+  const int reader = open(fx.dir.File("out.INF").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const int room = fcntl(reader, F_SETPIPE_SZ, 4096);
+  ASSERT_GT(room, 0);
+  // Two thousand velocities: a report of some 110 KB, more than the
+  // writer's buffer and the FIFO hold together.
+  WriteFileText(fx.dir.File("job.cmd"), Job("dzt_outfilename = \"out\"\nvel_step = 0.0001\nvel_num = 2000\n"));
+  bool interrupted = false;
+  ChildControl control;
+  control.while_running = [&](pid_t pid) {
+    int queued = 0;
+    if (!interrupted && ioctl(reader, FIONREAD, &queued) == 0 && queued >= room) {
+      kill(pid, SIGINT);
+      interrupted = true;
+    }
+  };
+  const ChildResult r =
+      RunChild(std::string(GPR_BIN_DIR) + "/speedfit", {"job.cmd"}, InputKind::kPipe, "", {}, 60, fx.dir.path, control);
+  close(reader);
+  ASSERT_TRUE(interrupted) << "the report never filled the FIFO: " << r.out;
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  EXPECT_LT(FileSize(fx.dir.File("out.DZT")), 0) << "the DZT file was put in place before its report";
+  for (const auto& entry : std::filesystem::directory_iterator(fx.dir.path))
+    EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -130,7 +130,19 @@ INSTANTIATE_TEST_SUITE_P(
                     kPathValues},
         RefusedCase{"TickNotANumber", "tickgen", {"nan", "1", "3", "out"}, kTickValues},
         RefusedCase{"TickHugeStart", "tickgen", {"-1e308", "1", "3", "out"}, kTickValues},
-        RefusedCase{"TickLastBeyondInt", "tickgen", {"0", "1e9", "4", "out"}, kTickValues}),
+        RefusedCase{"TickLastBeyondInt", "tickgen", {"0", "1e9", "4", "out"}, kTickValues},
+        // Numbers of 310 digits (beyond every double) and of 309 (a double
+        // that no line of the file holds).
+        RefusedCase{"PathStartOf310Digits", "pathgen", {"out", "3", std::string(310, '9'), "1", "0", "1", "0"},
+                    kPathValues},
+        RefusedCase{"PathNegativeStepOf310Digits", "pathgen",
+                    {"out", "3", "0", "1", "0", "-" + std::string(310, '9'), "0"}, kPathValues},
+        RefusedCase{"PathElevationOf309Digits", "pathgen", {"out", "3", "0", "1", "0", "1", "1" + std::string(308, '0')},
+                    kPathValues},
+        RefusedCase{"PathNotANumberNorth", "pathgen", {"out", "3", "0", "1", "-nan", "1", "0"}, kPathValues},
+        RefusedCase{"TickInfiniteStep", "tickgen", {"0", "inf", "3", "out"}, kTickValues},
+        RefusedCase{"TickStartOf310Digits", "tickgen", {std::string(310, '9'), "1", "3", "out"}, kTickValues},
+        RefusedCase{"TickStepOf309Digits", "tickgen", {"0", "-1" + std::string(308, '0'), "3", "out"}, kTickValues}),
     [](const testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
 
 TEST(SideGenTest, TickgenUsageIsItsOnlyText) {
