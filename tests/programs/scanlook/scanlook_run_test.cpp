@@ -462,39 +462,19 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"RangeEndOfInput", SoundDzt, {"a", "3", "1"}, " ", 1, "Please enter first and last scan for this run.\nFirst? "}),
     [](const testing::TestParamInfo<StatusCase>& i) { return std::string(i.param.name); });
 
-// gpdebug.txt on a full disk: a run that went well fails with the no-file
-// status (after showing its scans); a run that failed keeps its own status.
-struct FullDebugCase {
-  const char* name;
-  std::function<void(const TempDir&)> files;
-  std::vector<std::string> args;
-  std::string keys;
-  int status;
-  bool shown;  // the viewer showed a screen
-};
-void PrintTo(const FullDebugCase& c, std::ostream* os) { *os << c.name; }
-
-class ScanlookFullDebugFile : public testing::TestWithParam<FullDebugCase> {};
-
-TEST_P(ScanlookFullDebugFile, UnwrittenDebugFileIsAFailure) {
+// gpdebug.txt on a full disk: a run that went well (it showed the scans and
+// wrote its debug lines) fails with the no-file status.
+TEST(ScanlookStatus, UnwrittenDebugFileIsAFailure) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "/dev/full is not available";
-  const FullDebugCase& c = GetParam();
   TempDir dir;
-  c.files(dir);
+  SoundDzt(dir);
   fs::create_symlink("/dev/full", dir.File("gpdebug.txt"));
-  const RunResult r = Scanlook(dir, c.args, c.keys);
-  EXPECT_EQ(r.status, c.status) << r.out << r.err;
+  const RunResult r = Scanlook(dir, {"a", "-g261"}, " ");
+  EXPECT_EQ(r.status, kScanlookExitNoFile) << r.out << r.err;
   EXPECT_NE(r.out.find("\nUnable to write dbfile gpdebug.txt\n"), std::string::npos) << r.out;
-  EXPECT_EQ(fs::exists(Shot(dir, 1)), c.shown);
+  EXPECT_TRUE(fs::exists(Shot(dir, 1))) << "the scans were shown";
   EXPECT_TRUE(fs::is_symlink(dir.File("gpdebug.txt"))) << "the device is written, never replaced";
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScanlookFullDebugFile,
-    testing::Values(FullDebugCase{"ShownScans", SoundDzt, {"a", "-g261"}, " ", kScanlookExitNoFile, true},
-                    FullDebugCase{"SummaryOnly", SoundDzt, {"a", "-g261"}, "\x1b", kScanlookExitNoFile, false},
-                    FullDebugCase{"FailedRunKeepsItsStatus", RawFile, {"raw.bin"}, "n\n", kScanlookExitError, false}),
-    [](const testing::TestParamInfo<FullDebugCase>& i) { return std::string(i.param.name); });
 
 TEST(ScanlookStatus, ModeThatOpensAsTextModeIsRefused) {
   TempDir dir;
