@@ -261,6 +261,23 @@ PointBox MeasureLabel(double x, double y, const char* text) {
 std::vector<PkLabelRecord> g_label_records, g_saved_labels;
 bool g_recording_labels = false;
 
+// Labels that are drawn but no longer readable: hidden under a panel (a
+// cleared viewport then framed) or cut by a clearing that took part of
+// them.  They stay until the whole screen is cleared, the device opens,
+// or the label is drawn again whole in its place.
+struct HiddenLabel {
+  PkLabelRecord label;
+  bool cut;  // part of it was cleared; otherwise a panel lies over it
+};
+std::vector<HiddenLabel> g_hidden, g_saved_hidden;
+// The labels the last clear_viewport took whole, and its pixel rectangle:
+// a frame round that same rectangle makes it a panel over them.
+std::vector<PkLabelRecord> g_wiped;
+int g_wiped_rect[4] = {0, -1, 0, -1};
+// Between save_screen and restore_screen the screen underneath is kept
+// aside: whatever is drawn then is a page of its own and hides nothing.
+bool g_screen_saved = false;
+
 // GPR_LABEL_LOG names a file that gets, at each screenshot and when the
 // device closes, the labels then on the screen or page.
 std::FILE* LabelLog() {
@@ -277,6 +294,10 @@ bool SameRecord(const PkLabelRecord& a, const PkLabelRecord& b) {
   return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && std::strcmp(a.text, b.text) == 0;
 }
 
+// The device's last column and row that can be drawn on.
+int LastColumn() { return pk_array_cols > 0 && pk_mode == 0 ? pk_array_cols - 1 : pk_max_x; }
+int LastRow() { return pk_array_rows > 0 && pk_mode == 0 ? pk_array_rows - 1 : pk_max_y; }
+
 void RecordLabel(const PointBox& box, const char* text) {
   if (box.Empty() || !Pk().drawable) return;
   const PkState& g = Pk();
@@ -287,38 +308,88 @@ void RecordLabel(const PointBox& box, const char* text) {
   r.x1 = std::max(ax, bx);
   r.y0 = std::min(ay, by);
   r.y1 = std::max(ay, by);
-  r.max_x = pk_array_cols > 0 && pk_mode == 0 ? pk_array_cols - 1 : pk_max_x;
-  r.max_y = pk_array_rows > 0 && pk_mode == 0 ? pk_array_rows - 1 : pk_max_y;
+  r.max_x = LastColumn();
+  r.max_y = LastRow();
   std::snprintf(r.text, sizeof r.text, "%s", text);
+  // Only a frame drawn right after the clearing makes a panel of it.
+  g_wiped.clear();
+  // A hidden label drawn again whole in its place can be read again.
+  std::erase_if(g_hidden, [&](const HiddenLabel& h) { return SameRecord(h.label, r); });
   // The same label drawn again in the same place is one label.
   for (const PkLabelRecord& old : g_label_records)
     if (SameRecord(old, r)) return;
   g_label_records.push_back(r);
 }
 
+void ForgetHiddenLabels() {
+  g_hidden.clear();
+  g_wiped.clear();
+  g_wiped_rect[0] = g_wiped_rect[2] = 0;
+  g_wiped_rect[1] = g_wiped_rect[3] = -1;
+}
+
+void LogLabel(std::FILE* log, const char* prefix, const PkLabelRecord& r) {
+  std::fprintf(log, "%s%.2f %.2f %.2f %.2f %d %d %s\n", prefix, r.x0, r.y0, r.x1, r.y1, r.max_x, r.max_y, r.text);
+}
+
 }  // namespace
 
 void PkLabelsClosing() {
-  if (!g_label_records.empty()) PkLabelsLogged(pk_mode == 0 ? "page" : "screen");
+  if (!g_label_records.empty() || !g_hidden.empty()) PkLabelsLogged(pk_mode == 0 ? "page" : "screen");
   g_label_records.clear();
+  ForgetHiddenLabels();
+  g_screen_saved = false;
 }
 
 void PkLabelsErased(int x0, int x1, int y0, int y1) {
+  if (x0 <= 0 && y0 <= 0 && x1 >= LastColumn() && y1 >= LastRow()) ForgetHiddenLabels();
+  g_wiped.clear();
+  g_wiped_rect[0] = x0, g_wiped_rect[1] = x1, g_wiped_rect[2] = y0, g_wiped_rect[3] = y1;
   std::erase_if(g_label_records, [&](const PkLabelRecord& r) {
-    return r.x0 >= x0 - 1 && r.x1 <= x1 + 1 && r.y0 >= y0 - 1 && r.y1 <= y1 + 1;
+    if (r.x0 >= x0 - 1 && r.x1 <= x1 + 1 && r.y0 >= y0 - 1 && r.y1 <= y1 + 1) {
+      // Gone whole: no longer a cut label either.
+      std::erase_if(g_hidden, [&](const HiddenLabel& h) { return h.cut && SameRecord(h.label, r); });
+      g_wiped.push_back(r);
+      return true;
+    }
+    // Part of the label cleared: it stays listed, and what is left of it
+    // cannot be read.
+    // (Positions land on pixels by truncation.)
+    const bool touched = std::floor(r.x0) <= x1 && std::floor(r.x1) >= x0 && std::floor(r.y0) <= y1 &&
+                         std::floor(r.y1) >= y0;
+    const bool known = std::any_of(g_hidden.begin(), g_hidden.end(),
+                                   [&](const HiddenLabel& h) { return h.cut && SameRecord(h.label, r); });
+    if (touched && !known && !g_screen_saved) g_hidden.push_back(HiddenLabel{r, true});
+    return false;
   });
 }
 
-void PkLabelsSaved() { g_saved_labels = g_label_records; }
+void PkLabelsFramed(int x0, int x1, int y0, int y1) {
+  const bool panel = x0 == g_wiped_rect[0] && x1 == g_wiped_rect[1] && y0 == g_wiped_rect[2] && y1 == g_wiped_rect[3];
+  if (panel && !g_screen_saved)
+    for (const PkLabelRecord& r : g_wiped) g_hidden.push_back(HiddenLabel{r, false});
+  g_wiped.clear();
+}
 
-void PkLabelsRestored() { g_label_records = g_saved_labels; }
+void PkLabelsSaved() {
+  g_saved_labels = g_label_records;
+  g_saved_hidden = g_hidden;
+  g_screen_saved = true;
+}
+
+void PkLabelsRestored() {
+  g_label_records = g_saved_labels;
+  g_hidden = g_saved_hidden;
+  g_wiped.clear();
+  g_screen_saved = false;
+}
 
 void PkLabelsLogged(const char* what) {
   std::FILE* log = LabelLog();
   if (log == nullptr) return;
   std::fprintf(log, "screen %s %zu\n", what, g_label_records.size());
-  for (const PkLabelRecord& r : g_label_records)
-    std::fprintf(log, "%.2f %.2f %.2f %.2f %d %d %s\n", r.x0, r.y0, r.x1, r.y1, r.max_x, r.max_y, r.text);
+  for (const PkLabelRecord& r : g_label_records) LogLabel(log, "", r);
+  for (const HiddenLabel& h : g_hidden) LogLabel(log, h.cut ? "cut " : "covered ", h.label);
   std::fflush(log);
 }
 
@@ -341,6 +412,7 @@ extern "C" int label_extent(double x, double y, const char* text, double box[4])
 
 extern "C" void pk_record_labels(int on) {
   g_label_records.clear();
+  ForgetHiddenLabels();
   g_recording_labels = on != 0;
 }
 
@@ -348,6 +420,14 @@ extern "C" int pk_recorded_label_count(void) { return int(g_label_records.size()
 
 extern "C" const PkLabelRecord* pk_recorded_label(int i) {
   return i >= 0 && size_t(i) < g_label_records.size() ? &g_label_records[size_t(i)] : nullptr;
+}
+
+extern "C" int pk_hidden_label_count(void) { return int(g_hidden.size()); }
+
+extern "C" const PkLabelRecord* pk_hidden_label(int i, int* cut) {
+  if (i < 0 || size_t(i) >= g_hidden.size()) return nullptr;
+  if (cut != nullptr) *cut = g_hidden[size_t(i)].cut ? 1 : 0;
+  return &g_hidden[size_t(i)].label;
 }
 
 extern "C" void label(double x, double y, const char* text) {

@@ -123,10 +123,12 @@ void PkDefaultPaletteTable(unsigned char rgb[768]);
 void PkSelectDefaultFont();
 
 // The labels kept for the test seam (pk_font.cpp): the device opened
-// afresh, pixels cleared or painted over (x0..x1, y0..y1, y up), the screen
-// saved and restored, and the labels on it written to GPR_LABEL_LOG.
+// afresh, pixels cleared or painted over (x0..x1, y0..y1, y up), a frame
+// drawn round the viewport (x0..x1, y0..y1), the screen saved and
+// restored, and the labels on it written to GPR_LABEL_LOG.
 void PkLabelsClosing();  // logs the labels of a screen or page drawn on, then forgets them
 void PkLabelsErased(int x0, int x1, int y0, int y1);
+void PkLabelsFramed(int x0, int x1, int y0, int y1);
 void PkLabelsSaved();
 void PkLabelsRestored();
 void PkLabelsLogged(const char* what);

@@ -126,7 +126,11 @@ int label_extent(double x, double y, const char* text, double box[4]);
 // device empties it; save_screen and restore_screen take it along.
 // pk_record_labels starts (with an empty list) or stops the recording;
 // GPR_LABEL_LOG, when set, names a file that gets the list at every
-// screenshot and when the in-memory page closes.
+// screenshot and when the in-memory page closes, followed by the labels
+// drawn but no longer readable: "cut" where a clearing took part of one,
+// "covered" where a panel lies over one (a viewport cleared and then
+// framed, unless the screen was saved to be restored).  These stay listed
+// until the whole screen is cleared or the label is drawn again whole.
 struct PkLabelRecord {
   double x0, x1, y0, y1;
   int max_x, max_y;
@@ -135,6 +139,10 @@ struct PkLabelRecord {
 void pk_record_labels(int on);
 int pk_recorded_label_count(void);
 const PkLabelRecord* pk_recorded_label(int i);
+// The labels no longer readable, as the log lists them; `*cut` (when not
+// null) becomes 1 for a cut label, 0 for one under a panel.
+int pk_hidden_label_count(void);
+const PkLabelRecord* pk_hidden_label(int i, int* cut);
 
 // ---------------------------------------------------------------- raster
 // Copies image rows r0.. and columns c0.. into the viewport, from its top

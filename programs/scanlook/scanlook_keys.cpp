@@ -69,8 +69,13 @@ double ParameterStep(const ViewKey& k) {
 }
 
 // A dialogue panel in the band below the data area: cleared and framed,
-// the window in pixels.
-void OpenPanel(int y1) {
+// the window in pixels.  The status lines under it give way to it first,
+// so that no piece of them shows beside the panel, and so does the cursor
+// read-out where the panel would reach it (the caller draws it again
+// above the panel with DrawReadOutOverPanel).
+void OpenPanel(const ScanlookInfo& info, int y1) {
+  ClearStatusLines();
+  ClearReadOutForPanel(info);
   const int x0 = int(0.03 * pk_max_x), x1 = int(0.97 * pk_max_x);
   viewport(PixelUnits(x0), PixelUnits(x1), PixelUnits(2), PixelUnits(y1));
   clear_viewport();
@@ -94,8 +99,8 @@ int64_t LastScan(const ScanlookInfo& info) { return info.first_scan + info.num_s
 
 // ---------------------------------------------------------------- gain
 void DrawGainPanel(const ScanlookInfo& info, int active) {
-  const int h = int(0.17 * pk_max_y);
-  OpenPanel(h);
+  const int h = DialoguePanelTop();
+  OpenPanel(info, h);
   csize(0.55);
   const double x = 0.05 * pk_max_x, line = h / 6.0;
   const int bright = pk_max_color, dim = std::max(pk_max_color - 4, 1);
@@ -108,6 +113,7 @@ void DrawGainPanel(const ScanlookInfo& info, int active) {
   PanelText(lx, h - line * 1.8, "+1.0   +0.1    +0.01", bright);
   PanelText(lx, h - line * 2.8, " END   DN-AR   PG-DN", bright);
   PanelText(lx, h - line * 3.8, "-1.0   -0.1    -0.01", bright);
+  DrawReadOutOverPanel(info);
 }
 
 // ---------------------------------------------------------------- hyperbola
@@ -144,8 +150,8 @@ void DrawHyperbola(ScanlookInfo& info, const ScanImage& image) {
 }
 
 void DrawHyperbolaPanel(const ScanlookInfo& info, std::span<const HyperParam> params, int active) {
-  const int h = int(0.17 * pk_max_y);
-  OpenPanel(h);
+  const int h = DialoguePanelTop();
+  OpenPanel(info, h);
   csize(0.5);
   const double x = 0.05 * pk_max_x, line = h / 5.0;
   const int bright = pk_max_color, dim = std::max(pk_max_color - 4, 1);
@@ -157,6 +163,7 @@ void DrawHyperbolaPanel(const ScanlookInfo& info, std::span<const HyperParam> pa
   const double cursor_time = (info.view.cursor_row - info.scale.time_zero_row) * info.scale.time_per_row;
   PanelText(x, h - line * 4.2,
             FormatText("Cursor Depth: %5.2lfm", HyperbolaDepth(info.view.permittivity, cursor_time)), bright);
+  DrawReadOutOverPanel(info);
 }
 
 }  // namespace

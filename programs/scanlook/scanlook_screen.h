@@ -17,6 +17,12 @@ inline void FullPixelWindow() {
   window(0, pk_max_x + 1, 0, pk_max_y + 1);
 }
 
+// The top pixel row of the gain and velocity panels, which take the band
+// under the data area; the cursor read-out keeps above it.
+inline int DialoguePanelTop() { return int(0.17 * pk_max_y); }
+// The top pixel row of the status lines' band at the bottom of the screen.
+inline int StatusBandTop() { return int(0.12 * pk_max_y); }
+
 // Where image pixels appear on the screen, as put_image places them.
 struct DataPixelMap {
   int c0 = 0;     // image column at the data area's left pixel
@@ -30,3 +36,10 @@ DataPixelMap DataPixels(const ScanlookInfo& info);
 void EraseCursors(const ScanlookInfo& info, const ScanImage& image);
 // Cursors, cursor-scan panel, scan scale and status lines.
 void DrawCursorParts(ScanlookInfo& info, const ScanImage& image);
+// Erases the status lines' band (a dialogue panel takes their place).
+void ClearStatusLines();
+// The cursor read-out while a dialogue panel is open: where the panel
+// would reach it, it is erased before the panel is drawn and drawn again
+// above the panel afterwards; elsewhere both leave it alone.
+void ClearReadOutForPanel(const ScanlookInfo& info);
+void DrawReadOutOverPanel(const ScanlookInfo& info);

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "plotkit.h"
 #include "scanlook_dump.h"
@@ -175,20 +178,90 @@ void ClearPixels(int x0, int x1, int y0, int y1) {
   clear_viewport();
 }
 
-void DrawTitles(const ScanlookInfo& info) {
+// The scan scale's rows (pixels, y up): its line 4 pixels over the data,
+// the ticks up from it, the first and last scan numbers on a row above the
+// ticks and the cursor's number a row higher.  Where the titles leave no
+// room for that higher row, the cursor's number joins the row of the
+// others and its tick stops under them.
+struct ScaleRows {
+  int line = 0;         // the scale line
+  int numbers = 0;      // bottom of the first and last numbers
+  int cursor = 0;       // bottom of the cursor's number
+  int cursor_tick = 0;  // top of the cursor's tick
+  double top = 0;       // the highest pixel the numbers reach
+};
+ScaleRows PlanScaleRows(const ScanlookInfo& info, bool one_row) {
+  ScaleRows r;
+  r.line = TopY(info) + 4;
+  r.numbers = r.line + 8;
+  r.cursor = one_row ? r.numbers : r.line + 14;
+  r.cursor_tick = one_row ? r.line + 6 : r.line + 10;
   FullPixelWindow();
-  pk_select_font("eqnsmplx");
-  pen(pk_max_color);
-  csize(0.75);
-  const double x = (pk_max_x + 1) / 2.0;
+  pk_select_font("pk");
+  csize(0.6);
+  const TextBox digits = Measure(0, r.cursor, 6, "0123456789");
+  r.top = digits.any ? digits.y1 : r.cursor;
+  return r;
+}
+
+// The two title lines at the top of the screen, centred.  Where the second
+// would reach the scan scale's numbers, the scale keeps its numbers on one
+// row and the titles share one line between it and the screen's top edge,
+// shrunk to fit there and across the screen.
+struct TitlePlan {
+  std::vector<std::string> lines;
+  std::vector<double> y;  // the centre of each line
+  double size = 0.75;
+  bool one_row_scale = false;
+};
+TitlePlan PlanTitles(const ScanlookInfo& info) {
+  TitlePlan t;
   const std::string line1 = info.title[0].size() >= 3 ? info.title[0].substr(0, kScanlookTitleMax)
                                                       : FormatText("Field File: %s", info.data_name.c_str());
   const std::string line2 = !info.title[1].empty()
                                 ? info.title[1].substr(0, kScanlookTitleMax)
                                 : FormatText("Creation Date: %s      Antenna: %s", info.date_text.c_str(),
                                              info.antenna_text.c_str());
-  Text(x, pk_max_y - 0.018 * pk_max_y, 5, line1);
-  Text(x, pk_max_y - 0.047 * pk_max_y, 5, line2);
+  const double scale_top = PlanScaleRows(info, false).top;
+  const double x = (pk_max_x + 1) / 2.0;
+  pk_select_font("eqnsmplx");
+  csize(t.size);
+  const TextBox second = Measure(x, pk_max_y - 0.047 * pk_max_y, 5, line2);
+  const int64_t shown = ShownScanCount(info);
+  const bool over_scale = second.x0 < info.data_left + double(shown) && second.x1 > info.data_left;
+  if (!(second.any && over_scale && second.y0 < scale_top + 2)) {
+    t.lines = {line1, line2};
+    t.y = {pk_max_y - 0.018 * pk_max_y, pk_max_y - 0.047 * pk_max_y};
+    pk_select_font("pk");
+    return t;
+  }
+  t.one_row_scale = true;
+  const double low = PlanScaleRows(info, true).top + 2, high = pk_max_y - 1.0;
+  const std::string line = line1 + "      " + line2;
+  pk_select_font("eqnsmplx");
+  csize(t.size);
+  TextBox box = Measure(x, 0, 5, line);
+  if (box.any) {
+    const double fit = std::min({1.0, (high - low) / std::max(box.y1 - box.y0, 1.0),
+                                 (pk_max_x - 4.0) / std::max(box.x1 - box.x0, 1.0)});
+    t.size *= std::max(fit, 0.1);
+    csize(t.size);
+    box = Measure(x, 0, 5, line);
+  }
+  t.lines = {line};
+  t.y = {(low + high) / 2 - (box.y0 + box.y1) / 2};
+  pk_select_font("pk");
+  return t;
+}
+
+void DrawTitles(const ScanlookInfo& info) {
+  const TitlePlan t = PlanTitles(info);
+  FullPixelWindow();
+  pk_select_font("eqnsmplx");
+  pen(pk_max_color);
+  csize(t.size);
+  const double x = (pk_max_x + 1) / 2.0;
+  for (size_t i = 0; i < t.lines.size(); ++i) Text(x, t.y[i], 5, t.lines[i]);
   pk_select_font("pk");
 }
 
@@ -240,12 +313,19 @@ void DrawScanScale(const ScanlookInfo& info) {
   const int64_t shown = ShownScanCount(info);
   if (shown <= 0) return;
   const int top = TopY(info);
+  const ScaleRows rows = PlanScaleRows(info, PlanTitles(info).one_row_scale);
+  // The rows the scale draws on, from its line to its numbers' top, right
+  // of the time axis's annotations (which end 12 pixels left of the data
+  // and may reach above it); the titles may be close above the numbers.
   FullPixelWindow();
-  ClearPixels(0, std::min(info.data_left + info.data_width + int(0.03 * pk_max_x), pk_max_x), top + 2, top + 30);
+  ClearPixels(std::max(info.data_left - 11, 0),
+              std::min(info.data_left + info.data_width + int(0.03 * pk_max_x), pk_max_x), rows.line,
+              std::min(top + 30, int(std::floor(rows.top))));
   FullPixelWindow();
   pen(pk_max_color);
+  pk_select_font("pk");
   csize(0.6);
-  const int y = top + 4, x0 = info.data_left;
+  const int y = rows.line, x0 = info.data_left;
   plot(x0, y, -2);
   plot(x0 + int(shown) - 1, y, -1);
   const double step = std::max(1.0, TimeTickInterval(double(shown)));
@@ -257,21 +337,21 @@ void DrawScanScale(const ScanlookInfo& info) {
   }
   const double xc = x0 + double(info.view.cursor_scan - info.view.view_first);
   plot(xc, y, -2);
-  plot(xc, y + 10, -1);
+  plot(xc, rows.cursor_tick, -1);
   // The cursor's number always shows; the first and last scan numbers are
   // left out where they would run into it or into each other.
   const std::string first = FormatText("%ld", long(info.view.view_first));
   const std::string last = FormatText("%ld", long(info.view.view_last));
   const std::string cursor = FormatText("%ld", long(info.view.cursor_scan));
   const double x_last = x0 + double(shown) - 1;
-  const TextBox cursor_box = Measure(xc, y + 14, 6, cursor);
-  const TextBox first_box = Measure(x0, y + 8, 3, first);
-  const TextBox last_box = Measure(x_last, y + 8, 9, last);
+  const TextBox cursor_box = Measure(xc, rows.cursor, 6, cursor);
+  const TextBox first_box = Measure(x0, rows.numbers, 3, first);
+  const TextBox last_box = Measure(x_last, rows.numbers, 9, last);
   const bool show_first = !first_box.Overlaps(cursor_box, 2);
   const bool show_last = !last_box.Overlaps(cursor_box, 2) && !(show_first && last_box.Overlaps(first_box, 2));
-  if (show_first) Text(x0, y + 8, 3, first);
-  if (show_last) Text(x_last, y + 8, 9, last);
-  Text(xc, y + 14, 6, cursor);
+  if (show_first) Text(x0, rows.numbers, 3, first);
+  if (show_last) Text(x_last, rows.numbers, 9, last);
+  Text(xc, rows.cursor, 6, cursor);
 }
 
 // The cursor-scan panel's pixel rectangle.
@@ -285,9 +365,90 @@ Panel CursorPanel(const ScanlookInfo& info) {
   return Panel{x0, x1, top - std::max(info.scale.displayed_rows - 1, 1), top};
 }
 
+// The read-out of the horizontal cursor: its name 20 and its value 40
+// pixels under the cursor-scan panel, from the panel's left edge.  Where
+// the value would reach the status lines (or, while a dialogue panel is
+// open, the panel's band), the two lines close up under the cursor-scan
+// panel; where even that is too low, they become one line ("Cursor Sample
+// 2"), shrunk when the gap is lower than the text.  Text that would pass
+// the screen's right edge ends 2 pixels inside it.
+struct ReadOutPlan {
+  double x = 0, size = 0.6;
+  std::vector<std::pair<double, std::string>> lines;  // centre row (lorg 2), text
+  double y0 = 0, y1 = 0;                              // the rows the lines take
+  bool moved = false;                                 // not 20 and 40 pixels under the panel
+};
+ReadOutPlan PlanReadOut(const ScanlookInfo& info, const Panel& p, bool over_dialogue) {
+  FullPixelWindow();
+  pk_select_font("pk");
+  csize(0.6);
+  const double tcur = (info.view.cursor_row - info.scale.time_zero_row) * info.scale.time_per_row;
+  const std::string value = info.view.show_time ? FormatText("%4.2lf", tcur) : FormatText("%d", info.view.cursor_row);
+  const std::string name = info.view.show_time ? "Cursor Time" : "Cursor Sample";
+  // The place depends on neither the name nor the value shown, so a new
+  // read-out covers the last one: the widest name and a wide value.
+  constexpr const char* kWidestName = "Cursor Sample";
+  constexpr const char* kWideValue = "-0000.00";
+  auto x_within = [&](const std::string& widest) {
+    const TextBox b = Measure(p.x0, 0, 2, widest);
+    return b.any ? std::min<double>(p.x0, pk_max_x - 2 - (b.x1 - p.x0)) : p.x0;
+  };
+  const double low = (over_dialogue ? DialoguePanelTop() : StatusBandTop()) + 2, high = p.y0 - 2;
+  const TextBox name_box = Measure(p.x0, p.y0 - 20, 2, kWidestName);
+  const TextBox value_box = Measure(p.x0, p.y0 - 40, 2, kWideValue);
+  ReadOutPlan r;
+  if (value_box.y0 >= low) {
+    r.x = std::min(x_within(kWidestName), x_within(kWideValue));
+    r.lines = {{p.y0 - 20, name}, {p.y0 - 40, value}};
+  } else if (high - low >= (name_box.y1 - name_box.y0) + (value_box.y1 - value_box.y0) + 2) {
+    r.x = std::min(x_within(kWidestName), x_within(kWideValue));
+    const double name_y = p.y0 - 20 + (high - name_box.y1);
+    const double value_y = p.y0 - 40 + (name_box.y0 + (name_y - (p.y0 - 20)) - 2 - value_box.y1);
+    r.lines = {{name_y, name}, {value_y, value}};
+    r.moved = true;
+  } else {
+    const std::string widest = std::string(kWidestName) + "  " + kWideValue;
+    TextBox box = Measure(p.x0, 0, 2, widest);
+    if (box.any && box.y1 - box.y0 > high - low) {
+      r.size *= std::max(0.1, (high - low) / (box.y1 - box.y0));
+      csize(r.size);
+      box = Measure(p.x0, 0, 2, widest);
+    }
+    r.x = x_within(widest);
+    r.lines = {{(low + high) / 2 - (box.y0 + box.y1) / 2, name + "  " + value}};
+    r.moved = true;
+  }
+  r.y0 = high, r.y1 = low;
+  for (const auto& [y, text] : r.lines) {
+    const TextBox b = Measure(r.x, y, 2, text);
+    if (b.any) r.y0 = std::min(r.y0, b.y0), r.y1 = std::max(r.y1, b.y1);
+  }
+  csize(0.6);
+  return r;
+}
+
+void DrawReadOut(const ReadOutPlan& r, const Panel& p) {
+  if (r.x < p.x0 - 1) {
+    // Left of the cursor-scan panel's own clearing: the rows of the text.
+    ClearPixels(int(r.x) - 1, p.x0 - 2, int(std::floor(r.y0)) - 1, int(std::ceil(r.y1)) + 1);
+  }
+  FullPixelWindow();
+  pen(pk_max_color);
+  pk_select_font("pk");
+  csize(r.size);
+  for (const auto& [y, text] : r.lines) Text(r.x, y, 2, text);
+  csize(0.6);
+}
+
 void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
   const Panel p = CursorPanel(info);
-  ClearPixels(p.x0 - 1, pk_max_x, p.y0 - 60, p.y1 + 30);
+  // The panel, its name over it and the read-out under it; not higher
+  // than its name, which may stand close to the titles.
+  FullPixelWindow();
+  pk_select_font("pk");
+  csize(0.6);
+  const TextBox name = Measure((p.x0 + p.x1) / 2.0, p.y1 + 6, 6, "Cursor Scan");
+  ClearPixels(p.x0 - 1, pk_max_x, p.y0 - 60, std::min(p.y1 + 30, int(std::ceil(name.y1)) + 2));
   FullPixelWindow();
   pen(pk_max_color);
   csize(0.6);
@@ -305,19 +466,11 @@ void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
     pen(pk_max_color - 3);
     for (int r = 0; r < rows; ++r) plot(image.rows[size_t(info.zero_rows + r)][col], r, r == 0 ? -2 : -1);
   }
-  // The read-out of the horizontal cursor.
-  FullPixelWindow();
-  pen(pk_max_color);
-  csize(0.6);
-  const double tcur = (info.view.cursor_row - info.scale.time_zero_row) * info.scale.time_per_row;
-  const std::string value = info.view.show_time ? FormatText("%4.2lf", tcur) : FormatText("%d", info.view.cursor_row);
-  Text(p.x0, p.y0 - 20, 2, info.view.show_time ? "Cursor Time" : "Cursor Sample");
-  Text(p.x0, p.y0 - 40, 2, value);
+  DrawReadOut(PlanReadOut(info, p, false), p);
 }
 
 void DrawStatusLines(const ScanlookInfo& info) {
-  FullPixelWindow();
-  ClearPixels(0, pk_max_x, 0, int(0.12 * pk_max_y));
+  ClearStatusLines();
   FullPixelWindow();
   pen(pk_max_color);
   pk_select_font("pk");
@@ -331,6 +484,29 @@ void DrawStatusLines(const ScanlookInfo& info) {
 }
 
 }  // namespace
+
+void ClearStatusLines() {
+  FullPixelWindow();
+  ClearPixels(0, pk_max_x, 0, StatusBandTop());
+}
+
+void ClearReadOutForPanel(const ScanlookInfo& info) {
+  const Panel p = CursorPanel(info);
+  const ReadOutPlan above = PlanReadOut(info, p, true);
+  if (!above.moved) return;
+  const ReadOutPlan under = PlanReadOut(info, p, false);
+  // Both places, whole: the read-out may stand at either.
+  const double x0 = std::min(above.x, under.x), y0 = std::min(above.y0, under.y0);
+  ClearPixels(int(x0) - 1, pk_max_x, std::max(int(std::floor(y0)) - 1, 0), p.y0 - 1);
+  FullPixelWindow();
+}
+
+void DrawReadOutOverPanel(const ScanlookInfo& info) {
+  const Panel p = CursorPanel(info);
+  const ReadOutPlan above = PlanReadOut(info, p, true);
+  if (above.moved) DrawReadOut(above, p);
+  FullPixelWindow();
+}
 
 DataPixelMap DataPixels(const ScanlookInfo& info) {
   // put_image puts image row max(r0, bottom pixel) on the viewport's top row.

@@ -1,11 +1,12 @@
 // label_extent: the box a label takes, measured before it is drawn, is the
 // box of the ink the label then puts on the page, for the built-in font and
 // both font files, every origin class, turned and sized; and the kept list
-// of labels on the page follows drawing, clearing and reopening.
+// of labels on the page follows drawing, clearing, panels and reopening.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "plotkit_font_fixture.h"
 
@@ -71,8 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtentCase{"eqnsmplx", 1, 0.52, 1, 150, 90, "30 degrees"},
                     ExtentCase{"eqnsmplx", 8, -std::numbers::pi / 2, 0.8, 100, 250, "Down (m)"}));
 
-TEST_F(PlotkitTest, KeptLabelsFollowDrawingClearingAndReopening) {
-  ArrayPage page(401, 301, 8);
+// The whole 401 x 301 page as the viewport, a window of its pixels, and
+// the built-in font set for labels from their lower left.
+void StartLabelPage() {
   viewport(0, 133.3, 0, 100);
   window(0, 400, 0, 300);
   pk_select_font("pk");
@@ -80,6 +82,11 @@ TEST_F(PlotkitTest, KeptLabelsFollowDrawingClearingAndReopening) {
   ldir(0);
   csize(1);
   pen(1);
+}
+
+TEST_F(PlotkitTest, KeptLabelsFollowDrawingClearingAndReopening) {
+  ArrayPage page(401, 301, 8);
+  StartLabelPage();
   double box[4];
   EXPECT_EQ(label_extent(10, 10, "   ", box), 0) << "blanks have no strokes";
   pk_record_labels(1);
@@ -105,5 +112,126 @@ TEST_F(PlotkitTest, KeptLabelsFollowDrawingClearingAndReopening) {
   EXPECT_EQ(pk_recorded_label_count(), 0) << "a device opened afresh shows no labels";
   pk_record_labels(0);
 }
+
+// What a clearing or a panel leaves of two labels, "low" near the bottom
+// and "high" near the top of the page: the labels still listed, and those
+// listed as no longer readable (cut, or covered by a panel).
+struct HiddenCase {
+  const char* name;
+  void (*steps)();
+  std::vector<std::string> listed;
+  std::vector<std::string> hidden;  // "cut low", "covered low"
+};
+void PrintTo(const HiddenCase& c, std::ostream* os) { *os << c.name; }
+
+void LowerHalf() { viewport(0, 133.3, 0, 50); }
+void ThroughLow() { viewport(0, 133.3, 0, 4.5); }
+void WholePage() { viewport(0, 133.3, 0, 100); }
+void DrawLow() {
+  WholePage();
+  window(0, 400, 0, 300);
+  label(10, 10, "low");
+}
+
+class HiddenLabels : public PlotkitTest, public testing::WithParamInterface<HiddenCase> {
+ protected:
+  void TearDown() override {
+    pk_record_labels(0);
+    PlotkitTest::TearDown();
+  }
+};
+
+TEST_P(HiddenLabels, ClearingAndPanelsLeaveTheRightLabelsReadable) {
+  const HiddenCase& c = GetParam();
+  ArrayPage page(401, 301, 8);
+  StartLabelPage();
+  pk_record_labels(1);
+  label(10, 10, "low");
+  label(10, 200, "high");
+  c.steps();
+  std::vector<std::string> listed, hidden;
+  for (int i = 0; i < pk_recorded_label_count(); ++i) listed.push_back(pk_recorded_label(i)->text);
+  for (int i = 0; i < pk_hidden_label_count(); ++i) {
+    int cut = -1;
+    const PkLabelRecord* r = pk_hidden_label(i, &cut);
+    ASSERT_NE(r, nullptr);
+    hidden.push_back(std::string(cut == 1 ? "cut " : cut == 0 ? "covered " : "? ") + r->text);
+  }
+  EXPECT_EQ(pk_hidden_label(pk_hidden_label_count(), nullptr), nullptr);
+  EXPECT_EQ(listed, c.listed);
+  EXPECT_EQ(hidden, c.hidden);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, HiddenLabels,
+    testing::Values(
+        HiddenCase{"ClearingTakesALabelAway", [] { LowerHalf(), clear_viewport(); }, {"high"}, {}},
+        HiddenCase{"FramedClearingIsAPanelOverIt",
+                   [] {
+                     LowerHalf(), clear_viewport();
+                     window(0, 1, 0, 1);
+                     frame();
+                   },
+                   {"high"},
+                   {"covered low"}},
+        HiddenCase{"FrameRoundAnotherViewportIsNoPanel",
+                   [] {
+                     LowerHalf(), clear_viewport();
+                     viewport(0, 133.3, 0, 60);
+                     frame();
+                   },
+                   {"high"},
+                   {}},
+        HiddenCase{"FrameAfterNewTextIsNoPanel",
+                   [] {
+                     LowerHalf(), clear_viewport();
+                     window(0, 1, 0, 1);
+                     label(0.5, 0.5, "new");
+                     frame();
+                   },
+                   {"high", "new"},
+                   {}},
+        HiddenCase{"PartlyClearedLabelIsCut", [] { ThroughLow(), clear_viewport(); }, {"low", "high"}, {"cut low"}},
+        HiddenCase{"CutLabelDrawnAgainIsWhole",
+                   [] {
+                     ThroughLow(), clear_viewport();
+                     DrawLow();
+                   },
+                   {"low", "high"},
+                   {}},
+        HiddenCase{"CutLabelClearedWholeIsGone",
+                   [] {
+                     ThroughLow(), clear_viewport();
+                     LowerHalf(), clear_viewport();
+                   },
+                   {"high"},
+                   {}},
+        HiddenCase{"CoveredLabelDrawnAgainIsReadable",
+                   [] {
+                     LowerHalf(), clear_viewport();
+                     window(0, 1, 0, 1);
+                     frame();
+                     DrawLow();
+                   },
+                   {"high", "low"},
+                   {}},
+        HiddenCase{"WholePageClearedForgetsWhatWasHidden",
+                   [] {
+                     LowerHalf(), clear_viewport();
+                     window(0, 1, 0, 1);
+                     frame();
+                     viewport(-1, 135, -1, 101);  // past every edge of the page
+                     clear_viewport();
+                   },
+                   {},
+                   {}},
+        HiddenCase{"DeviceOpenedAfreshForgetsWhatWasHidden",
+                   [] {
+                     ThroughLow(), clear_viewport();
+                     init_graphics(0, "ARRAY");
+                   },
+                   {},
+                   {}}),
+    [](const testing::TestParamInfo<HiddenCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reading PLOTKIT's label log (GPR_LABEL_LOG): the labels on each screen or
 // page as the program left them, and the checks every readable picture
-// passes: no label runs over another, none leaves the screen or page.
+// passes: no label runs over another, none leaves the screen or page, none
+// is cut by a clearing or lies under a panel drawn after it.
 #pragma once
 
 #include <sstream>
@@ -11,11 +12,13 @@ struct LoggedLabel {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, y up
   int max_x = 0, max_y = 0;               // the device's last column and row
   std::string text;
+  std::string hidden;  // "cut" or "covered" for a label that cannot be read whole
 };
 
 struct LoggedScreen {
   std::string name;  // the screenshot's file, or "page"
-  std::vector<LoggedLabel> labels;
+  std::vector<LoggedLabel> labels;  // drawn and still there (a cut one too)
+  std::vector<LoggedLabel> hidden;  // cut by a clearing or covered by a panel
 };
 
 inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
@@ -33,9 +36,14 @@ inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
     if (screens.empty()) continue;
     std::istringstream row(line);
     LoggedLabel l;
+    for (const char* word : {"cut ", "covered "})
+      if (line.rfind(word, 0) == 0) {
+        row >> l.hidden;
+        break;
+      }
     if (!(row >> l.x0 >> l.y0 >> l.x1 >> l.y1 >> l.max_x >> l.max_y)) continue;
     std::getline(row >> std::ws, l.text);
-    screens.back().labels.push_back(l);
+    (l.hidden.empty() ? screens.back().labels : screens.back().hidden).push_back(l);
   }
   return screens;
 }
@@ -57,5 +65,8 @@ inline std::string LabelFaults(const LoggedScreen& s) {
             << ") overlaps \"" << b.text << "\" (" << b.x0 << ", " << b.y0 << ") - (" << b.x1 << ", " << b.y1 << ")\n";
     }
   }
+  for (const LoggedLabel& h : s.hidden)
+    out << s.name << ": \"" << h.text << "\" (" << h.x0 << ", " << h.y0 << ") - (" << h.x1 << ", " << h.y1 << ") is "
+        << (h.hidden == "cut" ? "cut off by a clearing" : "covered by a panel") << "\n";
   return out.str();
 }

@@ -2,9 +2,12 @@
 // offers, over a wide file and a narrow view of 10 scans, every screen the
 // keys bring up (the first screen, the help pages, the gain and velocity
 // panels, the screen after the lateral correction) has its labels clear of
-// each other and inside the screen.
+// each other and inside the screen, none of them cut by a clearing or
+// lying under a panel drawn later (the cursor read-out under the gain and
+// velocity panels).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,16 +46,47 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
   ASSERT_GE(screens.size(), 4u) << "the keys bring up at least four screens";
-  size_t with_text = 0;
+  size_t with_text = 0, viewer_screens = 0;
   for (const LoggedScreen& s : screens) {
     with_text += !s.labels.empty();
     EXPECT_EQ(LabelFaults(s), "");
+    // Every screen of the viewer (not a help page) shows the read-out.
+    auto shows = [&](const std::string& start) {
+      return std::any_of(s.labels.begin(), s.labels.end(),
+                         [&](const LoggedLabel& l) { return l.text.rfind(start, 0) == 0; });
+    };
+    if (!shows("Cursor Scan") || shows("Press any key to return")) continue;
+    ++viewer_screens;
+    EXPECT_TRUE(shows("Cursor Sample")) << s.name << " has no cursor read-out";
   }
   EXPECT_GE(with_text, 4u) << "screens with text";
+  EXPECT_GE(viewer_screens, 3u) << "the first screen and the two panels";
+}
+
+// The log as the check reads it: a label cut by a clearing and one under a
+// panel are faults of their screen even where nothing overlaps.
+TEST(ScanlookLabelLog, CutAndCoveredLabelsAreFaults) {
+  const std::vector<LoggedScreen> screens = ParseLabelLog(
+      "screen a.png 1\n"
+      "10 10 50 20 319 239 Cursor Scan\n"
+      "screen b.png 1\n"
+      "10 10 50 20 319 239 Cursor Scan\n"
+      "cut 10 30 50 40 319 239 Cursor Sample\n"
+      "covered 60 30 70 40 319 239 2\n");
+  ASSERT_EQ(screens.size(), 2u);
+  EXPECT_EQ(LabelFaults(screens[0]), "");
+  ASSERT_EQ(screens[1].labels.size(), 1u);
+  ASSERT_EQ(screens[1].hidden.size(), 2u);
+  EXPECT_EQ(screens[1].hidden[0].text, "Cursor Sample");
+  EXPECT_EQ(screens[1].hidden[1].x0, 60);
+  EXPECT_EQ(LabelFaults(screens[1]),
+            "b.png: \"Cursor Sample\" (10, 30) - (50, 40) is cut off by a clearing\n"
+            "b.png: \"2\" (60, 30) - (70, 40) is covered by a panel\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
-                         testing::Values(ScreenCase{261, 2000}, ScreenCase{261, 10}, ScreenCase{56, 2000},
+                         testing::Values(ScreenCase{20, 2000}, ScreenCase{20, 10}, ScreenCase{261, 2000},
+                                         ScreenCase{261, 10}, ScreenCase{56, 2000},
                                          ScreenCase{1024, 2000}, ScreenCase{259, 2000}, ScreenCase{259, 10},
                                          ScreenCase{257, 2000}, ScreenCase{257, 10}, ScreenCase{18, 2000},
                                          ScreenCase{18, 10}, ScreenCase{98, 2000},
