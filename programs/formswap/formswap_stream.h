@@ -38,7 +38,6 @@ struct ConversionSizes {
 };
 
 constexpr int64_t kBlockBytes = 65536;
-constexpr size_t kStreamBufferBytes = 65536;
 
 // Sizes for a layout.  A block holds as many whole scans as fit in 64 KB,
 // and at least one: a scan larger than 64 KB is read one at a time.
