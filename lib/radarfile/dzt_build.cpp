@@ -22,35 +22,31 @@ uint16_t SetterChannelMask(unsigned nchan) { return uint16_t(0x5300 | ((1u << nc
 
 bool Given(const char* s) { return s != nullptr && s[0] != 0; }
 
-void BuildHeader(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_t rh_zero, float rh_sps,
-                 float rh_spm, float rh_mpm, float rh_position, float rh_range, uint16_t rh_npass,
-                 uint16_t rh_nchan, float rh_epsr, float rh_top, float rh_depth, uint8_t rh_dtype,
-                 const char* antname, const char* name, const char* text, uint16_t rg_breaks,
-                 const float* rg_values, uint16_t rh_nproc, const uint8_t* proc_hist,
-                 const DztDateStruct* create_date, DztHdr* hdr) {
+void BuildHeader(const DztHeaderValues& v, uint8_t rh_dtype, DztHdr* hdr) {
   GPR_ASSERT(hdr != nullptr, "dzt_io");
   DztHdr& h = *hdr;
   h.Clear();
-  if (hdr_num >= 1 && hdr_num <= 4) h.set_rh_tag(uint16_t((hdr_num - 1) * 256 + 0xFF));
-  h.set_rh_data(uint16_t(rh_nchan * DZT_HDR_BYTES));
-  h.set_rh_nsamp(rh_nsamp);
-  h.set_rh_bits(rh_bits);
-  h.set_rh_zero(rh_zero);
-  h.set_rh_sps(rh_sps);
-  h.set_rh_spm(rh_spm);
-  h.set_rh_mpm(rh_mpm);
-  h.set_rh_position(rh_position);
-  h.set_rh_range(rh_range);
-  h.set_rh_npass(rh_npass);
-  if (create_date != nullptr) h.set_rh_create(*create_date);
+  if (v.hdr_num >= 1 && v.hdr_num <= 4) h.set_rh_tag(uint16_t((v.hdr_num - 1) * 256 + 0xFF));
+  h.set_rh_data(uint16_t(v.rh_nchan * DZT_HDR_BYTES));
+  h.set_rh_nsamp(v.rh_nsamp);
+  h.set_rh_bits(v.rh_bits);
+  h.set_rh_zero(v.rh_zero);
+  h.set_rh_sps(v.rh_sps);
+  h.set_rh_spm(v.rh_spm);
+  h.set_rh_mpm(v.rh_mpm);
+  h.set_rh_position(v.rh_position);
+  h.set_rh_range(v.rh_range);
+  h.set_rh_npass(v.rh_npass);
+  if (v.create_date) h.set_rh_create(*v.create_date);
   h.set_rh_modif(DztDateNow());
 
   // Layout in signed arithmetic: gain block, text, history, all ending by kEnd.
-  int points = std::min<int>(rg_breaks, kMaxGainPoints);
+  int points = std::min<int>(uint16_t(v.rg_values.size()), kMaxGainPoints);
   int text_at = kGainAt + 4 * points + 2;
+  const char* text = v.text.c_str();
   int text_len = Given(text) ? int(std::strlen(text)) : 0;
   int ntext = text_len > 0 ? text_len + 1 : 0;
-  int nproc = rh_nproc;
+  int nproc = uint16_t(v.proc_hist.size());
   if (text_at + ntext > kEnd) {
     ntext = kEnd - text_at;  // the cut text keeps its last byte as terminator
     if (ntext < 2) ntext = 0;
@@ -64,53 +60,48 @@ void BuildHeader(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_t rh_ze
   h.set_rh_proc(uint16_t(proc_at));
   h.set_rh_nproc(uint16_t(nproc));
 
-  h.set_rh_nchan(rh_nchan);
-  h.set_rh_epsr(rh_epsr);
-  h.set_rh_top(rh_top);
-  h.set_rh_depth(rh_depth);
+  h.set_rh_nchan(v.rh_nchan);
+  h.set_rh_epsr(v.rh_epsr);
+  h.set_rh_top(v.rh_top);
+  h.set_rh_depth(v.rh_depth);
   h.set_rh_dtype(rh_dtype);
-  if (Given(antname)) h.set_rh_antname(std::string_view(antname).substr(0, DZT_ANTNAME_BYTES - 1));
-  h.set_rh_chanmask(BuilderChannelMask(rh_nchan));
-  if (Given(name)) h.set_rh_name(std::string_view(name).substr(0, 8));
+  if (Given(v.antname.c_str())) h.set_rh_antname(std::string_view(v.antname.c_str()).substr(0, DZT_ANTNAME_BYTES - 1));
+  h.set_rh_chanmask(BuilderChannelMask(v.rh_nchan));
+  if (Given(v.name.c_str())) h.set_rh_name(std::string_view(v.name.c_str()).substr(0, 8));
 
   h.SetU16At(size_t(kGainAt), uint16_t(points));
-  if (rg_values != nullptr)
-    for (int k = 0; k < points; ++k) h.SetF32At(size_t(kGainAt + 2 + 4 * k), rg_values[k]);
+  for (int k = 0; k < points; ++k) h.SetF32At(size_t(kGainAt + 2 + 4 * k), v.rg_values[size_t(k)]);
   if (ntext > 0) std::memcpy(&h.bytes[size_t(text_at)], text, size_t(ntext - 1));  // zero follows
-  if (proc_hist != nullptr && nproc > 0 && proc_hist[0] != 0)
-    std::memcpy(&h.bytes[size_t(proc_at)], proc_hist, size_t(nproc));
+  if (nproc > 0 && v.proc_hist[0] != 0) std::memcpy(&h.bytes[size_t(proc_at)], v.proc_hist.data(), size_t(nproc));
   h.set_rh_chksum(DztHdrChecksum(h));
 }
 
 }  // namespace
 
-void SetDzt5xHeader(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_t rh_zero, float rh_sps,
-                    float rh_spm, float rh_mpm, float rh_position, float rh_range, uint16_t rh_npass,
-                    uint16_t rh_nchan, float rh_epsr, float rh_top, float rh_depth, uint8_t rh_dtype,
-                    const char* antname, const char* name, const char* text, uint16_t rg_breaks,
-                    const float* rg_values, uint16_t rh_nproc, const uint8_t* proc_hist,
-                    const DztDateStruct* create_date, DztHdr* hdr) {
+void SetDzt5xHeader(const DztHeaderValues& v, DztHdr* hdr) {
   if (gpr_debug) {
-    std::printf("hdr_num = %d rh_nsamp = %hu rh_bits = %hu rh_zero = %hd\n", hdr_num, rh_nsamp, rh_bits, rh_zero);
-    std::printf("rh_sps = %g rh_spm = %g rh_mpm = %g,rh_position = %g\n", double(rh_sps), double(rh_spm),
-                double(rh_mpm), double(rh_position));
-    std::printf("rh_range = %g rh_npass = %hu rh_nchan = %hu rh_epsr = %f\n", double(rh_range), rh_npass,
-                rh_nchan, double(rh_epsr));
-    std::printf("rh_top = %f rh_depth = %g rh_dtype = %x antname = %s rh_name = %s\n", double(rh_top),
-                double(rh_depth), unsigned(rh_dtype), antname ? antname : "", name ? name : "");
-    std::printf("text = %s rg_breaks = %hu rg_values = %p\n", text ? text : "", rg_breaks,
+    const char* rg_values = nullptr;
+    if (!v.rg_values.empty()) rg_values = reinterpret_cast<const char*>(v.rg_values.data());
+    std::printf("hdr_num = %d rh_nsamp = %hu rh_bits = %hu rh_zero = %hd\n", v.hdr_num, v.rh_nsamp, v.rh_bits,
+                v.rh_zero);
+    std::printf("rh_sps = %g rh_spm = %g rh_mpm = %g,rh_position = %g\n", double(v.rh_sps), double(v.rh_spm),
+                double(v.rh_mpm), double(v.rh_position));
+    std::printf("rh_range = %g rh_npass = %hu rh_nchan = %hu rh_epsr = %f\n", double(v.rh_range), v.rh_npass,
+                v.rh_nchan, double(v.rh_epsr));
+    std::printf("rh_top = %f rh_depth = %g rh_dtype = %x antname = %s rh_name = %s\n", double(v.rh_top),
+                double(v.rh_depth), unsigned(v.rh_dtype), v.antname.c_str(), v.name.c_str());
+    std::printf("text = %s rg_breaks = %hu rg_values = %p\n", v.text.c_str(), uint16_t(v.rg_values.size()),
                 static_cast<const void*>(rg_values));
     // The coded history is binary; only its printable start is shown.
+    const uint16_t rh_nproc = uint16_t(v.proc_hist.size());
     std::string shown;
-    for (int i = 0; proc_hist != nullptr && i < rh_nproc && proc_hist[i] != 0; ++i)
-      shown += proc_hist[i] >= 0x20 && proc_hist[i] < 0x7F ? char(proc_hist[i]) : '.';
+    for (int i = 0; i < rh_nproc && v.proc_hist[size_t(i)] != 0; ++i)
+      shown += v.proc_hist[size_t(i)] >= 0x20 && v.proc_hist[size_t(i)] < 0x7F ? char(v.proc_hist[size_t(i)]) : '.';
     std::printf("rh_nproc = %hu  proc_hist = %s  hdrPtr = %p\n", rh_nproc, shown.c_str(),
                 static_cast<const void*>(hdr));
     DebugPause();
   }
-  BuildHeader(hdr_num, rh_nsamp, rh_bits, rh_zero, rh_sps, rh_spm, rh_mpm, rh_position, rh_range, rh_npass,
-              rh_nchan, rh_epsr, rh_top, rh_depth, rh_dtype, antname, name, text, rg_breaks, rg_values,
-              rh_nproc, proc_hist, create_date, hdr);
+  BuildHeader(v, v.rh_dtype, hdr);
 }
 
 void SetDztHeaderNoType(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_t rh_zero, float rh_sps,
@@ -131,9 +122,23 @@ void SetDztHeaderNoType(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_
         static_cast<const void*>(rg_values), rh_nproc, static_cast<const void*>(hdr));
     DebugPause();
   }
-  BuildHeader(hdr_num, rh_nsamp, rh_bits, rh_zero, rh_sps, rh_spm, rh_mpm, rh_position, rh_range, rh_npass,
-              rh_nchan, rh_epsr, rh_top, rh_depth, 0, antname, name, text, rg_breaks, rg_values, rh_nproc,
-              proc_hist, create_date, hdr);
+  DztHeaderValues v;
+  v.hdr_num = hdr_num;
+  v.rh_nsamp = rh_nsamp, v.rh_bits = rh_bits, v.rh_zero = rh_zero;
+  v.rh_sps = rh_sps, v.rh_spm = rh_spm, v.rh_mpm = rh_mpm, v.rh_position = rh_position, v.rh_range = rh_range;
+  v.rh_npass = rh_npass, v.rh_nchan = rh_nchan;
+  v.rh_epsr = rh_epsr, v.rh_top = rh_top, v.rh_depth = rh_depth;
+  if (antname != nullptr) v.antname = antname;
+  if (name != nullptr) v.name = name;
+  if (text != nullptr) v.text = text;
+  // Gain points or history without their values are zeros, as the cleared
+  // header holds them.
+  v.rg_values.assign(rg_breaks, 0.0f);
+  if (rg_values != nullptr) std::copy(rg_values, rg_values + rg_breaks, v.rg_values.begin());
+  v.proc_hist.assign(rh_nproc, 0);
+  if (proc_hist != nullptr) std::copy(proc_hist, proc_hist + rh_nproc, v.proc_hist.begin());
+  if (create_date != nullptr) v.create_date = *create_date;
+  BuildHeader(v, 0, hdr);
 }
 
 // ---------------------------------------------------------------- field setter

@@ -60,6 +60,14 @@ const char* const SaveDztFileMsg[7] = {
     "SaveDztFile() Error: Unable to allocate temporary storage.",
 };
 
+bool DztFirstHeaderExtended(const char* filename, int channel, const DztHdr& hdr, int num_hdrs, int header_bytes) {
+  FileHandle file{OpenFile(filename, "rb")};
+  if (file.fp == nullptr) return false;
+  DztHdr first = hdr;
+  if (channel != 0 && std::fread(first.data(), 1, DZT_HDR_BYTES, file.fp) != DZT_HDR_BYTES) return false;
+  return DztHasExtendedHeader(first, num_hdrs, header_bytes, StreamSize(file.fp));
+}
+
 namespace {
 
 // ---------------------------------------------------------------- grid readers
@@ -106,16 +114,6 @@ int GetDztChSubGrid(const char* filename, int channel, int64_t first_trace, int6
 }
 
 // ---------------------------------------------------------------- image reader
-// Whether the file's first header is in the extended form (signed 32-bit
-// samples); `hdr` is that header when `channel` is 0.
-bool FirstHeaderExtended(const char* filename, int channel, const DztHdr& hdr, int num_hdrs, int header_bytes) {
-  FileHandle file{OpenFile(filename, "rb")};
-  if (file.fp == nullptr) return false;
-  DztHdr first = hdr;
-  if (channel != 0 && std::fread(first.data(), 1, DZT_HDR_BYTES, file.fp) != DZT_HDR_BYTES) return false;
-  return DztHasExtendedHeader(first, num_hdrs, header_bytes, StreamSize(file.fp));
-}
-
 // The high byte of each of `n` samples of `bytes` bytes, down an image column.
 void HighBytesDown(const uint8_t* samples, int bytes, int64_t n, GprImage8& image, int64_t col) {
   uint8_t* out = image[0] + col;
@@ -170,7 +168,7 @@ int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int
   const int bytes = bits / 8;
   const int64_t block_bytes = nsamp * bytes;
   // Signed 32-bit samples take the signed conversion of the raw image reader.
-  const bool signed32 = bits == 32 && FirstHeaderExtended(filename, channel, hdr, num_hdrs, header_bytes);
+  const bool signed32 = bits == 32 && DztFirstHeaderExtended(filename, channel, hdr, num_hdrs, header_bytes);
   RecordReader in;
   if (!in.Open(filename, data_offset, block_bytes * num_hdrs)) return 1;
   if (!in.Reserve()) return 6;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -181,6 +182,10 @@ int64_t DztDataOffset(const DztHdr& first, int64_t nchan, int64_t header_bytes, 
 // kilobytes before the scans).  Recent units write signed 32-bit samples in
 // it; every other DZT file holds unsigned samples.
 bool DztHasExtendedHeader(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size);
+// Whether the file's first header is in the extended form (its 32-bit
+// samples signed); `hdr` is that header when `channel` is 0, else the first
+// header is read from the file.  False when it cannot be read.
+bool DztFirstHeaderExtended(const char* filename, int channel, const DztHdr& hdr, int num_hdrs, int header_bytes);
 // Gives a written header the data offset that keeps its samples' type:
 // signed 32-bit samples (`data_type` ELEM_S32) the extended form, one
 // kilobyte per channel's header; any other type `plain_offset` as older
@@ -306,19 +311,28 @@ int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp);
 // look for (bytes 973-1023) always stays zero.
 constexpr size_t DZT_VARIABLE_END = 973;
 
+// The values of a built header.  Empty texts count as not given.
+struct DztHeaderValues {
+  int hdr_num = 1;  // 1-4 set rh_tag
+  uint16_t rh_nsamp = 0, rh_bits = 0;
+  int16_t rh_zero = 0;
+  float rh_sps = 0.0f, rh_spm = 0.0f, rh_mpm = 0.0f, rh_position = 0.0f, rh_range = 0.0f;
+  uint16_t rh_npass = 0, rh_nchan = 1;
+  float rh_epsr = 0.0f, rh_top = 0.0f, rh_depth = 0.0f;
+  uint8_t rh_dtype = 0;
+  std::string antname, name, text;
+  std::vector<float> rg_values;    // the range-gain points, dB
+  std::vector<uint8_t> proc_hist;  // the coded history
+  std::optional<DztDateStruct> create_date;
+};
+
 // Builds a whole header: every byte not set is zero, the range-gain block
 // sits at byte 128, the text right after it and the coded history right
 // after the text.  When they do not fit before DZT_VARIABLE_END the coded
 // history is cut first, then the text (which keeps a terminating zero);
 // gain points that would not fit are dropped.  `rh_modif` is the current
 // date and time; the checksum is valid.  Header numbers 1-4 set `rh_tag`.
-// Null strings, gain values or history count as not given.
-void SetDzt5xHeader(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_t rh_zero, float rh_sps,
-                    float rh_spm, float rh_mpm, float rh_position, float rh_range, uint16_t rh_npass,
-                    uint16_t rh_nchan, float rh_epsr, float rh_top, float rh_depth, uint8_t rh_dtype,
-                    const char* antname, const char* name, const char* text, uint16_t rg_breaks,
-                    const float* rg_values, uint16_t rh_nproc, const uint8_t* proc_hist,
-                    const DztDateStruct* create_date, DztHdr* hdr);
+void SetDzt5xHeader(const DztHeaderValues& v, DztHdr* hdr);
 // The same without the sample-type byte (rh_dtype stays 0).
 void SetDztHeaderNoType(int hdr_num, uint16_t rh_nsamp, uint16_t rh_bits, int16_t rh_zero, float rh_sps,
                         float rh_spm, float rh_mpm, float rh_position, float rh_range, uint16_t rh_npass,

@@ -386,25 +386,10 @@ void SetPositions(GprFileFacts& f, double start, double final_pos, double step) 
   f.traces_per_meter = step != 0.0 ? 1.0 / step : 0.0;
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------- describers of the registry
-int DescribeDztFile(const char* filename, int channel, const char*, GprFileFacts& f) {
-  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
-  int64_t offset = 0;
-  f.dzt_first_status =
-      ReadDztHeaderAt(filename, &num_hdrs, &num_traces, 0, &header_bytes, &f.dzt_hdr, &offset);
-  f.header_status = f.dzt_first_status;
-  const bool extended = DztHeaderUsable(f.dzt_first_status) &&
-                        DztHasExtendedHeader(f.dzt_hdr, num_hdrs, header_bytes, FileSize(filename));
-  f.header_bytes = header_bytes;
-  f.num_hdrs = f.channels = num_hdrs;
-  if (channel != 0)
-    f.header_status = ReadDztHeaderAt(filename, &num_hdrs, &num_traces, channel, &header_bytes, &f.dzt_hdr,
-                                      &offset);
-  if (!DztHeaderUsable(f.dzt_first_status)) return 3;
-  if (channel < 0 || channel >= num_hdrs) return 4;
-  if (!DztHeaderUsable(f.header_status)) return 3;
+// The facts of the DZT channel whose header is `f.dzt_hdr`: its layout
+// (samples `extended` marks signed 32-bit ones; the traces and the first
+// scan as the header reader counted them) and its survey values.
+void TakeDztChannelHeader(GprFileFacts& f, bool extended, int num_traces, int64_t offset, int header_bytes) {
   const DztHdr& h = f.dzt_hdr;
   f.bits_per_sample = h.rh_bits();
   f.data_type = DztElementType(h.rh_bits(), extended);
@@ -424,7 +409,47 @@ int DescribeDztFile(const char* filename, int channel, const char*, GprFileFacts
   const int limit = std::min(header_bytes, int(DZT_HDR_BYTES));
   if (proc > 0 && nproc > 0 && proc + nproc <= limit)
     f.history.assign(reinterpret_cast<const char*>(h.data() + proc), size_t(nproc));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- describers of the registry
+int DescribeDztFile(const char* filename, int channel, const char*, GprFileFacts& f) {
+  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
+  int64_t offset = 0;
+  f.dzt_first_status =
+      ReadDztHeaderAt(filename, &num_hdrs, &num_traces, 0, &header_bytes, &f.dzt_hdr, &offset);
+  f.header_status = f.dzt_first_status;
+  const bool extended = DztHeaderUsable(f.dzt_first_status) &&
+                        DztHasExtendedHeader(f.dzt_hdr, num_hdrs, header_bytes, FileSize(filename));
+  f.header_bytes = header_bytes;
+  f.num_hdrs = f.channels = num_hdrs;
+  if (channel != 0)
+    f.header_status = ReadDztHeaderAt(filename, &num_hdrs, &num_traces, channel, &header_bytes, &f.dzt_hdr,
+                                      &offset);
+  if (!DztHeaderUsable(f.dzt_first_status)) return 3;
+  if (channel < 0 || channel >= num_hdrs) return 4;
+  if (!DztHeaderUsable(f.header_status)) return 3;
+  TakeDztChannelHeader(f, extended, num_traces, offset, header_bytes);
   return 0;
+}
+
+int GetDztChannelFacts(const char* filename, int channel, GprFileFacts* facts) {
+  if (facts == nullptr) return 1;
+  GprFileFacts& f = *facts;
+  f = GprFileFacts{};
+  f.storage_format = DZT;
+  f.channel = channel;
+  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
+  int64_t offset = 0;
+  f.header_status = ReadDztHeaderAt(filename, &num_hdrs, &num_traces, channel, &header_bytes, &f.dzt_hdr, &offset);
+  f.header_bytes = header_bytes;
+  f.num_hdrs = f.channels = num_hdrs;
+  if (!DztHeaderUsable(f.header_status)) return f.header_status;
+  const bool extended = DztFirstHeaderExtended(filename, channel, f.dzt_hdr, num_hdrs, header_bytes);
+  TakeDztChannelHeader(f, extended, num_traces, offset, header_bytes);
+  FinishFacts(filename, f);
+  return f.header_status;
 }
 
 int DescribeDt1File(const char* filename, int, const char* hd_filename, GprFileFacts& f) {
@@ -509,12 +534,11 @@ int OpenGprTraceReader(GprTraceReader& reader, const char* filename, const GprFi
   return reader.Open(filename, facts);
 }
 
-int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, GprFileFacts* facts) {
+int GetGprFileLayout(const char* filename, GprFileFacts* facts) {
   if (filename == nullptr || facts == nullptr) return 1;
   GprFileFacts& f = *facts;
   f = GprFileFacts{};
-  f.channel = channel;
-  Layout layout;
+  Layout& layout = f.layout;
   f.type_status = ClassifyFile(filename, layout);
   if (f.type_status != 0) return 2;
   // The layout recognition found; the format's own header reader refines it.
@@ -528,8 +552,17 @@ int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, 
   f.trace_header_bytes = std::max(layout.trace_header_bytes, 0);
   f.data_offset = layout.data_offset;
   f.time_window_ns = layout.time_window;
-  if (!IsDztFormat(layout.format)) f.channel = 0;  // one channel
-  const GprFormatDriver* driver = FindGprFormat(layout.format);
+  return 0;
+}
+
+int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, GprFileFacts* facts) {
+  const int recognised = GetGprFileLayout(filename, facts);
+  if (recognised == 1) return 1;
+  GprFileFacts& f = *facts;
+  f.channel = channel;
+  if (recognised != 0) return recognised;
+  if (!IsDztFormat(f.storage_format)) f.channel = 0;  // one channel
+  const GprFormatDriver* driver = FindGprFormat(f.storage_format);
   if (driver == nullptr || driver->describe == nullptr) return 0;  // user-defined: the caller gives the layout
   const int status = driver->describe(filename, channel, hd_filename, f);
   if (status == 0) FinishFacts(filename, f);

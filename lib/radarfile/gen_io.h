@@ -93,6 +93,12 @@ int GetGprSubGrid(const char* filename, int datatype, int64_t file_header_bytes,
                   const GprGridView& grid);
 extern const char* const GetGprSubGridMsg[9];
 
+// The file header of a raw file: its first `bytes` bytes (none for 0).
+// Status 0..4 (ReadRawFileHeaderMsg): 1 the file cannot be opened, 2 it is
+// shorter than the header, 3 no memory for it, 4 a short read.
+int ReadRawFileHeader(const char* filename, int64_t bytes, std::vector<uint8_t>* header);
+extern const char* const ReadRawFileHeaderMsg[5];
+
 // Converts a window of the data to an 8-bit image.  Trace mode (if_image
 // 0): image[row][col] = sample first_samp + row of the col-th displayed
 // record, with up to skip_traces records passed over after each, never
@@ -247,6 +253,14 @@ void InitGprFileInfo(GprFileInfo* InfoPtr);
 void ExtractSsInfoFromSegy(GprFileInfo* InfoPtr, const SegyReelHdr* HdrPtr);
 
 // ---------------------------------------------------------------- file facts
+// The layout recognition finds (GetGprFileType's outputs); -1 (0 for the
+// element type, the time window and the format) where it found nothing.
+struct GprFileLayout {
+  int header_bytes = -1, num_hdrs = -1, trace_header_bytes = -1, samples = -1, channels = -1;
+  int num_traces = -1, data_type = ELEM_UNKNOWN, time_window = 0, format = 0;
+  int64_t data_offset = 0;  // first byte of the scans
+};
+
 // What a radar file is and how its traces lie, with the survey values its
 // own headers carry.  Filled by GetGprFileFacts from the file alone.
 struct GprFileFacts {
@@ -272,6 +286,9 @@ struct GprFileFacts {
   int type_status = 0;
   int header_status = 0;
   int dzt_first_status = 0;
+  // The layout as recognition found it, before the format's header reader
+  // refined it (what GetGprFileType reports of the file).
+  GprFileLayout layout;
 
   // Survey values of the DZT header, the HD file or the SEG-Y cards (as
   // ExtractSsInfoFromSegy reads them).
@@ -315,6 +332,20 @@ struct GprFileFacts {
 // the reader's own status is in the facts.
 int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, GprFileFacts* facts);
 extern const char* const GetGprFileFactsMsg[7];
+
+// Recognition alone, the first step of GetGprFileFacts: the format and the
+// layout recognition finds (in `layout` and the facts' layout fields), no
+// header of the format read.  Status 0, 1 or 2 (GetGprFileFactsMsg; on 2
+// type_status tells why).
+int GetGprFileLayout(const char* filename, GprFileFacts* facts);
+
+// The facts of channel `channel` of a file taken to be DZT, from that
+// channel's header alone (ReadOneDztHeader's one read and checks; the first
+// header is looked at again only for the sample type of a 32-bit channel
+// other than the first): its layout for a trace reader, its survey values,
+// storage_format DZT.  Status of ReadOneDztHeaderMsg, kept in header_status
+// too; on a failure (1..8) only the header count and size are set.
+int GetDztChannelFacts(const char* filename, int channel, GprFileFacts* facts);
 
 // The facts of a file taken to be DT1 without recognising it (recognition
 // needs 1024 bytes; a short DT1 file is still a DT1 file to a caller that

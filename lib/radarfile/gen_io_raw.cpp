@@ -241,6 +241,27 @@ int GetSubImage8(const char* filename, int datatype, int if_image, double min_da
 }
 
 // ---------------------------------------------------------------- trace reader
+const char* const ReadRawFileHeaderMsg[5] = {
+    "ReadRawFileHeader(): No errors.",
+    "ReadRawFileHeader() ERROR: Unable to open the input file.",
+    "ReadRawFileHeader() ERROR: The file is shorter than its file header.",
+    "ReadRawFileHeader() ERROR: Unable to allocate temporary storage.",
+    "ReadRawFileHeader() ERROR: Short count from fread().",
+};
+
+int ReadRawFileHeader(const char* filename, int64_t bytes, std::vector<uint8_t>* header) {
+  GPR_ASSERT(filename != nullptr && header != nullptr && bytes >= 0, "gen_io");
+  header->clear();
+  if (bytes == 0) return 0;
+  FileHandle file{OpenFile(filename, "rb")};
+  if (!file) return 1;
+  if (StreamSize(file.get()) < bytes) return 2;
+  if (!MemoryAvailableFor(uint64_t(bytes))) return 3;
+  header->resize(size_t(bytes));
+  if (std::fread(header->data(), 1, header->size(), file.get()) != header->size()) return 4;
+  return 0;
+}
+
 const char* const GprTraceReaderMsg[6] = {
     "GprTraceReader: No errors.",
     "GprTraceReader ERROR: Unable to open the input file.",

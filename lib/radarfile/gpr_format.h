@@ -13,14 +13,8 @@
 #include "gen_io.h"
 
 // ---------------------------------------------------------------- recognition results
-// The layout one recogniser finds; -1 (0 for the element type, the time
-// window and the format) where it found nothing.
-struct GprFileLayout {
-  int header_bytes = -1, num_hdrs = -1, trace_header_bytes = -1, samples = -1, channels = -1;
-  int num_traces = -1, data_type = ELEM_UNKNOWN, time_window = 0, format = 0;
-  int64_t data_offset = 0;  // first byte of the scans
-};
-
+// (The layout one recogniser finds, GprFileLayout, is in gen_io.h beside
+// the facts that keep it.)
 // What a recogniser says of a file: it is the format, it is not, or the
 // file is too short to tell.
 enum class GprIdentifyResult { kMatch, kNoMatch, kShortRead };

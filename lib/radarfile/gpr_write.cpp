@@ -178,15 +178,19 @@ DztHdr BuildDztHeaderLike(const DztHdr& in, int header_bytes, const GprWriteLike
   const bool fits = text.size() + w.history.size() + 1 < opt.max_text;
   if (fits) text += w.history;
   if (history_kept != nullptr) *history_kept = fits;
-  const std::string antname = in.rh_antname().substr(0, 13);
-  const std::string name = DztNameOfFile(w.out_name);
-  const DztDateStruct created = in.rh_create();
+  DztHeaderValues v;
+  v.rh_nsamp = opt.samples, v.rh_bits = in.rh_bits(), v.rh_zero = in.rh_zero();
+  v.rh_sps = opt.sps, v.rh_spm = opt.spm, v.rh_mpm = opt.mpm, v.rh_position = in.rh_position();
+  v.rh_range = in.rh_range(), v.rh_npass = in.rh_npass(), v.rh_nchan = 1;
+  v.rh_epsr = in.rh_epsr(), v.rh_top = in.rh_top(), v.rh_depth = in.rh_depth(), v.rh_dtype = opt.dtype;
+  v.antname = in.rh_antname().substr(0, 13);
+  v.name = DztNameOfFile(w.out_name);
+  v.text = text;
+  v.rg_values = blocks.gain;
+  v.proc_hist = blocks.coded_hist;
+  v.create_date = in.rh_create();
   DztHdr out;
-  SetDzt5xHeader(1, opt.samples, in.rh_bits(), in.rh_zero(), opt.sps, opt.spm, opt.mpm, in.rh_position(),
-                 in.rh_range(), in.rh_npass(), 1, in.rh_epsr(), in.rh_top(), in.rh_depth(), opt.dtype,
-                 antname.c_str(), name.c_str(), text.c_str(), uint16_t(blocks.gain.size()),
-                 blocks.gain.empty() ? nullptr : blocks.gain.data(), uint16_t(blocks.coded_hist.size()),
-                 blocks.coded_hist.empty() ? nullptr : blocks.coded_hist.data(), &created, &out);
+  SetDzt5xHeader(v, &out);
   return out;
 }
 

@@ -258,18 +258,11 @@ int GetSegyTrace(int byte_order, int format_code, int64_t sample_bytes, int64_t 
   return 0;
 }
 
-int SetSgyFileHeader(int day, int month, int year, long num_traces, long num_samples,
-                     long time_zero_sample, int total_time_ns, double start_pos, double final_pos,
-                     double step_size, const char* pos_units, double ant_freq, double ant_sep,
-                     double pulser_voltage, int num_stacks, const char* survey_mode,
-                     const char* proc_hist, const char* text, const char* job_number,
-                     const char* title1, const char* title2, const char* source_filename,
-                     double traces_per_sec, double meters_per_mark, int num_gain_pts,
-                     const double* gain_pts, int sample_format, SegyReelHdr* HdrPtr) {
+int SetSgyFileHeader(const GprHeaderValues& v, const char* text, int sample_format, SegyReelHdr* HdrPtr) {
   GPR_ASSERT(HdrPtr != NULL, kModule);
-  if (num_samples < 0 || num_samples > 32767) return 1;
+  if (v.num_samples < 0 || v.num_samples > 32767) return 1;
   int64_t interval = 0;
-  if (num_samples >= 2) interval = int64_t(total_time_ns) * 1000 / (num_samples - 1);
+  if (v.num_samples >= 2) interval = int64_t(v.total_time_ns) * 1000 / (v.num_samples - 1);
   if (interval < 0 || interval > 32767) return 2;
   if (sample_format < 1 || sample_format > kSgyFormatIeeeFloat) return 3;
 
@@ -281,19 +274,19 @@ int SetSgyFileHeader(int day, int month, int year, long num_traces, long num_sam
     std::memcpy(h.b + (k - 1) * kSegyCardWidth, prefix, 4);
   }
   CardWriter cards{&h};
-  if (Given(job_number)) {
-    std::string job(job_number);
+  if (Given(v.job_number.c_str())) {
+    std::string job(v.job_number.c_str());
     DebugPiece(cards.TextOffset(1), "job_number", job);
     cards.Put(1, job, 10);
   }
   cards.next = 2;
   std::vector<std::string> text_lines = LeadingLines(text, 2);
-  if (Given(title1)) {
-    DebugPiece(cards.TextOffset(cards.next), "title1", title1);
-    cards.Next(title1, 69);
-    if (Given(title2)) {
-      DebugPiece(cards.TextOffset(cards.next), "title2", title2);
-      cards.Next(title2, 69);
+  if (Given(v.title1.c_str())) {
+    DebugPiece(cards.TextOffset(cards.next), "title1", v.title1.c_str());
+    cards.Next(v.title1.c_str(), 69);
+    if (Given(v.title2.c_str())) {
+      DebugPiece(cards.TextOffset(cards.next), "title2", v.title2.c_str());
+      cards.Next(v.title2.c_str(), 69);
     }
   } else {
     for (const std::string& line : text_lines) {
@@ -302,42 +295,42 @@ int SetSgyFileHeader(int day, int month, int year, long num_traces, long num_sam
     }
   }
 
-  cards.Next(FormatText("%02d/%02d/%02d  (DD/MM/YY)", day, month, year));
-  cards.Next(CardKeyPrefix(kKeyTraces, 21) + FormatText("%ld", num_traces));
-  cards.Next(CardKeyPrefix(kKeySamples, 21) + FormatText("%ld", num_samples));
-  cards.Next(CardKeyPrefix(kKeyTimeZero, 21) + FormatText("%ld", time_zero_sample));
-  cards.Next(CardKeyPrefix(kKeyWindow, 21) + FormatText("%d  ns", total_time_ns));
-  cards.Next(CardKeyPrefix(kKeyStart, 21) + FormatText("%f", start_pos));
-  cards.Next(CardKeyPrefix(kKeyFinal, 21) + FormatText("%f", final_pos));
-  cards.Next(CardKeyPrefix(kKeyStep, 21) + FormatText("%f", step_size));
-  cards.Next(CardKeyPrefix(kKeyUnits, 21) + FormatText("%s", Given(pos_units) ? pos_units : "unknown"));
-  cards.Next(CardKeyPrefix(kKeyFrequency, 21) + FormatText("%f  MHz", ant_freq));
-  cards.Next(CardKeyPrefix(kKeySeparation, 21) + FormatText("%f", ant_sep));
-  cards.Next(CardKeyPrefix(kKeyVoltage, 21) + FormatText("%f", pulser_voltage));
-  cards.Next(CardKeyPrefix(kKeyStacks, 21) + FormatText("%d", num_stacks));
-  cards.Next(CardKeyPrefix(kKeyMode, 21) + FormatText("%s", Given(survey_mode) ? survey_mode : "unknown"));
-  if (Given(source_filename)) cards.Next(FormatText("SOURCE DATA FILE     = %s", source_filename));
-  if (traces_per_sec > 0.0) cards.Next(CardKeyPrefix(kKeyTracesPerSec, 21) + FormatText("%f", traces_per_sec));
-  if (meters_per_mark > 0.0)
-    cards.Next(CardKeyPrefix(kKeyMetersPerMark, 21) + FormatText("%f", meters_per_mark));
+  cards.Next(FormatText("%02d/%02d/%02d  (DD/MM/YY)", v.day, v.month, v.year));
+  cards.Next(CardKeyPrefix(kKeyTraces, 21) + FormatText("%ld", v.num_traces));
+  cards.Next(CardKeyPrefix(kKeySamples, 21) + FormatText("%ld", v.num_samples));
+  cards.Next(CardKeyPrefix(kKeyTimeZero, 21) + FormatText("%ld", v.time_zero_sample));
+  cards.Next(CardKeyPrefix(kKeyWindow, 21) + FormatText("%d  ns", v.total_time_ns));
+  cards.Next(CardKeyPrefix(kKeyStart, 21) + FormatText("%f", v.start_pos));
+  cards.Next(CardKeyPrefix(kKeyFinal, 21) + FormatText("%f", v.final_pos));
+  cards.Next(CardKeyPrefix(kKeyStep, 21) + FormatText("%f", v.step_size));
+  cards.Next(CardKeyPrefix(kKeyUnits, 21) + FormatText("%s", Given(v.pos_units.c_str()) ? v.pos_units.c_str() : "unknown"));
+  cards.Next(CardKeyPrefix(kKeyFrequency, 21) + FormatText("%f  MHz", v.ant_freq));
+  cards.Next(CardKeyPrefix(kKeySeparation, 21) + FormatText("%f", v.ant_sep));
+  cards.Next(CardKeyPrefix(kKeyVoltage, 21) + FormatText("%f", v.pulser_voltage));
+  cards.Next(CardKeyPrefix(kKeyStacks, 21) + FormatText("%d", v.num_stacks));
+  cards.Next(CardKeyPrefix(kKeyMode, 21) + FormatText("%s", Given(v.survey_mode.c_str()) ? v.survey_mode.c_str() : "unknown"));
+  if (Given(v.source_filename.c_str())) cards.Next(FormatText("SOURCE DATA FILE     = %s", v.source_filename.c_str()));
+  if (v.traces_per_sec > 0.0) cards.Next(CardKeyPrefix(kKeyTracesPerSec, 21) + FormatText("%f", v.traces_per_sec));
+  if (v.meters_per_mark > 0.0)
+    cards.Next(CardKeyPrefix(kKeyMetersPerMark, 21) + FormatText("%f", v.meters_per_mark));
 
-  bool have_gain = gain_pts != nullptr && num_gain_pts > 0;
+  const bool have_gain = !v.gain_pts.empty();
   if (have_gain) {
-    cards.Next(CardKeyPrefix(kKeyGainCount, 21) + FormatText("%d", num_gain_pts));
+    cards.Next(CardKeyPrefix(kKeyGainCount, 21) + FormatText("%d", int(v.gain_pts.size())));
     const std::string continuation = "GAIN POINTS (db) = ";
     std::string line = "GAIN POINTS (db) =";
-    for (int i = 0; i < num_gain_pts; ++i) {
+    for (int i = 0; i < int(v.gain_pts.size()); ++i) {
       if (line.size() >= 66) {
         cards.Next(line);
         line = continuation;
       }
-      line += FormatText(" %7.3f", gain_pts[i]);
+      line += FormatText(" %7.3f", v.gain_pts[size_t(i)]);
     }
     if (line.size() > continuation.size()) cards.Next(line);
   }
 
-  if (Given(proc_hist)) {
-    std::string hist(proc_hist);
+  if (Given(v.proc_hist.c_str())) {
+    std::string hist(v.proc_hist.c_str());
     for (size_t i = 0; i + 1 < hist.size(); ++i)
       if (hist[i] == '\r' && hist[i + 1] == '\n') hist[i] = ' ';
     size_t pos = 0;
@@ -354,7 +347,7 @@ int SetSgyFileHeader(int day, int month, int year, long num_traces, long num_sam
 
   // Binary file header.
   std::memset(h.b + kSegyTextBytes, 0, kSegyReelHdrBytes - kSegyTextBytes);
-  std::string units = Given(pos_units) ? pos_units : "";
+  std::string units = Given(v.pos_units.c_str()) ? v.pos_units.c_str() : "";
   for (char& c : units) c = char(std::tolower(static_cast<unsigned char>(c)));
   int16_t measure = 0;
   if (units.find("meter") != std::string::npos || units.find("metre") != std::string::npos)
@@ -364,8 +357,8 @@ int SetSgyFileHeader(int day, int month, int year, long num_traces, long num_sam
   h.SetI16(kSgyDataTraces, 1);
   h.SetI16(kSgySampleInterval, int16_t(interval));
   h.SetI16(kSgyFieldSampleInterval, int16_t(interval));
-  h.SetI16(kSgySamplesPerTrace, int16_t(num_samples));
-  h.SetI16(kSgyOrigSamplesPerTrace, int16_t(num_samples));
+  h.SetI16(kSgySamplesPerTrace, int16_t(v.num_samples));
+  h.SetI16(kSgyOrigSamplesPerTrace, int16_t(v.num_samples));
   h.SetI16(kSgyFormatCode, int16_t(sample_format));
   h.SetI16(kSgySortingCode, 3);
   h.SetI16(kSgyGainRecovered, have_gain ? 1 : 2);
@@ -373,21 +366,21 @@ int SetSgyFileHeader(int day, int month, int year, long num_traces, long num_sam
   h.SetI16(kSgyMeasurementSystem, measure);
 
   // Extension.
-  h.SetI16(kSgyExtTraces, Saturate16(num_traces));
-  if (Given(job_number)) PutText(&h, kSgyExtJobNumber, job_number, 10);
-  if (Given(title1)) {
-    PutText(&h, kSgyExtTitle1, title1, 70);
-    if (Given(title2)) PutText(&h, kSgyExtTitle2, title2, 20);
+  h.SetI16(kSgyExtTraces, Saturate16(v.num_traces));
+  if (Given(v.job_number.c_str())) PutText(&h, kSgyExtJobNumber, v.job_number.c_str(), 10);
+  if (Given(v.title1.c_str())) {
+    PutText(&h, kSgyExtTitle1, v.title1.c_str(), 70);
+    if (Given(v.title2.c_str())) PutText(&h, kSgyExtTitle2, v.title2.c_str(), 20);
   } else {
     if (text_lines.size() > 0) PutText(&h, kSgyExtTitle1, text_lines[0], 70);
     if (text_lines.size() > 1) PutText(&h, kSgyExtTitle2, text_lines[1], 20);
   }
-  PutText(&h, kSgyExtDate, FormatText("%02d/%02d/%02d (D/M/Y)", day, month, year), 20);
-  h.SetI16(kSgyExtStacks, Saturate16(num_stacks));
+  PutText(&h, kSgyExtDate, FormatText("%02d/%02d/%02d (D/M/Y)", v.day, v.month, v.year), 20);
+  h.SetI16(kSgyExtStacks, Saturate16(v.num_stacks));
   h.SetI16(kSgyExtPulserVoltage,
-           std::isnan(pulser_voltage) ? 0 : Saturate16(int64_t(std::clamp(pulser_voltage, -1e9, 1e9))));
-  if (Given(survey_mode)) PutText(&h, kSgyExtSurveyMode, survey_mode, 20);
-  h.SetF32(kSgyExtFrequency, float(ant_freq));
+           std::isnan(v.pulser_voltage) ? 0 : Saturate16(int64_t(std::clamp(v.pulser_voltage, -1e9, 1e9))));
+  if (Given(v.survey_mode.c_str())) PutText(&h, kSgyExtSurveyMode, v.survey_mode.c_str(), 20);
+  h.SetF32(kSgyExtFrequency, float(v.ant_freq));
   return 0;
 }
 
@@ -624,11 +617,3 @@ std::vector<SegyCardSetting> SegyCardSettings(const SegyReelHdr& reel) {
   return cards;
 }
 
-int SetSgyFileHeader(const GprHeaderValues& v, const char* text, int sample_format, SegyReelHdr* HdrPtr) {
-  return SetSgyFileHeader(v.day, v.month, v.year, v.num_traces, v.num_samples, v.time_zero_sample, v.total_time_ns,
-                          v.start_pos, v.final_pos, v.step_size, TextOrNull(v.pos_units), v.ant_freq, v.ant_sep,
-                          v.pulser_voltage, v.num_stacks, TextOrNull(v.survey_mode), TextOrNull(v.proc_hist), text,
-                          TextOrNull(v.job_number), TextOrNull(v.title1), TextOrNull(v.title2), TextOrNull(v.source_filename),
-                          v.traces_per_sec, v.meters_per_mark, int(v.gain_pts.size()),
-                          v.gain_pts.empty() ? nullptr : v.gain_pts.data(), sample_format, HdrPtr);
-}

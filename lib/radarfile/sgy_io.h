@@ -191,21 +191,13 @@ struct SegyCardSetting {
 };
 std::vector<SegyCardSetting> SegyCardSettings(const SegyReelHdr& reel);
 
-// Fills the reel header: text cards with the HD-style keys, the binary file
-// header and the extension.  `sample_format` is the code of the samples that
-// follow (3 for 16-bit, 2 for 32-bit integers, 5 for IEEE floats).  The text
-// arguments are not changed; null strings count as absent.  Reads gpr_debug.
-// Refuses (and leaves the header untouched) what the 16-bit fields cannot
-// hold.  Status 0..3 (SetSgyFileHeaderMsg).
-int SetSgyFileHeader(int day, int month, int year, long num_traces, long num_samples,
-                     long time_zero_sample, int total_time_ns, double start_pos, double final_pos,
-                     double step_size, const char* pos_units, double ant_freq, double ant_sep,
-                     double pulser_voltage, int num_stacks, const char* survey_mode,
-                     const char* proc_hist, const char* text, const char* job_number,
-                     const char* title1, const char* title2, const char* source_filename,
-                     double traces_per_sec, double meters_per_mark, int num_gain_pts,
-                     const double* gain_pts, int sample_format, SegyReelHdr* HdrPtr);
-// The same from a record of values (the text comment lines beside it).
+// Fills the reel header from a record of values: text cards with the
+// HD-style keys (the comment lines of `text` stand in for absent titles),
+// the binary file header and the extension.  `sample_format` is the code of
+// the samples that follow (3 for 16-bit, 2 for 32-bit integers, 5 for IEEE
+// floats).  Empty texts and a null `text` count as absent.  Reads
+// gpr_debug.  Refuses (and leaves the header untouched) what the 16-bit
+// fields cannot hold.  Status 0..3 (SetSgyFileHeaderMsg).
 int SetSgyFileHeader(const GprHeaderValues& v, const char* text, int sample_format, SegyReelHdr* HdrPtr);
 // SEG-Y trace header of one radar trace (all other fields zero).
 void SetSgyTraceHeader(long trace_num, double ant_sep, double elevation, double position, int lag,

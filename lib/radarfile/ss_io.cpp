@@ -356,33 +356,16 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   return 0;
 }
 
-int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples,
-                 long time_zero_sample, int total_time_ns, double start_pos, double final_pos,
-                 double step_size, const char* pos_units, double ant_freq, double ant_sep,
-                 double pulser_voltage, int num_stacks, const char* survey_mode,
-                 const char* proc_hist, const char* hd_filename, const char* source_filename,
-                 const char* job_number, const char* title1, const char* title2,
-                 double traces_per_sec, double meters_per_mark, int num_gain_pts,
-                 const double* gain_pts, SsHdLayout layout) {
+int SaveSsHdFile(const GprHeaderValues& v, const char* hd_filename, SsHdLayout layout) {
   if (hd_filename == nullptr) return 1;
   OutputFile out;
   if (!out.Open(hd_filename)) return 2;
-  int status = SaveSsHdFile(day, month, year, num_traces, num_samples, time_zero_sample, total_time_ns, start_pos,
-                            final_pos, step_size, pos_units, ant_freq, ant_sep, pulser_voltage, num_stacks,
-                            survey_mode, proc_hist, out, source_filename, job_number, title1, title2,
-                            traces_per_sec, meters_per_mark, num_gain_pts, gain_pts, layout);
+  int status = SaveSsHdFile(v, out, layout);
   if (status == 0 && !out.Commit()) status = 3;
   return status;
 }
 
-int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples,
-                 long time_zero_sample, int total_time_ns, double start_pos, double final_pos,
-                 double step_size, const char* pos_units, double ant_freq, double ant_sep,
-                 double pulser_voltage, int num_stacks, const char* survey_mode,
-                 const char* proc_hist, OutputFile& hd, const char* source_filename,
-                 const char* job_number, const char* title1, const char* title2,
-                 double traces_per_sec, double meters_per_mark, int num_gain_pts,
-                 const double* gain_pts, SsHdLayout layout) {
+int SaveSsHdFile(const GprHeaderValues& v, OutputFile& hd, SsHdLayout layout) {
   if (!hd.IsOpen()) return 2;
   // The text is put together in DOS form and written in one piece.
   struct {
@@ -398,71 +381,58 @@ int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples
     f.Write(spaced ? "\n\n" : "\n");
   };
   if (spaced) f.Write("8000\n\n");
-  if (Given(job_number)) line(HeadLine(job_number, 10));
-  if (Given(title1)) line(HeadLine(title1, 70));
-  if (Given(title2)) line(HeadLine(title2, 70));
+  if (Given(v.job_number.c_str())) line(HeadLine(v.job_number.c_str(), 10));
+  if (Given(v.title1.c_str())) line(HeadLine(v.title1.c_str(), 70));
+  if (Given(v.title2.c_str())) line(HeadLine(v.title2.c_str(), 70));
 
-  const char* units = Given(pos_units) ? pos_units : "unknown";
-  const char* mode = Given(survey_mode) ? survey_mode : "unknown";
-  if (compact) {
-    line(FormatText("%02d/%02d/%02d", day, month, year));
-    line(CardKeyPrefix(kKeyTraces, 19) + FormatText("%ld ", num_traces));
-    line(CardKeyPrefix(kKeySamples, 19) + FormatText("%ld ", num_samples));
-    line(CardKeyPrefix(kKeyTimeZero, 19) + FormatText("%ld ", time_zero_sample));
-    line(CardKeyPrefix(kKeyWindow, 19) + FormatText("%d ", total_time_ns));
-    line(CardKeyPrefix(kKeyStart, 19) + FormatText("%f ", start_pos));
-    line(CardKeyPrefix(kKeyFinal, 19) + FormatText("%f ", final_pos));
-    line(CardKeyPrefix(kKeyStep, 19) + FormatText("%f ", step_size));
-    line(CardKeyPrefix(kKeyUnits, 19) + FormatText("%s ", units));
-    line(CardKeyPrefix(kKeyFrequency, 19) + FormatText("%f ", ant_freq));
-    line(CardKeyPrefix(kKeySeparation, 19) + FormatText("%f ", ant_sep));
-    line(CardKeyPrefix(kKeyVoltage, 19) + FormatText("%f ", pulser_voltage));
-    line(CardKeyPrefix(kKeyStacks, 19) + FormatText("%d ", num_stacks));
-    line(CardKeyPrefix(kKeyMode, 19) + FormatText("%s ", mode));
-    if (Given(source_filename)) line(FormatText("SOURCE DATA FILE   = %s ", source_filename));
-    if (traces_per_sec > 0.0)
-      line(CardKeyPrefix(kKeyTracesPerSec, 19) + FormatText("%f ", traces_per_sec));
-    if (meters_per_mark > 0.0)
-      line(CardKeyPrefix(kKeyMetersPerMark, 19) + FormatText("%f ", meters_per_mark));
-  } else {
-    line(FormatText("%02d/%02d/%02d  (DD/MM/YY)", day, month, year));
-    line(CardKeyPrefix(kKeyTraces, 21) + FormatText("%ld", num_traces));
-    line(CardKeyPrefix(kKeySamples, 21) + FormatText("%ld", num_samples));
-    line(CardKeyPrefix(kKeyTimeZero, 21) + FormatText("%ld", time_zero_sample));
-    line(CardKeyPrefix(kKeyWindow, 21) + FormatText("%d ns", total_time_ns));
-    line(CardKeyPrefix(kKeyStart, 21) + FormatText("%f", start_pos));
-    line(CardKeyPrefix(kKeyFinal, 21) + FormatText("%f", final_pos));
-    line(CardKeyPrefix(kKeyStep, 21) + FormatText("%f", step_size));
-    line(CardKeyPrefix(kKeyUnits, 21) + FormatText("%s", units));
-    line(CardKeyPrefix(kKeyFrequency, 21) + FormatText("%f  MHz", ant_freq));
-    line(CardKeyPrefix(kKeySeparation, 21) + FormatText("%f", ant_sep));
-    line(CardKeyPrefix(kKeyVoltage, 21) + FormatText("%f", pulser_voltage));
-    line(CardKeyPrefix(kKeyStacks, 21) + FormatText("%d", num_stacks));
-    line(CardKeyPrefix(kKeyMode, 21) + FormatText("%s", mode));
-    if (Given(source_filename)) line(FormatText("SOURCE DATA FILE     = %s", source_filename));
-    if (traces_per_sec > 0.0)
-      line(CardKeyPrefix(kKeyTracesPerSec, 21) + FormatText("%f", traces_per_sec));
-    if (meters_per_mark > 0.0)
-      line(CardKeyPrefix(kKeyMetersPerMark, 21) + FormatText("%f", meters_per_mark));
+  const char* units = Given(v.pos_units.c_str()) ? v.pos_units.c_str() : "unknown";
+  const char* mode = Given(v.survey_mode.c_str()) ? v.survey_mode.c_str() : "unknown";
+  // A key's line: the key padded to the layout's width, then the value; the
+  // compact layout ends each with a blank, the labelled ones some with a unit.
+  const size_t width = compact ? 19 : 21;
+  auto keyed = [&](int key, const std::string& value, const char* unit = "") {
+    line(CardKeyPrefix(key, int(width)) + value + (compact ? " " : unit));
+  };
+  const std::string date = FormatText("%02d/%02d/%02d", v.day, v.month, v.year);
+  line(compact ? date : date + "  (DD/MM/YY)");
+  keyed(kKeyTraces, FormatText("%ld", v.num_traces));
+  keyed(kKeySamples, FormatText("%ld", v.num_samples));
+  keyed(kKeyTimeZero, FormatText("%ld", v.time_zero_sample));
+  keyed(kKeyWindow, FormatText("%d", v.total_time_ns), " ns");
+  keyed(kKeyStart, FormatText("%f", v.start_pos));
+  keyed(kKeyFinal, FormatText("%f", v.final_pos));
+  keyed(kKeyStep, FormatText("%f", v.step_size));
+  keyed(kKeyUnits, units);
+  keyed(kKeyFrequency, FormatText("%f", v.ant_freq), "  MHz");
+  keyed(kKeySeparation, FormatText("%f", v.ant_sep));
+  keyed(kKeyVoltage, FormatText("%f", v.pulser_voltage));
+  keyed(kKeyStacks, FormatText("%d", v.num_stacks));
+  keyed(kKeyMode, mode);
+  if (Given(v.source_filename.c_str())) {
+    std::string source = "SOURCE DATA FILE";
+    source.resize(width, ' ');
+    line(source + "= " + v.source_filename.c_str() + (compact ? " " : ""));
   }
+  if (v.traces_per_sec > 0.0) keyed(kKeyTracesPerSec, FormatText("%f", v.traces_per_sec));
+  if (v.meters_per_mark > 0.0) keyed(kKeyMetersPerMark, FormatText("%f", v.meters_per_mark));
 
-  if (gain_pts != nullptr && num_gain_pts > 0) {
-    line(FormatText(compact ? "NUMBER OF GAIN PTS = %d " : "NUMBER OF GAIN PTS   = %d", num_gain_pts));
+  if (!v.gain_pts.empty()) {
+    line(FormatText(compact ? "NUMBER OF GAIN PTS = %d " : "NUMBER OF GAIN PTS   = %d", int(v.gain_pts.size())));
     const std::string continuation = "GAIN POINTS (db) = ";
     std::string gain_line = "GAIN POINTS (db) =";
-    for (int i = 0; i < num_gain_pts; ++i) {
+    for (int i = 0; i < int(v.gain_pts.size()); ++i) {
       if (gain_line.size() > 69) {
         f.Write(gain_line);
         f.Write("\n");
         gain_line = continuation;
       }
-      gain_line += FormatText(" %7.3f", gain_pts[i]);
+      gain_line += FormatText(" %7.3f", v.gain_pts[size_t(i)]);
     }
     if (gain_line.size() > continuation.size()) line(gain_line);
   }
 
-  if (Given(proc_hist)) {
-    std::string hist(proc_hist);
+  if (Given(v.proc_hist.c_str())) {
+    std::string hist(v.proc_hist.c_str());
     if (compact) {
       f.Write(hist);
     } else {
@@ -567,24 +537,6 @@ void PrintSsTraceHdr(const char* dest, const SsTraceHdr* hdr) {
   out.Printf("comment flag            = %f\n", slot(kSsCommentFlag));
   const char* c = reinterpret_cast<const char*>(hdr->Comment());
   out.Printf("%.*s\n", int(strnlen(c, kSsCommentBytes)), c);
-}
-
-int SaveSsHdFile(const GprHeaderValues& v, const char* hd_filename, SsHdLayout layout) {
-  return SaveSsHdFile(v.day, v.month, v.year, v.num_traces, v.num_samples, v.time_zero_sample, v.total_time_ns,
-                      v.start_pos, v.final_pos, v.step_size, TextOrNull(v.pos_units), v.ant_freq, v.ant_sep,
-                      v.pulser_voltage, v.num_stacks, TextOrNull(v.survey_mode), TextOrNull(v.proc_hist),
-                      hd_filename, TextOrNull(v.source_filename), TextOrNull(v.job_number), TextOrNull(v.title1),
-                      TextOrNull(v.title2), v.traces_per_sec, v.meters_per_mark, int(v.gain_pts.size()),
-                      v.gain_pts.empty() ? nullptr : v.gain_pts.data(), layout);
-}
-
-int SaveSsHdFile(const GprHeaderValues& v, OutputFile& hd, SsHdLayout layout) {
-  return SaveSsHdFile(v.day, v.month, v.year, v.num_traces, v.num_samples, v.time_zero_sample, v.total_time_ns,
-                      v.start_pos, v.final_pos, v.step_size, TextOrNull(v.pos_units), v.ant_freq, v.ant_sep,
-                      v.pulser_voltage, v.num_stacks, TextOrNull(v.survey_mode), TextOrNull(v.proc_hist), hd,
-                      TextOrNull(v.source_filename), TextOrNull(v.job_number), TextOrNull(v.title1),
-                      TextOrNull(v.title2), v.traces_per_sec, v.meters_per_mark, int(v.gain_pts.size()),
-                      v.gain_pts.empty() ? nullptr : v.gain_pts.data(), layout);
 }
 
 // ---------------------------------------------------------------- the viewer's test

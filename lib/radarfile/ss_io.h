@@ -94,31 +94,12 @@ enum class SsHdLayout {
   kDoubleSpaced,  // opens with "8000", an empty line after every line
 };
 
-// Writes an HD file in the chosen layout (every line ends with CR LF).  The
-// file is an OutputFile: it appears (or replaces an older one) only when it
-// was written whole.  Status 0..3 (SaveSsHdFileMsg).
-int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples,
-                 long time_zero_sample, int total_time_ns, double start_pos, double final_pos,
-                 double step_size, const char* pos_units, double ant_freq, double ant_sep,
-                 double pulser_voltage, int num_stacks, const char* survey_mode,
-                 const char* proc_hist, const char* hd_filename, const char* source_filename,
-                 const char* job_number, const char* title1, const char* title2,
-                 double traces_per_sec, double meters_per_mark, int num_gain_pts,
-                 const double* gain_pts, SsHdLayout layout);
-// The same written into an output the caller opened and commits (an HD
-// that is to appear together with its DT1).  Status 2 when `hd` is not
-// open, 3 when a write failed.
-int SaveSsHdFile(int day, int month, int year, long num_traces, long num_samples,
-                 long time_zero_sample, int total_time_ns, double start_pos, double final_pos,
-                 double step_size, const char* pos_units, double ant_freq, double ant_sep,
-                 double pulser_voltage, int num_stacks, const char* survey_mode,
-                 const char* proc_hist, OutputFile& hd, const char* source_filename,
-                 const char* job_number, const char* title1, const char* title2,
-                 double traces_per_sec, double meters_per_mark, int num_gain_pts,
-                 const double* gain_pts, SsHdLayout layout);
-
-// The same from a record of values, into a new file or an output the
-// caller opened and commits.
+// Writes an HD file of the values in the chosen layout (every line ends
+// with CR LF).  The file is an OutputFile: it appears (or replaces an older
+// one) only when it was written whole.  Empty texts count as absent.
+// Status 0..3 (SaveSsHdFileMsg).  The second form writes into an output
+// the caller opened and commits (an HD that is to appear together with its
+// DT1): status 2 when `hd` is not open, 3 when a write failed.
 int SaveSsHdFile(const GprHeaderValues& v, const char* hd_filename, SsHdLayout layout);
 int SaveSsHdFile(const GprHeaderValues& v, OutputFile& hd, SsHdLayout layout);
 

@@ -58,14 +58,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   const char* name = argv[1];
-  int header_bytes, num_hdrs, trace_header_bytes, samples, channels, num_traces, data_type, time_window,
-      format;
-  int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels,
-                              &num_traces, &data_type, &time_window, &format, name);
-  if (status != 0) {
-    PrintErrorText(MsgText(GetGprFileTypeMsg, status));
+  // One look at the file: the layout recognition finds is the report, the
+  // facts add where the scans of a DZT file start.
+  GprFileFacts facts;
+  GetGprFileFacts(name, 0, nullptr, &facts);
+  if (facts.type_status != 0) {
+    PrintErrorText(MsgText(GetGprFileTypeMsg, facts.type_status));
     return 2;
   }
+  const GprFileLayout& layout = facts.layout;
+  const int format = layout.format;
 
   // The title names the revision date on a colour console and, as it always
   // has, the compile date's fixed text elsewhere.
@@ -79,20 +81,18 @@ int main(int argc, char** argv) {
   }
   PrintField("Filename:", shown);
   PrintField("Storage format:", StorageFormatText(format));
-  PrintField("File header bytes:", std::to_string(header_bytes));
-  PrintField("Number of file headers:", std::to_string(num_hdrs));
+  PrintField("File header bytes:", std::to_string(layout.header_bytes));
+  PrintField("Number of file headers:", std::to_string(layout.num_hdrs));
   // A DZT file of a recent unit keeps its scans after an extended header;
   // where they start is shown only then.
-  GprFileFacts facts;
-  GetGprFileFacts(name, 0, nullptr, &facts);
-  if ((format == DZT || format == MOD_DZT) && facts.data_offset != int64_t(header_bytes) * num_hdrs)
+  if (IsDztFormat(format) && facts.data_offset != int64_t(layout.header_bytes) * layout.num_hdrs)
     PrintField("Data offset (bytes):", std::to_string(facts.data_offset));
-  PrintField("Trace header bytes:", std::to_string(trace_header_bytes));
-  PrintField("Samples per trace:", std::to_string(samples));
-  PrintField("Number of channels:", std::to_string(channels));
-  PrintField("Number of traces per channel:", std::to_string(long(num_traces)));
-  PrintField("Data element type:", ElementTypeText(data_type));
-  PrintField("Total time (nanoseconds):", std::to_string(time_window));
+  PrintField("Trace header bytes:", std::to_string(layout.trace_header_bytes));
+  PrintField("Samples per trace:", std::to_string(layout.samples));
+  PrintField("Number of channels:", std::to_string(layout.channels));
+  PrintField("Number of traces per channel:", std::to_string(long(layout.num_traces)));
+  PrintField("Data element type:", ElementTypeText(layout.data_type));
+  PrintField("Total time (nanoseconds):", std::to_string(layout.time_window));
   ConsoleResetColour();
   return 0;
 }

@@ -257,21 +257,13 @@ int TwarpSaveUsrData(TwarpInfo* InfoPtr) {
   TwarpInfo& in = *InfoPtr;
   DebugLine("Start of TwarpSaveUsrData()");
   if (DataElementBytes(in.input_datatype) == 0) return 1;
+  // The input's file header is copied as it is.
   std::vector<uint8_t> header;
   if (in.file_header_bytes > 0) {
-    FileHandle file{OpenFile(in.dat_infilename, "rb")};
-    if (!file) {
-      FrameLog(ProgramFrame(), "TwarpSaveUsrData() ERROR: unable to open input GPR file.\n");
-      return 2;
-    }
-    const int64_t size = StreamSize(file.get());
-    if (size < in.file_header_bytes || !MemoryAvailableFor(uint64_t(in.file_header_bytes))) {
-      FrameLog(ProgramFrame(), "TwarpSaveUsrData() ERROR: unable to allocate temporary storage.\n");
-      return 2;
-    }
-    header.resize(size_t(in.file_header_bytes));
-    if (std::fread(header.data(), 1, header.size(), file.get()) != header.size()) {
-      FrameLog(ProgramFrame(), "TwarpSaveUsrData() ERROR: unable to allocate temporary storage.\n");
+    const int status = ReadRawFileHeader(in.dat_infilename.c_str(), in.file_header_bytes, &header);
+    if (status != 0) {
+      FrameLog(ProgramFrame(), status == 1 ? "TwarpSaveUsrData() ERROR: unable to open input GPR file.\n"
+                                           : "TwarpSaveUsrData() ERROR: unable to allocate temporary storage.\n");
       return 2;
     }
   }

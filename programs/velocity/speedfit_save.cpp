@@ -56,8 +56,8 @@ int GetDataAsGrid16u(int command, SpfitInfo* InfoPtr) {
   std::fill(in.grid.data.begin(), in.grid.data.end(), kVelUnwritten);
   int status = 5;
   if (in.storage_format == DZT || in.storage_format == MOD_DZT) {
-    int read = GetDztChSubGrid16(in.dzt_infilename.c_str(), in.channel, in.trace_first, in.num_traces,
-                                 in.num_samps, ViewOf(in.grid));
+    int read =
+        ReadVelocityTraces(in.dzt_infilename, in.channel, in.trace_first, in.num_traces, in.num_samps, ViewOf(in.grid));
     if (read > 0) {
       const char* message = MsgText(GetDztChSubGrid16Msg, read);
       std::printf("\n%s\n", message);

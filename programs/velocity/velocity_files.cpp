@@ -105,62 +105,94 @@ void AppendVelocityRangeGainInfo(std::string& s, const VelocitySettings& in) {
 }
 
 int VelocityRecognise(CmdFrame& f, const std::string& name, VelocitySettings* in) {
-  int header_bytes = 0, num_hdrs = 0, trace_header_bytes = 0, samples = 0, channels = 0, traces = 0;
-  int data_type = 0, time_window = 0, format = 0;
-  int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &traces,
-                              &data_type, &time_window, &format, name.c_str());
-  if (status > 0) {
-    FrameReport(f, "%s\n", MsgText(GetGprFileTypeMsg, status));
+  GprFileFacts facts;
+  if (GetGprFileLayout(name.c_str(), &facts) != 0) {
+    FrameReport(f, "%s\n", MsgText(GetGprFileTypeMsg, facts.type_status));
     return 4;
   }
-  if (format != DZT && format != MOD_DZT) return 5;
-  in->storage_format = format;
-  in->header_bytes = header_bytes;
-  in->trace_header_bytes = trace_header_bytes;
-  in->total_traces = traces;
-  in->total_samps = samples;
-  in->total_time = time_window;
-  in->data_type = data_type;
-  in->ns_per_samp = samples > 1 ? double(time_window) / double(samples - 1) : 0.0;
+  // The layout as recognition finds it; the header of the channel used
+  // (VelocityReadHeader) refines samples, window and sample type.
+  const GprFileLayout& layout = facts.layout;
+  if (!IsDztFormat(layout.format)) return 5;
+  in->storage_format = layout.format;
+  in->header_bytes = layout.header_bytes;
+  in->trace_header_bytes = layout.trace_header_bytes;
+  in->total_traces = layout.num_traces;
+  in->total_samps = layout.samples;
+  in->total_time = layout.time_window;
+  in->data_type = layout.data_type;
+  in->ns_per_samp = layout.samples > 1 ? double(layout.time_window) / double(layout.samples - 1) : 0.0;
   return 0;
 }
 
+namespace {
+
+// Reports a header status other than 0; false when it is fatal (printed
+// with "Fatal error."), true for a warning.
+bool ReportVelocityHeader(CmdFrame& f, int status) {
+  if (status <= 0) return true;
+  const char* message = MsgText(ReadOneDztHeaderMsg, status);
+  FrameReport(f, "%s\n", message);
+  if (UpperCopy(message).find("WARNING") != std::string::npos) return true;
+  std::printf("Fatal error.\n");
+  return false;
+}
+
+}  // namespace
+
 int VelocityReadHeader(CmdFrame& f, const std::string& name, int channel, VelocitySettings* in) {
-  auto read = [&](int ch, int* num_hdrs, int* traces, int* header_bytes, DztHdr* hdr) {
-    int status = ReadOneDztHeader(name.c_str(), num_hdrs, traces, ch, header_bytes, hdr);
-    if (status > 0) {
-      const char* message = MsgText(ReadOneDztHeaderMsg, status);
-      FrameReport(f, "%s\n", message);
-      if (UpperCopy(message).find("WARNING") == std::string::npos) {
-        std::printf("Fatal error.\n");
-        return false;
-      }
-    }
-    return true;
-  };
-  int num_hdrs = 0, traces = 0, header_bytes = 0;
-  DztHdr hdr;
-  if (!read(0, &num_hdrs, &traces, &header_bytes, &hdr)) return 6;
-  if (header_bytes < 1024) FrameReport(f, "This DZT header is not consistent with version 5.x SIR-10A software.\n");
-  if (channel >= num_hdrs) return 7;
-  if (channel > 0 && !read(channel, &num_hdrs, &traces, &header_bytes, &hdr)) return 6;
-  in->total_samps = hdr.rh_nsamp();
-  switch (hdr.rh_bits()) {
+  GprFileFacts first, chosen;
+  if (!ReportVelocityHeader(f, GetDztChannelFacts(name.c_str(), 0, &first))) return 6;
+  if (first.header_bytes < 1024) FrameReport(f, "This DZT header is not consistent with version 5.x SIR-10A software.\n");
+  if (channel >= first.num_hdrs) return 7;
+  const GprFileFacts* h = &first;
+  if (channel > 0) {
+    if (!ReportVelocityHeader(f, GetDztChannelFacts(name.c_str(), channel, &chosen))) return 6;
+    h = &chosen;
+  }
+  in->total_samps = h->samples;
+  switch (h->bits_per_sample) {
     case 8: in->data_type = -1; break;
     case 16: in->data_type = -2; break;
     case 32: in->data_type = -3; break;
     default: break;
   }
-  in->total_time = hdr.rh_range();
+  in->total_time = h->time_window_ns;
   // Too few samples give no interval (status 13 follows).
-  in->ns_per_samp = in->total_samps > 1 ? double(float(hdr.rh_range()) / float(in->total_samps - 1)) : 0.0;
-  in->ant_freq = DztAntennaFrequencyMHz(hdr.rh_antname());
+  in->ns_per_samp = in->total_samps > 1 ? double(float(h->time_window_ns) / float(in->total_samps - 1)) : 0.0;
+  in->ant_freq = h->frequency_mhz;
   if (DebugMode()) {
-    std::printf("header_bytes=%d num_hdrs=%d traces=%d samples=%ld range=%g\n", header_bytes, num_hdrs, traces,
-                in->total_samps, in->total_time);
+    std::printf("header_bytes=%d num_hdrs=%d traces=%ld samples=%ld range=%g\n", h->header_bytes, h->num_hdrs,
+                long(h->traces), in->total_samps, in->total_time);
     WaitKeyIsEsc();
   }
   return 0;
+}
+
+namespace {
+
+// GetDztChSubGrid16's statuses of the trace reader's: open, memory, no
+// readable traces, short read, end of file.
+constexpr int kGridStatusOfReader[6] = {0, 1, 6, 2, 2, 5};
+
+}  // namespace
+
+int ReadVelocityTraces(const std::string& name, int channel, int64_t first_trace, int64_t num_cols,
+                       int64_t num_rows, const GprGridView& grid) {
+  GprFileFacts facts;
+  const int rs = GetDztChannelFacts(name.c_str(), channel, &facts);
+  if (rs != 0 && DebugMode()) std::printf("ReadOneDztHeader() return %d\n", rs);
+  if (!DztHeaderUsable(rs)) return 8;
+  if (facts.bits_per_sample != 16) return 7;
+  if (num_rows < facts.samples) return 4;
+  if (first_trace < 0 || num_cols < 0 || first_trace + num_cols > facts.traces) return 10;
+  GprTraceReader reader;
+  int status = reader.Open(name.c_str(), facts);
+  if (status == 0) {
+    reader.Seek(first_trace);
+    status = reader.ReadGrid(grid, 0, num_cols);
+  }
+  return status >= 0 && status < 6 ? kGridStatusOfReader[status] : 2;
 }
 
 void MarkVelocityTraces(GprGrid<uint16_t>& grid) {

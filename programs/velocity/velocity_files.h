@@ -35,6 +35,15 @@ int VelocityRecognise(CmdFrame& f, const std::string& name, VelocitySettings* in
 // samples, element type, time window, sample interval and antenna frequency.
 int VelocityReadHeader(CmdFrame& f, const std::string& name, int channel, VelocitySettings* in);
 
+// Traces first_trace.. of `channel` of a DZT file into the first num_cols
+// columns of `grid` (16-bit samples, num_rows of them at least as many as
+// a trace holds), read with the library's trace reader.  Status of
+// GetDztChSubGrid16Msg: 8 the channel's header, 7 no 16-bit samples, 4 too
+// few rows, 10 traces the channel does not hold, 1 open, 6 memory, 2 a
+// short read, 5 the end of the file.
+int ReadVelocityTraces(const std::string& name, int channel, int64_t first_trace, int64_t num_cols,
+                       int64_t num_rows, const GprGridView& grid);
+
 // Marker words of a trace: 0xFFFF, then 0xE800 unless the moveout left the
 // trace empty (kVelMutedMark stays).
 void MarkVelocityTraces(GprGrid<uint16_t>& grid);

@@ -160,13 +160,14 @@ std::vector<FuzzSeed> HdSeeds() {
                      "TOTAL TIME WINDOW = 1e10", "NOMINAL FREQUENCY = 1e23", "SURVEY MODE = x"};
   seeds.push_back({"hd_values_beyond_int", MakeHdText(beyond)});
   const SsHdLayout layouts[] = {SsHdLayout::kLabelled, SsHdLayout::kCompact, SsHdLayout::kDoubleSpaced};
-  const double gains[] = {-3.0, 0.0, 6.0};
+  GprHeaderValues v = MakeHeaderValues();
+  v.source_filename = "LINE1.DT1";
+  v.traces_per_sec = 16.0, v.meters_per_mark = 1.0;
+  v.gain_pts = {-3.0, 0.0, 6.0};
   int k = 0;
   for (SsHdLayout layout : layouts) {
     std::string path = FuzzWorkDir() + "/seed.hd";
-    if (SaveSsHdFile(24, 6, 99, 50, 256, 12, 80, 0.0, 4.9, 0.1, "m", 250.0, 1.0, 400.0, 16, "Reflection",
-                     "step 1\nstep 2\n", path.c_str(), "LINE1.DT1", "JOB 3", "title one", "title two", 16.0,
-                     1.0, 3, gains, layout) == 0)
+    if (SaveSsHdFile(v, path.c_str(), layout) == 0)
       seeds.push_back({"hd_saved_" + std::to_string(k++), FileBytes(path)});
   }
   return seeds;

@@ -59,14 +59,25 @@ void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
 
 class DztBuilders : public testing::TestWithParam<BuildCase> {};
 
+// A 512-sample 16-bit header's values with the given variable part.
+DztHeaderValues Values512(const std::string& text, const std::vector<float>& gains, const std::vector<uint8_t>& hist,
+                          const DztDateStruct& created) {
+  DztHeaderValues v;
+  v.rh_nsamp = 512, v.rh_bits = 16, v.rh_zero = int16_t(0x8000);
+  v.rh_sps = 32.0f, v.rh_spm = 20.0f, v.rh_mpm = 1.0f, v.rh_range = 50.0f, v.rh_npass = 1;
+  v.rh_epsr = 9.0f, v.rh_depth = 2.5f, v.rh_dtype = DZT_DTYPE_U16;
+  v.antname = "3101D", v.name = "LINE01", v.text = text;
+  v.rg_values = gains, v.proc_hist = hist;
+  v.create_date = created;
+  return v;
+}
+
 DztHdr Build(const BuildCase& c, const std::string& text, const std::vector<uint8_t>& hist,
              const std::vector<float>& gains) {
   DztHdr h;
   DztDateStruct created{5, 6, 7, 8, 9, 10};
   if (c.typed)
-    SetDzt5xHeader(1, 512, 16, int16_t(0x8000), 32.0f, 20.0f, 1.0f, 0.0f, 50.0f, 1, 1, 9.0f, 0.0f, 2.5f,
-                   DZT_DTYPE_U16, "3101D", "LINE01", text.c_str(), uint16_t(c.points), gains.data(),
-                   uint16_t(hist.size()), hist.data(), &created, &h);
+    SetDzt5xHeader(Values512(text, gains, hist, created), &h);
   else
     SetDztHeaderNoType(1, 512, 16, int16_t(0x8000), 32.0f, 20.0f, 1.0f, 0.0f, 50.0f, 1, 1, 9.0f, 0.0f, 2.5f,
                        "3101D", "LINE01", text.c_str(), uint16_t(c.points), gains.data(), uint16_t(hist.size()),
@@ -122,9 +133,16 @@ TEST(SetDzt5xHeader, SetsTheFixedFields) {
   DztHdr h;
   h.bytes.fill(0xAA);  // every byte is rewritten
   DztDateStruct created{5, 6, 7, 8, 9, 10};
-  float gains[2] = {1.0f, 20.0f};
-  SetDzt5xHeader(2, 500, 16, int16_t(0x8000), 64.0f, 20.0f, 1.0f, -2.0f, 50.0f, 3, 2, 9.0f, 0.5f, 2.5f,
-                 DZT_DTYPE_S16, "3101D(400MHz)XYZ", "LONGFILENAME", "t", 2, gains, 0, nullptr, &created, &h);
+  DztHeaderValues v;
+  v.hdr_num = 2;
+  v.rh_nsamp = 500, v.rh_bits = 16, v.rh_zero = int16_t(0x8000);
+  v.rh_sps = 64.0f, v.rh_spm = 20.0f, v.rh_mpm = 1.0f, v.rh_position = -2.0f, v.rh_range = 50.0f;
+  v.rh_npass = 3, v.rh_nchan = 2, v.rh_epsr = 9.0f, v.rh_top = 0.5f, v.rh_depth = 2.5f;
+  v.rh_dtype = DZT_DTYPE_S16;
+  v.antname = "3101D(400MHz)XYZ", v.name = "LONGFILENAME", v.text = "t";
+  v.rg_values = {1.0f, 20.0f};
+  v.create_date = created;
+  SetDzt5xHeader(v, &h);
   PinClockForTest(std::nullopt);
   EXPECT_EQ(h.rh_tag(), 0x01FF);
   EXPECT_EQ(h.rh_data(), 2048);
@@ -149,8 +167,11 @@ TEST(SetDzt5xHeader, SetsTheFixedFields) {
   for (size_t i = 140; i < DZT_HDR_BYTES; ++i) ASSERT_EQ(h.bytes[i], 0) << "byte " << i;
   EXPECT_EQ(h.rh_chksum(), DztHdrChecksum(h));
 
-  SetDzt5xHeader(5, 512, 8, 128, 0, 0, 0, 0, 10, 0, 5, 0, 0, 0, 0, nullptr, nullptr, nullptr, 0, nullptr, 0,
-                 nullptr, &created, &h);
+  DztHeaderValues five;
+  five.hdr_num = 5;
+  five.rh_nsamp = 512, five.rh_bits = 8, five.rh_zero = 128, five.rh_range = 10, five.rh_nchan = 5;
+  five.create_date = created;
+  SetDzt5xHeader(five, &h);
   EXPECT_EQ(h.rh_tag(), 0);
   EXPECT_EQ(h.rh_chanmask(), 0);
   EXPECT_EQ(h.rh_ntext(), 0);
@@ -160,9 +181,10 @@ TEST(SetDzt5xHeader, SetsTheFixedFields) {
 DztHdr BuiltHeader(int points, const std::string& text, const std::vector<uint8_t>& hist) {
   std::vector<float> gains(size_t(points), 3.0f);
   DztHdr h;
-  DztDateStruct created{};
-  SetDzt5xHeader(1, 512, 16, int16_t(0x8000), 32, 20, 1, 0, 50, 1, 1, 9, 0, 0, DZT_DTYPE_U16, "ANT", "NAME",
-                 text.c_str(), uint16_t(points), gains.data(), uint16_t(hist.size()), hist.data(), &created, &h);
+  DztHeaderValues v = Values512(text, gains, hist, DztDateStruct{});
+  v.rh_depth = 0;
+  v.antname = "ANT", v.name = "NAME";
+  SetDzt5xHeader(v, &h);
   return h;
 }
 

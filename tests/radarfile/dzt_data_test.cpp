@@ -247,9 +247,13 @@ TEST(GetDztChSubImage8, RefusesBadRequests) {
 // ---------------------------------------------------------------- writer
 DztHdr WriterHeader(int samples, int bits) {
   DztHdr h;
-  DztDateStruct d{};
-  SetDzt5xHeader(1, uint16_t(samples), uint16_t(bits), int16_t(1 << (bits - 1)), 32, 20, 1, 0, 50.0f, 1, 1, 9, 0,
-                 0, DZT_DTYPE_U16, "ANT", "OUT", "text", 0, nullptr, 0, nullptr, &d, &h);
+  DztHeaderValues v;
+  v.rh_nsamp = uint16_t(samples), v.rh_bits = uint16_t(bits), v.rh_zero = int16_t(1 << (bits - 1));
+  v.rh_sps = 32, v.rh_spm = 20, v.rh_mpm = 1, v.rh_range = 50.0f, v.rh_npass = 1, v.rh_epsr = 9;
+  v.rh_dtype = DZT_DTYPE_U16;
+  v.antname = "ANT", v.name = "OUT", v.text = "text";
+  v.create_date = DztDateStruct{};
+  SetDzt5xHeader(v, &h);
   return h;
 }
 

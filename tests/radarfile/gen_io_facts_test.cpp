@@ -48,8 +48,9 @@ DztFixture Dzt(std::function<void(DztFixture&)> edit) {
 
 std::string WriteSegy(const TempDir& d, bool big_endian, int format, int samples, int traces) {
   SegyReelHdr reel;
-  SetSgyFileHeader(1, 2, 2024, traces, samples, 0, 10, 0, 1, 0.1, "m", 100, 1, 100, 1, "Reflection", nullptr,
-                   nullptr, "JOB", "T1", "T2", "SRC", 0, 0, 0, nullptr, format, &reel);
+  GprHeaderValues v = MakeHeaderValues();
+  v.num_traces = traces, v.num_samples = samples, v.total_time_ns = 10;
+  SetSgyFileHeader(v, nullptr, format, &reel);
   reel.SetI16(kSgySampleInterval, 100);
   std::vector<SegyTestTrace> t(static_cast<size_t>(traces));
   for (int k = 0; k < traces; ++k) {
@@ -79,6 +80,35 @@ TEST_P(FileFactsTable, DescribesTheLayout) {
   EXPECT_EQ(f.byte_order, e.byte_order);
   EXPECT_DOUBLE_EQ(f.time_window_ns, e.window);
   EXPECT_EQ(f.trace_bytes, f.trace_header_bytes + int64_t(f.samples) * DataElementBytes(f.data_type));
+}
+
+// The facts keep what recognition found before the format's header reader
+// refined it, and recognition alone (GetGprFileLayout) finds the same:
+// both are what GetGprFileType reports of the file.
+TEST_P(FileFactsTable, KeepTheLayoutRecognitionFound) {
+  TempDir d;
+  const FactsCase& c = GetParam();
+  const std::string name = c.make(d);
+  GprFileLayout t;
+  ASSERT_EQ(GetGprFileType(&t.header_bytes, &t.num_hdrs, &t.trace_header_bytes, &t.samples, &t.channels,
+                           &t.num_traces, &t.data_type, &t.time_window, &t.format, name.c_str()),
+            0);
+  GprFileFacts described, recognised;
+  ASSERT_EQ(GetGprFileFacts(name.c_str(), c.channel, nullptr, &described), 0);
+  ASSERT_EQ(GetGprFileLayout(name.c_str(), &recognised), 0);
+  for (const GprFileFacts* f : {&described, &recognised}) {
+    const GprFileLayout& l = f->layout;
+    EXPECT_EQ(l.format, t.format);
+    EXPECT_EQ(l.header_bytes, t.header_bytes);
+    EXPECT_EQ(l.num_hdrs, t.num_hdrs);
+    EXPECT_EQ(l.trace_header_bytes, t.trace_header_bytes);
+    EXPECT_EQ(l.samples, t.samples);
+    EXPECT_EQ(l.channels, t.channels);
+    EXPECT_EQ(l.num_traces, t.num_traces);
+    EXPECT_EQ(l.data_type, t.data_type);
+    EXPECT_EQ(l.time_window, t.time_window);
+  }
+  EXPECT_EQ(recognised.storage_format, t.format);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,6 +186,87 @@ TEST(GetGprFileFacts, RefusesAChannelTheFileDoesNotHave) {
   EXPECT_EQ(GetGprFileFacts(name.c_str(), -1, nullptr, &f), 4);
 }
 
+// One channel's header gives the same layout and survey values as the
+// file's facts of that channel; its status is the header reader's.
+struct ChannelFactsCase {
+  std::string name;
+  std::function<void(DztFixture&)> edit;
+  int channel;
+  int status;
+};
+void PrintTo(const ChannelFactsCase& c, std::ostream* os) { *os << c.name; }
+class DztChannelFacts : public ::testing::TestWithParam<ChannelFactsCase> {};
+
+TEST_P(DztChannelFacts, AgreeWithTheFileFactsOfTheChannel) {
+  TempDir d;
+  const ChannelFactsCase& c = GetParam();
+  const std::string name = WriteDzt(d, Dzt(c.edit));
+  GprFileFacts whole, one;
+  ASSERT_EQ(GetGprFileFacts(name.c_str(), c.channel, nullptr, &whole), 0);
+  EXPECT_EQ(GetDztChannelFacts(name.c_str(), c.channel, &one), c.status);
+  EXPECT_EQ(one.header_status, c.status);
+  EXPECT_EQ(one.storage_format, DZT);
+  EXPECT_EQ(one.channel, c.channel);
+  EXPECT_EQ(one.channels, whole.channels);
+  EXPECT_EQ(one.header_bytes, whole.header_bytes);
+  EXPECT_EQ(one.data_type, whole.data_type);
+  EXPECT_EQ(one.bits_per_sample, whole.bits_per_sample);
+  EXPECT_EQ(one.samples, whole.samples);
+  EXPECT_EQ(one.traces, whole.traces);
+  EXPECT_EQ(one.data_offset, whole.data_offset);
+  EXPECT_EQ(one.trace_bytes, whole.trace_bytes);
+  EXPECT_EQ(one.traces_held, whole.traces_held);
+  EXPECT_DOUBLE_EQ(one.time_window_ns, whole.time_window_ns);
+  EXPECT_EQ(one.antenna_name, whole.antenna_name);
+  EXPECT_EQ(one.history, whole.history);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, DztChannelFacts,
+    ::testing::Values(
+        ChannelFactsCase{"FirstOfOne", [](DztFixture& s) { s.antname = "3101D"; }, 0, 0},
+        ChannelFactsCase{"SecondOfThree8Bit", [](DztFixture& s) { s.channels = 3, s.bits = 8; }, 1, 0},
+        // The reader sums a 1024-byte header, which older files do not hold
+        // whole: the checksum warns.
+        ChannelFactsCase{"OlderHeaders", [](DztFixture& s) { s.header_bytes = 512, s.channels = 2; }, 1, 10},
+        ChannelFactsCase{"SecondSigned32AfterExtendedHeader",
+                         [](DztFixture& s) { s.channels = 2, s.bits = 32, s.extended_header_kb = 8; }, 1, 0},
+        ChannelFactsCase{"ChecksumWarning", [](DztFixture& s) { s.valid_checksum = false; }, 0, 10},
+        ChannelFactsCase{"ModifiedSampleCount", [](DztFixture& s) { s.samples = 100; }, 0, 11}),
+    [](const ::testing::TestParamInfo<ChannelFactsCase>& i) { return i.param.name; });
+
+TEST(GetDztChannelFacts, ReportsTheHeaderReadersFailure) {
+  TempDir d;
+  const std::string name = WriteDzt(d, Dzt([](DztFixture& s) { s.channels = 2; }));
+  GprFileFacts f;
+  EXPECT_EQ(GetDztChannelFacts(name.c_str(), 2, &f), 4);
+  EXPECT_EQ(f.header_status, 4);
+  EXPECT_EQ(f.channels, 2);
+  EXPECT_EQ(f.samples, 0);
+  EXPECT_EQ(GetDztChannelFacts(d.File("NONE.DZT").c_str(), 0, &f), 2);
+  const std::string wide = WriteDzt(d, Dzt([](DztFixture& s) { s.bits = 24; }), "WIDE.DZT");
+  EXPECT_EQ(GetDztChannelFacts(wide.c_str(), 0, &f), 5);
+  EXPECT_EQ(GetDztChannelFacts(name.c_str(), 0, nullptr), 1);
+}
+
+TEST(GetGprFileLayout, StopsAtRecognition) {
+  TempDir d;
+  // 24-bit samples: recognised as a modified DZT file, whose header the
+  // DZT header reader then refuses.
+  const std::string name = WriteDzt(d, Dzt([](DztFixture& s) { s.bits = 24; }));
+  GprFileFacts f;
+  EXPECT_EQ(GetGprFileFacts(name.c_str(), 0, nullptr, &f), 3);
+  EXPECT_EQ(f.header_status, 5);
+  EXPECT_EQ(GetGprFileLayout(name.c_str(), &f), 0);
+  EXPECT_EQ(f.storage_format, MOD_DZT);
+  EXPECT_EQ(f.layout.format, MOD_DZT);
+  EXPECT_EQ(f.header_status, 0);
+  EXPECT_EQ(f.type_status, 0);
+  EXPECT_EQ(GetGprFileLayout(d.File("NONE.DZT").c_str(), &f), 2);
+  EXPECT_EQ(f.type_status, 2);
+  EXPECT_EQ(GetGprFileLayout(nullptr, &f), 1);
+}
+
 TEST(GetGprFileFacts, ReportsTheReaderThatFailed) {
   TempDir d;
   GprFileFacts f;
@@ -204,10 +315,15 @@ TEST(GetGprFileFacts, TakesTheSurveyValuesOfTheHdFile) {
 TEST(GetGprFileFacts, TakesTheSurveyValuesOfTheSegyCards) {
   TempDir d;
   SegyReelHdr reel;
-  ASSERT_EQ(SetSgyFileHeader(1, 2, 2024, 3, 20, 4, 10, 2.0, 8.0, 0.5, "m", 400, 0.75, 100, 16, "Reflection",
-                             "band-pass\n", nullptr, "JOB", "T1", "T2", "SRC", 0, 2.5, 0, nullptr, kSgyFormatInt16,
-                             &reel),
-            0);
+  GprHeaderValues v;
+  v.day = 1, v.month = 2, v.year = 2024;
+  v.num_traces = 3, v.num_samples = 20, v.time_zero_sample = 4, v.total_time_ns = 10;
+  v.start_pos = 2.0, v.final_pos = 8.0, v.step_size = 0.5, v.pos_units = "m";
+  v.ant_freq = 400, v.ant_sep = 0.75, v.pulser_voltage = 100, v.num_stacks = 16;
+  v.survey_mode = "Reflection", v.proc_hist = "band-pass\n", v.source_filename = "SRC";
+  v.job_number = "JOB", v.title1 = "T1", v.title2 = "T2";
+  v.meters_per_mark = 2.5;
+  ASSERT_EQ(SetSgyFileHeader(v, nullptr, kSgyFormatInt16, &reel), 0);
   std::vector<SegyTestTrace> t(3);
   for (int k = 0; k < 3; ++k) t[size_t(k)].samples = SegyTestSamples(kSgyFormatInt16, 20, k);
   WriteSegyTestFile(d.File("C.SGY"), reel, t, kSgyFormatInt16, true);

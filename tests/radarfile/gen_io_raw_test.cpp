@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -237,6 +239,46 @@ TEST(GetSubImage8, RefusesBadRequests) {
         << c.what;
   EXPECT_EQ(GetSubImage8(f.c_str(), ELEM_S16, 0, 0, 0, 0, 0, 0, 3, 0, 0, 512, 4, 10, nullptr), 7);
   EXPECT_EQ(GetSubImage8(dir.File("none").c_str(), ELEM_S16, 0, 0, 0, 0, 0, 0, 3, 0, 0, 512, 4, 10, &img), 1);
+}
+
+// The file header of a raw file is its first bytes, whole or not at all.
+TEST(ReadRawFileHeader, GivesTheFirstBytesWholeOrAStatus) {
+  TempDir dir;
+  std::vector<uint8_t> bytes(300);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + 1);
+  WriteFileBytes(dir.File("raw.dat"), bytes);
+  struct Case {
+    const char* what;
+    std::string file;
+    int64_t bytes;
+    int status;
+    size_t size;
+  };
+  const Case cases[] = {
+      {"no header", dir.File("raw.dat"), 0, 0, 0},
+      {"part of the file", dir.File("raw.dat"), 64, 0, 64},
+      {"the whole file", dir.File("raw.dat"), 300, 0, 300},
+      {"longer than the file", dir.File("raw.dat"), 301, 2, 0},
+      {"no such file", dir.File("none.dat"), 16, 1, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> header(5, 0xEE);
+    EXPECT_EQ(ReadRawFileHeader(c.file.c_str(), c.bytes, &header), c.status) << c.what;
+    ASSERT_EQ(header.size(), c.size) << c.what;
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), bytes.begin())) << c.what;
+  }
+}
+
+TEST(ReadRawFileHeader, RefusesAHeaderBeyondTheMemory) {
+  TempDir dir;
+  WriteFileBytes(dir.File("raw.dat"), std::vector<uint8_t>(size_t(3) << 20, 1));
+  setenv("GPR_MEMORY_MB", "2", 1);
+  std::vector<uint8_t> header;
+  const int over = ReadRawFileHeader(dir.File("raw.dat").c_str(), int64_t(3) << 20, &header);
+  const int under = ReadRawFileHeader(dir.File("raw.dat").c_str(), int64_t(1) << 20, &header);
+  unsetenv("GPR_MEMORY_MB");
+  EXPECT_EQ(over, 3);
+  EXPECT_EQ(under, 0);
 }
 
 }  // namespace

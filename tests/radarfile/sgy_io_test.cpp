@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fixtures.h"
 #include "radarfile.h"
 #include "segy_builder.h"
 #include "testsupport.h"
@@ -25,32 +26,21 @@ std::string CardPrefix(int k) {
   return buf;
 }
 
-// The arguments of SetSgyFileHeader, with values a test changes one by one.
-struct ReelArgs {
-  int day = 25, month = 12, year = 97;
-  long traces = 3, samples = 512, time_zero = 10;
-  int window_ns = 100;
-  double start = 0.5, final_pos = 2.5, step = 1.0;
-  const char* units = "metres";
-  double freq = 200.0, sep = 1.25, volts = 400.7;
-  int stacks = 64;
-  const char* mode = "Reflection";
-  const char* hist = "WAVEWORK v. 1.02: dewow\n";
+// The values SetSgyFileHeader writes, which a test changes one by one,
+// with the comment text and the sample format it takes beside them.
+struct ReelJob {
+  GprHeaderValues v = [] {
+    GprHeaderValues v = MakeHeaderValues();
+    v.num_traces = 3;
+    v.pulser_voltage = 400.7;
+    v.proc_hist = "WAVEWORK v. 1.02: dewow\n";
+    v.source_filename = "LINE1.DT1";
+    return v;
+  }();
   const char* text = nullptr;
-  const char* job = "JOB17";
-  const char* title1 = "LINE A";
-  const char* title2 = "North field";
-  const char* source = "LINE1.DT1";
-  double tps = 0.0, mpm = 0.0;
-  int num_gain = 0;
-  const double* gain = nullptr;
   int format = 3;
 
-  int Build(SegyReelHdr* h) const {
-    return SetSgyFileHeader(day, month, year, traces, samples, time_zero, window_ns, start,
-                            final_pos, step, units, freq, sep, volts, stacks, mode, hist, text,
-                            job, title1, title2, source, tps, mpm, num_gain, gain, format, h);
-  }
+  int Build(SegyReelHdr* h) const { return SetSgyFileHeader(v, text, format, h); }
 };
 
 // Text of card k after its prefix, without trailing blanks.
@@ -86,10 +76,10 @@ class SegyRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 TEST_P(SegyRoundTrip, WrittenFileReadsBackHeadersAndSamples) {
   const RoundTripCase c = GetParam();
   TempDir t;
-  ReelArgs a;
+  ReelJob a;
   a.format = c.format;
-  a.samples = 40;
-  a.window_ns = 39;  // 1000 ps per sample
+  a.v.num_samples = 40;
+  a.v.total_time_ns = 39;  // 1000 ps per sample
   SegyReelHdr reel;
   ASSERT_EQ(a.Build(&reel), 0);
   std::vector<SegyTestTrace> traces(3);
@@ -141,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, SegyRoundTrip,
 
 TEST(SetSgyFileHeader, WritesTheFormatCodeOfTheSamples) {
   for (int fmt : {3, 2, 5}) {
-    ReelArgs a;
+    ReelJob a;
     a.format = fmt;
     SegyReelHdr h;
     ASSERT_EQ(a.Build(&h), 0);
@@ -153,8 +143,8 @@ TEST(SetSgyFileHeader, WritesTheFormatCodeOfTheSamples) {
 
 TEST(ReadSegyReelHdr, ByteOrderFormatAndTraceCount) {
   TempDir t;
-  ReelArgs a;
-  a.samples = 10;
+  ReelJob a;
+  a.v.num_samples = 10;
   SegyReelHdr reel;
   ASSERT_EQ(a.Build(&reel), 0);
   struct Case {
@@ -192,7 +182,7 @@ TEST(ReadSegyReelHdr, ByteOrderFormatAndTraceCount) {
 
 TEST(ReadSegyReelHdr, BigEndianHeaderIsReversedExceptTheCards) {
   TempDir t;
-  ReelArgs a;
+  ReelJob a;
   SegyReelHdr reel;
   ASSERT_EQ(a.Build(&reel), 0);
   reel.SetI32(kSgyLineNumber, 0x01020304);
@@ -216,8 +206,8 @@ TEST(ReadSegyReelHdr, BigEndianHeaderIsReversedExceptTheCards) {
 
 TEST(ReadSegyReelHdr, ZeroSamplesPerTraceIsAnErrorNotADivision) {
   TempDir t;
-  ReelArgs a;
-  a.samples = 0;
+  ReelJob a;
+  a.v.num_samples = 0;
   SegyReelHdr reel;
   ASSERT_EQ(a.Build(&reel), 0);
   std::vector<uint8_t> bytes(kSegyReelHdrBytes + size_t(1000), 0);
@@ -329,11 +319,10 @@ TEST(GetSegyTrace, NullArgumentsAndShortReads) {
 
 TEST(SetSgyFileHeader, CardsAndBinaryFields) {
   const double gain[13] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
-  ReelArgs a;
-  a.num_gain = 13;
-  a.gain = gain;
-  a.tps = 12.5;
-  a.hist = "first step\r\nsecond step\r\n";
+  ReelJob a;
+  a.v.gain_pts.assign(gain, gain + 13);
+  a.v.traces_per_sec = 12.5;
+  a.v.proc_hist = "first step\r\nsecond step\r\n";
   SegyReelHdr h;
   ASSERT_EQ(a.Build(&h), 0);
   const std::vector<std::string> cards = {
@@ -388,7 +377,7 @@ TEST(SetSgyFileHeader, CardsAndBinaryFields) {
   EXPECT_EQ(ExtText(h, kSgyExtSurveyMode, 20), "Reflection");
   EXPECT_FLOAT_EQ(h.F32(kSgyExtFrequency), 200.0f);
 
-  ReelArgs none;
+  ReelJob none;
   ASSERT_EQ(none.Build(&h), 0);
   EXPECT_EQ(h.I16(kSgyGainRecovered), 2);
   EXPECT_EQ(h.I16(kSgyAmpRecovery), 1);
@@ -399,8 +388,8 @@ TEST(SetSgyFileHeader, MeasurementSystemFromUnits) {
   const std::pair<const char*, int> cases[] = {{"Meters", 1}, {"METRES", 1}, {"FEET", 2},
                                                {"inches", 2}, {"cm", 0},     {nullptr, 0}};
   for (const auto& [units, code] : cases) {
-    ReelArgs a;
-    a.units = units;
+    ReelJob a;
+    a.v.pos_units = units != nullptr ? units : "";
     SegyReelHdr h;
     ASSERT_EQ(a.Build(&h), 0);
     EXPECT_EQ(h.I16(kSgyMeasurementSystem), code) << (units ? units : "null");
@@ -408,10 +397,10 @@ TEST(SetSgyFileHeader, MeasurementSystemFromUnits) {
 }
 
 TEST(SetSgyFileHeader, TextArgumentsSupplyTitlesWhenTitleOneIsEmpty) {
-  ReelArgs a;
-  a.title1 = "";
+  ReelJob a;
+  a.v.title1 = "";
   a.text = "Comment one\r\nComment two\nComment three";
-  a.job = nullptr;
+  a.v.job_number = "";
   SegyReelHdr h;
   ASSERT_EQ(a.Build(&h), 0);
   EXPECT_EQ(CardText(h, 1), "");
@@ -427,10 +416,10 @@ TEST(SetSgyFileHeader, LeavesItsTextArgumentsUnchanged) {
   char units[] = "Meters";
   char hist[] = "step one\r\nstep two\r\n";
   char text[] = "a\r\nb\n";
-  ReelArgs a;
-  a.units = units;
-  a.hist = hist;
-  a.title1 = "";
+  ReelJob a;
+  a.v.pos_units = units;
+  a.v.proc_hist = hist;
+  a.v.title1 = "";
   a.text = text;
   SegyReelHdr h;
   ASSERT_EQ(a.Build(&h), 0);
@@ -451,16 +440,15 @@ TEST(SetSgyFileHeader, CardsAreCutAndNothingIsWrittenPastTheHeader) {
   std::string long_hist;
   for (int i = 0; i < 60; ++i) long_hist += std::string(90, char('a' + i % 26)) + "\n";
   std::string long_name(300, 'N');
-  ReelArgs a;
-  a.num_gain = int(gain.size());
-  a.gain = gain.data();
-  a.hist = long_hist.c_str();
-  a.source = long_name.c_str();
-  a.job = "JOB-NUMBER-TOO-LONG";
+  ReelJob a;
+  a.v.gain_pts = gain;
+  a.v.proc_hist = long_hist.c_str();
+  a.v.source_filename = long_name.c_str();
+  a.v.job_number = "JOB-NUMBER-TOO-LONG";
   std::string t1(100, 'T'), t2(100, 'U');
-  a.title1 = t1.c_str();
-  a.title2 = t2.c_str();
-  a.mode = "A survey mode name longer than twenty";
+  a.v.title1 = t1.c_str();
+  a.v.title2 = t2.c_str();
+  a.v.survey_mode = "A survey mode name longer than twenty";
   ASSERT_EQ(a.Build(&g.h), 0);
   for (uint8_t b : g.guard) ASSERT_EQ(b, 0xA5);
   for (int k = 1; k <= 40; ++k) EXPECT_EQ(std::string(g.h.Card(k), 4), CardPrefix(k));
@@ -477,9 +465,9 @@ TEST(SetSgyFileHeader, CardsAreCutAndNothingIsWrittenPastTheHeader) {
 
 TEST(SetSgyFileHeader, HistoryLinesAreCutAt74AndCrLfLeavesNoStrayCharacters) {
   std::string hist = std::string(80, 'h') + "\r\nsecond\r\n";
-  ReelArgs a;
-  a.hist = hist.c_str();
-  a.source = nullptr;
+  ReelJob a;
+  a.v.proc_hist = hist.c_str();
+  a.v.source_filename = "";
   SegyReelHdr h;
   ASSERT_EQ(a.Build(&h), 0);
   EXPECT_EQ(CardText(h, 18), std::string(74, 'h'));
@@ -488,9 +476,9 @@ TEST(SetSgyFileHeader, HistoryLinesAreCutAt74AndCrLfLeavesNoStrayCharacters) {
 }
 
 TEST(SetSgyFileHeader, TitleTwoStaysClearOfTheRevisionFields) {
-  ReelArgs a;
+  ReelJob a;
   std::string t2(60, 'X');
-  a.title2 = t2.c_str();
+  a.v.title2 = t2.c_str();
   SegyReelHdr h;
   ASSERT_EQ(a.Build(&h), 0);
   EXPECT_EQ(ExtText(h, kSgyExtTitle2, 20), std::string(19, 'X'));
@@ -513,9 +501,9 @@ TEST(SetSgyFileHeader, SampleIntervalAndRefusals) {
       {512, 100, 0, 3, 0},   {512, 100, 6, 3, 0},
   };
   for (const Case& c : cases) {
-    ReelArgs a;
-    a.samples = c.samples;
-    a.window_ns = c.window;
+    ReelJob a;
+    a.v.num_samples = c.samples;
+    a.v.total_time_ns = c.window;
     a.format = c.format;
     SegyReelHdr h;
     std::memset(h.b, 0x5A, sizeof h.b);
@@ -532,10 +520,10 @@ TEST(SetSgyFileHeader, SampleIntervalAndRefusals) {
 }
 
 TEST(SetSgyFileHeader, ExtensionCountsSaturate) {
-  ReelArgs a;
-  a.traces = 100000;
-  a.stacks = -70000;
-  a.volts = 1e12;
+  ReelJob a;
+  a.v.num_traces = 100000;
+  a.v.num_stacks = -70000;
+  a.v.pulser_voltage = 1e12;
   SegyReelHdr h;
   ASSERT_EQ(a.Build(&h), 0);
   EXPECT_EQ(h.I16(kSgyExtTraces), 32767);
@@ -679,7 +667,7 @@ const char kGoldenReelListing[] =
 TEST(PrintSegyReelHdr, GoldenListingOfABigEndianFile) {
   BatchGuard batch;
   TempDir t;
-  ReelArgs a;
+  ReelJob a;
   SegyReelHdr reel;
   ASSERT_EQ(a.Build(&reel), 0);
   WriteSegyTestFile(t.File("LINE.SGY"), reel, {}, 3, true);

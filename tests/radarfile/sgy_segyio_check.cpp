@@ -29,10 +29,14 @@ TEST_P(SegyioCheck, SegyioReadsTheSuitesLittleEndianFile) {
   const int samples = 50, ntraces = 4;
   SegyReelHdr reel;
   std::string long_title(60, 'W');
-  ASSERT_EQ(SetSgyFileHeader(25, 12, 97, ntraces, samples, 3, 49, 0.0, 1.5, 0.5, "metres", 250.0,
-                             1.0, 400.0, 32, "Reflection", "dewow\n", nullptr, "J1", "Line A",
-                             long_title.c_str(), "LINE.DT1", 0.0, 0.0, 0, nullptr, format, &reel),
-            0);
+  GprHeaderValues v;
+  v.day = 25, v.month = 12, v.year = 97;
+  v.num_traces = ntraces, v.num_samples = samples, v.time_zero_sample = 3, v.total_time_ns = 49;
+  v.start_pos = 0.0, v.final_pos = 1.5, v.step_size = 0.5, v.pos_units = "metres";
+  v.ant_freq = 250.0, v.ant_sep = 1.0, v.pulser_voltage = 400.0, v.num_stacks = 32;
+  v.survey_mode = "Reflection", v.proc_hist = "dewow\n", v.source_filename = "LINE.DT1";
+  v.job_number = "J1", v.title1 = "Line A", v.title2 = long_title;
+  ASSERT_EQ(SetSgyFileHeader(v, nullptr, format, &reel), 0);
   std::vector<SegyTestTrace> traces(ntraces);
   for (int i = 0; i < ntraces; ++i) {
     SetSgyTraceHeader(i + 1, 1.0, 2.5, 0.5 * i, 0, samples, 1000, &traces[size_t(i)].hdr);

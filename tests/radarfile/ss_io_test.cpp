@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "radarfile.h"
 #include "testsupport.h"
 
@@ -24,31 +25,9 @@ struct BatchGuard {
   ~BatchGuard() { SetBatchMode(false); }
 };
 
-// The arguments of SaveSsHdFile, with values a test changes one by one.
-struct HdArgs {
-  int day = 25, month = 12, year = 97;
-  long traces = 40000, samples = 512, time_zero = 10;
-  int window_ns = 100;
-  double start = 0.5, final_pos = 2.5, step = 1.0;
-  const char* units = "metres";
-  double freq = 200.0, sep = 1.25, volts = 400.0;
-  int stacks = 64;
-  const char* mode = "Reflection";
-  const char* hist = "step one\nstep two\n";
-  const char* source = nullptr;
-  const char* job = "JOB17";
-  const char* title1 = "LINE A";
-  const char* title2 = "North field";
-  double tps = 0.0, mpm = 0.0;
-  int num_gain = 0;
-  const double* gain = nullptr;
-
-  int Save(const std::string& path, SsHdLayout layout) const {
-    return SaveSsHdFile(day, month, year, traces, samples, time_zero, window_ns, start, final_pos,
-                        step, units, freq, sep, volts, stacks, mode, hist, path.c_str(), source,
-                        job, title1, title2, tps, mpm, num_gain, gain, layout);
-  }
-};
+int Save(const GprHeaderValues& v, const std::string& path, SsHdLayout layout) {
+  return SaveSsHdFile(v, path.c_str(), layout);
+}
 
 int ReadHd(const std::string& text, SsHdInfo* info, const TempDir& t) {
   WriteFileText(t.File("in.hd"), text);
@@ -70,8 +49,8 @@ class HdRoundTrip : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(HdRoundTrip, WrittenFileReadsBackTheSameRecord) {
   const LayoutCase& c = GetParam();
   TempDir t;
-  HdArgs a;
-  ASSERT_EQ(a.Save(t.File("LINE.HD"), c.layout), 0);
+  GprHeaderValues a = MakeHeaderValues();
+  ASSERT_EQ(Save(a, t.File("LINE.HD"), c.layout), 0);
   SsHdInfo info;
   InitSsHdInfo(&info);
   ASSERT_EQ(GetSsHdFile(0, &info, t.File("LINE.HD").c_str()), 0);
@@ -120,17 +99,16 @@ class HdGolden : public ::testing::TestWithParam<GoldenCase> {};
 TEST_P(HdGolden, FileTextIsExact) {
   const GoldenCase& c = GetParam();
   TempDir t;
-  HdArgs a;
-  a.job = "JOB-NUMBER-12";  // cut to 10 characters
+  GprHeaderValues a = MakeHeaderValues();
+  a.job_number = "JOB-NUMBER-12";  // cut to 10 characters
   a.title2 = "North\nfield";  // cut at the line feed
-  a.units = "";
-  a.source = "LINE1.DT1";
-  a.tps = 12.5;
-  a.mpm = 2.0;
-  a.num_gain = 15;
-  a.gain = kGain15;
-  a.hist = "dewow\r\nAGC";
-  ASSERT_EQ(a.Save(t.File("G.HD"), c.layout), 0);
+  a.pos_units = "";
+  a.source_filename = "LINE1.DT1";
+  a.traces_per_sec = 12.5;
+  a.meters_per_mark = 2.0;
+  a.gain_pts.assign(kGain15, kGain15 + 15);
+  a.proc_hist = "dewow\r\nAGC";
+  ASSERT_EQ(Save(a, t.File("G.HD"), c.layout), 0);
   EXPECT_EQ(ReadFileText(t.File("G.HD")), Dos(c.text));
 }
 
@@ -223,11 +201,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SaveSsHdFile, HistoryGetsOneLineEndOnlyWhenItLacksOne) {
   TempDir t;
-  HdArgs a;
-  a.job = a.title1 = a.title2 = nullptr;
+  GprHeaderValues a = MakeHeaderValues();
+  a.job_number = a.title1 = a.title2 = "";
   for (const char* hist : {"one\ntwo\n", "one\ntwo"}) {
-    a.hist = hist;
-    ASSERT_EQ(a.Save(t.File("h.hd"), SsHdLayout::kLabelled), 0);
+    a.proc_hist = hist;
+    ASSERT_EQ(Save(a, t.File("h.hd"), SsHdLayout::kLabelled), 0);
     std::string text = ReadFileText(t.File("h.hd"));
     EXPECT_EQ(text.substr(text.size() - 24), "= Reflection\r\none\r\ntwo\r\n") << hist;
   }
@@ -237,38 +215,27 @@ TEST(SaveSsHdFile, HistoryGetsOneLineEndOnlyWhenItLacksOne) {
 // only when the caller commits it.
 TEST(SaveSsHdFile, WritesIntoTheCallersOutput) {
   TempDir t;
-  HdArgs a;
-  ASSERT_EQ(a.Save(t.File("named.hd"), SsHdLayout::kCompact), 0);
+  GprHeaderValues a = MakeHeaderValues();
+  ASSERT_EQ(Save(a, t.File("named.hd"), SsHdLayout::kCompact), 0);
   OutputFile out;
   ASSERT_TRUE(out.Open(t.File("given.hd")));
-  ASSERT_EQ(SaveSsHdFile(a.day, a.month, a.year, a.traces, a.samples, a.time_zero, a.window_ns, a.start,
-                         a.final_pos, a.step, a.units, a.freq, a.sep, a.volts, a.stacks, a.mode, a.hist, out,
-                         a.source, a.job, a.title1, a.title2, a.tps, a.mpm, a.num_gain, a.gain,
-                         SsHdLayout::kCompact),
-            0);
+  ASSERT_EQ(SaveSsHdFile(a, out, SsHdLayout::kCompact), 0);
   EXPECT_FALSE(PathExists(t.File("given.hd")));
   ASSERT_TRUE(out.Commit());
   EXPECT_EQ(ReadFileText(t.File("given.hd")), ReadFileText(t.File("named.hd")));
   OutputFile closed;
-  EXPECT_EQ(SaveSsHdFile(a.day, a.month, a.year, a.traces, a.samples, a.time_zero, a.window_ns, a.start,
-                         a.final_pos, a.step, a.units, a.freq, a.sep, a.volts, a.stacks, a.mode, a.hist, closed,
-                         a.source, a.job, a.title1, a.title2, a.tps, a.mpm, a.num_gain, a.gain,
-                         SsHdLayout::kCompact),
-            2);
+  EXPECT_EQ(SaveSsHdFile(a, closed, SsHdLayout::kCompact), 2);
 }
 
 TEST(SaveSsHdFile, FailuresAreReported) {
-  HdArgs a;
-  EXPECT_EQ(SaveSsHdFile(1, 2, 3, 1, 1, 0, 1, 0, 0, 0, "m", 1, 1, 1, 1, "x", nullptr, nullptr,
-                         nullptr, nullptr, nullptr, nullptr, 0, 0, 0, nullptr,
-                         SsHdLayout::kLabelled),
-            1);
-  EXPECT_EQ(a.Save("/nonexistent-dir/x/LINE.HD", SsHdLayout::kLabelled), 2);
+  GprHeaderValues a = MakeHeaderValues();
+  EXPECT_EQ(SaveSsHdFile(a, nullptr, SsHdLayout::kLabelled), 1);
+  EXPECT_EQ(Save(a, "/nonexistent-dir/x/LINE.HD", SsHdLayout::kLabelled), 2);
   // A device that accepts the open but fails every write.
   if (PathExists("/dev/full")) {
     for (SsHdLayout layout :
          {SsHdLayout::kLabelled, SsHdLayout::kCompact, SsHdLayout::kDoubleSpaced})
-      EXPECT_EQ(a.Save("/dev/full", layout), 3);
+      EXPECT_EQ(Save(a, "/dev/full", layout), 3);
   }
   EXPECT_STREQ(SaveSsHdFileMsg[3], "SaveSsHdFile() ERROR: Short count from fwrite().");
 }
@@ -330,9 +297,9 @@ TEST(GetSsHdFile, DateJobAndTitleLines) {
 TEST(GetSsHdFile, JobNumber8000ReadsBackInEveryLayout) {
   for (SsHdLayout layout : {SsHdLayout::kLabelled, SsHdLayout::kCompact, SsHdLayout::kDoubleSpaced}) {
     TempDir t;
-    HdArgs a;
-    a.job = "8000";
-    ASSERT_EQ(a.Save(t.File("LINE.HD"), layout), 0);
+    GprHeaderValues a = MakeHeaderValues();
+    a.job_number = "8000";
+    ASSERT_EQ(Save(a, t.File("LINE.HD"), layout), 0);
     SsHdInfo info;
     InitSsHdInfo(&info);
     ASSERT_EQ(GetSsHdFile(0, &info, t.File("LINE.HD").c_str()), 0);

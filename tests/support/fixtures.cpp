@@ -168,3 +168,20 @@ void WriteDt1WithCompanionHd(const std::string& dt1_path, const Dt1Fixture& desc
   WriteFileBytes(dt1_path, MakeDt1File(desc));
   WriteFileText(CompanionHdName(dt1_path), MakeHdText(desc));
 }
+
+GprHeaderValues MakeHeaderValues() {
+  GprHeaderValues v;
+  v.day = 25, v.month = 12, v.year = 97;
+  v.num_traces = 40000, v.num_samples = 512, v.time_zero_sample = 10;
+  v.total_time_ns = 100;
+  v.start_pos = 0.5, v.final_pos = 2.5, v.step_size = 1.0;
+  v.pos_units = "metres";
+  v.ant_freq = 200.0, v.ant_sep = 1.25, v.pulser_voltage = 400.0;
+  v.num_stacks = 64;
+  v.survey_mode = "Reflection";
+  v.proc_hist = "step one\nstep two\n";
+  v.job_number = "JOB17";
+  v.title1 = "LINE A";
+  v.title2 = "North field";
+  return v;
+}

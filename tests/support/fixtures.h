@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dzt_io.h"
+#include "ss_io.h"
 
 // ---------------------------------------------------------------- DZT
 struct DztFixture {
@@ -69,3 +70,8 @@ struct SegyFixture {
 };
 
 std::vector<uint8_t> MakeSegyFile(const SegyFixture& desc);
+
+// ---------------------------------------------------------------- header values
+// The values an HD file or a SEG-Y reel header is written from: a sound
+// survey line with titles and a history, no gain points.
+GprHeaderValues MakeHeaderValues();

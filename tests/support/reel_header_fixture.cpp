@@ -11,11 +11,17 @@ const char* OrNull(const std::string& s) { return s.empty() ? nullptr : s.c_str(
 
 SegyReelHdr BuildReelHeader(const ReelHeaderFixture& s) {
   SegyReelHdr h;
-  int status = SetSgyFileHeader(
-      s.day, s.month, s.year, s.traces, s.samples, s.time_zero, s.window_ns, s.start, s.final_pos,
-      s.step, OrNull(s.units), s.freq, s.sep, s.volts, s.stacks, OrNull(s.mode), OrNull(s.hist),
-      OrNull(s.text), OrNull(s.job), OrNull(s.title1), OrNull(s.title2), OrNull(s.source), s.tps,
-      s.mpm, int(s.gain.size()), s.gain.empty() ? nullptr : s.gain.data(), kSgyFormatInt16, &h);
+  GprHeaderValues v;
+  v.day = s.day, v.month = s.month, v.year = s.year;
+  v.num_traces = s.traces, v.num_samples = s.samples, v.time_zero_sample = s.time_zero;
+  v.total_time_ns = s.window_ns;
+  v.start_pos = s.start, v.final_pos = s.final_pos, v.step_size = s.step, v.pos_units = s.units;
+  v.ant_freq = s.freq, v.ant_sep = s.sep, v.pulser_voltage = s.volts, v.num_stacks = s.stacks;
+  v.survey_mode = s.mode, v.proc_hist = s.hist, v.source_filename = s.source;
+  v.job_number = s.job, v.title1 = s.title1, v.title2 = s.title2;
+  v.traces_per_sec = s.tps, v.meters_per_mark = s.mpm;
+  v.gain_pts = s.gain;
+  int status = SetSgyFileHeader(v, OrNull(s.text), kSgyFormatInt16, &h);
   EXPECT_EQ(status, 0) << SetSgyFileHeaderMsg[status];
   return h;
 }

@@ -86,10 +86,14 @@ void TextToEbcdic(uint8_t* text, size_t n) {
 
 void WriteEbcdicSegyFile(const std::string& path, int traces, int samples) {
   SegyReelHdr reel;
-  EXPECT_EQ(SetSgyFileHeader(15, 6, 2024, 999, samples, 0, 10, 0.0, 7.0, 1.0, "m", 250.0, 0.5, 400.0, 1,
-                             "Reflection", "DEWOW APPLIED\n", nullptr, "J42", "NORTH LINE", "SECOND", "raw.sgy",
-                             0.0, 0.0, 0, nullptr, kSgyFormatInt16, &reel),
-            0);
+  GprHeaderValues v;
+  v.day = 15, v.month = 6, v.year = 2024;
+  v.num_traces = 999, v.num_samples = samples, v.total_time_ns = 10;
+  v.start_pos = 0.0, v.final_pos = 7.0, v.step_size = 1.0, v.pos_units = "m";
+  v.ant_freq = 250.0, v.ant_sep = 0.5, v.pulser_voltage = 400.0, v.num_stacks = 1;
+  v.survey_mode = "Reflection", v.proc_hist = "DEWOW APPLIED\n", v.source_filename = "raw.sgy";
+  v.job_number = "J42", v.title1 = "NORTH LINE", v.title2 = "SECOND";
+  EXPECT_EQ(SetSgyFileHeader(v, nullptr, kSgyFormatInt16, &reel), 0);
   reel.SetI16(kSgySampleInterval, 100);
   TextToEbcdic(reel.b, kSegyTextBytes);
   std::vector<SegyTestTrace> t(static_cast<size_t>(traces));

@@ -71,10 +71,16 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
                        std::to_string(p.frequency_mhz) + " MHz, " + std::to_string(p.velocity_m_ns) + " m/ns\n";
     float spm = p.trace_step_m > 0 ? float(1.0 / p.trace_step_m) : 0.0f;
     float epsr = float((0.2998 / p.velocity_m_ns) * (0.2998 / p.velocity_m_ns));
-    SetDzt5xHeader(c + 1, uint16_t(p.samples), uint16_t(opt.bits), int16_t(zero), 64.0f, spm,
-                   float(p.trace_step_m * p.tick_every), 0.0f, float(p.time_window_ns), 0, uint16_t(opt.channels),
-                   epsr, 0.0f, float(p.velocity_m_ns * p.time_window_ns / 2), dtype,
-                   "SYNTH", name.c_str(), text.c_str(), 0, nullptr, 0, nullptr, &created, &hdrs[size_t(c)]);
+    DztHeaderValues v;
+    v.hdr_num = c + 1;
+    v.rh_nsamp = uint16_t(p.samples), v.rh_bits = uint16_t(opt.bits), v.rh_zero = int16_t(zero);
+    v.rh_sps = 64.0f, v.rh_spm = spm, v.rh_mpm = float(p.trace_step_m * p.tick_every), v.rh_position = 0.0f;
+    v.rh_range = float(p.time_window_ns), v.rh_npass = 0, v.rh_nchan = uint16_t(opt.channels);
+    v.rh_epsr = epsr, v.rh_top = 0.0f, v.rh_depth = float(p.velocity_m_ns * p.time_window_ns / 2);
+    v.rh_dtype = dtype;
+    v.antname = "SYNTH", v.name = name, v.text = text;
+    v.create_date = created;
+    SetDzt5xHeader(v, &hdrs[size_t(c)]);
     if (opt.recent) {
       hdrs[size_t(c)].set_rh_data(uint16_t(kRecentDztHeaderKb));
       hdrs[size_t(c)].set_rh_chksum(DztHdrChecksum(hdrs[size_t(c)]));

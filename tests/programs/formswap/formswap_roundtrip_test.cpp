@@ -119,9 +119,13 @@ Written WriteDt1(const TempDir& dir) {
 Written WriteSegy(const TempDir& dir, const InputCase& c) {
   const int format = c.type == 2 ? kSgyFormatInt16 : kSgyFormatInt32;
   SegyReelHdr reel;
-  EXPECT_EQ(SetSgyFileHeader(1, 2, 2003, kTraces, kSamples, 0, 39, 0, 1, 0.1, "m", 250, 1, 400, 1, "Reflection",
-                             nullptr, nullptr, "J", "T1", "T2", "SRC", 0, 0, 0, nullptr, format, &reel),
-            0);
+  GprHeaderValues h;
+  h.day = 1, h.month = 2, h.year = 2003;
+  h.num_traces = kTraces, h.num_samples = kSamples, h.total_time_ns = 39;
+  h.start_pos = 0, h.final_pos = 1, h.step_size = 0.1, h.pos_units = "m";
+  h.ant_freq = 250, h.ant_sep = 1, h.pulser_voltage = 400, h.num_stacks = 1, h.survey_mode = "Reflection";
+  h.source_filename = "SRC", h.job_number = "J", h.title1 = "T1", h.title2 = "T2";
+  EXPECT_EQ(SetSgyFileHeader(h, nullptr, format, &reel), 0);
   TraceValues v = MakeValues(c.type, kTraces, kSamples, 2);
   std::vector<SegyTestTrace> traces(kTraces);
   for (int t = 0; t < kTraces; ++t) {

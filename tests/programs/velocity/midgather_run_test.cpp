@@ -1,6 +1,8 @@
 // MIDGATHER run end to end: the file checks, the output layout and report.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "velocity_test_util.h"
 
 namespace {
@@ -105,6 +107,64 @@ INSTANTIATE_TEST_SUITE_P(
                     CommandFileOutputCase{"ReportIsTheCommandFileInOtherCase", "stack.inf", "STACK", "STACK.DZT"},
                     CommandFileOutputCase{"DztIsTheCommandFile", "run.dzt", "RUN", "RUN.INF"}),
     [](const testing::TestParamInfo<CommandFileOutputCase>& i) { return std::string(i.param.name); });
+
+// The files after the first are recognised only; the kind of the second of
+// three decides the status, while the parameters are read or when its
+// traces are.
+struct SecondFileCase {
+  const char* name;
+  std::function<void(const std::string&)> write;  // writes off1.dzt
+  int status;
+  std::vector<std::string> texts;
+};
+void PrintTo(const SecondFileCase& c, std::ostream* os) { *os << c.name; }
+class MidgatherSecondFileTest : public testing::TestWithParam<SecondFileCase> {};
+
+std::function<void(const std::string&)> SecondDzt(const std::function<void(DztFixture&)>& edit) {
+  return [edit](const std::string& path) {
+    WriteVelocityDzt(path, [edit](DztFixture& d) {
+      d.range_ns = 20.0f;
+      edit(d);
+    });
+  };
+}
+
+TEST_P(MidgatherSecondFileTest, EndsWithTheStatusOfItsKind) {
+  const SecondFileCase& c = GetParam();
+  Lines lines(3);
+  std::remove(lines.dir.File(Lines::Name(1)).c_str());
+  c.write(lines.dir.File(Lines::Name(1)));
+  RunResult r = lines.Run(3, kSettings);
+  EXPECT_EQ(r.status, c.status) << r.out;
+  for (const std::string& text : c.texts) EXPECT_TRUE(Contains(r.out, text)) << text << "\n" << r.out;
+  EXPECT_EQ(FileSize(lines.dir.File("stack.DZT")) > 1024, c.status == 0);
+}
+
+const char* const kFileOneData = "MidgGetDataAsGrid16u() ERROR: Problem getting data from input file.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MidgatherSecondFileTest,
+    testing::Values(
+        SecondFileCase{"Dzt16Bit", SecondDzt([](DztFixture&) {}), 0, {}},
+        SecondFileCase{"FirstOfTwoChannels", SecondDzt([](DztFixture& d) { d.channels = 2; }), 0, {}},
+        SecondFileCase{"ChecksumIsNotLookedAt", SecondDzt([](DztFixture& d) { d.valid_checksum = false; }), 0, {}},
+        SecondFileCase{"Dzt8BitIsRefusedWhenRead", SecondDzt([](DztFixture& d) { d.bits = 8; }), 5,
+                       {"file #1: GetDztChSubGrid16() Error: Data do not consist of 16-bit samples.", kFileOneData}},
+        SecondFileCase{"Modified24BitIsRefusedWhenRead", SecondDzt([](DztFixture& d) { d.bits = 24; }), 5,
+                       {"file #1: GetDztChSubGrid16() Error: Error value returned by ReadFirstDztHeader().",
+                        kFileOneData}},
+        SecondFileCase{"FiveChannelsAreRefusedWhenRead", SecondDzt([](DztFixture& d) { d.channels = 5; }), 5,
+                       {"file #1: GetDztChSubGrid16() Error: Error value returned by ReadFirstDztHeader().",
+                        kFileOneData}},
+        SecondFileCase{"OtherSampleCount", SecondDzt([](DztFixture& d) { d.samples = 128; }), 1,
+                       {"MidgGetParameters() ERROR: All files must have the same number of samples/trace."}},
+        SecondFileCase{"Dt1",
+                       [](const std::string& path) { WriteDt1Files(path, Dt1Fixture{}); },
+                       1, {"MidgGetParameters() ERROR: Storage format not GSSI DZT."}},
+        SecondFileCase{"Missing", [](const std::string&) {}, 1,
+                       {"GetGprFileType() ERROR opening input GPR file: file or path name not found.",
+                        "MidgGetParameters() ERROR: Problem getting information about input data file."}}),
+    [](const testing::TestParamInfo<SecondFileCase>& i) { return std::string(i.param.name); });
 
 TEST(MidgatherRunTest, TwentyGathersOfFiveFilesLayOutTheFileAndReport) {
   Lines lines(5, 20);

@@ -102,6 +102,104 @@ INSTANTIATE_TEST_SUITE_P(
                    "Value for vel_num is less than 1."}),
     [](const testing::TestParamInfo<RefuseCase>& i) { return std::string(i.param.name); });
 
+// Each kind of input file ends the run with its own status and message:
+// only DZT files are read, a header warning is shown and the run goes on,
+// 16-bit samples are needed when the traces are read.
+struct InputKindCase {
+  const char* name;
+  std::function<std::string(const TempDir&)> make;  // writes the input, returns its name
+  int channel;
+  int status;
+  std::vector<std::string> texts;
+};
+void PrintTo(const InputKindCase& c, std::ostream* os) { *os << c.name; }
+class SpeedfitInputKindTest : public testing::TestWithParam<InputKindCase> {};
+
+std::function<std::string(const TempDir&)> DztInput(const std::function<void(DztFixture&)>& edit) {
+  return [edit](const TempDir& d) {
+    WriteVelocityDzt(d.File("in.dzt"), edit);
+    return std::string("in.dzt");
+  };
+}
+
+TEST_P(SpeedfitInputKindTest, EndsWithTheStatusOfTheFileKind) {
+  const InputKindCase& c = GetParam();
+  TempDir dir;
+  const std::string input = c.make(dir);
+  WriteFileText(dir.File("job.cmd"), "dzt_infilename = \"" + input + "\"\ndzt_outfilename = \"out\"\nchannel = " +
+                                         std::to_string(c.channel) +
+                                         "\npos_step = 0.05\nvel_start = 0.08\nvel_step = 0.02\nvel_num = 3\n"
+                                         "batch = \"TRUE\"\n");
+  RunResult r = RunProgram("speedfit", {"job.cmd"}, dir.path);
+  EXPECT_EQ(r.status, c.status) << r.out;
+  for (const std::string& text : c.texts) EXPECT_TRUE(Contains(r.out, text)) << text << "\n" << r.out;
+  EXPECT_EQ(FileSize(dir.File("out.DZT")) > 1024, c.status == 0);
+}
+
+const char* const kNotDzt = "SpfitGetParameters() ERROR: Storage format not GSSI DZT.";
+const char* const kNoInfo = "SpfitGetParameters() ERROR: Problem getting information about input data file.";
+const char* const kBadHeader = "SpfitGetParameters() ERROR: Problem getting data from GSSI DZT file.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpeedfitInputKindTest,
+    testing::Values(
+        InputKindCase{"Dzt16Bit", DztInput(nullptr), 0, 0, {"traces/channel = 4  samples/trace = 64"}},
+        InputKindCase{"SecondChannelOfTwo", DztInput([](DztFixture& d) { d.channels = 2; }), 1, 0,
+                      {"traces/channel = 4  samples/trace = 64"}},
+        InputKindCase{"ChannelTheFileDoesNotHave", DztInput([](DztFixture& d) { d.channels = 2; }), 2, 1,
+                      {"SpfitGetParameters() ERROR: Invalid channel selection for DZT file."}},
+        InputKindCase{"Dzt8BitIsRefusedWhenRead", DztInput([](DztFixture& d) { d.bits = 8; }), 0, 4,
+                      {"GetDztChSubGrid16() Error: Data do not consist of 16-bit samples.",
+                       "GetDataAsGrid16u() ERROR: Problem getting data from input file."}},
+        InputKindCase{"ChecksumWarningOnly", DztInput([](DztFixture& d) { d.valid_checksum = false; }), 0, 0,
+                      {"ReadOneDztHeader() WARNING: Possible header corruption -- checksum is wrong."}},
+        InputKindCase{"OlderHeaders", DztInput([](DztFixture& d) { d.header_bytes = 512; }), 0, 0,
+                      {"This DZT header is not consistent with version 5.x SIR-10A software."}},
+        // A modified DZT file: the sample count warns, the traces are
+        // counted after 1024 bytes of header as recognition finds them.
+        InputKindCase{"ModifiedSampleCount", DztInput([](DztFixture& d) { d.samples = 100; }), 0, 0,
+                      {"ReadOneDztHeader() WARNING: Possible modified DZT header - rh_nsamp not 2**i.",
+                       "traces/channel = 4  samples/trace = 100"}},
+        // With 512-byte headers the header reader sums the first 1024 bytes
+        // (a wrong checksum) while recognition counts the traces after 1024.
+        InputKindCase{"ModifiedSampleCountOlderHeaders",
+                      DztInput([](DztFixture& d) { d.samples = 100, d.header_bytes = 512; }), 0, 0,
+                      {"ReadOneDztHeader() WARNING: rh_nsamp not 2**i and checksum is wrong.\n"
+                       "This DZT header is not consistent with version 5.x SIR-10A software.",
+                       "traces/channel = 1  samples/trace = 100"}},
+        InputKindCase{"Modified24BitHeaderIsFatal", DztInput([](DztFixture& d) { d.bits = 24; }), 0, 1,
+                      {"ReadOneDztHeader() ERROR: Invalid DZT header format - rh_bits not 8,16,32.\nFatal error.",
+                       kBadHeader}},
+        InputKindCase{"FiveChannelsHeaderIsFatal", DztInput([](DztFixture& d) { d.channels = 5; }), 0, 1,
+                      {"ReadOneDztHeader() ERROR: Invalid DZT header format - rh_nchan not 1,2,3,4.", kBadHeader}},
+        InputKindCase{"Dt1",
+                      [](const TempDir& d) {
+                        WriteDt1Files(d.File("in.dt1"), Dt1Fixture{});
+                        return std::string("in.dt1");
+                      },
+                      0, 1, {kNotDzt}},
+        InputKindCase{"Segy",
+                      [](const TempDir& d) {
+                        WriteFileBytes(d.File("in.sgy"), MakeSegyFile(SegyFixture{}));
+                        return std::string("in.sgy");
+                      },
+                      0, 1, {kNotDzt}},
+        InputKindCase{"Unrecognised",
+                      [](const TempDir& d) {
+                        WriteFileBytes(d.File("in.dat"), std::vector<uint8_t>(5000, 0x41));
+                        return std::string("in.dat");
+                      },
+                      0, 1, {kNotDzt}},
+        InputKindCase{"ShorterThanAHeader",
+                      [](const TempDir& d) {
+                        WriteFileBytes(d.File("in.dzt"), std::vector<uint8_t>(100, 0));
+                        return std::string("in.dzt");
+                      },
+                      0, 1, {"GetGprFileType() ERROR: Short count from fread().", kNoInfo}},
+        InputKindCase{"Missing", [](const TempDir&) { return std::string("none.dzt"); }, 0, 1,
+                      {"GetGprFileType() ERROR opening input GPR file: file or path name not found.", kNoInfo}}),
+    [](const testing::TestParamInfo<InputKindCase>& i) { return std::string(i.param.name); });
+
 // The report would take the command file's name: nothing is written.
 TEST(SpeedfitRunTest, ReportNamedLikeTheCommandFileIsRefused) {
   Fixture fx;

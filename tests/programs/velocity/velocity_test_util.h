@@ -40,3 +40,11 @@ inline std::vector<uint16_t> DztSamples(const std::string& path) {
 }
 
 inline bool Contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// A DZT file of the given description (4 traces of 64 16-bit samples, a
+// 48 ns window unless changed), as the velocity programs' input.
+inline void WriteVelocityDzt(const std::string& path, const std::function<void(DztFixture&)>& edit = nullptr) {
+  DztFixture d;
+  if (edit) edit(d);
+  WriteFileBytes(path, MakeDztFile(d));
+}

@@ -116,11 +116,16 @@ std::vector<uint8_t> Tail(const std::vector<uint8_t>& bytes, size_t from) {
 // A SEG-Y input with the suite's own text cards (titles, keys, history).
 std::vector<uint8_t> WriteSegyInput(const std::string& path, int format, int samples) {
   SegyReelHdr reel;
-  double gain[2] = {0.0, 6.0};
-  EXPECT_EQ(SetSgyFileHeader(15, 6, 95, kTraces, samples, 3, int((samples - 1) * 0.1), 0.0, 7.0, 1.0, "m", 250.0,
-                             0.5, 400.0, 16, "Reflection", "EARLIER SEGY STEP\n", nullptr, "JOB 17", "LINE A",
-                             "SECOND TITLE", "raw.sgy", 0.0, 0.0, 2, gain, format, &reel),
-            0);
+  GprHeaderValues v;
+  v.day = 15, v.month = 6, v.year = 95;
+  v.num_traces = kTraces, v.num_samples = samples, v.time_zero_sample = 3;
+  v.total_time_ns = int((samples - 1) * 0.1);
+  v.start_pos = 0.0, v.final_pos = 7.0, v.step_size = 1.0, v.pos_units = "m";
+  v.ant_freq = 250.0, v.ant_sep = 0.5, v.pulser_voltage = 400.0, v.num_stacks = 16;
+  v.survey_mode = "Reflection", v.proc_hist = "EARLIER SEGY STEP\n", v.source_filename = "raw.sgy";
+  v.job_number = "JOB 17", v.title1 = "LINE A", v.title2 = "SECOND TITLE";
+  v.gain_pts = {0.0, 6.0};
+  EXPECT_EQ(SetSgyFileHeader(v, nullptr, format, &reel), 0);
   reel.SetI16(kSgySampleInterval, 100);  // 0.1 ns exactly
   std::vector<SegyTestTrace> traces(kTraces);
   for (int t = 0; t < kTraces; ++t) {
