@@ -303,12 +303,14 @@ int SetSgyFileHeader(const GprHeaderValues& v, const char* text, int sample_form
   cards.Next(CardKeyPrefix(kKeyStart, 21) + FormatText("%f", v.start_pos));
   cards.Next(CardKeyPrefix(kKeyFinal, 21) + FormatText("%f", v.final_pos));
   cards.Next(CardKeyPrefix(kKeyStep, 21) + FormatText("%f", v.step_size));
-  cards.Next(CardKeyPrefix(kKeyUnits, 21) + FormatText("%s", Given(v.pos_units.c_str()) ? v.pos_units.c_str() : "unknown"));
+  const char* units_text = Given(v.pos_units.c_str()) ? v.pos_units.c_str() : "unknown";
+  cards.Next(CardKeyPrefix(kKeyUnits, 21) + FormatText("%s", units_text));
   cards.Next(CardKeyPrefix(kKeyFrequency, 21) + FormatText("%f  MHz", v.ant_freq));
   cards.Next(CardKeyPrefix(kKeySeparation, 21) + FormatText("%f", v.ant_sep));
   cards.Next(CardKeyPrefix(kKeyVoltage, 21) + FormatText("%f", v.pulser_voltage));
   cards.Next(CardKeyPrefix(kKeyStacks, 21) + FormatText("%d", v.num_stacks));
-  cards.Next(CardKeyPrefix(kKeyMode, 21) + FormatText("%s", Given(v.survey_mode.c_str()) ? v.survey_mode.c_str() : "unknown"));
+  const char* mode_text = Given(v.survey_mode.c_str()) ? v.survey_mode.c_str() : "unknown";
+  cards.Next(CardKeyPrefix(kKeyMode, 21) + FormatText("%s", mode_text));
   if (Given(v.source_filename.c_str())) cards.Next(FormatText("SOURCE DATA FILE     = %s", v.source_filename.c_str()));
   if (v.traces_per_sec > 0.0) cards.Next(CardKeyPrefix(kKeyTracesPerSec, 21) + FormatText("%f", v.traces_per_sec));
   if (v.meters_per_mark > 0.0)

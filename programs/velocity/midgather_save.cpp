@@ -93,8 +93,8 @@ int MidgGetDataAsGrid16u(MidgInfo* InfoPtr) {
     GprGridView view = ViewOf(in.dgrid);
     view.data = reinterpret_cast<uint8_t*>(in.DTrace(i, 0));
     view.num_cols = in.num_gathers;
-    int status =
-        ReadVelocityTraces(in.dat_infilename[size_t(i)], in.channel, in.trace_first, in.num_gathers, in.num_samps, view);
+    int status = ReadVelocityTraces(in.dat_infilename[size_t(i)], in.channel, in.trace_first, in.num_gathers,
+                                    in.num_samps, view);
     if (status > 0) {
       const char* message = MsgText(GetDztChSubGrid16Msg, status);
       std::printf("\nfile #%d: %s\n", i, message);

@@ -143,7 +143,8 @@ bool ReportVelocityHeader(CmdFrame& f, int status) {
 int VelocityReadHeader(CmdFrame& f, const std::string& name, int channel, VelocitySettings* in) {
   GprFileFacts first, chosen;
   if (!ReportVelocityHeader(f, GetDztChannelFacts(name.c_str(), 0, &first))) return 6;
-  if (first.header_bytes < 1024) FrameReport(f, "This DZT header is not consistent with version 5.x SIR-10A software.\n");
+  if (first.header_bytes < 1024)
+    FrameReport(f, "This DZT header is not consistent with version 5.x SIR-10A software.\n");
   if (channel >= first.num_hdrs) return 7;
   const GprFileFacts* h = &first;
   if (channel > 0) {
