@@ -120,7 +120,7 @@ int DztZeroTailHeaderBytes(FILE* fp, int nchan) {
   return 0;
 }
 
-const char* const ReadDztHeaderBlockMsg[8] = {
+const char* const ReadDztHeaderBlockMsg[10] = {
     "ReadDztHeaderBlock(): No errors.",
     "ReadDztHeaderBlock() ERROR: Function argument list contains a NULL pointer.",
     "ReadDztHeaderBlock() ERROR: Unable to read the first header.",
@@ -128,25 +128,64 @@ const char* const ReadDztHeaderBlockMsg[8] = {
     "ReadDztHeaderBlock() ERROR: Header ID is incorrect.",
     "ReadDztHeaderBlock() ERROR: Header checksum is wrong.",
     "ReadDztHeaderBlock() ERROR: File has 512-byte headers.",
-    "ReadDztHeaderBlock() ERROR: Header block does not end in zeros."};
+    "ReadDztHeaderBlock() ERROR: Header block does not end in zeros.",
+    "ReadDztHeaderBlock() ERROR: File name has no DZT extension.",
+    "ReadDztHeaderBlock() ERROR: rh_nchan is outside the channels allowed."};
 
-int ReadDztHeaderBlock(FILE* fp, const DztHeaderOptions& options, DztHeaderBlock* block) {
-  if (fp == nullptr || block == nullptr) return 1;
-  std::rewind(fp);
-  DztHdr& first = block->hdrs[0];
+namespace {
+
+// Scans of the first header's channel layout after `header_bytes` bytes.
+int64_t ScansAfterHeaders(const DztHdr& first, int64_t file_size, int64_t header_bytes) {
+  const int64_t scan_bytes = int64_t(first.rh_nsamp()) * first.rh_bits() / 8;
+  const int64_t data = file_size - header_bytes;
+  return scan_bytes > 0 && data > 0 ? data / scan_bytes : 0;
+}
+
+// The viewer's rule after the first header: the further headers one after
+// another, then every tag and checksum, the last header found wrong setting
+// the status.
+int ReadViewerHeaders(FILE* fp, int nchan, int max_headers, DztHeaderBlock& block) {
+  if (nchan < 1 || nchan > max_headers) return kDztBlockChannelCount;
+  for (int k = 1; k < nchan; ++k) {
+    if (std::fread(block.hdrs[size_t(k)].data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 3;
+    block.num_hdrs = k + 1;
+  }
+  block.header_bytes = int(DZT_HDR_BYTES);
+  int status = 0;
+  for (int k = 0; k < nchan; ++k) {
+    const DztHdr& h = block.hdrs[size_t(k)];
+    if (h.rh_tag() != uint16_t((k << 8) | 0xFF)) status = kDztBlockWrongTag;
+    if (DztHdrChecksum(h) != h.rh_chksum()) status = kDztBlockWrongChecksum;
+  }
+  return status;
+}
+
+int ReadHeaderBlockFromStart(FILE* fp, const DztHeaderOptions& options, DztHeaderBlock& block) {
+  if (options.viewer_rule && !IsDztViewName(options.file_name)) return kDztBlockNotDztName;
+  DztHdr& first = block.hdrs[0];
   if (std::fread(first.data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 2;
   const int nchan = first.rh_nchan();
-  const int count = std::clamp(nchan, 1, std::clamp(options.max_headers, 1, 4));
-  if (options.strict_ids && first.rh_tag() != 0x00FF) return 4;
+  const int max_headers = std::clamp(options.max_headers, 1, 4);
+  int64_t size = int64_t(DZT_HDR_BYTES);
+  if (options.viewer_rule) {
+    block.num_hdrs = 1;
+    const int status = ReadViewerHeaders(fp, nchan, max_headers, block);
+    if (status != 0 && status != kDztBlockWrongTag && status != kDztBlockWrongChecksum) return status;
+    block.file_size = StreamSize(fp);
+    block.num_scans = ScansAfterHeaders(first, block.file_size, nchan * size);
+    return status;
+  }
+  const int count = std::clamp(nchan, 1, max_headers);
+  if (options.strict_ids && first.rh_tag() != 0x00FF) return kDztBlockWrongTag;
   const int tail = DztZeroTailHeaderBytes(fp, std::max(nchan, 1));
-  block->header_bytes = tail;
+  block.header_bytes = tail;
   if (options.exact_1024) {
     if (tail == int(DZT_OLD_HDR_BYTES)) return 6;
     if (tail != int(DZT_HDR_BYTES)) return 7;
   }
-  const int64_t size = tail == int(DZT_OLD_HDR_BYTES) ? int64_t(DZT_OLD_HDR_BYTES) : int64_t(DZT_HDR_BYTES);
+  if (tail == int(DZT_OLD_HDR_BYTES)) size = int64_t(DZT_OLD_HDR_BYTES);
   for (int i = 0; i < count; ++i) {
-    DztHdr& hdr = block->hdrs[size_t(i)];
+    DztHdr& hdr = block.hdrs[size_t(i)];
     if (i > 0) {
       hdr.Clear();
       if (std::fseek(fp, long(i * size), SEEK_SET) != 0 ||
@@ -154,13 +193,25 @@ int ReadDztHeaderBlock(FILE* fp, const DztHeaderOptions& options, DztHeaderBlock
         return 3;
     }
     if (options.strict_ids) {
-      if (hdr.rh_tag() != uint16_t((i << 8) | 0xFF)) return 4;
-      if (hdr.rh_chksum() != DztHdrChecksum(hdr)) return 5;
+      if (hdr.rh_tag() != uint16_t((i << 8) | 0xFF)) return kDztBlockWrongTag;
+      if (hdr.rh_chksum() != DztHdrChecksum(hdr)) return kDztBlockWrongChecksum;
     }
   }
-  block->num_hdrs = count;
-  block->file_size = StreamSize(fp);
+  block.num_hdrs = count;
+  block.file_size = StreamSize(fp);
+  block.num_scans = ScansAfterHeaders(first, block.file_size, count * size);
   return 0;
+}
+
+}  // namespace
+
+int ReadDztHeaderBlock(FILE* fp, const DztHeaderOptions& options, DztHeaderBlock* block) {
+  if (fp == nullptr || block == nullptr) return 1;
+  *block = DztHeaderBlock{};
+  std::rewind(fp);
+  const int status = ReadHeaderBlockFromStart(fp, options, *block);
+  std::rewind(fp);
+  return status;
 }
 
 int64_t DztTracesPerChannel(int64_t file_size, int64_t header_bytes, int64_t nchan, int64_t bits,
@@ -270,44 +321,4 @@ bool IsDztViewName(std::string_view filename) {
   for (const char* e : {".dzt", ".DZT", ".czt", ".CZT"})
     if (ext.substr(0, 4) == e) return true;
   return false;
-}
-
-namespace {
-
-int TestViewHeadersFromStart(FILE* fp, DztViewHeaders& out) {
-  std::rewind(fp);
-  DztHdr& first = out.hdr[0];
-  if (std::fread(first.data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 2;
-  out.count = 1;
-  out.channels = first.rh_nchan();
-  // Four headers at most: any other count is no DZT file here.
-  if (out.channels < 1 || out.channels > kDztViewMaxChannels) return 1;
-  for (int k = 1; k < out.channels; ++k) {
-    if (std::fread(out.hdr[size_t(k)].data(), 1, DZT_HDR_BYTES, fp) != DZT_HDR_BYTES) return 3;
-    out.count = k + 1;
-  }
-  int status = 0;
-  for (int k = 0; k < out.channels; ++k) {
-    const DztHdr& h = out.hdr[size_t(k)];
-    if (h.rh_tag() != uint16_t(k * 256 + 0xFF)) status = 4;
-    if (DztHdrChecksum(h) != h.rh_chksum()) status = kDztViewChecksumFailed;
-  }
-  const int64_t size = StreamSize(fp);
-  const int64_t scan_bytes = int64_t(first.rh_nsamp()) * first.rh_bits() / 8;
-  const int64_t header_bytes = int64_t(out.channels) * int64_t(DZT_HDR_BYTES);
-  if (size > header_bytes && scan_bytes > 0) out.num_scans = (size - header_bytes) / scan_bytes;
-  return status;
-}
-
-}  // namespace
-
-int TestDztViewHeaders(const char* filename, FILE* fp, DztViewHeaders* out) {
-  *out = DztViewHeaders{};
-  if (filename == nullptr || fp == nullptr || !IsDztViewName(filename)) {
-    if (fp != nullptr) std::rewind(fp);
-    return 1;
-  }
-  const int status = TestViewHeadersFromStart(fp, *out);
-  std::rewind(fp);
-  return status;
 }

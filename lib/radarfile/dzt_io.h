@@ -205,8 +205,9 @@ extern const char* const ReadOneDztHeaderMsg[16];
 int ReadDztHeaderAt(const char* filename, int* num_hdrs, int* num_traces, int channel, int* header_bytes,
                     DztHdr* hdr, int64_t* data_offset);
 // The header block of a DZT file as stored, for programs that show, check or
-// rewrite the headers themselves.  With the default options nothing is
-// checked but that the bytes are there.
+// rewrite the headers themselves, and the field viewer's recognition of a
+// DZT file.  With the default options nothing is checked but that the bytes
+// are there.
 struct DztHeaderOptions {
   int max_headers = 4;  // headers read: rh_nchan of the first, held to 1..max_headers (at most 4)
   // The header editor's rule: the header of channel i must carry the tag
@@ -217,46 +218,47 @@ struct DztHeaderOptions {
   // 7): a header written back in place over 512-byte headers would destroy
   // the first scans.
   bool exact_1024 = false;
+  // The field viewer's rule: a file is DZT by its name and its headers
+  // alone.  `file_name` must carry a DZT extension (IsDztViewName; status 8
+  // otherwise), rh_nchan of the first header must lie in 1..max_headers
+  // (status 9 otherwise, not held), and that many 1024-byte headers follow
+  // one another (no zero tail is looked at).  Every header's tag and
+  // checksum are checked and the last header found wrong sets the status:
+  // 4 for a wrong tag, 5 for a wrong checksum (which the viewer takes as a
+  // note: the file is still DZT).
+  bool viewer_rule = false;
+  std::string_view file_name;  // looked at by the viewer's rule only
 };
 struct DztHeaderBlock {
   int num_hdrs = 0;      // headers read
-  int header_bytes = 0;  // as DztZeroTailHeaderBytes tells (1024, 512, 0 or -1)
+  int header_bytes = 0;  // as DztZeroTailHeaderBytes tells (1024, 512, 0 or -1); 1024 by the viewer's rule
   int64_t file_size = 0;
+  // The bytes after the headers over the scan bytes of the first header's
+  // channel (scans of all channels together; 0 without a whole one).
+  int64_t num_scans = 0;
   std::array<DztHdr, 4> hdrs;  // a 512-byte header fills the first half, the rest zero
 };
 // Reads the header block of the open file `fp` from its start: the first
 // 1024 bytes, the zero tail, then the other headers at the header size
-// (1024 unless the tail says 512).  Status 0..7 (ReadDztHeaderBlockMsg):
-// 1 a null argument, 2 no first header, 3 a later header cut short, 4-7 by
-// the options.  The stream position moves.
+// (1024 unless the tail says 512).  Status 0..9 (ReadDztHeaderBlockMsg):
+// 1 a null argument, 2 no first header, 3 a later header cut short, 4-9 by
+// the options.  The stream is rewound before and after.
 int ReadDztHeaderBlock(FILE* fp, const DztHeaderOptions& options, DztHeaderBlock* block);
-extern const char* const ReadDztHeaderBlockMsg[8];
+extern const char* const ReadDztHeaderBlockMsg[10];
+constexpr int kDztBlockWrongTag = 4;
+constexpr int kDztBlockWrongChecksum = 5;
+constexpr int kDztBlockNotDztName = 8;
+constexpr int kDztBlockChannelCount = 9;
+// True when the block's status makes the file a DZT file to the viewer: no
+// fault, or only a wrong checksum.
+inline bool DztViewerTakesBlock(int status) { return status == 0 || status == kDztBlockWrongChecksum; }
 
 // True for the statuses of ReadOneDztHeader after which every output is valid.
 inline bool DztHeaderUsable(int status) { return status == 0 || status >= 9; }
 
-// ---------------------------------------------------------------- the viewer's test
-// The viewer takes a file for DZT by its name and its headers alone: an
-// extension (from the first '.' of the last path component) starting with
-// ".dzt", ".DZT", ".czt" or ".CZT", then rh_nchan (1..4) headers of 1024
-// bytes read from the start of the stream.  Each header's tag (k x 256 +
-// 0xFF for channel k) and checksum are checked; the last header found wrong
-// sets the status.  The scan count is the bytes after the headers over one
-// channel's trace bytes of the first header.
-constexpr int kDztViewMaxChannels = 4;
-struct DztViewHeaders {
-  int count = 0;                 // headers read
-  int channels = 0;              // rh_nchan of the first header
-  int64_t num_scans = 0;
-  std::array<DztHdr, kDztViewMaxChannels> hdr{};
-};
+// The extensions the viewer takes a DZT file by: from the first '.' of the
+// last path component, starting with ".dzt", ".DZT", ".czt" or ".CZT".
 bool IsDztViewName(std::string_view filename);
-// Status 0 (sound), 1 (not a DZT name, or a channel count outside 1..4), 2
-// (the first header is short), 3 (a further header is short), 4 (a tag is
-// wrong) or -5 (a checksum is wrong: still a DZT file).  The stream is
-// rewound before and after.
-int TestDztViewHeaders(const char* filename, FILE* fp, DztViewHeaders* out);
-constexpr int kDztViewChecksumFailed = -5;
 
 // ---------------------------------------------------------------- listing
 // Turns the coded processing-history area (`size` bytes at `coded`) into one

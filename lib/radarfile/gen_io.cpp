@@ -373,7 +373,7 @@ void SetTraceBytes(GprFileFacts& f) {
 void FinishFacts(const char* filename, GprFileFacts& f) {
   SetTraceBytes(f);
   const int64_t size = FileSize(filename);
-  const int64_t scan_bytes = f.trace_bytes * std::max(f.channels, 1);
+  const int64_t scan_bytes = GprScanBytes(f);
   f.traces_held = scan_bytes > 0 && size > f.data_offset ? (size - f.data_offset) / scan_bytes : 0;
   f.survey_traces = f.card_traces > 0 && f.card_traces < f.traces ? f.card_traces : f.traces;
 }
@@ -509,6 +509,7 @@ int DescribeSegyFile(const char* filename, int, const char*, GprFileFacts& f) {
   // cards in its debug output reads them into its own record.
   GprFileInfo cards;
   InitGprFileInfo(&cards);
+  cards.timezero_sample = -1;  // no card takes a negative value: -1 tells that none stated it
   const int debug = gpr_debug;
   gpr_debug = 0;
   ExtractSsInfoFromSegy(&cards, &r);
@@ -518,7 +519,8 @@ int DescribeSegyFile(const char* filename, int, const char*, GprFileFacts& f) {
   SetPositions(f, cards.starting_position, cards.final_position, cards.position_step_size);
   f.meters_per_mark = cards.meters_per_mark;
   f.traces_per_sec = cards.traces_per_sec;
-  f.timezero_sample = cards.timezero_sample;
+  f.card_timezero = cards.timezero_sample >= 0;
+  f.timezero_sample = std::max(cards.timezero_sample, 0);
   f.num_stacks = cards.number_of_stacks;
   f.position_units = cards.position_units;
   f.history = cards.proc_hist;

@@ -311,6 +311,7 @@ struct GprFileFacts {
   int64_t card_traces = 0;
   int card_samples = 0;
   double card_window_ns = 0.0;
+  bool card_timezero = false;  // a card states the time-zero sample (timezero_sample)
   // The traces that make the survey: `traces`, or a SEG-Y card's smaller count.
   int64_t survey_traces = 0;
 

@@ -1,6 +1,8 @@
 // The registry of storage formats and the names the programs give them.
 #include "gpr_format.h"
 
+#include <algorithm>
+
 
 namespace {
 
@@ -78,4 +80,11 @@ double NsPerSample(double time_window_ns, int64_t samples) {
 int TraceHeaderSamples(const GprFileFacts& facts) {
   const int bytes = DataElementBytes(facts.data_type);
   return bytes > 0 ? facts.trace_header_bytes / bytes : 0;
+}
+
+int64_t GprScanBytes(const GprFileFacts& facts) { return facts.trace_bytes * std::max(facts.channels, 1); }
+
+bool GprFormatHasReader(int storage_format) {
+  const GprFormatDriver* d = FindGprFormat(storage_format);
+  return d != nullptr && d->open_reader != nullptr;
 }

@@ -74,6 +74,15 @@ bool IsDztFormat(int storage_format);
 // intervals between the samples; 0 without two samples or a positive window.
 double NsPerSample(double time_window_ns, int64_t samples);
 
+// Bytes from one scan to the next in the file the facts describe: one trace
+// of every channel (a DZT scan holds its channels one after the other; the
+// other formats hold one channel).
+int64_t GprScanBytes(const GprFileFacts& facts);
+
+// True when the library reads the traces of a storage format (the driver
+// has a trace reader): DZT in either form, DT1, SEG-Y and user-defined raw.
+bool GprFormatHasReader(int storage_format);
+
 // The samples' worth of trace header that leads each trace (the trace
 // header bytes in units of the sample size); 0 for an unknown element type.
 int TraceHeaderSamples(const GprFileFacts& facts);

@@ -34,8 +34,8 @@ std::string DecodeProcHist(const DztHdr& hdr);
 
 // "Jan".."Dec" for 1..12, "no date" for 0, "error" above 12.
 const char* MonthText(unsigned month);
-// Frequency text of the first antenna model found anywhere in the 14 bytes
-// of rh_antname, or nullptr.
+// Frequency text of the antenna named in rh_antname by the library's model
+// table (DztAntennaFrequencyText), or nullptr.
 const char* AntennaFrequency(const DztHdr& hdr);
 // The antenna name up to its first zero byte, at most 14 characters.
 std::string AntennaName(const DztHdr& hdr);

@@ -27,16 +27,6 @@ namespace {
 constexpr const char* kMonths[14] = {"no date", "Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul",     "Aug", "Sep", "Oct", "Nov", "Dec", "error"};
 
-struct Antenna {
-  const char* model;
-  const char* frequency;
-};
-constexpr Antenna kAntennas[] = {
-    {"0000", "unknown"},  {"3112", "80 MHz"},  {"3224", "15/45/80 MHz"}, {"3207", "100 MHz"},
-    {"3020", "120 MHz"},  {"3110", "120 MHz"}, {"3105", "300 MHz"},      {"3205", "300 MHz"},
-    {"3102", "500 MHz"},  {"3101", "900 MHz"}, {"3100", "1000 MHz"},     {"4208", "1 GHz"},
-    {"4205", "2.5 GHz"}};
-
 bool IsConsole(const char* dest) {
   return std::strstr(dest, "stdout") != nullptr || std::strstr(dest, "stderr") != nullptr;
 }
@@ -74,12 +64,7 @@ std::string AntennaName(const DztHdr& hdr) {
   return std::string(p, strnlen(p, DZT_ANTNAME_BYTES));
 }
 
-const char* AntennaFrequency(const DztHdr& hdr) {
-  std::string_view name(reinterpret_cast<const char*>(hdr.data() + dzt_off::rh_antname), DZT_ANTNAME_BYTES);
-  for (const Antenna& a : kAntennas)
-    if (name.find(a.model) != std::string_view::npos) return a.frequency;
-  return nullptr;
-}
+const char* AntennaFrequency(const DztHdr& hdr) { return DztAntennaFrequencyText(hdr.rh_antname()); }
 
 void StoreChecksum(DztHdr* hdr) {
   hdr->set_rh_chksum(0);
@@ -101,9 +86,7 @@ int GetDztHdrs(int* num_hdrs, int64_t* num_traces, DztHdr hdrs[kMaxHdrs], FILE* 
   const int count = block.num_hdrs;
   std::copy_n(block.hdrs.begin(), count, hdrs);
   *num_hdrs = count;
-  int64_t scan_bytes = int64_t(hdrs[0].rh_nsamp()) * hdrs[0].rh_bits() / 8;
-  int64_t data = block.file_size - int64_t(count) * int64_t(DZT_HDR_BYTES);
-  *num_traces = scan_bytes > 0 && data > 0 ? data / scan_bytes : 0;
+  *num_traces = block.num_scans;
   return 0;
 }
 
@@ -197,11 +180,7 @@ int PrintOneDztHeader(int header_bytes, int64_t num_traces, const char* dest, co
   const char* reserved = reinterpret_cast<const char*>(hdr.rh_reserved());
   std::fprintf(out, "reserved             = %s\n", std::string(reserved, strnlen(reserved, 32)).c_str());
   std::fprintf(out, "antenna name         = %s", AntennaName(hdr).c_str());
-  const char* freq = nullptr;
-  std::string_view first4(reinterpret_cast<const char*>(hdr.data() + dzt_off::rh_antname), 4);
-  for (const Antenna& a : kAntennas)
-    if (first4 == a.model) freq = a.frequency;
-  if (freq != nullptr) std::fprintf(out, " (%s)", freq);
+  if (const char* freq = AntennaFrequency(hdr)) std::fprintf(out, " (%s)", freq);
   std::fprintf(out, "\n");
   std::fprintf(out, "active channels mask = 0x%04X\n", unsigned(hdr.rh_chanmask()));
   std::fprintf(out, "this file name       = %s\n", hdr.rh_name().c_str());

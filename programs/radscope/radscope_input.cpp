@@ -103,28 +103,14 @@ int DescribeSegy(InfoStruct& in, const GprFileFacts& f) {
   // header's, which lays out the traces.
   in.total_traces = long(f.survey_traces);
   in.total_samps = f.samples;
-  in.total_time = std::trunc(f.time_window_ns);
-  double start = 0.0, final_pos = 0.0, step = 0.0;
-  std::string units;
-  for (const SegyCardSetting& card : SegyCardSettings(r)) {
-    if (card.key.empty()) continue;
-    const int found = CardKeyIn(card.key);
-    const std::string& v = card.value;
-    const double x = ParseCmdReal(v);
-    if (!std::isfinite(x)) continue;
-    switch (found) {
-      case kKeyTimeZero: if (!in.lock_first_samp && x >= 0 && x < 2e9) in.first_samp = long(x); break;
-      case kKeyWindow: if (x > 0) in.total_time = x; break;
-      case kKeyStart: start = x; break;
-      case kKeyFinal: final_pos = x; break;
-      case kKeyStep: step = x; break;
-      case kKeyUnits: units = v; break;
-      case kKeyFrequency: if (x > 0 && x < 2e9) in.ant_freq = int(x); break;
-      case kKeyTracesPerSec: if (x > 0) in.trace_per_sec = x; break;
-      default: break;
-    }
-  }
-  SetPositions(in, start, final_pos, step, units);
+  // The survey values are the cards' as the library reads them: a window,
+  // frequency or rate only where a card states one above 0, the time-zero
+  // sample where a card states it.
+  in.total_time = f.card_window_ns > 0.0 ? f.card_window_ns : std::trunc(f.time_window_ns);
+  if (!in.lock_first_samp && f.card_timezero) in.first_samp = f.timezero_sample;
+  if (f.frequency_mhz > 0) in.ant_freq = f.frequency_mhz;
+  if (f.traces_per_sec > 0.0) in.trace_per_sec = f.traces_per_sec;
+  SetPositions(in, f.start_pos, f.final_pos, f.step_size, f.position_units);
   in.ns_per_samp = NsPerSample(in.total_time, in.total_samps);
   DebugDescription(in, true);
   return 0;
@@ -210,9 +196,9 @@ int DescribeInput(InfoStruct* InfoPtr) {
       return 21;
     }
     // DZT header warnings are reported and the file is used.
-    if ((f.storage_format == DZT || f.storage_format == MOD_DZT) && f.dzt_first_status != 0)
+    if (IsDztFormat(f.storage_format) && f.dzt_first_status != 0)
       ReportText(ReadOneDztHeaderMsg[f.dzt_first_status]);
-    if ((f.storage_format == DZT || f.storage_format == MOD_DZT) && in.channel > 0 && f.header_status != 0 &&
+    if (IsDztFormat(f.storage_format) && in.channel > 0 && f.header_status != 0 &&
         f.header_status != f.dzt_first_status)
       ReportText(ReadOneDztHeaderMsg[f.header_status]);
     switch (facts) {

@@ -37,7 +37,6 @@ enum class ScanFormat {
 constexpr int kScanTestAccepted = 0;
 constexpr int kScanTestRejected = 1;
 constexpr int kScanTestNoCompanion = 2;  // HD or .rad missing (pulseEKKO, RAMAC)
-constexpr int kDztChecksumFailed = kDztViewChecksumFailed;  // accepted with a checksum note
 constexpr int kSegyReelUnreadable = 5;
 constexpr int kSegySizeUnknown = 6;
 constexpr int kSegyFormatUnknown = 7;
@@ -217,7 +216,8 @@ int OpenScanlookData(const std::string& arg, ScanlookInfo& info);
 int ProbeScanlookMode();
 
 // Format tests (scanlook_read): the DZT, DT1 + HD and RAMAC tests are the
-// library's (TestDztViewHeaders, TestDt1HdView, IdentifyRamacFile).  Each
+// library's (ReadDztHeaderBlock by the viewer's rule, TestDt1HdView,
+// IdentifyRamacFile).  Each
 // starts at the beginning of the data stream and rewinds it afterwards.
 int TestSegyFile(bool& byte_swap, int64_t& num_scans, SegyReelHdr& reel, FILE* fp);
 int TestFileSize(int64_t& bytes, FILE* fp);

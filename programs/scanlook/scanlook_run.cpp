@@ -35,7 +35,7 @@ void ReadTitleFile(ScanlookInfo& info) {
 
 // What the recognition found, for the set-up of the chosen format.
 struct Recognised {
-  DztViewHeaders dzt;
+  DztHeaderBlock dzt;
   SsHdView hd;
   RamacHeader rad;
   SegyReelHdr reel;
@@ -58,11 +58,14 @@ int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, Recognised& r)
     info.format = ScanFormat::Ramac;
     return 0;
   }
-  const int d = TestDztViewHeaders(info.file_name.c_str(), fp, &r.dzt);
-  if (d <= 0) {
+  DztHeaderOptions viewer;
+  viewer.viewer_rule = true;
+  viewer.file_name = info.file_name;
+  const int d = ReadDztHeaderBlock(fp, viewer, &r.dzt);
+  if (DztViewerTakesBlock(d)) {
     info.format = ScanFormat::Dzt;
-    info.channels = r.dzt.channels;
-    info.checksum_failed = d == kDztChecksumFailed;
+    info.channels = r.dzt.hdrs[0].rh_nchan();
+    info.checksum_failed = d == kDztBlockWrongChecksum;
     return 0;
   }
   const int p = TestDt1HdView(info.file_name.c_str(), fp, &r.hd, &companion);
@@ -90,7 +93,7 @@ int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, Recognised& r)
   return kScanlookExitUnknownFormat;
 }
 
-int SetUpDzt(ScanlookInfo& info, const DztViewHeaders& dzt) {
+int SetUpDzt(ScanlookInfo& info, const DztHeaderBlock& dzt) {
   info.is_signed = 0;
   info.file_header_bytes = int64_t(info.channels) * 1024;
   info.trace_header_bytes = 0;
@@ -104,7 +107,7 @@ int SetUpDzt(ScanlookInfo& info, const DztViewHeaders& dzt) {
     info.data_name += FormatText("  Dataset %d of %d", n, info.channels);
   }
   // Each dataset's own header gives its samples and bits.
-  const DztHdr& h = dzt.hdr[size_t(info.channel)];
+  const DztHdr& h = dzt.hdrs[size_t(info.channel)];
   info.samples = h.rh_nsamp();
   info.bits = h.rh_bits();
   if (info.samples == 0) return Fail("\nNo samples.  Bad data set.\n");

@@ -36,9 +36,7 @@ int64_t ScansInDataFile(const TwarpInfo& in) {
   const GprFileFacts& f = in.facts;
   const int64_t size = FileSize(in.dat_infilename);
   if (size < 0 || f.trace_bytes <= 0 || f.data_offset < 0 || size < f.data_offset) return -1;
-  const int64_t scan_bytes = f.trace_bytes * (f.storage_format == DZT || f.storage_format == MOD_DZT
-                                                  ? std::max(f.channels, 1)
-                                                  : 1);
+  const int64_t scan_bytes = GprScanBytes(f);
   return (size - f.data_offset) / scan_bytes;
 }
 
@@ -53,8 +51,8 @@ int GetGprDataAsGrid(int command, TwarpInfo* InfoPtr) {
   const int size = DataElementBytes(in.input_datatype);
   if (size == 0) return 3;
   const int format = in.storage_format;
-  if (format != DZT && format != MOD_DZT && format != DT1 && format != SEGY && format != USER_DEFINED) return 4;
-  if ((format == DZT || format == MOD_DZT) && in.input_datatype != ELEM_U8 && in.input_datatype != ELEM_U16) {
+  if (!GprFormatHasReader(format)) return 4;
+  if (IsDztFormat(format) && in.input_datatype != ELEM_U8 && in.input_datatype != ELEM_U16) {
     std::printf("\nSorry, only 8-bit and 16-bit GSSI data supported at this time.");
     FrameLog(ProgramFrame(), "Sorry, only 8-bit and 16-bit GSSI data supported at this time.");
     return 6;

@@ -8,9 +8,12 @@ GPR_FUZZ_TARGET() {
   const std::string path = FuzzWriteFile("in.dzt", data, size);
   FileHandle f(OpenFile(path, "rb"));
   if (!f) return;
-  DztViewHeaders headers;
-  if (TestDztViewHeaders(path.c_str(), f.get(), &headers) > 0) return;
-  const DztHdr& h = headers.hdr[0];
+  DztHeaderOptions viewer;
+  viewer.viewer_rule = true;
+  viewer.file_name = path;
+  DztHeaderBlock headers;
+  if (!DztViewerTakesBlock(ReadDztHeaderBlock(f.get(), viewer, &headers))) return;
+  const DztHdr& h = headers.hdrs[0];
   DztDateText(h.rh_create(), {.month_zero_alone = false, .two_digit_hour = true});
   DztAntennaFrequencyText(h.rh_antname());
   DztHeaderString(h, h.rh_text(), 1040);

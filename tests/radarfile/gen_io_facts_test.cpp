@@ -336,6 +336,7 @@ TEST(GetGprFileFacts, TakesTheSurveyValuesOfTheSegyCards) {
   EXPECT_DOUBLE_EQ(f.step_size, 0.5);
   EXPECT_DOUBLE_EQ(f.meters_per_mark, 2.5);
   EXPECT_EQ(f.timezero_sample, 4);
+  EXPECT_TRUE(f.card_timezero);
   EXPECT_EQ(f.num_stacks, 16);
   // The cards after SURVEY MODE, as the card reader takes them.
   EXPECT_NE(f.history.find("band-pass\n"), std::string::npos) << f.history;

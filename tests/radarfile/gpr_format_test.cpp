@@ -82,6 +82,10 @@ TEST_P(GprFormatRegistry, IdentifiesDescribesAndReadsFirstAndLastTrace) {
   EXPECT_EQ(f.survey_traces, c.traces);
   EXPECT_EQ(f.channels, c.channels);
   EXPECT_EQ(f.channel, c.channel);
+  // A scan is one trace of every channel, and the file is its scans.
+  EXPECT_EQ(GprScanBytes(f), f.trace_bytes * c.channels);
+  EXPECT_EQ(f.data_offset + c.traces * GprScanBytes(f), int64_t(ReadFileBytes(name).size()));
+  EXPECT_TRUE(GprFormatHasReader(format));
 
   // Read the first and the last trace through the driver's reader.
   GprTraceReader reader;
@@ -239,6 +243,24 @@ TEST(GprFormatValues, NanosecondsPerSampleAndTraceHeaderSamples) {
   EXPECT_FALSE(IsDztFormat(SEGY));
 }
 
+TEST(GprFormatValues, FormatsWithATraceReader) {
+  const std::pair<int, bool> cases[] = {{DZT, true},  {MOD_DZT, true}, {DT1, true},    {SEGY, true},
+                                        {USER_DEFINED, true}, {RAMAC, false}, {SEG2, false}, {0, false},
+                                        {7, false}};
+  for (const auto& [format, has_reader] : cases) EXPECT_EQ(GprFormatHasReader(format), has_reader) << format;
+}
+
+TEST(GprFormatValues, ScanBytesCountEveryChannel) {
+  GprFileFacts f;
+  f.trace_bytes = 128;
+  f.channels = 4;
+  EXPECT_EQ(GprScanBytes(f), 512);
+  f.channels = 1;
+  EXPECT_EQ(GprScanBytes(f), 128);
+  f.channels = 0;  // facts that name no channels hold one
+  EXPECT_EQ(GprScanBytes(f), 128);
+}
+
 // ---------------------------------------------------------------- SEG-Y cards against the binary header
 // A SEG-Y file of 6 traces of 32 samples whose cards state `traces` traces,
 // `samples` samples and a window of `window`.
@@ -294,6 +316,35 @@ TEST(SegyCardsAgainstBinaryHeader, LayoutIsTheFilesAndCardsOnlyLowerTheSurvey) {
     EXPECT_EQ(f.card_samples, c.card_samples) << c.name;
     EXPECT_EQ(f.survey_traces, c.survey_traces) << c.name;
     EXPECT_DOUBLE_EQ(f.card_window_ns, 42.0) << c.name;
+  }
+}
+
+// The time-zero sample is known only where a card states an acceptable one.
+TEST(SegyCardsAgainstBinaryHeader, TimeZeroIsKnownWhereACardStatesIt) {
+  struct TimeZeroCase {
+    const char* name;
+    const char* card;  // null: no time-zero card
+    bool stated;
+    int sample;
+  };
+  const TimeZeroCase cases[] = {
+      {"no card", nullptr, false, 0}, {"zero", "0", true, 0},         {"seven", "7", true, 7},
+      {"negative", "-3", false, 0},   {"no number", "x", false, 0},
+  };
+  for (const TimeZeroCase& c : cases) {
+    TempDir dir;
+    const std::string name = WriteCardedSegy(dir, "6", "32", "42");
+    if (c.card != nullptr) {
+      std::vector<uint8_t> bytes = ReadFileBytes(name);
+      std::string card = std::string("C06 TIMEZERO AT POINT    = ") + c.card;
+      card.resize(80, ' ');
+      std::memcpy(bytes.data() + 5 * 80, card.data(), 80);
+      WriteFileBytes(name, bytes);
+    }
+    GprFileFacts f;
+    ASSERT_EQ(GetGprFileFacts(name.c_str(), 0, nullptr, &f), 0) << c.name;
+    EXPECT_EQ(f.card_timezero, c.stated) << c.name;
+    EXPECT_EQ(f.timezero_sample, c.sample) << c.name;
   }
 }
 

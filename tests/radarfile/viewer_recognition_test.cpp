@@ -65,6 +65,14 @@ struct OpenFileForTest {
   explicit OpenFileForTest(const std::string& path) : f(OpenFile(path, "rb")) {}
 };
 
+// The viewer's rule of the DZT header-block reader for the file `path`.
+DztHeaderOptions ViewerRule(const std::string& path) {
+  DztHeaderOptions o;
+  o.viewer_rule = true;
+  o.file_name = path;
+  return o;
+}
+
 struct DztCase {
   const char* name;
   const char* file;
@@ -89,10 +97,12 @@ TEST_P(DztViewTest, AcceptsByExtensionTagsAndChecksum) {
   const std::string path = dir.File(c.file);
   WriteFileBytes(path, bytes);
   OpenFileForTest f(path);
-  DztViewHeaders headers;
-  EXPECT_EQ(TestDztViewHeaders(path.c_str(), f.f.get(), &headers), c.status);
-  if (c.status <= 0) {
-    EXPECT_EQ(headers.channels, c.channels);
+  DztHeaderBlock headers;
+  EXPECT_EQ(ReadDztHeaderBlock(f.f.get(), ViewerRule(path), &headers), c.status);
+  EXPECT_EQ(DztViewerTakesBlock(c.status), c.status == kAccepted || c.status == kDztBlockWrongChecksum);
+  if (DztViewerTakesBlock(c.status)) {
+    EXPECT_EQ(headers.hdrs[0].rh_nchan(), c.channels);
+    EXPECT_EQ(headers.num_hdrs, c.channels);
     EXPECT_EQ(headers.num_scans, c.scans);
   }
   EXPECT_EQ(std::ftell(f.f.get()), 0L) << "the stream is rewound";
@@ -104,21 +114,30 @@ INSTANTIATE_TEST_SUITE_P(
         DztCase{"Sound", "a.dzt", [](DztFixture&) {}, kAccepted, 1, 30},
         DztCase{"UpperCaseExtension", "a.DZT", [](DztFixture&) {}, kAccepted, 1, 30},
         DztCase{"CztExtension", "a.czt", [](DztFixture&) {}, kAccepted, 1, 30},
-        DztCase{"OtherExtension", "a.DTZ", [](DztFixture&) {}, kRejected, 0, 0},
-        DztCase{"BadChecksum", "a.dzt", [](DztFixture& s) { s.valid_checksum = false; }, kDztViewChecksumFailed, 1, 30},
-        DztCase{"BadTagGoodChecksum", "a.dzt", [](DztFixture& s) { s.first_tag = 0x0700; }, 4, 1, 30},
+        DztCase{"OtherExtension", "a.DTZ", [](DztFixture&) {}, kDztBlockNotDztName, 0, 0},
+        DztCase{"BadChecksum", "a.dzt", [](DztFixture& s) { s.valid_checksum = false; }, kDztBlockWrongChecksum, 1, 30},
+        DztCase{"BadTagGoodChecksum", "a.dzt", [](DztFixture& s) { s.first_tag = 0x0700; }, kDztBlockWrongTag, 1, 30},
         DztCase{"BadTagBadChecksum", "a.dzt",
                 [](DztFixture& s) {
                   s.first_tag = 0x0700;
                   s.valid_checksum = false;
                 },
-                kDztViewChecksumFailed, 1, 30},
+                kDztBlockWrongChecksum, 1, 30},
         DztCase{"TwoChannels", "a.dzt", [](DztFixture& s) { s.channels = 2; }, kAccepted, 2, 60},
+        DztCase{"SecondHeadersTagWrong", "a.dzt",
+                [](DztFixture& s) {
+                  s.channels = 2;
+                  s.edit = [](DztHdr& h, int channel) {
+                    if (channel == 1) h.set_rh_tag(0x00FF);
+                  };
+                },
+                kDztBlockWrongTag, 2, 60},
         DztCase{"EightBit", "a.dzt", [](DztFixture& s) { s.bits = 8; }, kAccepted, 1, 30},
         DztCase{"NoChannel", "a.dzt", [](DztFixture& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(52, 0); }; },
-                kRejected, 0, 0},
+                kDztBlockChannelCount, 0, 0},
         DztCase{"FiveChannels", "a.dzt",
-                [](DztFixture& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(52, 5); }; }, kRejected, 0, 0},
+                [](DztFixture& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(52, 5); }; }, kDztBlockChannelCount, 0,
+                0},
         DztCase{"NoSamples", "a.dzt", [](DztFixture& s) { s.edit = [](DztHdr& h, int) { h.SetU16At(4, 0); }; },
                 kAccepted, 1, 0},
         DztCase{"TruncatedScan", "a.dzt", [](DztFixture&) {}, kAccepted, 1, 29}),
@@ -129,8 +148,8 @@ TEST(DztView, ShortHeaderIsNoDztFile) {
   const std::string path = dir.File("short.dzt");
   WriteFileBytes(path, std::vector<uint8_t>(700, 0));
   OpenFileForTest f(path);
-  DztViewHeaders headers;
-  EXPECT_GT(TestDztViewHeaders(path.c_str(), f.f.get(), &headers), 0);
+  DztHeaderBlock headers;
+  EXPECT_EQ(ReadDztHeaderBlock(f.f.get(), ViewerRule(path), &headers), 2);
 }
 
 // DT1 + HD.

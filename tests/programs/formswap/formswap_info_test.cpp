@@ -38,12 +38,6 @@ Described Describe(const TempDir& dir, const std::string& input, const std::stri
   return d;
 }
 
-TEST(DztAntennaFrequencyTest, ModelTableGivesMegahertz) {
-  const std::pair<const char*, int> cases[] = {
-      {"3101D", 900}, {"4205", 2500}, {"4208", 1000}, {"3224", 15}, {"5103 ant", 400}, {"0000", 0}, {"400MHz", 0}};
-  for (const auto& [name, mhz] : cases) EXPECT_EQ(DztAntennaFrequencyMHz(name), mhz) << name;
-}
-
 TEST(GetInfoTest, DztHeaderDescribesTheSelectedChannel) {
   TempDir dir;
   DztFixture desc;

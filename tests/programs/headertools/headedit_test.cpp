@@ -319,6 +319,43 @@ TEST(HeadeditInteractive, NameAndAntenna) {
   EXPECT_NE(it.run.out.find("(900 MHz)"), std::string::npos);
 }
 
+// The listing and the antenna dialogue name the antenna by the library's
+// model table: a model anywhere in the name, the first of the table that
+// occurs, and every model the table holds.
+struct AntennaCase {
+  std::string label;
+  std::string antname;
+  std::string frequency;  // as shown in brackets; empty: not shown / unknown type
+};
+
+std::ostream& operator<<(std::ostream& os, const AntennaCase& c) { return os << c.label; }
+
+class HeadeditAntenna : public testing::TestWithParam<AntennaCase> {};
+
+TEST_P(HeadeditAntenna, ListingAndDialogueShowTheModelsFrequency) {
+  const AntennaCase& c = GetParam();
+  DztFixture s = SoundFixture();
+  s.antname = c.antname;
+  Interactive it = RunInteractive("24\n\nd\nq", s);
+  ASSERT_EQ(it.run.status, 0) << it.run.out;
+  const std::string listed = "antenna name         = " + c.antname +
+                             (c.frequency.empty() ? std::string() : " (" + c.frequency + ")") + "\n";
+  EXPECT_NE(it.run.out.find(listed), std::string::npos) << it.run.out;
+  const std::string asked = "Current antenna number = " + c.antname + " (" +
+                            (c.frequency.empty() ? std::string("unknown antenna type") : c.frequency) + ")\n";
+  EXPECT_NE(it.run.out.find(asked), std::string::npos) << it.run.out;
+  EXPECT_EQ(it.after, it.before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, HeadeditAntenna,
+                         testing::Values(AntennaCase{"ModelAtTheStart", "3101D", "900 MHz"},
+                                         AntennaCase{"ModelAfterText", "ant 3100", "1000 MHz"},
+                                         AntennaCase{"FirstModelOfTheTableWins", "3112/3207", "80 MHz"},
+                                         AntennaCase{"RecentModel", "5103", "400 MHz"},
+                                         AntennaCase{"GigahertzModel", "4205", "2.5 GHz"},
+                                         AntennaCase{"NoModel", "400MHz", ""}),
+                         [](const testing::TestParamInfo<AntennaCase>& i) { return i.param.label; });
+
 TEST(HeadeditInteractive, EmptyAnswers) {
   Interactive it = RunInteractive("6\n\n9\n\nd\ns");
   ASSERT_EQ(it.run.status, 0);

@@ -49,6 +49,15 @@ std::string WriteSegy(const ScopeFolder& f, const SegyFixture& shape, const std:
   return f.DataLine("line.sgy") + "max_data_val = 100\nmin_data_val = -100\n";
 }
 
+// A 16-bit SEG-Y file with the given cards, and further command lines.
+std::function<std::string(const ScopeFolder&)> Int16Segy(std::vector<std::string> cards, std::string extra) {
+  return [cards, extra](const ScopeFolder& f) {
+    SegyFixture s;
+    s.format = 3;
+    return WriteSegy(f, s, cards) + extra;
+  };
+}
+
 std::string WriteRaw(const ScopeFolder& f, size_t bytes, const std::string& layout) {
   std::vector<uint8_t> data(bytes);
   for (size_t i = 0; i < bytes; ++i) data[i] = uint8_t(i * 7);
@@ -204,6 +213,17 @@ const DescribeCase kDescribeCases[] = {
        EXPECT_EQ(in.ant_freq, 500);
        EXPECT_EQ(in.trace_per_sec, 32.0);
      }},
+    // The command file's first sample stays unless a card states the time zero.
+    {"SegyWithoutTimeZeroCardKeepsFirstSample", Int16Segy({"TOTAL TIME WINDOW = 64"}, "first_samp = 5\n"), 0,
+     [](const InfoStruct& in) {
+       EXPECT_EQ(in.first_samp, 5);
+       EXPECT_EQ(in.total_time, 64.0);
+     }},
+    {"SegyTimeZeroCardOfZeroIsTaken", Int16Segy({"TIMEZERO AT POINT = 0"}, "first_samp = 5\n"), 0,
+     [](const InfoStruct& in) { EXPECT_EQ(in.first_samp, 0); }},
+    {"SegyLockedFirstSampleIgnoresTheCard",
+     Int16Segy({"TIMEZERO AT POINT = 9"}, "first_samp = 5\nlock_first_samp = \"TRUE\"\n"), 0,
+     [](const InfoStruct& in) { EXPECT_EQ(in.first_samp, 5); }},
     {"SegyBigEndianInt32",
      [](const ScopeFolder& f) {
        SegyFixture s;
