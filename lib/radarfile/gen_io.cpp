@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -193,6 +194,46 @@ int TestDt1(FILE* fp, const char* filename, Layout& out, Test& result) {
   return 0;
 }
 
+// The part of the first trace header the viewer's rule looks at: up to the
+// window.
+constexpr size_t kViewTraceHdrBytes = 100;
+
+// The viewer's rule (Dt1RecogniseOptions::viewer_rule), from the start of
+// the stream.  Returns 0 with `result` set, or 6 when no HD file is beside
+// the data file.
+int ViewerDt1(FILE* fp, const char* filename, SsHdView& hd, std::string& hd_name, Layout& out, Test& result) {
+  uint8_t th[kViewTraceHdrBytes];
+  if (std::fread(th, 1, sizeof th, fp) != sizeof th) return 0;
+  if (GetLeF32(th + 4 * kSsBytesPerSample) != 2.0f) return 0;
+  hd_name = ReplaceExtension(filename, ".hd");
+  FileHandle f(OpenFile(hd_name, "rb"));
+  if (!f || !IsRegularFile(hd_name)) return 6;
+  ReadSsHdView(f.get(), hd);
+  const float header_samples = GetLeF32(th + 4 * kSsSamples);
+  const float header_window = GetLeF32(th + 4 * kSsTimeWindow);
+  if (!std::isfinite(header_samples) || std::fabs(header_samples) > 1e9f) return 0;
+  // The window compared as the trace header holds it, in single precision.
+  bool match = hd.samples == int(header_samples) && std::fabs(hd.time_window) <= FLT_MAX &&
+               float(hd.time_window) == header_window;
+  // Recent units repeat no trace number in word 6 and may leave the window
+  // out of the trace headers: such a file is a DT1 file when its HD
+  // describes it exactly, as the registry's rule takes it.
+  const bool repeats_trace_num = GetLeF32(th + 4 * kSsTraceNum) == GetLeF32(th + 4 * kSsAuxTraceNum);
+  if (!match && !repeats_trace_num) match = CheckDt1AgainstHd(filename, hd_name.c_str()) == kDt1HdDescribes;
+  if (!match) return 0;
+  out.header_bytes = 0;
+  out.num_hdrs = 0;
+  out.trace_header_bytes = kSsTraceHdrBytes;
+  out.samples = hd.samples;
+  out.channels = 1;
+  out.num_traces = ClampToInt(hd.num_scans);
+  out.data_type = ELEM_S16;
+  out.time_window = std::isfinite(hd.time_window) ? ClampToInt(int64_t(std::clamp(hd.time_window, -1e18, 1e18))) : 0;
+  out.format = DT1;
+  result = Test::kMatch;
+  return 0;
+}
+
 Test TestSegy(FILE* fp, Layout& out) {
   if (gpr_debug) std::printf("Checking SEG-Y format\n");
   uint8_t reel[3600];
@@ -264,7 +305,25 @@ int IdentifyDztFile(FILE* fp, const char*, GprFileLayout& layout, GprIdentifyRes
 }
 
 int IdentifyDt1File(FILE* fp, const char* filename, GprFileLayout& layout, GprIdentifyResult& result) {
-  return TestDt1(fp, filename, layout, result);
+  return RecogniseDt1File(fp, filename, Dt1RecogniseOptions{}, layout, result);
+}
+
+int RecogniseDt1File(FILE* fp, const char* filename, const Dt1RecogniseOptions& options, GprFileLayout& layout,
+                     GprIdentifyResult& result, std::string* hd_name) {
+  result = GprIdentifyResult::kNoMatch;
+  if (!options.viewer_rule) return TestDt1(fp, filename, layout, result);
+  SsHdView local;
+  SsHdView& hd = options.view != nullptr ? *options.view : local;
+  hd = SsHdView{};
+  std::string name;
+  int status = 0;
+  if (fp != nullptr && filename != nullptr) {
+    std::rewind(fp);
+    status = ViewerDt1(fp, filename, hd, name, layout, result);
+    std::rewind(fp);
+  }
+  if (hd_name != nullptr) *hd_name = name;
+  return status;
 }
 
 int IdentifySegyFile(FILE* fp, const char*, GprFileLayout& layout, GprIdentifyResult& result) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <string>
 
 #include "gen_io.h"
 
@@ -92,6 +93,29 @@ int TraceHeaderSamples(const GprFileFacts& facts);
 int IdentifyDztFile(FILE* fp, const char* filename, GprFileLayout& layout, GprIdentifyResult& result);
 int IdentifyDt1File(FILE* fp, const char* filename, GprFileLayout& layout, GprIdentifyResult& result);
 int IdentifySegyFile(FILE* fp, const char* filename, GprFileLayout& layout, GprIdentifyResult& result);
+
+// How a DT1 file is recognised.  The default is the registry's rule
+// (IdentifyDt1File): a name holding "DT1", its companion HD file
+// (CompanionHdName) read for the layout, and a first trace header that
+// repeats its trace number in word 6 or that the HD describes exactly
+// (CheckDt1AgainstHd).
+struct Dt1RecogniseOptions {
+  // The field viewer's rule: any name; the first trace header's bytes per
+  // point must be 2.0; the HD file is the name with the extension ".hd" and
+  // its values are read into `view` (ReadSsHdView); the HD's samples and
+  // window must equal the first trace header's, or, when word 6 does not
+  // repeat the trace number, the HD must describe the file exactly.  Only
+  // 16-bit samples are taken.  The stream is rewound before and after.
+  bool viewer_rule = false;
+  SsHdView* view = nullptr;  // may be null
+};
+// Recognises a DT1 file open at `fp`.  Returns 0 with `result` set (and the
+// layout of a match), or the HD file's open failure: 6-8 of
+// GetGprFileTypeMsg (the viewer's rule: 6 when no HD file is beside the
+// data).  `hd_name` (may be null) receives the HD name the viewer's rule
+// looked for.
+int RecogniseDt1File(FILE* fp, const char* filename, const Dt1RecogniseOptions& options, GprFileLayout& layout,
+                     GprIdentifyResult& result, std::string* hd_name = nullptr);
 int DescribeDztFile(const char* filename, int channel, const char* hd_filename, GprFileFacts& facts);
 int DescribeDt1File(const char* filename, int channel, const char* hd_filename, GprFileFacts& facts);
 int DescribeSegyFile(const char* filename, int channel, const char* hd_filename, GprFileFacts& facts);

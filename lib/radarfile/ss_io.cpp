@@ -539,14 +539,16 @@ void PrintSsTraceHdr(const char* dest, const SsTraceHdr* hdr) {
   out.Printf("%.*s\n", int(strnlen(c, kSsCommentBytes)), c);
 }
 
-// ---------------------------------------------------------------- the viewer's test
+// ---------------------------------------------------------------- the viewer's HD values
 namespace {
 
 bool KeyStartsWith(const std::string& text, const char* key) {
   return text.compare(0, std::strlen(key), key) == 0;
 }
 
-void ReadHdView(FILE* fp, SsHdView& hd) {
+}  // namespace
+
+void ReadSsHdView(FILE* fp, SsHdView& hd) {
   std::string line;
   bool title_done = false;
   bool first = true;
@@ -587,42 +589,4 @@ void ReadHdView(FILE* fp, SsHdView& hd) {
       AppendLimited(hd.comment, "\n", max);
     }
   }
-}
-
-// The part of the first trace header the test looks at: up to the window.
-constexpr size_t kViewTraceHdrBytes = 100;
-
-int TestDt1HdViewFromStart(const char* filename, FILE* fp, SsHdView& hd, std::string& hd_name) {
-  std::rewind(fp);
-  uint8_t th[kViewTraceHdrBytes];
-  if (std::fread(th, 1, sizeof th, fp) != sizeof th) return 1;
-  if (GetLeF32(th + 4 * kSsBytesPerSample) != 2.0f) return 1;
-  hd_name = ReplaceExtension(filename, ".hd");
-  FileHandle f(OpenFile(hd_name, "rb"));
-  if (!f || !IsRegularFile(hd_name)) return 2;
-  ReadHdView(f.get(), hd);
-  const float header_samples = GetLeF32(th + 4 * kSsSamples);
-  const float header_window = GetLeF32(th + 4 * kSsTimeWindow);
-  if (!std::isfinite(header_samples) || std::fabs(header_samples) > 1e9f) return 1;
-  // The window compared as the trace header holds it, in single precision.
-  if (hd.samples == int(header_samples) && std::fabs(hd.time_window) <= FLT_MAX &&
-      float(hd.time_window) == header_window)
-    return 0;
-  // Recent units repeat no trace number in word 6 and may leave the window
-  // out of the trace headers: such a file is a DT1 file when its HD
-  // describes it exactly, as recognition takes it.
-  const bool repeats_trace_num = GetLeF32(th + 4 * kSsTraceNum) == GetLeF32(th + 4 * kSsAuxTraceNum);
-  if (!repeats_trace_num && CheckDt1AgainstHd(filename, hd_name.c_str()) == kDt1HdDescribes) return 0;
-  return 1;
-}
-
-}  // namespace
-
-int TestDt1HdView(const char* filename, FILE* fp, SsHdView* out, std::string* hd_name) {
-  *out = SsHdView{};
-  std::string name;
-  const int status = filename != nullptr && fp != nullptr ? TestDt1HdViewFromStart(filename, fp, *out, name) : 1;
-  if (fp != nullptr) std::rewind(fp);
-  if (hd_name != nullptr) *hd_name = name;
-  return status;
 }

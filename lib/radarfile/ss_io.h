@@ -150,12 +150,13 @@ void PrintSsHdInfo(const char* dest, const char* filename, const SsHdInfo* info,
                    SsHdPrintStyle style);
 void PrintSsTraceHdr(const char* dest, const SsTraceHdr* hdr);
 
-// ---------------------------------------------------------------- the viewer's test
-// What the viewer takes from a DT1 file's first trace header and its HD
-// file.  The HD lines are cut to 79 characters; skipped lines as the other
-// text headers; the first line is the job, the lines up to the date line
-// (HdDateLineForm: either form) are the title, then "KEY=value" lines whose
-// key starts with an HD key; any other line goes to the comment.
+// ---------------------------------------------------------------- the viewer's HD values
+// What the viewer takes from a DT1 file's HD file (RecogniseDt1File by the
+// viewer's rule reads it).  The HD lines are cut to 79 characters; skipped
+// lines as the other text headers; the first line is the job, the lines up
+// to the date line (HdDateLineForm: either form) are the title, then
+// "KEY=value" lines whose key starts with an HD key; any other line goes to
+// the comment.
 struct SsHdView {
   int64_t num_scans = 0;        // NUMBER OF TRACES
   int samples = 0;              // NUMBER OF PTS/TRC
@@ -170,13 +171,8 @@ struct SsHdView {
   std::string comment;          // title lines and unknown lines, at most 1040 characters
 };
 constexpr size_t kSsHdViewCommentMax = 1040;
-// Status 0 (a DT1 file: its first trace header's bytes per sample is 2.0
-// and the HD file's samples and window equal the header's, or, when word 6
-// does not repeat the trace number, CheckDt1AgainstHd accepts the file with
-// this HD file), 1 (not one) or
-// 2 (no HD file beside it; `hd_name` receives the name looked for).  The
-// stream is read from its start and rewound.
-int TestDt1HdView(const char* filename, FILE* fp, SsHdView* out, std::string* hd_name);
+// Reads the HD file open at `fp` from its current position into `hd`.
+void ReadSsHdView(FILE* fp, SsHdView& hd);
 
 extern const char* const GetSsHdFileMsg[6];
 extern const char* const GetSsTraceMsg[4];

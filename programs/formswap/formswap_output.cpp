@@ -9,6 +9,7 @@
 
 #include "dzt_io.h"
 #include "formswap_convert.h"
+#include "gpr_format.h"
 #include "gpr_write.h"
 #include "numconv.h"
 #include "sgy_io.h"
@@ -188,9 +189,7 @@ bool OutputIsInput(const GprFileInfo& g) {
 int Convert(FormswapInfo& rec, Outputs& o) {
   GprFileInfo& g = rec.info;
   const ScanLayout layout = LayoutOfInput(rec);
-  if (layout.storage_format != DZT && layout.storage_format != MOD_DZT && layout.storage_format != DT1 &&
-      layout.storage_format != SEGY && layout.storage_format != USER_DEFINED)
-    return 8;
+  if (!GprFormatHasReader(layout.storage_format)) return 8;
   // Floating-point samples are refused before any output exists.
   if (!ConvertibleInputType(layout.in_type)) return 13;
   o.want_dzt = !g.out_filenames[0].empty();

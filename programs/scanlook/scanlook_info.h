@@ -216,7 +216,7 @@ int OpenScanlookData(const std::string& arg, ScanlookInfo& info);
 int ProbeScanlookMode();
 
 // Format tests (scanlook_read): the DZT, DT1 + HD and RAMAC tests are the
-// library's (ReadDztHeaderBlock by the viewer's rule, TestDt1HdView,
+// library's (ReadDztHeaderBlock and RecogniseDt1File by the viewer's rule,
 // IdentifyRamacFile).  Each
 // starts at the beginning of the data stream and rewinds it afterwards.
 int TestSegyFile(bool& byte_swap, int64_t& num_scans, SegyReelHdr& reel, FILE* fp);

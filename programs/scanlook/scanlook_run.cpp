@@ -68,13 +68,17 @@ int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, Recognised& r)
     info.checksum_failed = d == kDztBlockWrongChecksum;
     return 0;
   }
-  const int p = TestDt1HdView(info.file_name.c_str(), fp, &r.hd, &companion);
-  if (p == kScanTestNoCompanion) {
+  Dt1RecogniseOptions dt1_viewer;
+  dt1_viewer.viewer_rule = true;
+  dt1_viewer.view = &r.hd;
+  GprFileLayout dt1_layout;
+  GprIdentifyResult dt1 = GprIdentifyResult::kNoMatch;
+  if (RecogniseDt1File(fp, info.file_name.c_str(), dt1_viewer, dt1_layout, dt1, &companion) != 0) {
     std::printf("\npulseEKKO format should have separate header file.\n");
     std::printf("Unable to open %s.\n", companion.c_str());
     return kScanlookExitNoFile;
   }
-  if (p == kScanTestAccepted) {
+  if (dt1 == GprIdentifyResult::kMatch) {
     info.format = ScanFormat::PulseEkko;
     return 0;
   }

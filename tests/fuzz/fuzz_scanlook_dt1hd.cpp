@@ -8,5 +8,10 @@ GPR_FUZZ_TARGET() {
   FileHandle f(OpenFile(path, "rb"));
   if (!f) return;
   SsHdView hd;
-  TestDt1HdView(path.c_str(), f.get(), &hd, nullptr);
+  Dt1RecogniseOptions viewer;
+  viewer.viewer_rule = true;
+  viewer.view = &hd;
+  GprFileLayout layout;
+  GprIdentifyResult result = GprIdentifyResult::kNoMatch;
+  RecogniseDt1File(f.get(), path.c_str(), viewer, layout, result);
 }

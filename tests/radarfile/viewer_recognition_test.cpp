@@ -152,7 +152,28 @@ TEST(DztView, ShortHeaderIsNoDztFile) {
   EXPECT_EQ(ReadDztHeaderBlock(f.f.get(), ViewerRule(path), &headers), 2);
 }
 
-// DT1 + HD.
+// DT1 + HD: the DT1 recogniser by the viewer's rule, its outcome as
+// accepted, rejected or no HD file beside the data.
+int ViewDt1(const std::string& path, FILE* fp, SsHdView* hd, std::string* hd_name) {
+  Dt1RecogniseOptions viewer;
+  viewer.viewer_rule = true;
+  viewer.view = hd;
+  GprFileLayout layout;
+  GprIdentifyResult result = GprIdentifyResult::kShortRead;
+  const int status = RecogniseDt1File(fp, path.c_str(), viewer, layout, result, hd_name);
+  EXPECT_EQ(std::ftell(fp), 0L) << "the stream is rewound";
+  if (status != 0) {
+    EXPECT_EQ(status, 6) << "no HD file is reported as not found";
+    return kNoCompanion;
+  }
+  EXPECT_NE(result, GprIdentifyResult::kShortRead);
+  if (result != GprIdentifyResult::kMatch) return kRejected;
+  EXPECT_EQ(layout.format, DT1);
+  EXPECT_EQ(layout.data_type, ELEM_S16);
+  EXPECT_EQ(layout.samples, hd->samples);
+  return kAccepted;
+}
+
 struct Dt1Case {
   const char* name;
   std::function<void(Dt1Fixture&)> change;
@@ -173,7 +194,7 @@ TEST_P(Dt1HdViewTest, JoinsTheTraceHeaderWithTheHdFile) {
   WriteDt1Files(path, shape, c.hd_ext);
   OpenFileForTest f(path);
   SsHdView hd;
-  ASSERT_EQ(TestDt1HdView(path.c_str(), f.f.get(), &hd, nullptr), c.status);
+  ASSERT_EQ(ViewDt1(path, f.f.get(), &hd, nullptr), c.status);
   if (c.status != kAccepted) return;
   EXPECT_EQ(hd.samples, shape.samples);
   EXPECT_EQ(hd.num_scans, shape.traces);
@@ -245,7 +266,7 @@ TEST_P(RecentDt1ViewTest, TakesTheFileItsHdDescribes) {
   WriteFileBytes(path, bytes);
   OpenFileForTest f(path);
   SsHdView hd;
-  ASSERT_EQ(TestDt1HdView(path.c_str(), f.f.get(), &hd, nullptr), c.status);
+  ASSERT_EQ(ViewDt1(path, f.f.get(), &hd, nullptr), c.status);
   if (c.status != kAccepted) return;
   EXPECT_EQ(hd.samples, shape.samples);
   EXPECT_EQ(hd.num_scans, shape.traces);
@@ -288,7 +309,7 @@ TEST_P(HdDateViewTest, ShowsTheDateLineWhole) {
   WriteDt1Files(path, shape, ".hd");
   OpenFileForTest f(path);
   SsHdView hd;
-  ASSERT_EQ(TestDt1HdView(path.c_str(), f.f.get(), &hd, nullptr), kAccepted);
+  ASSERT_EQ(ViewDt1(path, f.f.get(), &hd, nullptr), kAccepted);
   EXPECT_EQ(hd.date, c.date);
   EXPECT_EQ(hd.comment, "Test line\n");
 }
@@ -321,7 +342,7 @@ TEST(Dt1HdView, MissingHdAndOtherPointSizes) {
     OpenFileForTest f(path);
     SsHdView hd;
     std::string hd_name;
-    EXPECT_EQ(TestDt1HdView(path.c_str(), f.f.get(), &hd, &hd_name), kNoCompanion);
+    EXPECT_EQ(ViewDt1(path, f.f.get(), &hd, &hd_name), kNoCompanion);
     EXPECT_EQ(hd_name, dir.File("lone.hd"));
   }
   std::vector<uint8_t> bytes = MakeDt1File(Dt1Fixture{});
@@ -329,7 +350,7 @@ TEST(Dt1HdView, MissingHdAndOtherPointSizes) {
   WriteFileBytes(path, bytes);
   OpenFileForTest f(path);
   SsHdView hd;
-  EXPECT_EQ(TestDt1HdView(path.c_str(), f.f.get(), &hd, nullptr), kRejected);
+  EXPECT_EQ(ViewDt1(path, f.f.get(), &hd, nullptr), kRejected);
 }
 
 }  // namespace
