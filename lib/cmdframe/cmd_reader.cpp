@@ -407,29 +407,21 @@ int FindCmdKeyword(std::string_view keyword, std::span<const char* const> names)
 
 void SetCmdIntAbove(const CmdReader& reader, std::string_view value, int& setting, int above,
                     const char* keyword) {
-  int n = ParseCmdInt(value);
-  if (n > above) setting = n;
-  CmdTraceInt(reader.program, keyword, setting);
+  SetCmdIntIf(reader, value, setting, [above](int n) { return n > above; }, keyword);
 }
 
 void SetCmdIntInRange(const CmdReader& reader, std::string_view value, int& setting, int lo, int hi,
                       const char* keyword) {
-  int n = ParseCmdInt(value);
-  if (n >= lo && n <= hi) setting = n;
-  CmdTraceInt(reader.program, keyword, setting);
+  SetCmdIntIf(reader, value, setting, [lo, hi](int n) { return n >= lo && n <= hi; }, keyword);
 }
 
 void SetCmdRealAbove(const CmdReader& reader, std::string_view value, double& setting, const char* keyword) {
-  double x = ParseCmdReal(value);
-  if (x > 0.0) setting = x;
-  CmdTraceReal(reader.program, keyword, setting);
+  SetCmdRealIf(reader, value, setting, [](double x) { return x > 0.0; }, keyword);
 }
 
 void SetCmdRealAtLeast(const CmdReader& reader, std::string_view value, double& setting,
                        const char* keyword) {
-  double x = ParseCmdReal(value);
-  if (x >= 0.0) setting = x;
-  CmdTraceReal(reader.program, keyword, setting);
+  SetCmdRealIf(reader, value, setting, [](double x) { return x >= 0.0; }, keyword);
 }
 
 void SetCmdString(const CmdReader& reader, std::string_view value, std::string& setting, size_t max_len,
@@ -437,4 +429,35 @@ void SetCmdString(const CmdReader& reader, std::string_view value, std::string& 
   std::string s;
   if (ParseCmdString(value, s, upper)) setting = s.substr(0, max_len);
   CmdTraceText(reader.program, keyword, setting);
+}
+
+bool CmdFiniteReal(double x) { return std::isfinite(x) && std::fabs(x) < DBL_MAX; }
+
+void SetCmdSwitch(const CmdReader& reader, std::string_view value, int& setting, const char* keyword) {
+  setting = ParseCmdBool(value);
+  if (keyword != nullptr) CmdTraceInt(reader.program, keyword, setting);
+}
+
+void SetCmdSwitchOnOnly(const CmdReader& reader, std::string_view value, int& setting, const char* keyword) {
+  if (ParseCmdBool(value)) setting = 1;
+  if (keyword != nullptr) CmdTraceInt(reader.program, keyword, setting);
+}
+
+void SetCmdCoded(const CmdReader& reader, std::string_view value, int& setting, std::span<const CmdWordCode> words,
+                 int fallback, int lo, int hi, const char* keyword) {
+  int n = fallback;
+  if (value.find('"') != std::string_view::npos) {
+    std::string text;
+    ParseCmdString(value, text, true);
+    for (const CmdWordCode& w : words) {
+      if (text.find(w.word) != std::string::npos) {
+        n = w.code;
+        break;
+      }
+    }
+  } else {
+    n = ParseCmdInt(value);
+  }
+  if (n >= lo && n <= hi) setting = n;
+  if (keyword != nullptr) CmdTraceInt(reader.program, keyword, setting);
 }

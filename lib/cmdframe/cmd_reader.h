@@ -168,6 +168,15 @@ struct CmdKeyword {
   CmdRange range{};  // the numbers the keyword accepts
 };
 
+// The names of a keyword table, in its order.
+template <class Record>
+std::vector<std::string> CmdKeywordNames(std::span<const CmdKeyword<Record>> table) {
+  std::vector<std::string> names;
+  names.reserve(table.size());
+  for (const auto& k : table) names.emplace_back(k.name);
+  return names;
+}
+
 // Position of `keyword` (already lower-cased) in a list of lower-case
 // names, or -1.  A keyword longer than kMaxCmdKeywordLength is unknown.
 int FindCmdKeyword(std::string_view keyword, std::span<const char* const> names);
@@ -233,3 +242,56 @@ void SetCmdRealAtLeast(const CmdReader& reader, std::string_view value, double& 
 // A quoted text, cut to `max_len` characters, upper-cased when `upper`.
 void SetCmdString(const CmdReader& reader, std::string_view value, std::string& setting, size_t max_len,
                   bool upper, const char* keyword);
+
+// The checked setters every program's handlers use: each reads the value,
+// stores it when `ok` accepts it (else the setting keeps its value) and
+// traces the setting in debug mode under `keyword` (no trace when `keyword`
+// is null).  A real must also be finite: the reader saturates numbers
+// beyond the double range at its largest value, which is no finite number.
+bool CmdFiniteReal(double x);
+
+template <class Check>
+void SetCmdIntIf(const CmdReader& reader, std::string_view value, int& setting, Check ok, const char* keyword) {
+  const int n = ParseCmdInt(value);
+  if (ok(n)) setting = n;
+  if (keyword != nullptr) CmdTraceInt(reader.program, keyword, setting);
+}
+// The same for a long setting (read and traced as an int).
+template <class Check>
+void SetCmdLongIf(const CmdReader& reader, std::string_view value, long& setting, Check ok, const char* keyword) {
+  const int n = ParseCmdInt(value);
+  if (ok(n)) setting = n;
+  if (keyword != nullptr) CmdTraceInt(reader.program, keyword, int(setting));
+}
+template <class Check>
+void SetCmdRealIf(const CmdReader& reader, std::string_view value, double& setting, Check ok, const char* keyword) {
+  const double x = ParseCmdReal(value);
+  if (CmdFiniteReal(x) && ok(x)) setting = x;
+  if (keyword != nullptr) CmdTraceReal(reader.program, keyword, setting);
+}
+// A number, or a quoted word holding INVALID_VALUE (not given, always taken).
+template <class Check>
+void SetCmdRealOrInvalidIf(const CmdReader& reader, std::string_view value, double& setting, Check ok,
+                           const char* keyword) {
+  double x = setting;
+  ParseCmdRealOrInvalid(value, x);
+  if (x == INVALID_VALUE || (CmdFiniteReal(x) && ok(x))) setting = x;
+  if (keyword != nullptr) CmdTraceReal(reader.program, keyword, setting);
+}
+// Any value is accepted.
+constexpr auto kCmdAnyValue = [](auto) { return true; };
+// A yes/no switch (ParseCmdBool).
+void SetCmdSwitch(const CmdReader& reader, std::string_view value, int& setting, const char* keyword);
+// A switch that FALSE cannot turn off once it is on.
+void SetCmdSwitchOnOnly(const CmdReader& reader, std::string_view value, int& setting, const char* keyword);
+
+// A code given as an integer or as a quoted word: the word's upper-cased
+// text is searched for each entry's word in turn and the first found gives
+// its code (none gives `fallback`); the code is kept when it lies from `lo`
+// to `hi`.
+struct CmdWordCode {
+  const char* word;
+  int code;
+};
+void SetCmdCoded(const CmdReader& reader, std::string_view value, int& setting, std::span<const CmdWordCode> words,
+                 int fallback, int lo, int hi, const char* keyword);

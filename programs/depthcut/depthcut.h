@@ -82,6 +82,8 @@ struct SliceInfo : CmdFileLists {
 int GetParameters(int argc, char** argv, SliceInfo* InfoPtr);
 extern const char* const GetParametersMsg[18];
 int GetCmdFileArgs(SliceInfo* InfoPtr);
+// The keywords of its command files, in the order of its table.
+std::vector<std::string> DepthcutKeywordNames();
 void InitParameters(SliceInfo* InfoPtr);
 void PrintUsageMsg();
 void DisplayParameters(const SliceInfo* InfoPtr);
@@ -197,6 +199,3 @@ std::string DepthCutInfoText(const SliceInfo& in);
 std::string DepthCutInfoHead(const SliceInfo& in);
 bool AppendEmptyCellList(const SliceInfo& in, std::string& s, const char* eol,
                          const std::function<bool(std::string&)>& flush = {});
-
-// The names of DEPTHCUT's command-file keywords, in the order of its table.
-std::vector<std::string> DepthcutKeywordNames();

@@ -55,67 +55,33 @@ using Info = SliceInfo;
 using K = CmdValueKind;
 const CmdProgram* P() { return &kDepthcutProgram; }
 
-void SetBool(const std::string& v, int& setting, const char* name) {
-  setting = ParseCmdBool(v);
-  CmdTraceInt(P(), name, setting);
-}
-
 // A real limit or count that may be "INVALID_VALUE"; counts are whole.
-void SetLimit(const std::string& v, double& setting, const char* name, bool whole) {
-  ParseCmdRealOrInvalid(v, setting);
-  if (whole && setting != INVALID_VALUE && std::isfinite(setting)) setting = std::trunc(setting);
-  CmdTraceReal(P(), name, setting);
-}
-
-void SetBox(const std::string& v, double& setting, const char* name) {
-  double d = ParseCmdReal(v);
-  if (d >= 0.0) setting = d;
-  CmdTraceReal(P(), name, setting);
-}
-
-// A quoted word searched for each key in turn; the first found gives its
-// code, none gives `fallback`.
-struct WordCode {
-  const char* word;
-  int code;
-};
-int CodeOfWord(const std::string& value, std::span<const WordCode> words, int fallback) {
-  std::string text;
-  ParseCmdString(value, text, true);
-  for (const WordCode& w : words)
-    if (text.find(w.word) != std::string::npos) return w.code;
-  return fallback;
-}
-
-// An integer, or a quoted word; kept when lo..hi.
-void SetCoded(const std::string& v, int& setting, std::span<const WordCode> words, int fallback, int hi,
-              const char* name) {
-  const bool quoted = v.find('"') != std::string::npos;
-  const int n = quoted ? CodeOfWord(v, words, fallback) : ParseCmdInt(v);
-  if (n >= 0 && n <= hi) setting = n;
-  CmdTraceInt(P(), name, setting);
+void SetLimit(const CmdReader& rd, const std::string& v, double& setting, const char* name, bool whole) {
+  SetCmdRealOrInvalidIf(rd, v, setting, kCmdAnyValue, nullptr);
+  if (whole && setting != INVALID_VALUE) setting = std::trunc(setting);
+  CmdTraceReal(rd.program, name, setting);
 }
 
 // "POWER" before "INST", and "SQUARE" for SQR, so that the report's own
 // words select what they say.
-constexpr WordCode kMethodWords[] = {{"NONE", kTwarpNone}, {"ABS", kTwarpAbs},   {"SQR", kTwarpSqr},
+constexpr CmdWordCode kMethodWords[] = {{"NONE", kTwarpNone}, {"ABS", kTwarpAbs},   {"SQR", kTwarpSqr},
                                      {"SQUARE", kTwarpSqr}, {"POWR", kTwarpPowr}, {"POWER", kTwarpPowr},
                                      {"INST", kTwarpInst}};
 // Columns, rows and layers: a slice image is at most 65535 pixels a side
 // (the PCX header's limit), and a larger count is refused here rather than
 // after the volume is built.
 constexpr CmdRange kCellCounts{-kCmdRealLimit, 65535.0};
-constexpr WordCode kDirectionWords[] = {{"X", kSliceX}, {"Y", kSliceY}, {"Z", kSliceZ}};
+constexpr CmdWordCode kDirectionWords[] = {{"X", kSliceX}, {"Y", kSliceY}, {"Z", kSliceZ}};
 
 #define DC_STRING(key, field) \
   CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdString(rd, v, in.field, 79, false, key); }, K::kString }
 #define DC_BOOL(key, field) \
-  CmdKeyword<Info> { key, [](CmdReader&, Info& in, std::string& v) { SetBool(v, in.field, key); }, K::kBool }
+  CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdSwitch(rd, v, in.field, key); }, K::kBool }
 #define DC_LIMIT(key, field, label, whole) \
-  CmdKeyword<Info> { key, [](CmdReader&, Info& in, std::string& v) { SetLimit(v, in.field, label, whole); }, K::kRealOrInvalid, \
+  CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetLimit(rd, v, in.field, label, whole); }, K::kRealOrInvalid, \
                      whole ? kCellCounts : kCmdRealRange }
 #define DC_BOX(key, field, label) \
-  CmdKeyword<Info> { key, [](CmdReader&, Info& in, std::string& v) { SetBox(v, in.field, label); }, K::kReal }
+  CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.field, label); }, K::kReal }
 
 const CmdKeyword<Info> kKeywords[] = {
     CmdDebugKeyword<Info>(),
@@ -125,8 +91,8 @@ const CmdKeyword<Info> kKeywords[] = {
     DC_STRING("txt_outfilename", txt_outfilename),
     DC_STRING("pcx_outfilename", pcx_outfilename),
     DC_BOOL("overwrite_protect", overwrite_protect),
-    {"twarp_method", [](CmdReader&, Info& in, std::string& v) {
-       SetCoded(v, in.twarp_method, kMethodWords, kTwarpAbs, kTwarpPowr, "twarp_method");
+    {"twarp_method", [](CmdReader& rd, Info& in, std::string& v) {
+       SetCmdCoded(rd, v, in.twarp_method, kMethodWords, kTwarpAbs, 0, kTwarpPowr, "twarp_method");
      }},
     {"multiply", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.multiply, "multiply"); }, K::kReal},
     DC_LIMIT("x_first", x.first, "X_first", false),
@@ -144,8 +110,8 @@ const CmdKeyword<Info> kKeywords[] = {
     DC_BOOL("background", background),
     {"bin_outfilename", [](CmdReader&, Info&, std::string&) {}},
     DC_BOOL("envelope", envelope),
-    {"slice_direction", [](CmdReader&, Info& in, std::string& v) {
-       SetCoded(v, in.slice_direction, kDirectionWords, kSliceZ, kSliceZ, "slice_direction");
+    {"slice_direction", [](CmdReader& rd, Info& in, std::string& v) {
+       SetCmdCoded(rd, v, in.slice_direction, kDirectionWords, kSliceZ, 0, kSliceZ, "slice_direction");
      }},
     {"start_time", [](CmdReader&, Info& in, std::string& v) {
        in.start_time = ParseCmdReal(v);
@@ -385,8 +351,4 @@ void DeallocInfoStruct(SliceInfo* InfoPtr) {
   std::vector<std::string>().swap(InfoPtr->dat_infilename);
 }
 
-std::vector<std::string> DepthcutKeywordNames() {
-  std::vector<std::string> names;
-  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
-  return names;
-}
+std::vector<std::string> DepthcutKeywordNames() { return CmdKeywordNames<SliceInfo>(kKeywords); }

@@ -459,8 +459,4 @@ void PrintUsageMsg() {
                    "  Example call: FORMSWAP cfile1.cmd"});
 }
 
-std::vector<std::string> FormswapKeywordNames() {
-  std::vector<std::string> names;
-  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
-  return names;
-}
+std::vector<std::string> FormswapKeywordNames() { return CmdKeywordNames<FormswapParams>(kKeywords); }

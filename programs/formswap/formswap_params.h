@@ -68,6 +68,8 @@ extern const char* const GetParametersMsg[10];
 
 int GetParameters(int argc, char** argv, FormswapParams* params);
 int GetCmdFileArgs(FormswapParams* params);
+// The keywords of its command files, in the order of its table.
+std::vector<std::string> FormswapKeywordNames();
 void DisplayParameters(FormswapParams* params);
 void PrintUsageMsg();
 
@@ -93,6 +95,3 @@ struct FormswapFileNames {
 };
 FormswapFileNames DeriveFileNames(const FormswapParams& params, int index);
 
-
-// The names of FORMSWAP's command-file keywords, in the order of its table.
-std::vector<std::string> FormswapKeywordNames();

@@ -59,51 +59,11 @@ using Handler = void (*)(CmdReader&, Info&, std::string&);
 const CmdProgram* P() { return &kRadscopeProgram; }
 
 // ---------------------------------------------------------------- values
-// Each setter stores a value only when it passes its check (a value that is
-// not a finite number never does) and traces the setting in debug mode.
-// The reader saturates numbers beyond the double range at its largest
-// value; such a value is no finite number either.
-bool Finite(double x) { return std::isfinite(x) && std::fabs(x) < DBL_MAX; }
-
-template <class Check>
-void SetInt(const std::string& v, int& s, const char* name, Check ok) {
-  int n = ParseCmdInt(v);
-  if (ok(n)) s = n;
-  CmdTraceInt(P(), name, s);
-}
-template <class Check>
-void SetLong(const std::string& v, long& s, const char* name, Check ok) {
-  int n = ParseCmdInt(v);
-  if (ok(n)) s = n;
-  CmdTraceInt(P(), name, int(s));
-}
-template <class Check>
-void SetReal(const std::string& v, double& s, const char* name, Check ok) {
-  double x = ParseCmdReal(v);
-  if (Finite(x) && ok(x)) s = x;
-  CmdTraceReal(P(), name, s);
-}
-// A number, or a quoted word holding INVALID_VALUE (not given).
-template <class Check>
-void SetRealOrInvalid(const std::string& v, double& s, const char* name, Check ok) {
-  double x = s;
-  ParseCmdRealOrInvalid(v, x);
-  if (x == INVALID_VALUE || (Finite(x) && ok(x))) s = x;
-  CmdTraceReal(P(), name, s);
-}
-const auto kAny = [](auto) { return true; };
+// The checks of the setters (lib/cmdframe's checked setters store a value
+// only when it passes its check and is a finite number).
 const auto kPositive = [](auto x) { return x > 0; };
 const auto kNonNegative = [](auto x) { return x >= 0; };
 
-void SetSwitch(const std::string& v, int& s, const char* name) {
-  s = ParseCmdBool(v);
-  CmdTraceInt(P(), name, s);
-}
-// A switch that FALSE cannot turn off once it is on.
-void SetSwitchOnOnly(const std::string& v, int& s, const char* name) {
-  if (ParseCmdBool(v)) s = 1;
-  CmdTraceInt(P(), name, s);
-}
 void SetName(const CmdReader& rd, const std::string& v, std::string& s, const char* name) {
   std::string text;
   if (ParseCmdString(v, text)) s = text;
@@ -144,7 +104,7 @@ void ReadNumberList(CmdReader& rd, const std::string& v, int& count, std::vector
 
 double RealItem(const std::string& s) {
   double x = ParseCmdReal(s);
-  return Finite(x) ? x : 0.0;
+  return CmdFiniteReal(x) ? x : 0.0;
 }
 
 void ReadBadTraces(CmdReader& rd, Info& in, std::string& v) {
@@ -348,35 +308,35 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("xyz_infilename", K::kString, SetName(rd, v, in.xyz_infilename, "xyz_infilename")),
     KW("next_cmd_filename", K::kString, SetName(rd, v, in.next_cmd_filename, "next_cmd_filename")),
     KW("other_format", K::kBool, if (ParseCmdBool(v)) in.input_format = 4; CmdTraceInt(P(), "input_format", in.input_format)),
-    KW("file_header_bytes", K::kInt, SetInt(v, in.file_header_bytes, "file_header_bytes", kPositive)),
-    KW("trace_header_bytes", K::kInt, SetInt(v, in.trace_header_bytes, "trace_header_bytes", kPositive)),
-    KW("samples_per_trace", K::kInt, SetLong(v, in.total_samps, "samples_per_trace", kNonNegative)),
-    KW("total_time", K::kReal, SetReal(v, in.total_time, "total_time", kPositive)),
+    KW("file_header_bytes", K::kInt, SetCmdIntIf(rd, v, in.file_header_bytes, kPositive, "file_header_bytes")),
+    KW("trace_header_bytes", K::kInt, SetCmdIntIf(rd, v, in.trace_header_bytes, kPositive, "trace_header_bytes")),
+    KW("samples_per_trace", K::kInt, SetCmdLongIf(rd, v, in.total_samps, kNonNegative, "samples_per_trace")),
+    KW("total_time", K::kReal, SetCmdRealIf(rd, v, in.total_time, kPositive, "total_time")),
     KW("input_datatype", K::kInt, { int t = ParseCmdInt(v); in.input_datatype = IsDataType(t) ? t : 0; CmdTraceInt(P(), "input_datatype", in.input_datatype); }),
-    KW("max_data_val", K::kReal, SetReal(v, in.max_data_val, "max_data_val", kAny)),
-    KW("min_data_val", K::kReal, SetReal(v, in.min_data_val, "min_data_val", kAny)),
-    KW("row_by_row", K::kBool, SetSwitchOnOnly(v, in.row_by_row, "row_by_row")),
+    KW("max_data_val", K::kReal, SetCmdRealIf(rd, v, in.max_data_val, kCmdAnyValue, "max_data_val")),
+    KW("min_data_val", K::kReal, SetCmdRealIf(rd, v, in.min_data_val, kCmdAnyValue, "min_data_val")),
+    KW("row_by_row", K::kBool, SetCmdSwitchOnOnly(rd, v, in.row_by_row, "row_by_row")),
     KW("channel", K::kInt, { int n = ParseCmdInt(v); if (n > 0) in.channel = n - 1; CmdTraceInt(P(), "channel", in.channel); }),
-    KW("first_trace", K::kInt, SetLong(v, in.first_trace, "first_trace", kNonNegative)),
-    KW("last_trace", K::kInt, SetLong(v, in.last_trace, "last_trace", kNonNegative)),
-    KW("skip_traces", K::kInt, SetLong(v, in.skip_traces, "skip_traces", kNonNegative)),
-    KW("first_samp", K::kInt, SetLong(v, in.first_samp, "first_samp", kNonNegative)),
-    KW("last_samp", K::kInt, SetLong(v, in.last_samp, "last_samp", kNonNegative)),
-    KW("lock_first_samp", K::kBool, SetSwitch(v, in.lock_first_samp, "lock_first_samp")),
-    KW("first_trace_time", K::kRealOrInvalid, SetRealOrInvalid(v, in.first_trace_time, "first_trace_time", kNonNegative)),
-    KW("last_trace_time", K::kRealOrInvalid, SetRealOrInvalid(v, in.last_trace_time, "last_trace_time", kNonNegative)),
-    KW("first_samp_time", K::kRealOrInvalid, SetRealOrInvalid(v, in.first_samp_time, "first_samp_time", kAny)),
-    KW("last_samp_time", K::kRealOrInvalid, SetRealOrInvalid(v, in.last_samp_time, "last_samp_time", kAny)),
-    KW("trace_per_sec", K::kRealOrInvalid, SetRealOrInvalid(v, in.trace_per_sec, "trace_per_sec", kNonNegative)),
-    KW("num_bad", K::kInt, SetLong(v, in.num_bad, "num_bad", kNonNegative)),
+    KW("first_trace", K::kInt, SetCmdLongIf(rd, v, in.first_trace, kNonNegative, "first_trace")),
+    KW("last_trace", K::kInt, SetCmdLongIf(rd, v, in.last_trace, kNonNegative, "last_trace")),
+    KW("skip_traces", K::kInt, SetCmdLongIf(rd, v, in.skip_traces, kNonNegative, "skip_traces")),
+    KW("first_samp", K::kInt, SetCmdLongIf(rd, v, in.first_samp, kNonNegative, "first_samp")),
+    KW("last_samp", K::kInt, SetCmdLongIf(rd, v, in.last_samp, kNonNegative, "last_samp")),
+    KW("lock_first_samp", K::kBool, SetCmdSwitch(rd, v, in.lock_first_samp, "lock_first_samp")),
+    KW("first_trace_time", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.first_trace_time, kNonNegative, "first_trace_time")),
+    KW("last_trace_time", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.last_trace_time, kNonNegative, "last_trace_time")),
+    KW("first_samp_time", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.first_samp_time, kCmdAnyValue, "first_samp_time")),
+    KW("last_samp_time", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.last_samp_time, kCmdAnyValue, "last_samp_time")),
+    KW("trace_per_sec", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.trace_per_sec, kNonNegative, "trace_per_sec")),
+    KW("num_bad", K::kInt, SetCmdLongIf(rd, v, in.num_bad, kNonNegative, "num_bad")),
     KW("bad_traces[]", K::kAny, ReadBadTraces(rd, in, v)),
     KWR("show_markers", K::kInt, CmdIntRange(-kMaxMarkerLength, kMaxMarkerLength),
-        SetInt(v, in.show_markers, "show_markers", kAny)),
-    KW("show_marker_width", K::kInt, SetInt(v, in.show_marker_width, "show_marker_width", kPositive)),
-    KW("coord_mode", K::kInt, SetInt(v, in.coord_mode, "coord_mode", kPositive)),
+        SetCmdIntIf(rd, v, in.show_markers, kCmdAnyValue, "show_markers")),
+    KW("show_marker_width", K::kInt, SetCmdIntIf(rd, v, in.show_marker_width, kPositive, "show_marker_width")),
+    KW("coord_mode", K::kInt, SetCmdIntIf(rd, v, in.coord_mode, kPositive, "coord_mode")),
     KW("horiz_mode", K::kAny, SetHorizMode(v, in.horiz_mode)),
-    KW("horiz_start", K::kRealOrInvalid, SetRealOrInvalid(v, in.horiz_start, "horiz_start", kAny)),
-    KW("horiz_stop", K::kRealOrInvalid, SetRealOrInvalid(v, in.horiz_stop, "horiz_stop", kAny)),
+    KW("horiz_start", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.horiz_start, kCmdAnyValue, "horiz_start")),
+    KW("horiz_stop", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.horiz_stop, kCmdAnyValue, "horiz_stop")),
     KW("num_layers", K::kInt, SetNumLayers(in, v)),
     KW("layer_rdp[]", K::kAny, ReadLayerReals(rd, in, v, in.layer_rdp, in.num_layers, "layer_rdp")),
     KW("layer_mode[]", K::kAny, ReadLayerModes(rd, in, v)),
@@ -385,88 +345,88 @@ const CmdKeyword<Info> kDataKeywords[] = {
     // these lists have no count of their own and are read as nothing.
     KW("tick_tracenum[]", K::kAny, {}),
     KW("tick_xyz[][]", K::kAny, {}),
-    KW("range", K::kInt, SetInt(v, in.range, "range", kNonNegative)),
-    KW("epc_threshold", K::kInt, SetInt(v, in.epc_threshold, "epc_threshold", [](int n) { return n >= 0 && n <= 255; })),
-    KW("epc_contrast", K::kInt, SetInt(v, in.epc_contrast, "epc_contrast", [](int n) { return n >= 0 && n <= 255; })),
-    KW("epc_gain", K::kRealOrInvalid, SetRealOrInvalid(v, in.epc_gain, "epc_gain", kPositive)),
+    KW("range", K::kInt, SetCmdIntIf(rd, v, in.range, kNonNegative, "range")),
+    KW("epc_threshold", K::kInt, SetCmdIntIf(rd, v, in.epc_threshold, [](int n) { return n >= 0 && n <= 255; }, "epc_threshold")),
+    KW("epc_contrast", K::kInt, SetCmdIntIf(rd, v, in.epc_contrast, [](int n) { return n >= 0 && n <= 255; }, "epc_contrast")),
+    KW("epc_gain", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.epc_gain, kPositive, "epc_gain")),
     KW("epc_sign", K::kInt, { int n = ParseCmdInt(v); in.epc_sign = n > 0 ? 1 : n < 0 ? -1 : 0; CmdTraceInt(P(), "epc_sign", in.epc_sign); }),
-    KW("change_gain", K::kBool, SetSwitchOnOnly(v, in.change_gain, "change_gain")),
-    KW("num_gain_off", K::kInt, SetInt(v, in.num_gain_off, "num_gain_off", [](int n) { return n == 0 || n >= 2; })),
-    KW("num_gain_on", K::kInt, SetInt(v, in.num_gain_on, "num_gain_on", [](int n) { return n == 0 || n >= 2; })),
+    KW("change_gain", K::kBool, SetCmdSwitchOnOnly(rd, v, in.change_gain, "change_gain")),
+    KW("num_gain_off", K::kInt, SetCmdIntIf(rd, v, in.num_gain_off, [](int n) { return n == 0 || n >= 2; }, "num_gain_off")),
+    KW("num_gain_on", K::kInt, SetCmdIntIf(rd, v, in.num_gain_on, [](int n) { return n == 0 || n >= 2; }, "num_gain_on")),
     KW("gain_off[]", K::kAny, ReadGainList(rd, in.num_gain_off, in.gain_off, v, "gain_off")),
     KW("gain_on[]", K::kAny, ReadGainList(rd, in.num_gain_on, in.gain_on, v, "gain_on")),
-    KW("background", K::kBool, SetSwitch(v, in.background, "background")),
-    KW("abs_val", K::kBool, SetSwitch(v, in.abs_val, "abs_val")),
-    KW("square", K::kBool, SetSwitch(v, in.square, "square")),
+    KW("background", K::kBool, SetCmdSwitch(rd, v, in.background, "background")),
+    KW("abs_val", K::kBool, SetCmdSwitch(rd, v, in.abs_val, "abs_val")),
+    KW("square", K::kBool, SetCmdSwitch(rd, v, in.square, "square")),
     KW("inst_amp", K::kBool, SetInstAttribute(v, in.inst_amp, in.inst_pow, "inst_amp")),
     KW("inst_pow", K::kBool, SetInstAttribute(v, in.inst_pow, in.inst_amp, "inst_pow")),
-    KW("envelope", K::kBool, SetSwitch(v, in.envelope, "envelope")),
+    KW("envelope", K::kBool, SetCmdSwitch(rd, v, in.envelope, "envelope")),
     KW("stretch", K::kInt, { in.stretch = std::clamp(ParseCmdInt(v), 0, 99); CmdTraceInt(P(), "stretch", in.stretch); }),
-    KW("local_offset", K::kReal, SetReal(v, in.local_offset, "local_offset", [](double x) { return x >= 0 && x <= 127.5; })),
-    KW("local_change", K::kReal, SetReal(v, in.local_change, "local_change", kAny)),
-    KW("brightness", K::kInt, SetInt(v, in.brightness, "brightness", [](int n) { return n >= -128 && n <= 128; })),
-    KW("negative", K::kBool, SetSwitch(v, in.negative, "negative")),
-    KW("display_wiggle", K::kBool, SetSwitchOnOnly(v, in.display_wiggle, "display_wiggle")),
-    KW("num_wiggles", K::kInt, SetInt(v, in.num_wiggles, "num_wiggles", kNonNegative)),
+    KW("local_offset", K::kReal, SetCmdRealIf(rd, v, in.local_offset, [](double x) { return x >= 0 && x <= 127.5; }, "local_offset")),
+    KW("local_change", K::kReal, SetCmdRealIf(rd, v, in.local_change, kCmdAnyValue, "local_change")),
+    KW("brightness", K::kInt, SetCmdIntIf(rd, v, in.brightness, [](int n) { return n >= -128 && n <= 128; }, "brightness")),
+    KW("negative", K::kBool, SetCmdSwitch(rd, v, in.negative, "negative")),
+    KW("display_wiggle", K::kBool, SetCmdSwitchOnOnly(rd, v, in.display_wiggle, "display_wiggle")),
+    KW("num_wiggles", K::kInt, SetCmdIntIf(rd, v, in.num_wiggles, kNonNegative, "num_wiggles")),
     KW("wiggle_traceval[]", K::kAny, ReadWiggles(rd, in, v)),
     KW("wiggle_color", K::kInt, { int n = ParseCmdInt(v); in.wiggle_color = (n < 0 || n > 255) ? -1 : n; CmdTraceInt(P(), "wiggle_color", in.wiggle_color); }),
-    KW("wiggle_fill", K::kInt, SetInt(v, in.wiggle_fill, "wiggle_fill", kAny)),
-    KW("wiggle_width", K::kReal, { double x = ParseCmdReal(v); if (Finite(x)) in.wiggle_width = std::clamp(x, 0.001, 100.0); CmdTraceReal(P(), "wiggle_width", in.wiggle_width); }),
-    KW("wiggle_clip", K::kReal, { double x = ParseCmdReal(v); if (Finite(x)) in.wiggle_clip = std::clamp(x, 0.001, 100.0); CmdTraceReal(P(), "wiggle_clip", in.wiggle_clip); }),
-    KW("plot_hyperbola", K::kBool, SetSwitch(v, in.plot_hyperbola, "plot_hyperbola")),
-    KW("ant_sep", K::kReal, SetReal(v, in.ant_sep, "ant_sep", kNonNegative)),
-    KW("obj_depth", K::kReal, SetReal(v, in.obj_depth, "obj_depth", kNonNegative)),
-    KW("obj_radius", K::kReal, SetReal(v, in.obj_radius, "obj_radius", kNonNegative)),
-    KW("obj_loc", K::kReal, SetReal(v, in.obj_loc, "obj_loc", kAny)),
-    KW("hyp_vel", K::kReal, SetReal(v, in.hyp_vel, "hyp_vel", [](double x) { return x >= 0.01 && x <= 0.3; })),
-    KW("hyp_color", K::kInt, SetInt(v, in.hyp_color, "hyp_color", [](int n) { return n >= 0 && n <= 255; })),
+    KW("wiggle_fill", K::kInt, SetCmdIntIf(rd, v, in.wiggle_fill, kCmdAnyValue, "wiggle_fill")),
+    KW("wiggle_width", K::kReal, { double x = ParseCmdReal(v); if (CmdFiniteReal(x)) in.wiggle_width = std::clamp(x, 0.001, 100.0); CmdTraceReal(P(), "wiggle_width", in.wiggle_width); }),
+    KW("wiggle_clip", K::kReal, { double x = ParseCmdReal(v); if (CmdFiniteReal(x)) in.wiggle_clip = std::clamp(x, 0.001, 100.0); CmdTraceReal(P(), "wiggle_clip", in.wiggle_clip); }),
+    KW("plot_hyperbola", K::kBool, SetCmdSwitch(rd, v, in.plot_hyperbola, "plot_hyperbola")),
+    KW("ant_sep", K::kReal, SetCmdRealIf(rd, v, in.ant_sep, kNonNegative, "ant_sep")),
+    KW("obj_depth", K::kReal, SetCmdRealIf(rd, v, in.obj_depth, kNonNegative, "obj_depth")),
+    KW("obj_radius", K::kReal, SetCmdRealIf(rd, v, in.obj_radius, kNonNegative, "obj_radius")),
+    KW("obj_loc", K::kReal, SetCmdRealIf(rd, v, in.obj_loc, kCmdAnyValue, "obj_loc")),
+    KW("hyp_vel", K::kReal, SetCmdRealIf(rd, v, in.hyp_vel, [](double x) { return x >= 0.01 && x <= 0.3; }, "hyp_vel")),
+    KW("hyp_color", K::kInt, SetCmdIntIf(rd, v, in.hyp_color, [](int n) { return n >= 0 && n <= 255; }, "hyp_color")),
     KW("debug", K::kBool, SetDebug(v)),
     KW("batch", K::kBool, SetBatch(v)),
-    KW("display_all", K::kBool, SetSwitch(v, in.display_all, "display_all")),
-    KW("display_none", K::kBool, SetSwitch(v, in.display_none, "display_none")),
+    KW("display_all", K::kBool, SetCmdSwitch(rd, v, in.display_all, "display_all")),
+    KW("display_none", K::kBool, SetCmdSwitch(rd, v, in.display_none, "display_none")),
     // Page, overlay lines.
     KW("title", K::kString, SetText(v, in.title, kRadscopeTitleMax, "title")),
-    KW("video_mode", K::kInt, SetInt(v, in.video_mode, "video_mode", kPositive)),
-    KW("portrait", K::kBool, SetSwitch(v, in.portrait, "portrait")),
-    KW("use_11x17", K::kBool, SetSwitch(v, in.use_11x17, "use_11x17")),
-    KW("use_designjet750", K::kBool, SetSwitchOnOnly(v, in.use_designjet750, "use_designjet750")),
-    KW("hp_x", K::kReal, SetReal(v, in.hp_x, "hp_x", kAny)),
-    KW("hp_y", K::kReal, SetReal(v, in.hp_y, "hp_y", kAny)),
-    KW("hp_xoff", K::kReal, SetReal(v, in.hp_xoff, "hp_xoff", kAny)),
-    KW("hp_yoff", K::kReal, SetReal(v, in.hp_yoff, "hp_yoff", kAny)),
-    KW("vx1", K::kReal, SetReal(v, in.vx1, "vx1", kNonNegative)),
-    KW("vx2", K::kReal, SetReal(v, in.vx2, "vx2", kNonNegative)),
-    KW("vy1", K::kReal, SetReal(v, in.vy1, "vy1", kNonNegative)),
-    KW("vy2", K::kReal, SetReal(v, in.vy2, "vy2", kNonNegative)),
-    KW("left", K::kRealOrInvalid, SetRealOrInvalid(v, in.left, "left", kAny)),
-    KW("right", K::kRealOrInvalid, SetRealOrInvalid(v, in.right, "right", kAny)),
-    KW("bottom", K::kRealOrInvalid, SetRealOrInvalid(v, in.bottom, "bottom", kAny)),
-    KW("top", K::kRealOrInvalid, SetRealOrInvalid(v, in.top, "top", kAny)),
-    KW("vert_exag", K::kRealOrInvalid, SetRealOrInvalid(v, in.vert_exag, "vert_exag", kPositive)),
+    KW("video_mode", K::kInt, SetCmdIntIf(rd, v, in.video_mode, kPositive, "video_mode")),
+    KW("portrait", K::kBool, SetCmdSwitch(rd, v, in.portrait, "portrait")),
+    KW("use_11x17", K::kBool, SetCmdSwitch(rd, v, in.use_11x17, "use_11x17")),
+    KW("use_designjet750", K::kBool, SetCmdSwitchOnOnly(rd, v, in.use_designjet750, "use_designjet750")),
+    KW("hp_x", K::kReal, SetCmdRealIf(rd, v, in.hp_x, kCmdAnyValue, "hp_x")),
+    KW("hp_y", K::kReal, SetCmdRealIf(rd, v, in.hp_y, kCmdAnyValue, "hp_y")),
+    KW("hp_xoff", K::kReal, SetCmdRealIf(rd, v, in.hp_xoff, kCmdAnyValue, "hp_xoff")),
+    KW("hp_yoff", K::kReal, SetCmdRealIf(rd, v, in.hp_yoff, kCmdAnyValue, "hp_yoff")),
+    KW("vx1", K::kReal, SetCmdRealIf(rd, v, in.vx1, kNonNegative, "vx1")),
+    KW("vx2", K::kReal, SetCmdRealIf(rd, v, in.vx2, kNonNegative, "vx2")),
+    KW("vy1", K::kReal, SetCmdRealIf(rd, v, in.vy1, kNonNegative, "vy1")),
+    KW("vy2", K::kReal, SetCmdRealIf(rd, v, in.vy2, kNonNegative, "vy2")),
+    KW("left", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.left, kCmdAnyValue, "left")),
+    KW("right", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.right, kCmdAnyValue, "right")),
+    KW("bottom", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.bottom, kCmdAnyValue, "bottom")),
+    KW("top", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.top, kCmdAnyValue, "top")),
+    KW("vert_exag", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.vert_exag, kPositive, "vert_exag")),
     KW("pk_select_font", K::kString, { std::string t; if (ParseCmdString(v, t)) { t = t.substr(0, 11); for (char& c : t) c = char(std::tolower((unsigned char)c)); in.pk_select_font = t; } CmdTraceText(P(), "pk_select_font", in.pk_select_font); }),
     KW("eps_select_font", K::kString, { std::string t; if (ParseCmdString(v, t)) in.eps_select_font = t.substr(0, 51); CmdTraceText(P(), "eps_select_font", in.eps_select_font); }),
     KW("eps_outfilename", K::kString, SetOutputName(v, in.eps_outfilename, in.save_eps, "eps_outfilename")),
     KW("pcx_outfilename", K::kString, SetOutputName(v, in.pcx_outfilename, in.save_pcx, "pcx_outfilename")),
-    KW("eps_copies", K::kInt, SetInt(v, in.eps_copies, "eps_copies", kPositive)),
+    KW("eps_copies", K::kInt, SetCmdIntIf(rd, v, in.eps_copies, kPositive, "eps_copies")),
     KW("caption", K::kString, ReadCaption(rd, in, v)),
-    KW("caption_font_size", K::kInt, SetInt(v, in.caption_font_size, "caption_font_size", kPositive)),
-    KW("caption_left_edge", K::kReal, SetReal(v, in.caption_left_edge, "caption_left_edge", kAny)),
-    KW("caption_bottom_edge", K::kReal, SetReal(v, in.caption_bottom_edge, "caption_bottom_edge", kAny)),
-    KW("caption_long_edge", K::kBool, SetSwitch(v, in.caption_long_edge, "caption_long_edge")),
+    KW("caption_font_size", K::kInt, SetCmdIntIf(rd, v, in.caption_font_size, kPositive, "caption_font_size")),
+    KW("caption_left_edge", K::kReal, SetCmdRealIf(rd, v, in.caption_left_edge, kCmdAnyValue, "caption_left_edge")),
+    KW("caption_bottom_edge", K::kReal, SetCmdRealIf(rd, v, in.caption_bottom_edge, kCmdAnyValue, "caption_bottom_edge")),
+    KW("caption_long_edge", K::kBool, SetCmdSwitch(rd, v, in.caption_long_edge, "caption_long_edge")),
     KW("pagenum", K::kString, SetText(v, in.pagenum, kRadscopePagenumMax, "pagenum")),
-    KW("pagenum_font_size", K::kInt, SetInt(v, in.pagenum_font_size, "pagenum_font_size", kPositive)),
-    KW("pagenum_left_edge", K::kReal, SetReal(v, in.pagenum_left_edge, "pagenum_left_edge", kAny)),
-    KW("pagenum_bottom_edge", K::kReal, SetReal(v, in.pagenum_bottom_edge, "pagenum_bottom_edge", kAny)),
-    KW("add_hlines", K::kBool, SetSwitchOnOnly(v, in.add_hlines, "add_hlines")),
-    KW("hline_start", K::kReal, SetReal(v, in.hline_start, "hline_start", kAny)),
-    KW("hline_int", K::kReal, SetReal(v, in.hline_int, "hline_int", kAny)),
-    KW("hline_stop", K::kReal, SetReal(v, in.hline_stop, "hline_stop", kAny)),
-    KW("hline_style", K::kInt, SetInt(v, in.hline_style, "hline_style", [](int n) { return n >= 0 && n <= 7; })),
-    KW("add_vlines", K::kBool, SetSwitchOnOnly(v, in.add_vlines, "add_vlines")),
-    KW("vline_start", K::kReal, SetReal(v, in.vline_start, "vline_start", kAny)),
-    KW("vline_int", K::kReal, SetReal(v, in.vline_int, "vline_int", kAny)),
-    KW("vline_stop", K::kReal, SetReal(v, in.vline_stop, "vline_stop", kAny)),
-    KW("vline_style", K::kInt, SetInt(v, in.vline_style, "vline_style", [](int n) { return n >= 0 && n <= 7; })),
+    KW("pagenum_font_size", K::kInt, SetCmdIntIf(rd, v, in.pagenum_font_size, kPositive, "pagenum_font_size")),
+    KW("pagenum_left_edge", K::kReal, SetCmdRealIf(rd, v, in.pagenum_left_edge, kCmdAnyValue, "pagenum_left_edge")),
+    KW("pagenum_bottom_edge", K::kReal, SetCmdRealIf(rd, v, in.pagenum_bottom_edge, kCmdAnyValue, "pagenum_bottom_edge")),
+    KW("add_hlines", K::kBool, SetCmdSwitchOnOnly(rd, v, in.add_hlines, "add_hlines")),
+    KW("hline_start", K::kReal, SetCmdRealIf(rd, v, in.hline_start, kCmdAnyValue, "hline_start")),
+    KW("hline_int", K::kReal, SetCmdRealIf(rd, v, in.hline_int, kCmdAnyValue, "hline_int")),
+    KW("hline_stop", K::kReal, SetCmdRealIf(rd, v, in.hline_stop, kCmdAnyValue, "hline_stop")),
+    KW("hline_style", K::kInt, SetCmdIntIf(rd, v, in.hline_style, [](int n) { return n >= 0 && n <= 7; }, "hline_style")),
+    KW("add_vlines", K::kBool, SetCmdSwitchOnOnly(rd, v, in.add_vlines, "add_vlines")),
+    KW("vline_start", K::kReal, SetCmdRealIf(rd, v, in.vline_start, kCmdAnyValue, "vline_start")),
+    KW("vline_int", K::kReal, SetCmdRealIf(rd, v, in.vline_int, kCmdAnyValue, "vline_int")),
+    KW("vline_stop", K::kReal, SetCmdRealIf(rd, v, in.vline_stop, kCmdAnyValue, "vline_stop")),
+    KW("vline_style", K::kInt, SetCmdIntIf(rd, v, in.vline_style, [](int n) { return n >= 0 && n <= 7; }, "vline_style")),
 };
 #undef KW
 #undef KWR
@@ -477,20 +437,20 @@ template <AxisInfo InfoStruct::*Side>
 struct AxisKeywords {
   static AxisInfo& A(Info& in) { return in.*Side; }
   static void Title(CmdReader&, Info& in, std::string& v) { SetText(v, A(in).title, kRadscopeTitleMax, "axis title"); }
-  static void TitleOffset(CmdReader&, Info& in, std::string& v) { SetReal(v, A(in).title_offset, "title_offset", kAny); }
-  static void TitleSize(CmdReader&, Info& in, std::string& v) { SetReal(v, A(in).title_size, "title_size", kPositive); }
-  static void Max(CmdReader&, Info& in, std::string& v) { SetRealOrInvalid(v, A(in).max, "max", kAny); }
-  static void Min(CmdReader&, Info& in, std::string& v) { SetRealOrInvalid(v, A(in).min, "min", kAny); }
-  static void TickShow(CmdReader&, Info& in, std::string& v) { SetSwitch(v, A(in).tick_show, "tick_show"); }
-  static void TickStart(CmdReader&, Info& in, std::string& v) { SetRealOrInvalid(v, A(in).tick_start, "tick_start", kAny); }
-  static void TickInt(CmdReader&, Info& in, std::string& v) { SetRealOrInvalid(v, A(in).tick_int, "tick_int", kAny); }
-  static void TickNum(CmdReader&, Info& in, std::string& v) { SetInt(v, A(in).tick_num, "tick_num", kAny); }
-  static void TickAno(CmdReader&, Info& in, std::string& v) { SetSwitch(v, A(in).tick_ano, "tick_ano"); }
-  static void TickSkip(CmdReader&, Info& in, std::string& v) { SetInt(v, A(in).tick_skip, "tick_skip", kNonNegative); }
-  static void TickMidSkip(CmdReader&, Info& in, std::string& v) { SetInt(v, A(in).tick_mid_skip, "tick_mid_skip", kAny); }
-  static void TickAbsMin(CmdReader&, Info& in, std::string& v) { SetRealOrInvalid(v, A(in).tick_abs_min, "tick_abs_min", kAny); }
-  static void TickAbsMax(CmdReader&, Info& in, std::string& v) { SetRealOrInvalid(v, A(in).tick_abs_max, "tick_abs_max", kAny); }
-  static void AnoSize(CmdReader&, Info& in, std::string& v) { SetReal(v, A(in).ano_size, "ano_size", kPositive); }
+  static void TitleOffset(CmdReader& rd, Info& in, std::string& v) { SetCmdRealIf(rd, v, A(in).title_offset, kCmdAnyValue, "title_offset"); }
+  static void TitleSize(CmdReader& rd, Info& in, std::string& v) { SetCmdRealIf(rd, v, A(in).title_size, kPositive, "title_size"); }
+  static void Max(CmdReader& rd, Info& in, std::string& v) { SetCmdRealOrInvalidIf(rd, v, A(in).max, kCmdAnyValue, "max"); }
+  static void Min(CmdReader& rd, Info& in, std::string& v) { SetCmdRealOrInvalidIf(rd, v, A(in).min, kCmdAnyValue, "min"); }
+  static void TickShow(CmdReader& rd, Info& in, std::string& v) { SetCmdSwitch(rd, v, A(in).tick_show, "tick_show"); }
+  static void TickStart(CmdReader& rd, Info& in, std::string& v) { SetCmdRealOrInvalidIf(rd, v, A(in).tick_start, kCmdAnyValue, "tick_start"); }
+  static void TickInt(CmdReader& rd, Info& in, std::string& v) { SetCmdRealOrInvalidIf(rd, v, A(in).tick_int, kCmdAnyValue, "tick_int"); }
+  static void TickNum(CmdReader& rd, Info& in, std::string& v) { SetCmdIntIf(rd, v, A(in).tick_num, kCmdAnyValue, "tick_num"); }
+  static void TickAno(CmdReader& rd, Info& in, std::string& v) { SetCmdSwitch(rd, v, A(in).tick_ano, "tick_ano"); }
+  static void TickSkip(CmdReader& rd, Info& in, std::string& v) { SetCmdIntIf(rd, v, A(in).tick_skip, kNonNegative, "tick_skip"); }
+  static void TickMidSkip(CmdReader& rd, Info& in, std::string& v) { SetCmdIntIf(rd, v, A(in).tick_mid_skip, kCmdAnyValue, "tick_mid_skip"); }
+  static void TickAbsMin(CmdReader& rd, Info& in, std::string& v) { SetCmdRealOrInvalidIf(rd, v, A(in).tick_abs_min, kCmdAnyValue, "tick_abs_min"); }
+  static void TickAbsMax(CmdReader& rd, Info& in, std::string& v) { SetCmdRealOrInvalidIf(rd, v, A(in).tick_abs_max, kCmdAnyValue, "tick_abs_max"); }
+  static void AnoSize(CmdReader& rd, Info& in, std::string& v) { SetCmdRealIf(rd, v, A(in).ano_size, kPositive, "ano_size"); }
   static void AnoLeft(CmdReader&, Info& in, std::string& v) {
     A(in).ano_left = std::clamp(ParseCmdInt(v), -6, 6);
     CmdTraceInt(P(), "ano_left", A(in).ano_left);
@@ -582,8 +542,4 @@ int GetCmdFileArgs(InfoStruct* InfoPtr) {
   return 0;
 }
 
-std::vector<std::string> RadscopeKeywordNames() {
-  std::vector<std::string> names;
-  for (const auto& keyword : KeywordTable()) names.emplace_back(keyword.name);
-  return names;
-}
+std::vector<std::string> RadscopeKeywordNames() { return CmdKeywordNames<InfoStruct>(std::span<const CmdKeyword<InfoStruct>>(KeywordTable().data(), KeywordTable().size())); }

@@ -91,6 +91,8 @@ double TwarpZeroLevel(int datatype);
 int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr);
 extern const char* const GetParametersMsg[30];
 int GetCmdFileArgs(TwarpInfo* InfoPtr);
+// The keywords of its command files, in the order of its table.
+std::vector<std::string> TracewarpKeywordNames();
 void PrintUsageMsg();
 void InitParameters(TwarpInfo* InfoPtr);
 void DisplayParameters(TwarpInfo* InfoPtr);
@@ -157,6 +159,3 @@ std::string TwarpXyzText(const TwarpInfo& in);
 std::string TwarpMrkText(const TwarpInfo& in);
 // The shortest text that reads back as `v`.
 std::string TwarpNumberText(double v);
-
-// The names of TRACEWARP's command-file keywords, in the order of its table.
-std::vector<std::string> TracewarpKeywordNames();

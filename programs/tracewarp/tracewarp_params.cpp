@@ -130,9 +130,9 @@ void DebugEcho(const char* fmt, const std::string& v) {
 
 bool ValidType(int t) { return DataElementBytes(t) != 0; }
 
-void SetIntIf(const std::string& v, int& setting, bool (*ok)(int), const char* echo) {
-  int n = ParseCmdInt(v);
-  if (ok(n)) setting = n;
+// A checked integer setting, echoed in debug mode in the program's own form.
+void SetIntIf(const CmdReader& rd, const std::string& v, int& setting, bool (*ok)(int), const char* echo) {
+  SetCmdIntIf(rd, v, setting, ok, nullptr);
   if (echo && DebugMode()) std::printf(echo, setting);
 }
 
@@ -160,20 +160,20 @@ constexpr std::array<CmdKeyword<Info>, 19> kKeywords{{
        SetCmdString(rd, v, in.xyz_infilename, 79, false, nullptr);
        DebugEcho("data=%s\n", in.xyz_infilename);
      }, K::kString},
-    {"file_header_bytes", [](CmdReader&, Info& in, std::string& v) {
-       SetIntIf(v, in.file_header_bytes, [](int n) { return n > 0; }, "file_header_bytes = %d\n");
+    {"file_header_bytes", [](CmdReader& rd, Info& in, std::string& v) {
+       SetIntIf(rd, v, in.file_header_bytes, [](int n) { return n > 0; }, "file_header_bytes = %d\n");
      }, K::kInt},
-    {"trace_header_bytes", [](CmdReader&, Info& in, std::string& v) {
-       SetIntIf(v, in.trace_header_bytes, [](int n) { return n > 0; }, "trace_header_bytes = %d\n");
+    {"trace_header_bytes", [](CmdReader& rd, Info& in, std::string& v) {
+       SetIntIf(rd, v, in.trace_header_bytes, [](int n) { return n > 0; }, "trace_header_bytes = %d\n");
      }, K::kInt},
-    {"samples_per_trace", [](CmdReader&, Info& in, std::string& v) {
-       SetIntIf(v, in.data_samps, [](int n) { return n >= 0; }, "data_samps = %d\n");
+    {"samples_per_trace", [](CmdReader& rd, Info& in, std::string& v) {
+       SetIntIf(rd, v, in.data_samps, [](int n) { return n >= 0; }, "data_samps = %d\n");
      }, K::kInt},
     {"total_time", [](CmdReader&, Info& in, std::string& v) {
        double x = ParseCmdReal(v);
        if (x > 0.0) in.total_time = x;
        if (DebugMode()) std::printf("total_time = %g\n", in.total_time);
-     }, K::kReal},
+     }, K::kReal, kCmdRealRange},
     {"input_datatype", [](CmdReader&, Info& in, std::string& v) {
        int n = ParseCmdInt(v);
        if (DebugMode()) std::printf("itemp (input_datatype) = %d\n", n);
@@ -184,22 +184,22 @@ constexpr std::array<CmdKeyword<Info>, 19> kKeywords{{
        SetCmdString(rd, v, in.dat_outfilename, 79, false, nullptr);
        SetOutputNames(in);
      }, K::kString},
-    {"channel", [](CmdReader&, Info& in, std::string& v) {
-       SetIntIf(v, in.channel, [](int n) { return n >= 0; }, nullptr);
+    {"channel", [](CmdReader& rd, Info& in, std::string& v) {
+       SetIntIf(rd, v, in.channel, [](int n) { return n >= 0; }, nullptr);
      }, K::kInt},
-    {"spatial_dir", [](CmdReader&, Info& in, std::string& v) {
-       SetIntIf(v, in.spatial_dir, [](int n) { return n == 0 || n == 1; }, nullptr);
+    {"spatial_dir", [](CmdReader& rd, Info& in, std::string& v) {
+       SetIntIf(rd, v, in.spatial_dir, [](int n) { return n == 0 || n == 1; }, nullptr);
      }, K::kInt},
     {"spatial_start", [](CmdReader&, Info& in, std::string& v) { ParseCmdRealOrInvalid(v, in.spatial_start); },
-     K::kRealOrInvalid},
+     K::kRealOrInvalid, kCmdRealRange},
     {"spatial_stop", [](CmdReader&, Info& in, std::string& v) { ParseCmdRealOrInvalid(v, in.spatial_stop); },
-     K::kRealOrInvalid},
+     K::kRealOrInvalid, kCmdRealRange},
     {"spatial_step", [](CmdReader&, Info& in, std::string& v) { ParseCmdRealOrInvalid(v, in.spatial_step); },
-     K::kRealOrInvalid},
+     K::kRealOrInvalid, kCmdRealRange},
     {"bin_size", [](CmdReader&, Info& in, std::string& v) {
        double x = ParseCmdReal(v);
        if (x != 0.0) in.bin_size = x;
-     }, K::kReal},
+     }, K::kReal, kCmdRealRange},
     {"other_format", [](CmdReader&, Info& in, std::string& v) {
        if (ParseCmdBool(v)) in.storage_format = USER_DEFINED;
        if (DebugMode()) std::printf("storage_format = %d\n", in.storage_format);
@@ -700,8 +700,4 @@ void DeallocInfoStruct(TwarpInfo* InfoPtr) {
   in.out_grid.shrink_to_fit();
 }
 
-std::vector<std::string> TracewarpKeywordNames() {
-  std::vector<std::string> names;
-  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
-  return names;
-}
+std::vector<std::string> TracewarpKeywordNames() { return CmdKeywordNames<TwarpInfo>(std::span<const CmdKeyword<TwarpInfo>>(kKeywords.data(), kKeywords.size())); }

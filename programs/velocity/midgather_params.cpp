@@ -35,7 +35,6 @@ namespace {
 
 using Info = MidgInfo;
 using K = CmdValueKind;
-const CmdProgram* P() { return &kMidgatherProgram; }
 
 constexpr auto kKeywords = JoinKeywords(
     VelocitySharedKeywords<Info>(),
@@ -46,10 +45,8 @@ constexpr auto kKeywords = JoinKeywords(
         {"offset_incr", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.offset_incr, "offset_incr"); }, K::kReal, kCmdRealRange},
         {"pos_start", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_start, "pos_start"); }, K::kReal},
         {"pos_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_step, "pos_step"); }, K::kReal},
-        {"velocity", [](CmdReader&, Info& in, std::string& v) {
-           double x = ParseCmdReal(v);
-           if (x >= 0.01 && x <= 0.30) in.velocity = x;
-           CmdTraceReal(P(), "velocity", in.velocity);
+        {"velocity", [](CmdReader& rd, Info& in, std::string& v) {
+           SetCmdRealIf(rd, v, in.velocity, [](double x) { return x >= 0.01 && x <= 0.30; }, "velocity");
          }, K::kReal},
     }});
 
@@ -183,8 +180,4 @@ void MidgDisplayParameters(const MidgInfo* InfoPtr) {
   std::fflush(stdout);
 }
 
-std::vector<std::string> MidgatherKeywordNames() {
-  std::vector<std::string> names;
-  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
-  return names;
-}
+std::vector<std::string> MidgatherKeywordNames() { return CmdKeywordNames<MidgInfo>(std::span<const CmdKeyword<MidgInfo>>(kKeywords.data(), kKeywords.size())); }

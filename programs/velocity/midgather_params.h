@@ -9,6 +9,8 @@ extern const CmdProgram kMidgatherProgram;
 int MidgGetParameters(int argc, char** argv, MidgInfo* InfoPtr);
 extern const char* const MidgGetParametersMsg[19];
 int MidgGetCmdFileArgs(MidgInfo* InfoPtr);
+// The keywords of its command files, in the order of its table.
+std::vector<std::string> MidgatherKeywordNames();
 void MidgPrintUsage();
 void MidgDisplayParameters(const MidgInfo* InfoPtr);
 // Storage the run needs, in whole MB as the advice counts it.
@@ -29,6 +31,3 @@ extern const char* const MidgSaveInfoMsg[3];
 std::string MidgInfoText(const MidgInfo& in);
 // Frees the stacked section, the gathers and the inputs that are held.
 void MidgRelease(MidgInfo* InfoPtr);
-
-// The names of MIDGATHER's command-file keywords, in the order of its table.
-std::vector<std::string> MidgatherKeywordNames();

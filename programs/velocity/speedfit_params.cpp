@@ -38,19 +38,9 @@ constexpr int kSpfitMaxVelocities = 65535;
 
 using Info = SpfitInfo;
 using K = CmdValueKind;
-const CmdProgram* P() { return &kSpeedfitProgram; }
 
-void SetIntAtLeast0(const std::string& v, long& setting, const char* name) {
-  long n = ParseCmdInt(v);
-  if (n >= 0) setting = n;
-  CmdTraceInt(P(), name, int(setting));
-}
-
-void SetVelocity(const std::string& v, double& setting, const char* name) {
-  double x = ParseCmdReal(v);
-  if (x >= 0.01 && x <= 0.30) setting = x;
-  CmdTraceReal(P(), name, setting);
-}
+constexpr auto kAtLeast0 = [](int n) { return n >= 0; };
+constexpr auto kVelocity = [](double x) { return x >= 0.01 && x <= 0.30; };
 
 constexpr auto kKeywords = JoinKeywords(
     VelocitySharedKeywords<Info>(),
@@ -58,15 +48,13 @@ constexpr auto kKeywords = JoinKeywords(
         {"dzt_infilename", [](CmdReader& rd, Info& in, std::string& v) {
            SetCmdString(rd, v, in.dzt_infilename, 79, false, "dzt_infilename");
          }, K::kString},
-        {"trace_first", [](CmdReader&, Info& in, std::string& v) { SetIntAtLeast0(v, in.trace_first, "trace_first"); }, K::kInt},
-        {"trace_last", [](CmdReader&, Info& in, std::string& v) {
-           long n = ParseCmdInt(v);
-           if (n > 0) in.trace_last = n;
-           CmdTraceInt(P(), "trace_last", int(in.trace_last));
+        {"trace_first", [](CmdReader& rd, Info& in, std::string& v) { SetCmdLongIf(rd, v, in.trace_first, kAtLeast0, "trace_first"); }, K::kInt},
+        {"trace_last", [](CmdReader& rd, Info& in, std::string& v) {
+           SetCmdLongIf(rd, v, in.trace_last, [](int n) { return n > 0; }, "trace_last");
          }, K::kInt},
         {"pos_start", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_start, "pos_start"); }, K::kReal, kCmdRealRange},
         {"pos_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.pos_step, "pos_step"); }, K::kReal, kCmdRealRange},
-        {"vel_start", [](CmdReader&, Info& in, std::string& v) { SetVelocity(v, in.vel_start, "vel_start"); }, K::kReal},
+        {"vel_start", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealIf(rd, v, in.vel_start, kVelocity, "vel_start"); }, K::kReal},
         {"vel_step", [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAbove(rd, v, in.vel_step, "vel_step"); }, K::kReal},
         {"vel_num", [](CmdReader& rd, Info& in, std::string& v) { SetCmdIntAbove(rd, v, in.vel_num, 0, "vel_num"); }, K::kInt,
          CmdIntRange(INT_MIN, kSpfitMaxVelocities)},
@@ -172,8 +160,4 @@ void SpfitDisplayParameters(const SpfitInfo* InfoPtr) {
   std::fflush(stdout);
 }
 
-std::vector<std::string> SpeedfitKeywordNames() {
-  std::vector<std::string> names;
-  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
-  return names;
-}
+std::vector<std::string> SpeedfitKeywordNames() { return CmdKeywordNames<SpfitInfo>(std::span<const CmdKeyword<SpfitInfo>>(kKeywords.data(), kKeywords.size())); }

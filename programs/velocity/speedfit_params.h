@@ -9,6 +9,8 @@ extern const CmdProgram kSpeedfitProgram;
 int SpfitGetParameters(int argc, char** argv, SpfitInfo* InfoPtr);
 extern const char* const SpfitGetParametersMsg[17];
 int SpfitGetCmdFileArgs(SpfitInfo* InfoPtr);
+// The keywords of its command files, in the order of its table.
+std::vector<std::string> SpeedfitKeywordNames();
 void SpfitPrintUsage();
 void SpfitDisplayParameters(const SpfitInfo* InfoPtr);
 // Grid bytes of the run: traces x samples x 2 x (vel_num + 2).
@@ -25,6 +27,3 @@ int SpfitSaveInfo(SpfitInfo* InfoPtr);
 extern const char* const SpfitSaveInfoMsg[3];
 // The report's text.
 std::string SpfitInfoText(const SpfitInfo& in);
-
-// The names of SPEEDFIT's command-file keywords, in the order of its table.
-std::vector<std::string> SpeedfitKeywordNames();

@@ -349,8 +349,4 @@ void SelectInputFile(WaveworkInfo* InfoPtr, int index) {
   InfoPtr->hd_outfilename = CompanionHdName(InfoPtr->dat_outfilename[size_t(index)]);
 }
 
-std::vector<std::string> WaveworkKeywordNames() {
-  std::vector<std::string> names;
-  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
-  return names;
-}
+std::vector<std::string> WaveworkKeywordNames() { return CmdKeywordNames<WaveworkInfo>(kKeywords); }

@@ -113,6 +113,8 @@ extern const char* const GetParametersMsg[9];
 int GetParameters(int argc, char** argv, WaveworkInfo* InfoPtr);
 void InitParameters(WaveworkInfo* InfoPtr);
 int GetCmdFileArgs(WaveworkInfo* InfoPtr);
+// The keywords of its command files, in the order of its table.
+std::vector<std::string> WaveworkKeywordNames();
 void DisplayParameters(WaveworkInfo* InfoPtr);
 void DeallocInfoStruct(WaveworkInfo* InfoPtr);
 void PrintUsageMsg();
@@ -123,6 +125,3 @@ void PrintUsageMsg();
 // it gives an empty HD name, never the previous file's.
 void SelectInputFile(WaveworkInfo* InfoPtr, int index);
 
-
-// The names of WAVEWORK's command-file keywords, in the order of its table.
-std::vector<std::string> WaveworkKeywordNames();

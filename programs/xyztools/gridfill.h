@@ -46,6 +46,8 @@ extern const char* const LinearInterpMsg[4];
 void InitParameters(GridfillParams* params);
 int GetParameters(int argc, char** argv, GridfillParams* params);
 int GetCmdFileArgs(GridfillParams* params);
+// The keywords of its command files, in the order of its table.
+std::vector<std::string> GridfillKeywordNames();
 int GetXyzpData(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp);
 void DisplayParameters(GridfillParams* params);
 void DeallocParams(GridfillParams* params);
@@ -65,6 +67,3 @@ int LinearInterp(int n, int m, const double* x, const double* y, const double* x
 // 0, 1 when it cannot be opened, 2 when a write or the close failed (it is
 // then removed).
 int WriteGridfillOutput(const GridfillParams& params);
-
-// The names of GRIDFILL's command-file keywords, in the order of its table.
-std::vector<std::string> GridfillKeywordNames();

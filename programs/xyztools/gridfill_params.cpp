@@ -340,8 +340,4 @@ void DisplayParameters(GridfillParams* params) {
   std::fflush(stdout);
 }
 
-std::vector<std::string> GridfillKeywordNames() {
-  std::vector<std::string> names;
-  for (const auto& keyword : kKeywords) names.emplace_back(keyword.name);
-  return names;
-}
+std::vector<std::string> GridfillKeywordNames() { return CmdKeywordNames<GridfillParams>(kKeywords); }

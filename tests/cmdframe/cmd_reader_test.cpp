@@ -432,4 +432,98 @@ TEST(CmdChainTest, AHandlerCanRunAnotherFileWithTheSameTable) {
                      "WARNING: " + dir.File("outer.cmd") + " line 3: unknown keyword \"bad\" is ignored.\n");
 }
 
+// ---------------------------------------------------------------- checked setters
+// Each setter keeps the setting unless its check accepts the value; reals
+// must also be finite numbers.
+struct SetterCase {
+  const char* what;
+  std::string value;
+  double before;
+  double expected;
+};
+
+class CmdCheckedSetterTest : public testing::TestWithParam<SetterCase> {};
+
+void PrintTo(const SetterCase& c, std::ostream* os) { *os << c.what << " \"" << c.value.substr(0, 20) << "\""; }
+
+TEST_P(CmdCheckedSetterTest, StoresOnlyWhatTheCheckAccepts) {
+  const SetterCase& c = GetParam();
+  CmdReader reader;
+  const std::string what = c.what;
+  if (what == "int 0..255") {
+    int setting = int(c.before);
+    SetCmdIntIf(reader, c.value, setting, [](int n) { return n >= 0 && n <= 255; }, "k");
+    EXPECT_EQ(setting, int(c.expected));
+  } else if (what == "long >= 0") {
+    long setting = long(c.before);
+    SetCmdLongIf(reader, c.value, setting, [](int n) { return n >= 0; }, nullptr);
+    EXPECT_EQ(setting, long(c.expected));
+  } else if (what == "real > 0") {
+    double setting = c.before;
+    SetCmdRealIf(reader, c.value, setting, [](double x) { return x > 0; }, "k");
+    EXPECT_EQ(setting, c.expected);
+  } else if (what == "real any") {
+    double setting = c.before;
+    SetCmdRealIf(reader, c.value, setting, kCmdAnyValue, "k");
+    EXPECT_EQ(setting, c.expected);
+  } else if (what == "real or invalid >= 0") {
+    double setting = c.before;
+    SetCmdRealOrInvalidIf(reader, c.value, setting, [](double x) { return x >= 0; }, "k");
+    EXPECT_EQ(setting, c.expected);
+  } else if (what == "switch") {
+    int setting = int(c.before);
+    SetCmdSwitch(reader, c.value, setting, "k");
+    EXPECT_EQ(setting, int(c.expected));
+  } else if (what == "switch on only") {
+    int setting = int(c.before);
+    SetCmdSwitchOnOnly(reader, c.value, setting, "k");
+    EXPECT_EQ(setting, int(c.expected));
+  } else {
+    FAIL() << "no setter for " << what;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CmdCheckedSetterTest,
+    testing::Values(SetterCase{"int 0..255", "200", 7, 200}, SetterCase{"int 0..255", "256", 7, 7},
+                    SetterCase{"int 0..255", "-1", 7, 7}, SetterCase{"int 0..255", "99999999999", 7, 7},
+                    SetterCase{"long >= 0", "2147483647", 3, 2147483647.0}, SetterCase{"long >= 0", "-5", 3, 3},
+                    SetterCase{"real > 0", "2.5", 1, 2.5}, SetterCase{"real > 0", "0", 1, 1},
+                    SetterCase{"real > 0", "1e999", 1, 1}, SetterCase{"real any", "-1e999", 4, 4},
+                    SetterCase{"real any", "-3", 4, -3},
+                    SetterCase{"real or invalid >= 0", "\"INVALID_VALUE\"", 2, INVALID_VALUE},
+                    SetterCase{"real or invalid >= 0", "-2", 2, 2}, SetterCase{"real or invalid >= 0", "1e999", 2, 2},
+                    SetterCase{"real or invalid >= 0", "\"other\"", 2, 2},
+                    SetterCase{"real or invalid >= 0", "6", INVALID_VALUE, 6}, SetterCase{"switch", "\"FALSE\"", 1, 0},
+                    SetterCase{"switch", "\"true\"", 0, 1}, SetterCase{"switch on only", "\"FALSE\"", 1, 1},
+                    SetterCase{"switch on only", "-1", 0, 1}));
+
+struct CodedCase {
+  std::string value;
+  int expected;
+};
+
+class CmdCodedSetterTest : public testing::TestWithParam<CodedCase> {};
+
+TEST_P(CmdCodedSetterTest, TakesANumberOrTheFirstWordFound) {
+  constexpr CmdWordCode kWords[] = {{"NONE", 0}, {"ABS", 1}, {"SQUARE", 2}};
+  CmdReader reader;
+  int setting = 5;
+  SetCmdCoded(reader, GetParam().value, setting, kWords, 1, 0, 2, "k");
+  EXPECT_EQ(setting, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmdCodedSetterTest,
+                         testing::Values(CodedCase{"\"square\"", 2}, CodedCase{"\"abs none\"", 0},
+                                         CodedCase{"\"other\"", 1}, CodedCase{"\"unclosed", 1}, CodedCase{"2", 2},
+                                         CodedCase{"3", 5}, CodedCase{"-1", 5}));
+
+TEST(CmdKeywordNamesTest, ListsATableInItsOrder) {
+  const CmdKeyword<Record> table[] = {
+      {"alpha", [](CmdReader&, Record&, std::string&) {}},
+      {"beta[]", [](CmdReader&, Record&, std::string&) {}},
+  };
+  EXPECT_EQ(CmdKeywordNames<Record>(table), (std::vector<std::string>{"alpha", "beta[]"}));
+}
+
 }  // namespace
