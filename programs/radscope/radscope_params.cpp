@@ -64,11 +64,6 @@ const CmdProgram* P() { return &kRadscopeProgram; }
 const auto kPositive = [](auto x) { return x > 0; };
 const auto kNonNegative = [](auto x) { return x >= 0; };
 
-void SetName(const CmdReader& rd, const std::string& v, std::string& s, const char* name) {
-  std::string text;
-  if (ParseCmdString(v, text)) s = text;
-  CmdTraceText(rd.program, name, s);
-}
 // A quoted text up to `max_len` characters; an empty text is ignored.
 void SetText(const std::string& v, std::string& s, size_t max_len, const char* name) {
   std::string text;
@@ -303,10 +298,10 @@ bool IsDataType(int t) {
 
 const CmdKeyword<Info> kDataKeywords[] = {
     KW("data_infilename", K::kString, SetDataName(rd, in, v)),
-    KW("lbl_infilename", K::kString, SetName(rd, v, in.lbl_infilename, "lbl_infilename")),
-    KW("mrk_infilename", K::kString, SetName(rd, v, in.mrk_infilename, "mrk_infilename")),
-    KW("xyz_infilename", K::kString, SetName(rd, v, in.xyz_infilename, "xyz_infilename")),
-    KW("next_cmd_filename", K::kString, SetName(rd, v, in.next_cmd_filename, "next_cmd_filename")),
+    KW("lbl_infilename", K::kString, SetCmdString(rd, v, in.lbl_infilename, std::string::npos, false, "lbl_infilename")),
+    KW("mrk_infilename", K::kString, SetCmdString(rd, v, in.mrk_infilename, std::string::npos, false, "mrk_infilename")),
+    KW("xyz_infilename", K::kString, SetCmdString(rd, v, in.xyz_infilename, std::string::npos, false, "xyz_infilename")),
+    KW("next_cmd_filename", K::kString, SetCmdString(rd, v, in.next_cmd_filename, std::string::npos, false, "next_cmd_filename")),
     KW("other_format", K::kBool, if (ParseCmdBool(v)) in.input_format = 4; CmdTraceInt(P(), "input_format", in.input_format)),
     KW("file_header_bytes", K::kInt, SetCmdIntIf(rd, v, in.file_header_bytes, kPositive, "file_header_bytes")),
     KW("trace_header_bytes", K::kInt, SetCmdIntIf(rd, v, in.trace_header_bytes, kPositive, "trace_header_bytes")),

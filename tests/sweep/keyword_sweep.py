@@ -141,9 +141,6 @@ num_out = 11
 out_start = 0
 out_stop = 150
 out_step = 15
-batch = "TRUE"
-debug = "FALSE"
-display_none = "TRUE"
 """,
     },
     "tracewarp": {
