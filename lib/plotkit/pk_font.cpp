@@ -181,7 +181,10 @@ void LabelBuiltin(const LabelFrame& f, const unsigned char* text, size_t length)
 void LabelFile(const LabelFrame& f, const unsigned char* text, size_t length) {
   PkState& g = Pk();
   const std::vector<uint16_t>& F = g_file_font;
-  auto width = [&F](unsigned char c) { return F[F[c]] == 0 ? 20.0 : double(F[F[c]]); };
+  auto width = [](unsigned char c) {
+    const std::vector<uint16_t>& W = g_file_font;
+    return W[W[c]] == 0 ? 20.0 : double(W[W[c]]);
+  };
   // Centres go as they are needed; the whole width first, for the offsets.
   double centre = width(text[0]) / 2;
   for (size_t i = 1; i < length; ++i) centre += (width(text[i - 1]) + width(text[i])) / 2;
