@@ -358,15 +358,15 @@ const char* TraceEquals(const CmdProgram* program) {
 }  // namespace
 
 void CmdTraceInt(const CmdProgram* program, const char* keyword, int value) {
-  if (DebugMode()) std::printf("%s%s%d\n", keyword, TraceEquals(program), value);
+  if (DebugMode() && keyword != nullptr) std::printf("%s%s%d\n", keyword, TraceEquals(program), value);
 }
 
 void CmdTraceReal(const CmdProgram* program, const char* keyword, double value) {
-  if (DebugMode()) std::printf("%s%s%g\n", keyword, TraceEquals(program), value);
+  if (DebugMode() && keyword != nullptr) std::printf("%s%s%g\n", keyword, TraceEquals(program), value);
 }
 
 void CmdTraceText(const CmdProgram* program, const char* keyword, const std::string& value) {
-  if (DebugMode()) std::printf("%s%s%s\n", keyword, TraceEquals(program), value.c_str());
+  if (DebugMode() && keyword != nullptr) std::printf("%s%s%s\n", keyword, TraceEquals(program), value.c_str());
 }
 
 bool ReadCmdList(CmdReader& reader, std::string_view first, int count,

@@ -220,7 +220,7 @@ void RunCmdSettings(CmdReader& reader, std::span<const CmdKeyword<Record>> table
 // Debug traces of a setting as the program prints them: the keyword, the
 // program's separator (CmdProgram::trace_equals) and the value.  Nothing
 // unless in debug mode.
-// `program` may be null (then "=").
+// `program` may be null (then "="); a null `keyword` traces nothing.
 void CmdTraceInt(const CmdProgram* program, const char* keyword, int value);
 void CmdTraceReal(const CmdProgram* program, const char* keyword, double value);
 void CmdTraceText(const CmdProgram* program, const char* keyword, const std::string& value);

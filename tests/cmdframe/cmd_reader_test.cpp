@@ -527,3 +527,27 @@ TEST(CmdKeywordNamesTest, ListsATableInItsOrder) {
 }
 
 }  // namespace
+
+// In debug mode a setter traces its keyword and value; a setter given no
+// keyword (the program traces in words of its own) prints nothing.
+TEST(CmdTraceTest, SettersTraceOnlyANamedKeyword) {
+  struct Case {
+    const char* keyword;
+    std::string expected;
+  };
+  const Case cases[] = {{"data", "data=LINE.DZT\n"}, {nullptr, ""}};
+  for (const Case& c : cases) {
+    CmdReader reader;
+    std::string name;
+    int count = 0;
+    SetDebugMode(true);
+    testing::internal::CaptureStdout();
+    SetCmdString(reader, "\"LINE.DZT\"", name, 79, false, c.keyword);
+    SetCmdIntIf(reader, "3", count, [](int n) { return n > 0; }, c.keyword == nullptr ? nullptr : "count");
+    const std::string out = testing::internal::GetCapturedStdout();
+    SetDebugMode(false);
+    EXPECT_EQ(name, "LINE.DZT");
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(out, c.expected + (c.keyword == nullptr ? "" : "count=3\n"));
+  }
+}
