@@ -283,9 +283,9 @@ struct DztAntennaModel {
   const char* frequency;
 };
 std::span<const DztAntennaModel> DztAntennaModels();
-// Nominal frequency in MHz of a DZT antenna name: its first four characters
-// looked up in the antenna-model table ("1 GHz" is 1000, "2.5 GHz" 2500,
-// "unknown" 0).
+// Nominal frequency in MHz of a DZT antenna name: the frequency of the first
+// model of the table whose code the name contains (DztAntennaFrequencyText;
+// "1 GHz" is 1000, "2.5 GHz" 2500, "unknown" or no model 0).
 int DztAntennaFrequencyMHz(const std::string& antname);
 // The frequency text of the first model of the table whose code occurs
 // anywhere in `antname`, or null when none does.
