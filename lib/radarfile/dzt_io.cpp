@@ -155,7 +155,10 @@ int ReadViewerHeaders(FILE* fp, int nchan, int max_headers, DztHeaderBlock& bloc
   for (int k = 0; k < nchan; ++k) {
     const DztHdr& h = block.hdrs[size_t(k)];
     if (h.rh_tag() != uint16_t((k << 8) | 0xFF)) status = kDztBlockWrongTag;
-    if (DztHdrChecksum(h) != h.rh_chksum()) status = kDztBlockWrongChecksum;
+    if (DztHdrChecksum(h) != h.rh_chksum()) {
+      status = kDztBlockWrongChecksum;
+      block.wrong_checksum = true;
+    }
   }
   return status;
 }

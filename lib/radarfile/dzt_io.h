@@ -237,6 +237,9 @@ struct DztHeaderBlock {
   // channel (scans of all channels together; 0 without a whole one).
   int64_t num_scans = 0;
   std::array<DztHdr, 4> hdrs;  // a 512-byte header fills the first half, the rest zero
+  // By the viewer's rule: a header's checksum disagrees with its bytes (a
+  // note to show, not a reason to refuse the file).
+  bool wrong_checksum = false;
 };
 // Reads the header block of the open file `fp` from its start: the first
 // 1024 bytes, the zero tail, then the other headers at the header size

@@ -65,7 +65,7 @@ int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, Recognised& r)
   if (DztViewerTakesBlock(d)) {
     info.format = ScanFormat::Dzt;
     info.channels = r.dzt.hdrs[0].rh_nchan();
-    info.checksum_failed = d == kDztBlockWrongChecksum;
+    info.checksum_failed = r.dzt.wrong_checksum;
     return 0;
   }
   Dt1RecogniseOptions dt1_viewer;

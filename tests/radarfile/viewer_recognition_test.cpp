@@ -104,6 +104,7 @@ TEST_P(DztViewTest, AcceptsByExtensionTagsAndChecksum) {
     EXPECT_EQ(headers.hdrs[0].rh_nchan(), c.channels);
     EXPECT_EQ(headers.num_hdrs, c.channels);
     EXPECT_EQ(headers.num_scans, c.scans);
+    EXPECT_EQ(headers.wrong_checksum, c.status == kDztBlockWrongChecksum);
   }
   EXPECT_EQ(std::ftell(f.f.get()), 0L) << "the stream is rewound";
 }
