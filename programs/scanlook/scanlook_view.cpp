@@ -172,9 +172,11 @@ TextBox Measure(double x, double y, int origin, const std::string& text) {
   return box;
 }
 
-// Erases a rectangle of pixels (x0..x1, y0..y1, y up) to colour 0.
+// Erases a rectangle of pixels (x0..x1, y0..y1, y up) to colour 0.  The
+// clearing takes the viewport's columns up to the one before its right
+// edge but its rows up to the top edge's own row.
 void ClearPixels(int x0, int x1, int y0, int y1) {
-  viewport(PixelUnits(x0), PixelUnits(x1 + 1), PixelUnits(y0), PixelUnits(y1 + 1));
+  viewport(PixelUnits(x0), PixelUnits(x1 + 1), PixelUnits(y0), PixelUnits(y1));
   clear_viewport();
 }
 

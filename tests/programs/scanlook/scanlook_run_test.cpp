@@ -535,4 +535,90 @@ TEST(ScanlookField, Dt1FromItsName) {
   EXPECT_TRUE(fs::exists(Shot(dir, 1)));
 }
 
+// ---------------------------------------------------------------- panels
+// The gain and velocity panels take the band under the data area: opening
+// one leaves every pixel from the data area's last row up as it was (the
+// velocity panel adds its curve in the data area, in its own colour), and
+// closing it brings back the screen as it was before.
+struct PanelCase {
+  const char* name;
+  int mode, max_x, max_y;
+  bool dt1;
+  int samples;  // 512 puts the read-out close under the data area
+};
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookPanels : public testing::TestWithParam<PanelCase> {};
+
+TEST_P(ScanlookPanels, KeepEveryPixelAboveTheirBand) {
+  const PanelCase& c = GetParam();
+  TempDir dir;
+  const int samples = c.samples;
+  int scans = 0;
+  std::string name;
+  if (c.dt1) {
+    Dt1Fixture shape;
+    shape.traces = scans = 400;
+    shape.samples = samples;
+    shape.time_window_ns = 120;
+    WriteDt1Files(dir.File("xline07.dt1"), shape, ".HD");
+    name = "xline07";
+  } else {
+    DztFixture shape;
+    shape.traces = scans = 2000;
+    shape.samples = samples;
+    shape.range_ns = 63.5f;
+    shape.antname = "3101D";
+    WriteFileBytes(dir.File("file_017.dzt"), MakeDztFile(shape));
+    name = "file_017";
+  }
+  // Shots: 1 the viewer, 2 the gain panel, 3 the viewer again, 4 the
+  // velocity panel, 5 the viewer again.
+  const RunResult r = Scanlook(dir, {name, "-g" + std::to_string(c.mode)}, " g" + std::string("\033v\033\033"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const VerticalScale vs = ComputeVerticalScale(samples, c.max_y, 0, 1.0);
+  const ScanDataArea a = ComputeScanDataArea(c.max_x, c.max_y, scans, vs.displayed_rows);
+  // The data area's last row (y up) is the band's upper neighbour; picture
+  // rows count from the top.
+  const int last_row = c.max_y - (a.bottom + 1);
+  const Picture before = ReadPicture(Shot(dir, 1));
+  ASSERT_TRUE(before.ok);
+  ASSERT_EQ(before.w, c.max_x + 1);
+  ASSERT_EQ(before.h, c.max_y + 1);
+  for (int shot : {2, 4}) {
+    const Picture open = ReadPicture(Shot(dir, shot)), closed = ReadPicture(Shot(dir, shot + 1));
+    ASSERT_TRUE(open.ok && closed.ok);
+    EXPECT_NE(open.px, before.px) << "shot " << shot << " shows a panel";
+    EXPECT_EQ(closed.px, before.px) << "shot " << shot + 1;
+    // The curve's colour: the pixels the velocity panel changes in the
+    // data area all have one colour, the curve's, which the screen before
+    // does not show there.
+    std::set<std::array<int, 3>> curve;
+    int changed = 0;
+    for (int y = 0; y <= last_row; ++y)
+      for (int x = 0; x <= c.max_x; ++x) {
+        if (open.At(x, y) == before.At(x, y)) continue;
+        const bool in_data = x >= a.left && x < a.left + a.width && y >= c.max_y - a.top;
+        if (shot == 4 && in_data) {
+          curve.insert(open.At(x, y));
+          continue;
+        }
+        if (changed++ < 5)
+          ADD_FAILURE() << "shot " << shot << ": pixel (" << x << ", " << y << ") above the panel's band changed";
+      }
+    EXPECT_EQ(changed, 0) << "shot " << shot;
+    EXPECT_LE(curve.size(), 1u) << "only the curve's colour is new in the data area";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScanlookPanels,
+                         testing::Values(PanelCase{"Mode20Dzt", 20, 319, 239, false, 512},
+                                         PanelCase{"Mode20Dt1", 20, 319, 239, true, 512},
+                                         PanelCase{"Mode20ShortDt1", 20, 319, 239, true, 200},
+                                         PanelCase{"Mode261Dzt", 261, 1023, 767, false, 512},
+                                         PanelCase{"Mode261Dt1", 261, 1023, 767, true, 512},
+                                         PanelCase{"Mode261ShortDt1", 261, 1023, 767, true, 200},
+                                         PanelCase{"Mode18Dzt", 18, 639, 479, false, 512}),
+                         [](const testing::TestParamInfo<PanelCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
