@@ -301,6 +301,17 @@ bool SameRecord(const PkLabelRecord& a, const PkLabelRecord& b) {
 int LastColumn() { return pk_array_cols > 0 && pk_mode == 0 ? pk_array_cols - 1 : pk_max_x; }
 int LastRow() { return pk_array_rows > 0 && pk_mode == 0 ? pk_array_rows - 1 : pk_max_y; }
 
+// The height in pixels of an upright capital "H" in the font and size in
+// force: the size a reader sees, whatever the label's direction (the cell
+// is square on the screen).
+double CapPixels() {
+  const double s = pk_ldir_sin, c = pk_ldir_cos;
+  pk_ldir_sin = 0, pk_ldir_cos = 1;
+  const PointBox h = MeasureLabel(0, 0, "H");
+  pk_ldir_sin = s, pk_ldir_cos = c;
+  return h.Empty() ? 0 : (h.y1 - h.y0) * std::abs(Pk().psy);
+}
+
 void RecordLabel(const PointBox& box, const char* text) {
   if (box.Empty() || !Pk().drawable) return;
   const PkState& g = Pk();
@@ -313,6 +324,7 @@ void RecordLabel(const PointBox& box, const char* text) {
   r.y1 = std::max(ay, by);
   r.max_x = LastColumn();
   r.max_y = LastRow();
+  r.cap = CapPixels();
   std::snprintf(r.text, sizeof r.text, "%s", text);
   // Only a frame drawn right after the clearing makes a panel of it.
   g_wiped.clear();
@@ -332,7 +344,8 @@ void ForgetHiddenLabels() {
 }
 
 void LogLabel(std::FILE* log, const char* prefix, const PkLabelRecord& r) {
-  std::fprintf(log, "%s%.2f %.2f %.2f %.2f %d %d %s\n", prefix, r.x0, r.y0, r.x1, r.y1, r.max_x, r.max_y, r.text);
+  std::fprintf(log, "%s%.2f %.2f %.2f %.2f %d %d %.2f %s\n", prefix, r.x0, r.y0, r.x1, r.y1, r.max_x, r.max_y, r.cap,
+               r.text);
 }
 
 }  // namespace

@@ -131,9 +131,11 @@ int label_extent(double x, double y, const char* text, double box[4]);
 // "covered" where a panel lies over one (a viewport cleared and then
 // framed, unless the screen was saved to be restored).  These stay listed
 // until the whole screen is cleared or the label is drawn again whole.
+// Each line of the log reads "x0 y0 x1 y1 max_x max_y cap text".
 struct PkLabelRecord {
   double x0, x1, y0, y1;
   int max_x, max_y;
+  double cap;  // pixels a capital "H" of the label's font and size stands high
   char text[96];
 };
 void pk_record_labels(int on);

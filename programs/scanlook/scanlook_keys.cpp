@@ -1,6 +1,9 @@
 // SCANLOOK's key loop and its dialogues: gain, hyperbola, the EPS picture
 // box and the scan dump (see scanlook_view.h).
 #include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
 #include <cctype>
 #include <cmath>
 
@@ -95,24 +98,130 @@ void PanelText(double x, double y, const std::string& text, int colour) {
 
 bool HelpModes() { return ScreenCopyModeActive(pk_mode); }
 
+// One text of a dialogue panel: where it stands (lorg `origin`) and its pen.
+struct PanelItem {
+  double x, y;
+  int origin;
+  std::string text;
+  int colour;
+};
+
+// True when every text of a panel reaching up to row h lies inside its
+// frame and clear of the others, at the size in force.
+bool PanelItemsFit(const std::vector<PanelItem>& items, int h) {
+  std::vector<std::array<double, 4>> boxes;
+  for (const PanelItem& it : items) {
+    lorg(it.origin);
+    std::array<double, 4> b{};
+    if (label_extent(it.x, it.y, it.text.c_str(), b.data()) == 0) continue;
+    if (b[0] < int(0.03 * pk_max_x) + 1 || b[1] > int(0.97 * pk_max_x) - 2 || b[2] < 3 || b[3] > h - 1) return false;
+    for (const auto& o : boxes)
+      if (b[0] < o[1] - 0.5 && o[0] < b[1] - 0.5 && b[2] < o[3] - 0.5 && o[2] < b[3] - 0.5) return false;
+    boxes.push_back(b);
+  }
+  return true;
+}
+
+// The first of the layouts whose texts fit the panel, else the last.
+const std::vector<PanelItem>& FittingPanelItems(const std::vector<PanelItem>& usual,
+                                                const std::vector<PanelItem>& compact, int h) {
+  return PanelItemsFit(usual, h) ? usual : compact;
+}
+
+// The texts at text size `size`.
+void DrawPanelItems(const std::vector<PanelItem>& items, double size) {
+  csize(size);
+  for (const PanelItem& it : items) {
+    pen(it.colour);
+    lorg(it.origin);
+    label(it.x, it.y, it.text.c_str());
+  }
+}
+
+// The centres (lorg 2) of four even rows of text between a panel's frame
+// lines (rows 2 and h), at the size in force, top row first.
+std::array<double, 4> PanelRows(int h) {
+  lorg(2);
+  double b[4];
+  label_extent(0, 0, "Hp", b);
+  const double bottom = 3.5 - b[2], row = (h - 1.5 - b[3] - bottom) / 3;
+  return {bottom + 3 * row, bottom + 2 * row, bottom + row, bottom};
+}
+
+// Puts the cursor read-out on a compact panel's last row where it has no
+// room above the panel: at the right, clear of the row's text at the left
+// (`left`), that text and then the read-out losing the word "Cursor" where
+// they would meet.
+void AddReadOutToRow(const ScanlookInfo& info, std::vector<PanelItem>& items, PanelItem left, const std::string& left_short,
+                     double y, double size) {
+  const bool above = ReadOutOverPanelShown(info);
+  FullPixelWindow();
+  csize(size);
+  if (above) {
+    items.push_back(left);
+    return;
+  }
+  const double rx = int(0.97 * pk_max_x) - 5;
+  PanelItem readout{rx, y, 8, ReadOutText(info, true), pk_max_color};
+  auto apart = [&](const PanelItem& a, const PanelItem& b) {
+    double ba[4], bb[4];
+    lorg(a.origin);
+    const bool any_a = label_extent(a.x, a.y, a.text.c_str(), ba) != 0;
+    lorg(b.origin);
+    const bool any_b = label_extent(b.x, b.y, b.text.c_str(), bb) != 0;
+    return !any_a || !any_b || ba[1] + 6 <= bb[0];
+  };
+  if (!apart(left, readout)) left.text = left_short;
+  if (!apart(left, readout)) readout.text = ReadOutText(info, false);
+  items.push_back(left);
+  items.push_back(readout);
+}
+
+// The width of a text at the size in force (0 for blanks).
+double TextWidth(const std::string& text) {
+  double b[4];
+  return label_extent(0, 0, text.c_str(), b) != 0 ? b[1] - b[0] : 0;
+}
+
 int64_t LastScan(const ScanlookInfo& info) { return info.first_scan + info.num_scans - 1; }
 
 // ---------------------------------------------------------------- gain
+// The texts on the left and the key legend on the right; where they do
+// not fit at a legible size (320x240), four lines: the keys without their
+// repeated words, M and E with the legend's increases beside them, the
+// formula, and the decreases.
 void DrawGainPanel(const ScanlookInfo& info, int active) {
   const int h = DialoguePanelTop();
   OpenPanel(info, h);
-  csize(0.55);
+  const double size = LegibleSize(0.55);
+  csize(size);
   const double x = 0.05 * pk_max_x, line = h / 6.0;
   const int bright = pk_max_color, dim = std::max(pk_max_color - 4, 1);
-  PanelText(x, h - line * 0.8, "Enter=Accept   TAB=Switch Param.   ESC=Cancel", bright);
-  PanelText(x, h - line * 2, FormatText("M=%5.1lf", info.view.gain_m), active == 0 ? bright : dim);
-  PanelText(x + 0.12 * pk_max_x, h - line * 2, FormatText("E=%4.1lf", info.view.gain_e), active == 1 ? bright : dim);
-  PanelText(x, h - line * 3.2, "Amp(time)=InitAmp*M*[time(ns)^^E]", bright);
+  const std::string m = FormatText("M=%5.1lf", info.view.gain_m), e = FormatText("E=%4.1lf", info.view.gain_e);
+  const int m_pen = active == 0 ? bright : dim, e_pen = active == 1 ? bright : dim;
+  const char* formula = "Amp(time)=InitAmp*M*[time(ns)^^E]";
   const double lx = 0.66 * pk_max_x;
-  PanelText(lx, h - line * 0.8, "HOME   UP-AR   PG-UP", bright);
-  PanelText(lx, h - line * 1.8, "+1.0   +0.1    +0.01", bright);
-  PanelText(lx, h - line * 2.8, " END   DN-AR   PG-DN", bright);
-  PanelText(lx, h - line * 3.8, "-1.0   -0.1    -0.01", bright);
+  const std::vector<PanelItem> usual = {
+      {x, h - line * 0.8, 2, "Enter=Accept   TAB=Switch Param.   ESC=Cancel", bright},
+      {x, h - line * 2, 2, m, m_pen},
+      {x + 0.12 * pk_max_x, h - line * 2, 2, e, e_pen},
+      {x, h - line * 3.2, 2, formula, bright},
+      {lx, h - line * 0.8, 2, "HOME   UP-AR   PG-UP", bright},
+      {lx, h - line * 1.8, 2, "+1.0   +0.1    +0.01", bright},
+      {lx, h - line * 2.8, 2, " END   DN-AR   PG-DN", bright},
+      {lx, h - line * 3.8, 2, "-1.0   -0.1    -0.01", bright}};
+  const std::array<double, 4> y = PanelRows(h);
+  const double rx = int(0.97 * pk_max_x) - 5;
+  std::vector<PanelItem> compact = {
+      {x, y[0], 2, "Enter=Accept  TAB=Switch  ESC=Cancel", bright},
+      {x, y[1], 2, m, m_pen},
+      {x + TextWidth(m) + TextWidth("MM"), y[1], 2, e, e_pen},
+      {rx, y[1], 8, "HOME,UP,PG-UP:+1,.1,.01", bright},
+      {x, y[2], 2, formula, bright}};
+  std::vector<PanelItem> compact_with_readout = compact;
+  AddReadOutToRow(info, compact_with_readout, {x, y[3], 2, "END,DN,PG-DN:-1,.1,.01", bright}, "END,DN,PG-DN:-1,.1,.01",
+                  y[3], size);
+  DrawPanelItems(FittingPanelItems(usual, compact_with_readout, h), size);
   DrawReadOutOverPanel(info);
 }
 
@@ -121,6 +230,7 @@ struct HyperParam {
   double* value;
   double low;
   const char* name;
+  const char* short_name;  // without the words the other names repeat
 };
 
 void DrawHyperbola(ScanlookInfo& info, const ScanImage& image) {
@@ -149,20 +259,35 @@ void DrawHyperbola(ScanlookInfo& info, const ScanImage& image) {
   unclip();
 }
 
+// The keys, the four parameters in two columns and the cursor's depth;
+// where they do not fit at a legible size (320x240), on four even rows,
+// the keys and the names shortened.
 void DrawHyperbolaPanel(const ScanlookInfo& info, std::span<const HyperParam> params, int active) {
   const int h = DialoguePanelTop();
   OpenPanel(info, h);
-  csize(0.5);
+  const double size = LegibleSize(0.5);
+  csize(size);
   const double x = 0.05 * pk_max_x, line = h / 5.0;
+  const std::array<double, 4> y = PanelRows(h);
   const int bright = pk_max_color, dim = std::max(pk_max_color - 4, 1);
-  PanelText(x, h - line * 0.8, "F1=Help     CTRL-Arrow to move curve     TAB to set active param.     ESC to Quit",
-            bright);
-  for (size_t i = 0; i < params.size(); ++i)
-    PanelText(x + double(i % 2) * 0.4 * pk_max_x, h - line * double(2 + i / 2),
-              FormatText("%s%5.2lf", params[i].name, *params[i].value), int(i) == active ? bright : dim);
   const double cursor_time = (info.view.cursor_row - info.scale.time_zero_row) * info.scale.time_per_row;
-  PanelText(x, h - line * 4.2,
-            FormatText("Cursor Depth: %5.2lfm", HyperbolaDepth(info.view.permittivity, cursor_time)), bright);
+  const std::string depth = FormatText("Cursor Depth: %5.2lfm", HyperbolaDepth(info.view.permittivity, cursor_time));
+  std::vector<PanelItem> usual = {
+      {x, h - line * 0.8, 2, "F1=Help     CTRL-Arrow to move curve     TAB to set active param.     ESC to Quit",
+       bright},
+      {x, h - line * 4.2, 2, depth, bright}};
+  std::vector<PanelItem> compact = {{x, y[0], 2, "CTRL-Arrow=Curve  TAB=Param  ESC=Quit", bright}};
+  AddReadOutToRow(info, compact, {x, y[3], 2, depth, bright},
+                  FormatText("Depth: %5.2lfm", HyperbolaDepth(info.view.permittivity, cursor_time)), y[3], size);
+  for (size_t i = 0; i < params.size(); ++i) {
+    const double px = x + double(i % 2) * 0.4 * pk_max_x;
+    const int colour = int(i) == active ? bright : dim;
+    usual.push_back({px, h - line * double(2 + i / 2), 2, FormatText("%s%5.2lf", params[i].name, *params[i].value),
+                     colour});
+    compact.push_back({px, y[1 + i / 2], 2,
+                       FormatText("%s%5.2lf", params[i].short_name, *params[i].value), colour});
+  }
+  DrawPanelItems(FittingPanelItems(usual, compact, h), size);
   DrawReadOutOverPanel(info);
 }
 
@@ -208,10 +333,10 @@ int GainDialogue(ScanlookInfo& info, ScanImage& image) {
 }
 
 int HyperbolaDialogue(ScanlookInfo& info, ScanImage& image) {
-  const HyperParam params[4] = {{&info.view.permittivity, 1.0, "Rel.Perm.="},
-                                {&info.view.target_radius, 0.0, "Target Radius(m)="},
-                                {&info.view.src_rec_offset, 0.0, "Sou-Rec Offset(m)="},
-                                {&info.view.spacing, 0.01, "Spacing(m)="}};
+  const HyperParam params[4] = {{&info.view.permittivity, 1.0, "Rel.Perm.=", "Rel.Perm.="},
+                                {&info.view.target_radius, 0.0, "Target Radius(m)=", "Radius(m)="},
+                                {&info.view.src_rec_offset, 0.0, "Sou-Rec Offset(m)=", "Offset(m)="},
+                                {&info.view.spacing, 0.01, "Spacing(m)=", "Spacing(m)="}};
   int active = 0;
   int result = KEY_ESC;
   for (;;) {

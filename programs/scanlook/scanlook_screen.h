@@ -3,6 +3,8 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
+#include <string>
 
 #include "plotkit.h"
 #include "scanlook_info.h"
@@ -19,9 +21,32 @@ inline void FullPixelWindow() {
 
 // The top pixel row of the gain and velocity panels, which take the band
 // under the data area; the cursor read-out keeps above it.
-inline int DialoguePanelTop() { return int(0.17 * pk_max_y); }
-// The top pixel row of the status lines' band at the bottom of the screen.
-inline int StatusBandTop() { return int(0.12 * pk_max_y); }
+// (17 % of the height, or more where four rows of legible text need it).
+// Sets the full-screen pixel window.
+int DialoguePanelTop();
+// The top pixel row of the status lines' band at the bottom of the screen
+// (12 % of the height, or more where the lines need it).  Sets the
+// full-screen pixel window.
+int StatusBandTop();
+
+// The lowest capitals of the viewer's texts, in pixels: a stroke-font text
+// lower than that cannot be read.  Where a text does not fit at that size
+// it is shortened, never shrunk.
+constexpr double kLegibleCapPixels = 7;
+// `size`, or the smallest larger size (to a hundredth) at which capitals of
+// the font in force stand kLegibleCapPixels high under the full-screen
+// pixel window.
+double LegibleSize(double size);
+// The first of `forms` whose box, as `measure` gives it, `fits`; the last
+// form cut from its end until it fits where none does (empty at worst).
+template <class Measure, class Fits>
+std::string FirstTextThatFits(std::initializer_list<std::string> forms, Measure measure, Fits fits) {
+  for (const std::string& f : forms)
+    if (fits(measure(f))) return f;
+  std::string last = forms.size() > 0 ? *(forms.end() - 1) : std::string();
+  while (!last.empty() && !fits(measure(last))) last.pop_back();
+  return last;
+}
 
 // Where image pixels appear on the screen, as put_image places them.
 struct DataPixelMap {
@@ -40,6 +65,14 @@ void DrawCursorParts(ScanlookInfo& info, const ScanImage& image);
 void ClearStatusLines();
 // The cursor read-out while a dialogue panel is open: where the panel
 // would reach it, it is erased before the panel is drawn and drawn again
-// above the panel afterwards; elsewhere both leave it alone.
+// above the panel afterwards; elsewhere both leave it alone.  A title
+// line under the data area (320x240) stands in the panel's band: it is
+// erased before the panel and drawn again when the screen is.
 void ClearReadOutForPanel(const ScanlookInfo& info);
 void DrawReadOutOverPanel(const ScanlookInfo& info);
+// False where the read-out has no room above a dialogue panel at a legible
+// size (the panel then shows it).
+bool ReadOutOverPanelShown(const ScanlookInfo& info);
+// The read-out on one line, "Cursor Sample  2"; without "Cursor" when not
+// `named`.
+std::string ReadOutText(const ScanlookInfo& info, bool named);

@@ -180,11 +180,30 @@ void ClearPixels(int x0, int x1, int y0, int y1) {
   clear_viewport();
 }
 
+}  // namespace
+
+double LegibleSize(double size) {
+  const double sin = pk_ldir_sin, cos = pk_ldir_cos, asked = pk_csize;
+  pk_ldir_sin = 0, pk_ldir_cos = 1;
+  csize(1);
+  double b[4];
+  const bool any = label_extent(0, 0, "H", b) != 0 && b[3] > b[2];
+  pk_ldir_sin = sin, pk_ldir_cos = cos;
+  csize(asked);
+  if (!any) return size;
+  return std::max(size, std::ceil(kLegibleCapPixels / (b[3] - b[2]) * 100) / 100);
+}
+
+namespace {
+
+// The cursor read-out's left edge (defined with the read-out below).
+double ReadOutLeft(const ScanlookInfo& info);
+
 // The scan scale's rows (pixels, y up): its line 4 pixels over the data,
 // the ticks up from it, the first and last scan numbers on a row above the
 // ticks and the cursor's number a row higher.  Where the titles leave no
-// room for that higher row, the cursor's number joins the row of the
-// others and its tick stops under them.
+// room for that higher row, or the screen's top edge none, the cursor's
+// number joins the row of the others and its tick stops under them.
 struct ScaleRows {
   int line = 0;         // the scale line
   int numbers = 0;      // bottom of the first and last numbers
@@ -192,7 +211,7 @@ struct ScaleRows {
   int cursor_tick = 0;  // top of the cursor's tick
   double top = 0;       // the highest pixel the numbers reach
 };
-ScaleRows PlanScaleRows(const ScanlookInfo& info, bool one_row) {
+ScaleRows PlanScaleRowsAt(const ScanlookInfo& info, bool one_row) {
   ScaleRows r;
   r.line = TopY(info) + 4;
   r.numbers = r.line + 8;
@@ -200,35 +219,50 @@ ScaleRows PlanScaleRows(const ScanlookInfo& info, bool one_row) {
   r.cursor_tick = one_row ? r.line + 6 : r.line + 10;
   FullPixelWindow();
   pk_select_font("pk");
-  csize(0.6);
+  csize(LegibleSize(0.6));
   const TextBox digits = Measure(0, r.cursor, 6, "0123456789");
   r.top = digits.any ? digits.y1 : r.cursor;
   return r;
+}
+ScaleRows PlanScaleRows(const ScanlookInfo& info, bool one_row) {
+  const ScaleRows r = PlanScaleRowsAt(info, one_row);
+  return !one_row && r.top > pk_max_y ? PlanScaleRowsAt(info, true) : r;
 }
 
 // The two title lines at the top of the screen, centred.  Where the second
 // would reach the scan scale's numbers, the scale keeps its numbers on one
 // row and the titles share one line between it and the screen's top edge,
-// shrunk to fit there and across the screen.
+// without the words that name the values ("Field File:", "Creation Date:",
+// "Antenna:") where the whole line is wider than the screen.  Where even
+// that line is too high for the room, it goes under the data area, left of
+// the cursor read-out, between the status lines and the data.
 struct TitlePlan {
   std::vector<std::string> lines;
   std::vector<double> y;  // the centre of each line
+  double x = 0;           // the centre of the lines
   double size = 0.75;
   bool one_row_scale = false;
+  bool under_data = false;  // the line stands in the band a dialogue panel takes
 };
 TitlePlan PlanTitles(const ScanlookInfo& info) {
   TitlePlan t;
-  const std::string line1 = info.title[0].size() >= 3 ? info.title[0].substr(0, kScanlookTitleMax)
-                                                      : FormatText("Field File: %s", info.data_name.c_str());
+  const bool named = info.title[0].size() >= 3;
+  const std::string line1 = named ? info.title[0].substr(0, kScanlookTitleMax)
+                                  : FormatText("Field File: %s", info.data_name.c_str());
   const std::string line2 = !info.title[1].empty()
                                 ? info.title[1].substr(0, kScanlookTitleMax)
                                 : FormatText("Creation Date: %s      Antenna: %s", info.date_text.c_str(),
                                              info.antenna_text.c_str());
+  const std::string short1 = named ? line1 : info.data_name;
+  const std::string short2 = !info.title[1].empty()
+                                 ? line2
+                                 : FormatText("%s  %s", info.date_text.c_str(), info.antenna_text.c_str());
   const double scale_top = PlanScaleRows(info, false).top;
-  const double x = (pk_max_x + 1) / 2.0;
+  t.x = (pk_max_x + 1) / 2.0;
   pk_select_font("eqnsmplx");
+  t.size = LegibleSize(t.size);
   csize(t.size);
-  const TextBox second = Measure(x, pk_max_y - 0.047 * pk_max_y, 5, line2);
+  const TextBox second = Measure(t.x, pk_max_y - 0.047 * pk_max_y, 5, line2);
   const int64_t shown = ShownScanCount(info);
   const bool over_scale = second.x0 < info.data_left + double(shown) && second.x1 > info.data_left;
   if (!(second.any && over_scale && second.y0 < scale_top + 2)) {
@@ -237,21 +271,33 @@ TitlePlan PlanTitles(const ScanlookInfo& info) {
     pk_select_font("pk");
     return t;
   }
-  t.one_row_scale = true;
+  auto measure = [&](const std::string& text) { return Measure(0, 0, 5, text); };
   const double low = PlanScaleRows(info, true).top + 2, high = pk_max_y - 1.0;
-  const std::string line = line1 + "      " + line2;
+  const std::string line =
+      FirstTextThatFits({line1 + "      " + line2, short1 + "  " + short2, short1}, measure,
+                        [&](const TextBox& b) { return !b.any || b.x1 - b.x0 <= pk_max_x - 4.0; });
+  TextBox box = measure(line);
+  if (!box.any || box.y1 - box.y0 <= high - low) {
+    t.one_row_scale = true;
+    t.lines = {line};
+    t.y = {(low + high) / 2 - (box.y0 + box.y1) / 2};
+    pk_select_font("pk");
+    return t;
+  }
+  // Under the data area: from the screen's left edge to the read-out.
+  const double left = 2, right = ReadOutLeft(info) - 4;
   pk_select_font("eqnsmplx");
   csize(t.size);
-  TextBox box = Measure(x, 0, 5, line);
-  if (box.any) {
-    const double fit = std::min({1.0, (high - low) / std::max(box.y1 - box.y0, 1.0),
-                                 (pk_max_x - 4.0) / std::max(box.x1 - box.x0, 1.0)});
-    t.size *= std::max(fit, 0.1);
-    csize(t.size);
-    box = Measure(x, 0, 5, line);
+  const double under_low = StatusBandTop() + 2, under_high = info.data_top - std::max(info.scale.displayed_rows - 1, 1) - 2;
+  const std::string under = FirstTextThatFits({line1 + "      " + line2, short1 + "  " + short2, short1}, measure,
+                                              [&](const TextBox& b) { return !b.any || b.x1 - b.x0 <= right - left; });
+  box = measure(under);
+  if (box.any && box.y1 - box.y0 <= under_high - under_low) {
+    t.under_data = true;
+    t.lines = {under};
+    t.x = left - box.x0;
+    t.y = {(under_low + under_high) / 2 - (box.y0 + box.y1) / 2};
   }
-  t.lines = {line};
-  t.y = {(low + high) / 2 - (box.y0 + box.y1) / 2};
   pk_select_font("pk");
   return t;
 }
@@ -262,8 +308,7 @@ void DrawTitles(const ScanlookInfo& info) {
   pk_select_font("eqnsmplx");
   pen(pk_max_color);
   csize(t.size);
-  const double x = (pk_max_x + 1) / 2.0;
-  for (size_t i = 0; i < t.lines.size(); ++i) Text(x, t.y[i], 5, t.lines[i]);
+  for (size_t i = 0; i < t.lines.size(); ++i) Text(t.x, t.y[i], 5, t.lines[i]);
   pk_select_font("pk");
 }
 
@@ -273,7 +318,7 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   if (rows <= 1 || !(dt > 0)) return;
   FullPixelWindow();
   pen(pk_max_color);
-  csize(0.6);
+  csize(LegibleSize(0.6));
   const int top = TopY(info), x = info.data_left - 4;
   plot(x, top, -2);
   plot(x, top - (rows - 1), -1);
@@ -295,19 +340,30 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   }
   // The title keeps its place unless it would reach the annotations; it
   // then goes just left of them, and never past the screen's left edge.
+  // Where it is longer than the axis, the unit is abbreviated, then the
+  // kind of time (the axis shows times) goes; where the annotations leave
+  // it no room inside the screen (four-digit times at 320 x 240), it is
+  // left out.
   ldir(std::acos(-1.0) / 2);
-  csize(0.5);
-  const char* title = "Two-way time in nanoseconds";
+  csize(LegibleSize(0.5));
   double tx = std::max(x - 70, 10);
   const double ty = top - (rows - 1) / 2.0;
+  const std::string title =
+      FirstTextThatFits({"Two-way time in nanoseconds", "Two-way time (ns)", "Time (ns)"},
+                        [&](const std::string& t) { return Measure(tx, ty, 5, t); },
+                        [&](const TextBox& b) { return !b.any || b.y1 - b.y0 <= rows - 1; });
   const TextBox box = Measure(tx, ty, 5, title);
+  bool room = true;
   if (box.any) {
     double shift = 0;
     if (box.x1 > text_left - 4) shift = text_left - 4 - box.x1;
-    if (box.x0 + shift < 0) shift = -box.x0;
+    if (box.x0 + shift < 0) {
+      shift = -box.x0;
+      room = box.x1 + shift <= text_left - 0.5;
+    }
     tx += shift;
   }
-  Text(tx, ty, 5, title);
+  if (room) Text(tx, ty, 5, title);
   ldir(0);
 }
 
@@ -326,7 +382,7 @@ void DrawScanScale(const ScanlookInfo& info) {
   FullPixelWindow();
   pen(pk_max_color);
   pk_select_font("pk");
-  csize(0.6);
+  csize(LegibleSize(0.6));
   const int y = rows.line, x0 = info.data_left;
   plot(x0, y, -2);
   plot(x0 + int(shown) - 1, y, -1);
@@ -383,7 +439,9 @@ struct ReadOutPlan {
 ReadOutPlan PlanReadOut(const ScanlookInfo& info, const Panel& p, bool over_dialogue) {
   FullPixelWindow();
   pk_select_font("pk");
-  csize(0.6);
+  ReadOutPlan r;
+  r.size = LegibleSize(r.size);
+  csize(r.size);
   const double tcur = (info.view.cursor_row - info.scale.time_zero_row) * info.scale.time_per_row;
   const std::string value = info.view.show_time ? FormatText("%4.2lf", tcur) : FormatText("%d", info.view.cursor_row);
   const std::string name = info.view.show_time ? "Cursor Time" : "Cursor Sample";
@@ -398,7 +456,6 @@ ReadOutPlan PlanReadOut(const ScanlookInfo& info, const Panel& p, bool over_dial
   const double low = (over_dialogue ? DialoguePanelTop() : StatusBandTop()) + 2, high = p.y0 - 2;
   const TextBox name_box = Measure(p.x0, p.y0 - 20, 2, kWidestName);
   const TextBox value_box = Measure(p.x0, p.y0 - 40, 2, kWideValue);
-  ReadOutPlan r;
   if (value_box.y0 >= low) {
     r.x = std::min(x_within(kWidestName), x_within(kWideValue));
     r.lines = {{p.y0 - 20, name}, {p.y0 - 40, value}};
@@ -409,15 +466,12 @@ ReadOutPlan PlanReadOut(const ScanlookInfo& info, const Panel& p, bool over_dial
     r.lines = {{name_y, name}, {value_y, value}};
     r.moved = true;
   } else {
+    // Lower than the text at a legible size: no read-out there.
     const std::string widest = std::string(kWidestName) + "  " + kWideValue;
-    TextBox box = Measure(p.x0, 0, 2, widest);
-    if (box.any && box.y1 - box.y0 > high - low) {
-      r.size *= std::max(0.1, (high - low) / (box.y1 - box.y0));
-      csize(r.size);
-      box = Measure(p.x0, 0, 2, widest);
-    }
+    const TextBox box = Measure(p.x0, 0, 2, widest);
     r.x = x_within(widest);
-    r.lines = {{(low + high) / 2 - (box.y0 + box.y1) / 2, name + "  " + value}};
+    if (!box.any || box.y1 - box.y0 <= high - low)
+      r.lines = {{(low + high) / 2 - (box.y0 + box.y1) / 2, name + "  " + value}};
     r.moved = true;
   }
   r.y0 = high, r.y1 = low;
@@ -430,6 +484,7 @@ ReadOutPlan PlanReadOut(const ScanlookInfo& info, const Panel& p, bool over_dial
 }
 
 void DrawReadOut(const ReadOutPlan& r, const Panel& p) {
+  if (r.lines.empty()) return;
   if (r.x < p.x0 - 1) {
     // Left of the cursor-scan panel's own clearing: the rows of the text.
     ClearPixels(int(r.x) - 1, p.x0 - 2, int(std::floor(r.y0)) - 1, int(std::ceil(r.y1)) + 1);
@@ -442,19 +497,27 @@ void DrawReadOut(const ReadOutPlan& r, const Panel& p) {
   csize(0.6);
 }
 
+double ReadOutLeft(const ScanlookInfo& info) { return PlanReadOut(info, CursorPanel(info), false).x; }
+
 void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
   const Panel p = CursorPanel(info);
   // The panel, its name over it and the read-out under it; not higher
-  // than its name, which may stand close to the titles.
+  // than its name, which may stand close to the titles.  A name wider
+  // than the room right of the data area loses the word "Cursor".
   FullPixelWindow();
   pk_select_font("pk");
-  csize(0.6);
-  const TextBox name = Measure((p.x0 + p.x1) / 2.0, p.y1 + 6, 6, "Cursor Scan");
+  csize(LegibleSize(0.6));
+  const double xc = (p.x0 + p.x1) / 2.0;
+  // Right of the scan scale's clearing and inside the screen.
+  const double room = info.data_left + info.data_width + int(0.03 * pk_max_x) + 1;
+  const std::string text = FirstTextThatFits(
+      {"Cursor Scan", "Scan"}, [&](const std::string& t) { return Measure(xc, p.y1 + 6, 6, t); },
+      [&](const TextBox& b) { return !b.any || (b.x1 <= pk_max_x - 1 && b.x0 >= room); });
+  const TextBox name = Measure(xc, p.y1 + 6, 6, text);
   ClearPixels(p.x0 - 1, pk_max_x, p.y0 - 60, std::min(p.y1 + 30, int(std::ceil(name.y1)) + 2));
   FullPixelWindow();
   pen(pk_max_color);
-  csize(0.6);
-  Text((p.x0 + p.x1) / 2.0, p.y1 + 6, 6, "Cursor Scan");
+  Text(xc, p.y1 + 6, 6, text);
   const int rows = DataRowCount(info, image);
   const int col = ScanColumn(info, info.view.cursor_scan);
   if (rows > 0 && col >= 0 && col < image.num_cols && pk_max_color > 0) {
@@ -471,21 +534,89 @@ void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
   DrawReadOut(PlanReadOut(info, p, false), p);
 }
 
+// The status lines: the key reminders centred on two lines and the view
+// keys at the left and right of a third, at 10 %, 7 % and 3.5 % of the
+// height.  A line wider than the screen loses its repeated words and
+// padding; where the lines would run into each other they stand one over
+// the other from the screen's bottom edge up, and the band they take
+// grows to hold them.
+struct StatusPlan {
+  std::string line1, line2, left, right;
+  double y1 = 0, y2 = 0, y3 = 0;
+  int top = 0;  // the band's top pixel row
+};
+StatusPlan PlanStatusLines() {
+  StatusPlan p;
+  FullPixelWindow();
+  pk_select_font("pk");
+  csize(LegibleSize(0.6));
+  const double x = (pk_max_x + 1) / 2.0, xl = 0.02 * pk_max_x, xr = 0.98 * pk_max_x;
+  auto centred = [&](const std::string& t) { return Measure(x, 0, 5, t); };
+  auto narrow = [&](const TextBox& b) { return !b.any || b.x1 - b.x0 <= pk_max_x - 4.0; };
+  p.line1 = FirstTextThatFits({"Arrow keys=Cursor up/down/left/right        Num lock arrow keys=Jump",
+                               "Arrow keys=Cursor   Num lock arrow keys=Jump", "Arrows=Cursor  Num lock=Jump"},
+                              centred, narrow);
+  p.line2 = FirstTextThatFits({"  F1=Help                                                 ESC=Quit  ",
+                               "F1=Help          ESC=Quit"},
+                              centred, narrow);
+  p.left = "HOME, PG-UP, CTRL<-- = View left", p.right = "END, PG-DN, CTRL--> = View right";
+  if (Measure(xl, 0, 2, p.left).x1 + 8 > Measure(xr, 0, 8, p.right).x0)
+    p.left = "HOME, PG-UP, CTRL<--", p.right = "END, PG-DN, CTRL-->";
+  p.y1 = 0.10 * pk_max_y, p.y2 = 0.07 * pk_max_y, p.y3 = 0.035 * pk_max_y;
+  auto third = [&](double y) {
+    TextBox a = Measure(xl, y, 2, p.left);
+    const TextBox b = Measure(xr, y, 8, p.right);
+    a.y0 = std::min(a.y0, b.y0), a.y1 = std::max(a.y1, b.y1);
+    return a;
+  };
+  TextBox b1 = Measure(x, p.y1, 5, p.line1), b2 = Measure(x, p.y2, 5, p.line2), b3 = third(p.y3);
+  if (b1.y0 < b2.y1 + 1 || b2.y0 < b3.y1 + 1) {
+    p.y3 += 1 - b3.y0;
+    b3 = third(p.y3);
+    p.y2 += b3.y1 + 2 - b2.y0;
+    b2 = Measure(x, p.y2, 5, p.line2);
+    p.y1 += b2.y1 + 2 - b1.y0;
+    b1 = Measure(x, p.y1, 5, p.line1);
+  }
+  p.top = std::max(int(0.12 * pk_max_y), int(std::ceil(b1.y1)) + 1);
+  return p;
+}
+
 void DrawStatusLines(const ScanlookInfo& info) {
   ClearStatusLines();
-  FullPixelWindow();
+  const StatusPlan p = PlanStatusLines();
   pen(pk_max_color);
-  pk_select_font("pk");
-  csize(0.6);
   const double x = (pk_max_x + 1) / 2.0;
-  Text(x, 0.10 * pk_max_y, 5, "Arrow keys=Cursor up/down/left/right        Num lock arrow keys=Jump");
-  Text(x, 0.07 * pk_max_y, 5, "  F1=Help                                                 ESC=Quit  ");
-  if (info.view.view_first > info.first_scan) Text(0.02 * pk_max_x, 0.035 * pk_max_y, 2, "HOME, PG-UP, CTRL<-- = View left");
-  if (info.view.view_last < LastScan(info))
-    Text(0.98 * pk_max_x, 0.035 * pk_max_y, 8, "END, PG-DN, CTRL--> = View right");
+  Text(x, p.y1, 5, p.line1);
+  Text(x, p.y2, 5, p.line2);
+  if (info.view.view_first > info.first_scan) Text(0.02 * pk_max_x, p.y3, 2, p.left);
+  if (info.view.view_last < LastScan(info)) Text(0.98 * pk_max_x, p.y3, 8, p.right);
 }
 
 }  // namespace
+
+int DialoguePanelTop() {
+  const double size = pk_csize;
+  const int origin = pk_lorg;
+  FullPixelWindow();
+  pk_select_font("pk");
+  csize(LegibleSize(0.5));
+  const TextBox row = Measure(0, 0, 2, "Hp");
+  csize(size);
+  lorg(origin);
+  const int usual = int(0.17 * pk_max_y);
+  // Four rows and the gaps between them, inside the frame lines.
+  return row.any ? std::max(usual, int(std::ceil(4 * (row.y1 - row.y0 + 0.5) + 5))) : usual;
+}
+
+int StatusBandTop() {
+  const double size = pk_csize;
+  const int origin = pk_lorg;
+  const int top = PlanStatusLines().top;
+  csize(size);
+  lorg(origin);
+  return top;
+}
 
 void ClearStatusLines() {
   FullPixelWindow();
@@ -494,6 +625,18 @@ void ClearStatusLines() {
 
 void ClearReadOutForPanel(const ScanlookInfo& info) {
   const Panel p = CursorPanel(info);
+  const TitlePlan t = PlanTitles(info);
+  if (t.under_data && !t.lines.empty()) {
+    FullPixelWindow();
+    pk_select_font("eqnsmplx");
+    csize(t.size);
+    const TextBox b = Measure(t.x, t.y[0], 5, t.lines[0]);
+    pk_select_font("pk");
+    if (b.any)
+      ClearPixels(std::max(int(std::floor(b.x0)) - 1, 0), int(std::ceil(b.x1)) + 1, int(std::floor(b.y0)) - 1,
+                  std::min(int(std::ceil(b.y1)) + 1, p.y0 - 1));
+    FullPixelWindow();
+  }
   const ReadOutPlan above = PlanReadOut(info, p, true);
   if (!above.moved) return;
   const ReadOutPlan under = PlanReadOut(info, p, false);
@@ -508,6 +651,17 @@ void DrawReadOutOverPanel(const ScanlookInfo& info) {
   const ReadOutPlan above = PlanReadOut(info, p, true);
   if (above.moved) DrawReadOut(above, p);
   FullPixelWindow();
+}
+
+bool ReadOutOverPanelShown(const ScanlookInfo& info) {
+  return !PlanReadOut(info, CursorPanel(info), true).lines.empty();
+}
+
+std::string ReadOutText(const ScanlookInfo& info, bool named) {
+  const double tcur = (info.view.cursor_row - info.scale.time_zero_row) * info.scale.time_per_row;
+  const std::string value = info.view.show_time ? FormatText("%4.2lf", tcur) : FormatText("%d", info.view.cursor_row);
+  if (!named) return info.view.show_time ? "Time  " + value : "Sample  " + value;
+  return (info.view.show_time ? "Cursor Time  " : "Cursor Sample  ") + value;
 }
 
 DataPixelMap DataPixels(const ScanlookInfo& info) {

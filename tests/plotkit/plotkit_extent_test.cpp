@@ -63,6 +63,44 @@ TEST_P(LabelExtent, MeasuredBoxIsTheBoxOfTheInk) {
   EXPECT_NEAR(box[3], r.y1, 1.0);
 }
 
+// The kept cap height is the height of the ink of an upright "H" in the
+// label's font and size, whatever the label's direction; in the built-in
+// font a capital fills its cell, pk_csize x 2 % of the viewport's longer
+// side (400 pixels here).
+TEST_P(LabelExtent, KeptCapIsTheInkHeightOfAnUprightCapital) {
+  const ExtentCase& c = GetParam();
+  auto start = [&](int origin, double angle) {
+    viewport(0, 133.3, 0, 100);
+    window(0, 400, 0, 300);
+    pk_select_font(c.font);
+    lorg(origin);
+    ldir(angle);
+    csize(c.size);
+    pen(1);
+  };
+  int ink = -1;
+  {
+    ArrayPage page(401, 301, 8);
+    start(5, 0);
+    label(200, 150, "H");
+    int y0 = 1 << 20, y1 = -1;
+    for (int y = 0; y < 301; ++y)
+      for (int x = 0; x < 401; ++x)
+        if (page.AtXY(x, y) != 0) y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_GE(y1, 0) << "the capital draws nothing";
+    ink = y1 - y0;
+  }
+  ArrayPage page(401, 301, 8);
+  start(c.lorg, c.angle);
+  pk_record_labels(1);
+  label(c.x, c.y, c.text);
+  ASSERT_EQ(pk_recorded_label_count(), 1);
+  EXPECT_NEAR(pk_recorded_label(0)->cap, ink, 1.0);
+  if (std::string(c.font) == "pk") {
+    EXPECT_NEAR(pk_recorded_label(0)->cap, 8 * c.size, 0.01);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Labels, LabelExtent,
     testing::Values(ExtentCase{"pk", 3, 0, 1.5, 20, 250, "Built-in 123"},

@@ -11,6 +11,7 @@
 struct LoggedLabel {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, y up
   int max_x = 0, max_y = 0;               // the device's last column and row
+  double cap = 0;                         // pixels a capital of its font and size stands high
   std::string text;
   std::string hidden;  // "cut" or "covered" for a label that cannot be read whole
 };
@@ -41,7 +42,7 @@ inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
         row >> l.hidden;
         break;
       }
-    if (!(row >> l.x0 >> l.y0 >> l.x1 >> l.y1 >> l.max_x >> l.max_y)) continue;
+    if (!(row >> l.x0 >> l.y0 >> l.x1 >> l.y1 >> l.max_x >> l.max_y >> l.cap)) continue;
     std::getline(row >> std::ws, l.text);
     (l.hidden.empty() ? screens.back().labels : screens.back().hidden).push_back(l);
   }
@@ -68,5 +69,15 @@ inline std::string LabelFaults(const LoggedScreen& s) {
   for (const LoggedLabel& h : s.hidden)
     out << s.name << ": \"" << h.text << "\" (" << h.x0 << ", " << h.y0 << ") - (" << h.x1 << ", " << h.y1 << ") is "
         << (h.hidden == "cut" ? "cut off by a clearing" : "covered by a panel") << "\n";
+  return out.str();
+}
+
+// Every label of one screen whose capitals stand lower than `min_cap`
+// pixels, one line each; empty when every text can be read.
+inline std::string SmallLabels(const LoggedScreen& s, double min_cap) {
+  std::ostringstream out;
+  for (const LoggedLabel& l : s.labels)
+    if (l.cap < min_cap)
+      out << s.name << ": \"" << l.text << "\" has capitals " << l.cap << " pixels high, under " << min_cap << "\n";
   return out.str();
 }

@@ -4,7 +4,7 @@
 // panels, the screen after the lateral correction) has its labels clear of
 // each other and inside the screen, none of them cut by a clearing or
 // lying under a panel drawn later (the cursor read-out under the gain and
-// velocity panels).
+// velocity panels), and every text is tall enough to be read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,23 +19,37 @@ namespace {
 
 const std::string kEsc = "\033";
 const std::string kF1 = "\033OP";
+// The lowest capitals a stroke-font text on the screen can be read at, in
+// pixels.
+constexpr double kLegibleCap = 7;
 
 struct ScreenCase {
   int mode;
   int scans;
+  bool dt1 = false;  // a DT1 with a long window: four-digit times on the axis
 };
-void PrintTo(const ScreenCase& c, std::ostream* os) { *os << "mode " << c.mode << ", " << c.scans << " scans"; }
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << ", " << c.scans << " scans" << (c.dt1 ? ", DT1" : "");
+}
 
 class ScanlookLabelCheck : public testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
   const ScreenCase& c = GetParam();
   TempDir dir;
-  DztFixture f;
-  f.traces = c.scans;
-  f.samples = 512;
-  f.range_ns = 48.0f;
-  WriteFileBytes(dir.File("line.dzt"), MakeDztFile(f));
+  if (c.dt1) {
+    Dt1Fixture f;
+    f.traces = c.scans;
+    f.samples = 512;
+    f.time_window_ns = 1200;
+    WriteDt1Files(dir.File("line.dt1"), f, ".HD");
+  } else {
+    DztFixture f;
+    f.traces = c.scans;
+    f.samples = 512;
+    f.range_ns = 48.0f;
+    WriteFileBytes(dir.File("line.dzt"), MakeDztFile(f));
+  }
   // The summary's key; help; the gain panel with its help; the velocity
   // panel with its help; the lateral correction; Esc.
   const std::string x = "x";
@@ -50,12 +64,14 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
   for (const LoggedScreen& s : screens) {
     with_text += !s.labels.empty();
     EXPECT_EQ(LabelFaults(s), "");
+    EXPECT_EQ(SmallLabels(s, kLegibleCap), "");
     // Every screen of the viewer (not a help page) shows the read-out.
     auto shows = [&](const std::string& start) {
       return std::any_of(s.labels.begin(), s.labels.end(),
                          [&](const LoggedLabel& l) { return l.text.rfind(start, 0) == 0; });
     };
-    if (!shows("Cursor Scan") || shows("Press any key to return")) continue;
+    // (The cursor-scan panel's name is "Scan" where "Cursor Scan" is too wide.)
+    if (!(shows("Cursor Scan") || shows("Scan")) || shows("Press any key to return")) continue;
     ++viewer_screens;
     EXPECT_TRUE(shows("Cursor Sample")) << s.name << " has no cursor read-out";
   }
@@ -68,13 +84,14 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
 TEST(ScanlookLabelLog, CutAndCoveredLabelsAreFaults) {
   const std::vector<LoggedScreen> screens = ParseLabelLog(
       "screen a.png 1\n"
-      "10 10 50 20 319 239 Cursor Scan\n"
+      "10 10 50 20 319 239 7.04 Cursor Scan\n"
       "screen b.png 1\n"
-      "10 10 50 20 319 239 Cursor Scan\n"
-      "cut 10 30 50 40 319 239 Cursor Sample\n"
-      "covered 60 30 70 40 319 239 2\n");
+      "10 10 50 20 319 239 7.04 Cursor Scan\n"
+      "cut 10 30 50 40 319 239 7.04 Cursor Sample\n"
+      "covered 60 30 70 40 319 239 7.04 2\n");
   ASSERT_EQ(screens.size(), 2u);
   EXPECT_EQ(LabelFaults(screens[0]), "");
+  EXPECT_EQ(screens[0].labels[0].cap, 7.04);
   ASSERT_EQ(screens[1].labels.size(), 1u);
   ASSERT_EQ(screens[1].hidden.size(), 2u);
   EXPECT_EQ(screens[1].hidden[0].text, "Cursor Sample");
@@ -82,6 +99,22 @@ TEST(ScanlookLabelLog, CutAndCoveredLabelsAreFaults) {
   EXPECT_EQ(LabelFaults(screens[1]),
             "b.png: \"Cursor Sample\" (10, 30) - (50, 40) is cut off by a clearing\n"
             "b.png: \"2\" (60, 30) - (70, 40) is covered by a panel\n");
+}
+
+// A text whose capitals stand under the legible height is a fault; the
+// numbers of a screen are texts too.
+TEST(ScanlookLabelLog, TextsUnderTheLegibleHeightAreFaults) {
+  const std::vector<LoggedScreen> screens = ParseLabelLog(
+      "screen c.png 3\n"
+      "10 10 50 17 319 239 7.04 Cursor Scan\n"
+      "20 55 27 59 319 239 3.84   25\n"
+      "78 233 239 238 319 239 4.00 Field File: line.dzt\n");
+  ASSERT_EQ(screens.size(), 1u);
+  EXPECT_EQ(screens[0].labels[1].text, "25");
+  EXPECT_EQ(SmallLabels(screens[0], 7),
+            "c.png: \"25\" has capitals 3.84 pixels high, under 7\n"
+            "c.png: \"Field File: line.dzt\" has capitals 4 pixels high, under 7\n");
+  EXPECT_EQ(SmallLabels(screens[0], 3.5), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
@@ -92,9 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
                                          ScreenCase{18, 10}, ScreenCase{98, 2000},
                                          ScreenCase{99, 2000}, ScreenCase{101, 2000}, ScreenCase{46, 2000},
                                          ScreenCase{48, 2000}, ScreenCase{95, 2000}, ScreenCase{640, 2000},
-                                         ScreenCase{800, 2000}, ScreenCase{8514, 2000}),
+                                         ScreenCase{800, 2000}, ScreenCase{8514, 2000}, ScreenCase{20, 400, true},
+                                         ScreenCase{261, 400, true}),
                          [](const testing::TestParamInfo<ScreenCase>& i) {
-                           return "Mode" + std::to_string(i.param.mode) + "Scans" + std::to_string(i.param.scans);
+                           return "Mode" + std::to_string(i.param.mode) + "Scans" + std::to_string(i.param.scans) +
+                                  (i.param.dt1 ? "Dt1" : "");
                          });
 
 }  // namespace
