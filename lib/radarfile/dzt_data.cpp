@@ -6,6 +6,7 @@
 #include "dzt_io.h"
 #include "gen_io.h"
 #include "record_stream.h"
+#include "sgy_io.h"
 #include "zr_util1.h"
 
 const char* const GetDztChSubGrid8Msg[11] = {
@@ -148,7 +149,7 @@ int GetDztChSubGrid16(const char* filename, int channel, int64_t first_trace, in
 
 int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int64_t first_trace,
                       int64_t last_trace, int64_t skip_traces, int64_t num_cols, int64_t num_rows,
-                      GprImage8* image) {
+                      GprImage8* image, double min_data_val, double max_data_val) {
   if (filename == nullptr || image == nullptr || channel < 0 || num_cols < 1 || num_rows < 1 ||
       first_samp < 0 || first_trace < 0 || image->num_cols < num_cols || image->num_rows < num_rows)
     return 8;
@@ -167,8 +168,20 @@ int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int
 
   const int bytes = bits / 8;
   const int64_t block_bytes = nsamp * bytes;
-  // Signed 32-bit samples take the signed conversion of the raw image reader.
+  // Signed 32-bit samples take the scaled conversion of the raw image reader,
+  // over the caller's limits or else the channel's own range.
   const bool signed32 = bits == 32 && DztFirstHeaderExtended(filename, channel, hdr, num_hdrs, header_bytes);
+  if (signed32 && !(min_data_val < max_data_val)) {
+    GprFileFacts facts;
+    Signed32Range range;
+    if (!DztHeaderUsable(GetDztChannelFacts(filename, channel, &facts)) || facts.data_type != ELEM_S32) return 10;
+    const int rs32 = ScanSigned32Range(filename, facts, &range);
+    if (rs32 == 1) return 1;
+    if (rs32 == 2) return 6;
+    if (rs32 != 0) return 2;
+    min_data_val = range.min;
+    max_data_val = range.max;
+  }
   RecordReader in;
   if (!in.Open(filename, data_offset, block_bytes * num_hdrs)) return 1;
   if (!in.Reserve()) return 6;
@@ -189,7 +202,7 @@ int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int
     }
     const uint8_t* samples = scan + channel * block_bytes + first_samp * bytes;
     if (signed32)
-      SamplesToImage8(ELEM_S32, 0, 0.0, 0.0, samples, num_rows, (*image)[0] + col, image->num_cols);
+      SamplesToImage8(ELEM_S32, 0, min_data_val, max_data_val, samples, num_rows, (*image)[0] + col, image->num_cols);
     else
       HighBytesDown(samples, bytes, num_rows, *image, col);
     // Pass over up to skip_traces traces, never beyond last_trace.

@@ -398,10 +398,14 @@ extern const char* const GetDztChSubGrid16Msg[11];
 // the col-th displayed trace of `channel`, from an 8-, 16- or 32-bit file.
 // After each displayed trace up to `skip_traces` traces are passed over,
 // never beyond trace `last_trace`; a skip that meets the end of the file
-// continues at trace `last_trace`.
+// continues at trace `last_trace`.  Signed 32-bit samples (the extended
+// header of recent units) are scaled instead, from [min_data_val,
+// max_data_val] to 0..255 (clamped) as GetSubImage8 scales them; when
+// min_data_val >= max_data_val from the channel's own range of samples
+// (marker words excepted), found in one pass before the image is read.
 int GetDztChSubImage8(const char* filename, int channel, int64_t first_samp, int64_t first_trace,
                       int64_t last_trace, int64_t skip_traces, int64_t num_cols, int64_t num_rows,
-                      GprImage8* image);
+                      GprImage8* image, double min_data_val = 0.0, double max_data_val = 0.0);
 extern const char* const GetDztChSubImage8Msg[11];
 
 // ---------------------------------------------------------------- writer

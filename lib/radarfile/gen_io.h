@@ -397,3 +397,40 @@ struct GprTraceReader {
   std::unique_ptr<GprTraceReaderState> s_;
 };
 extern const char* const GprTraceReaderMsg[6];
+
+// ---------------------------------------------------------------- narrowing signed 32-bit DZT samples
+// Recent units write signed 32-bit samples (the extended header) that use
+// only some 21 of the 32 bits.  Every reader that narrows them to 16 or 8
+// bits takes one rule: each sample is divided by the smallest power of two
+// that brings the channel's largest sample within the signed range of the
+// output (-32768..32767, or -128..127), the quotient truncated toward zero.
+// The first two samples of each trace are the marker words and do not count.
+// The older 32-bit DZT (unsigned samples) and user-defined raw data keep
+// their fixed factors.
+
+// True for the facts of a DZT channel whose samples take that rule.
+bool DztSamplesNarrowedByRange(const GprFileFacts& facts);
+
+// The smallest and largest sample of a channel (markers excepted); `count`
+// samples were looked at (none: min and max 0).
+struct Signed32Range {
+  int32_t min = 0, max = 0;
+  int64_t count = 0;
+};
+
+// One pass over every trace of the channel the facts describe (their data
+// type must be ELEM_S32), in large blocks.  Status of GprTraceReaderMsg (0,
+// or the failure of the open or of a read; the range is then as far as read).
+int ScanSigned32Range(const char* filename, const GprFileFacts& facts, Signed32Range* range);
+
+// The divisor for an output of `out_bits` (8 or 16): the smallest power of
+// two f with range.max / f <= 2^(out_bits-1) - 1 and range.min / f >=
+// -2^(out_bits-1), truncating toward zero; 1 when the samples already fit.
+int64_t Signed32NarrowingFactor(const Signed32Range& range, int out_bits);
+
+// One sample narrowed: v / factor, truncated toward zero.
+inline int64_t NarrowSigned32(int32_t v, int64_t factor) { return int64_t(v) / factor; }
+
+// The words a program puts in its output's processing history and on the
+// console for the rule: "samples divided by 64".
+std::string Signed32NarrowingText(int64_t factor);

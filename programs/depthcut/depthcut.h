@@ -135,8 +135,12 @@ int SplineXyzData(const std::vector<int>& tick_tracenum, const std::vector<std::
 extern const char* const SplineXyzDataMsg[8];
 // Command 0 reads the traces of grid->first_trace..last_trace of the file
 // into the grid, command 1 frees it.  Status of GetGprDataAsGridU16Msg.
+// The signed 32-bit samples of a DZT with the extended header are divided by
+// the library's narrowing divisor for 16 bits (found in a pass over the
+// whole channel first), which `divisor` receives (0 for other files).
 struct GprFileFacts;
-int GetGprDataAsGridU16(int command, const std::string& filename, const GprFileFacts& facts, ProfileGrid* grid);
+int GetGprDataAsGridU16(int command, const std::string& filename, const GprFileFacts& facts, ProfileGrid* grid,
+                        int64_t* divisor = nullptr);
 extern const char* const GetGprDataAsGridU16Msg[13];
 // One sample (host order) as a 16-bit value with 32768 for zero.
 uint16_t SampleToU16(int data_type, const uint8_t* p);

@@ -157,7 +157,9 @@ int SplineXyzData(const std::vector<int>& tick_tracenum, const std::vector<std::
 }
 
 // ---------------------------------------------------------------- traces
-int GetGprDataAsGridU16(int command, const std::string& filename, const GprFileFacts& facts, ProfileGrid* grid) {
+int GetGprDataAsGridU16(int command, const std::string& filename, const GprFileFacts& facts, ProfileGrid* grid,
+                        int64_t* divisor) {
+  if (divisor != nullptr) *divisor = 0;
   if (command == 1) {
     if (grid->data.empty()) return 1;
     std::vector<uint16_t>().swap(grid->data);
@@ -188,6 +190,19 @@ int GetGprDataAsGridU16(int command, const std::string& filename, const GprFileF
   }
   grid->samples = facts.samples;
 
+  // A current unit's signed 32-bit samples: the divisor from the whole
+  // channel's range, so that every profile keeps its signal in 16 bits.
+  int64_t narrow = 0;
+  if (DztSamplesNarrowedByRange(facts)) {
+    Signed32Range range;
+    const int rs = ScanSigned32Range(filename.c_str(), facts, &range);
+    if (rs != 0) {
+      std::vector<uint16_t>().swap(grid->data);
+      return rs == 1 ? 8 : 9;
+    }
+    narrow = Signed32NarrowingFactor(range, 16);
+    if (divisor != nullptr) *divisor = narrow;
+  }
   GprTraceReader reader;
   if (reader.Open(filename.c_str(), facts) != 0) {
     std::vector<uint16_t>().swap(grid->data);
@@ -208,7 +223,11 @@ int GetGprDataAsGridU16(int command, const std::string& filename, const GprFileF
     for (int64_t t = 0; t < got; ++t, ++done) {
       const uint8_t* in = block + t * reader.trace_bytes() + skip;
       uint16_t* out = grid->Trace(done);
-      ConvertTrace(type, in, facts.samples, out);
+      if (narrow > 0)
+        for (int s = 0; s < facts.samples; ++s)
+          out[s] = uint16_t(NarrowSigned32(int32_t(Load<uint32_t>(in + 4 * size_t(s))), narrow) + 32768);
+      else
+        ConvertTrace(type, in, facts.samples, out);
       // A DZT trace's first two samples hold its tick mark, not an echo.
       if (dzt) {
         out[0] = 32768;
@@ -430,7 +449,12 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
     FrameReport(f, "%s\n", MsgText(SplineXyzDataMsg, s));
     return 10;
   }
-  s = GetGprDataAsGridU16(0, name, facts, &g);
+  int64_t divisor = 0;
+  s = GetGprDataAsGridU16(0, name, facts, &g, &divisor);
+  if (s == 0 && divisor > 0) {
+    std::printf("\n%s: signed 32-bit %s.\n", name.c_str(), Signed32NarrowingText(divisor).c_str());
+    FrameLog(f, "\n%s: signed 32-bit %s.\n", name.c_str(), Signed32NarrowingText(divisor).c_str());
+  }
   if (s != 0) {
     std::printf("\n%s\n", MsgText(GetGprDataAsGridU16Msg, s));
     FrameLog(f, "\n%s\n", MsgText(GetGprDataAsGridU16Msg, s));

@@ -78,8 +78,7 @@ int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, GprTrace
       }
       if (dt1_ok && !dt1_raw) {
         Dt1TraceForm& d = *outs.dt1_form;
-        ConvertSamples(layout.in_type, layout.big_endian, samples, n, SampleTarget::kSigned16,
-                       d.samples.data());
+        ConvertTraceSamples(layout, samples, n, SampleTarget::kSigned16, d.samples.data());
         SetSsTraceHdr(d.trace_num, d.position, float(n), d.elevation, 2.0f, d.trace_num,
                       d.num_stacks, d.time_window, 0.0f, 0.0f, 0.0f, 0.0f, nullptr, &d.hdr);
         dt1_ok = outs.dt1->Write(d.hdr.b, kSsTraceHdrBytes) && WriteSamples16(*outs.dt1, d.samples, bytes);
@@ -92,8 +91,7 @@ int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, GprTrace
           pos = GetLeF32(trace + 4 * kSsPosition);
           elevation = GetLeF32(trace + 4 * kSsElevation);
         }
-        ConvertSamples(layout.in_type, layout.big_endian, samples, n, SampleTarget::kSigned16,
-                       s.samples.data());
+        ConvertTraceSamples(layout, samples, n, SampleTarget::kSigned16, s.samples.data());
         SetSgyTraceHeader(s.trace_num, s.ant_sep, elevation, pos, s.lag, int(n), s.sample_interval,
                           &s.hdr);
         sgy_ok = outs.sgy->Write(s.hdr.b, kSegyTraceHdrBytes) && WriteSamples16(*outs.sgy, s.samples, bytes);

@@ -18,6 +18,10 @@ struct FormswapInfo {
   // The command file's history text.  A DZT input's own history is its
   // coded block, so for a DZT input this text is written as text.
   std::string cmd_proc_hist;
+  // A DZT input of signed 32-bit samples: the power of two its samples are
+  // divided by for 16-bit and for 8-bit outputs (found from its range before
+  // the conversion); 0 for every other input, which keeps the fixed factors.
+  int64_t divisor16 = 0, divisor8 = 0;
 };
 
 // Puts the record back to the command file's values and sets the names of

@@ -121,13 +121,47 @@ int WriteDztHeader(FormswapInfo& rec, const DztOutputPlan& plan, Outputs& o) {
   return 0;
 }
 
+// The history line of a conversion that divided the samples, or nothing.
+std::string DivisorLine(int64_t divisor) {
+  return divisor > 0 ? "FORMSWAP: " + Signed32NarrowingText(divisor) + "\n" : std::string();
+}
+
+// `text` with `line` added as a line of its own.
+std::string WithLine(const std::string& text, const std::string& line) {
+  if (line.empty()) return text;
+  return text.empty() || text.back() == '\n' ? text + line : text + "\n" + line;
+}
+
+// A DZT input of signed 32-bit samples: the divisors for 16- and 8-bit
+// outputs from one pass over the channel's samples, printed.  Status 0, or
+// 2 when the input cannot be read, 9 on a short read.
+int FindDivisors(FormswapInfo& rec, bool eight_bit_dzt, bool sixteen_bit_out) {
+  GprFileInfo& g = rec.info;
+  rec.divisor16 = rec.divisor8 = 0;
+  if (!IsDztInput(g) || g.input_datatype != ELEM_S32) return 0;
+  GprFileFacts f;
+  if (GetGprFileFacts(g.dat_infilename.c_str(), g.channel, nullptr, &f) != 0 || !DztSamplesNarrowedByRange(f))
+    return 2;
+  Signed32Range range;
+  const int status = ScanSigned32Range(g.dat_infilename.c_str(), f, &range);
+  if (status == 1) return 2;
+  if (status != 0) return 9;
+  rec.divisor16 = Signed32NarrowingFactor(range, 16);
+  rec.divisor8 = Signed32NarrowingFactor(range, 8);
+  const char* const said = "\nSigned 32-bit samples: %s for %d-bit output.";
+  if (sixteen_bit_out) std::printf(said, Signed32NarrowingText(rec.divisor16).c_str(), 16);
+  if (eight_bit_dzt) std::printf(said, Signed32NarrowingText(rec.divisor8).c_str(), 8);
+  std::printf("\n");
+  return 0;
+}
+
 // The header values of the run's description: texts trimmed, the
 // conversion's history, the input's name in capitals as the source.
 GprHeaderValues HeaderValuesOfRun(const FormswapInfo& rec) {
   const GprFileInfo& g = rec.info;
   GprHeaderValues v = HeaderValuesOf(g);
   for (std::string* text : {&v.pos_units, &v.survey_mode, &v.job_number, &v.title1, &v.title2}) TrimStr(*text);
-  v.proc_hist = HistoryText(rec);
+  v.proc_hist = WithLine(HistoryText(rec), DivisorLine(rec.divisor16));
   v.source_filename = UpperCopy(g.dat_infilename);
   return v;
 }
@@ -188,19 +222,20 @@ bool OutputIsInput(const GprFileInfo& g) {
 
 int Convert(FormswapInfo& rec, Outputs& o) {
   GprFileInfo& g = rec.info;
-  const ScanLayout layout = LayoutOfInput(rec);
-  if (!GprFormatHasReader(layout.storage_format)) return 8;
+  if (!GprFormatHasReader(g.input_format)) return 8;
   // Floating-point samples are refused before any output exists.
-  if (!ConvertibleInputType(layout.in_type)) return 13;
+  if (!ConvertibleInputType(g.input_datatype)) return 13;
   o.want_dzt = !g.out_filenames[0].empty();
   o.want_dt1 = !g.out_filenames[1].empty() && !g.out_filenames[2].empty();
   o.want_sgy = !g.out_filenames[3].empty();
-  DztOutputPlan plan;
-  if (o.want_dzt) {
-    plan = PlanDztOutput(rec);
-    if (plan.out_samples == 0) return 14;
-  }
+  if (o.want_dzt && DztOutputSamples(g.in_samps_per_trace) == 0) return 14;
   if (OutputIsInput(g)) return 5;
+  const bool eight_bit_dzt = o.want_dzt && (g.output_datatype == ELEM_S8 || g.output_datatype == ELEM_U8);
+  int status = FindDivisors(rec, eight_bit_dzt, o.want_dt1 || o.want_sgy || (o.want_dzt && !eight_bit_dzt));
+  if (status != 0) return status;
+  DztOutputPlan plan;
+  if (o.want_dzt) plan = PlanDztOutput(rec);
+  const ScanLayout layout = LayoutOfInput(rec);
 
   const ConversionSizes sizes = SizeConversion(layout);
   if (sizes.disk_chunk_bytes <= 0 || sizes.block_bytes < sizes.disk_chunk_bytes) return 1;
@@ -216,7 +251,7 @@ int Convert(FormswapInfo& rec, Outputs& o) {
   GprTraceReader in;
   if (OpenScans(g.dat_infilename.c_str(), sizes, &in) == 1) return OpenFailure(2);
 
-  int status = OpenOutputs(g, o);
+  status = OpenOutputs(g, o);
   if (status == 0 && o.want_dzt) status = WriteDztHeader(rec, plan, o);
   if (status == 0 && o.want_dt1) status = WriteHdFile(rec, o);
   if (status == 0 && o.want_sgy) status = WriteSegyReelHeader(rec, o);
@@ -259,6 +294,8 @@ ScanLayout LayoutOfInput(const FormswapInfo& rec) {
   l.samples = g.in_samps_per_trace;
   l.total_traces = g.total_traces;
   if (dzt) l.data_offset = rec.data_offset;
+  l.divisor16 = rec.divisor16;
+  l.divisor8 = rec.divisor8;
   return l;
 }
 
@@ -286,6 +323,7 @@ DztOutputPlan PlanDztOutput(const FormswapInfo& rec) {
   } else {
     p.text = g.text.empty() ? hist : g.text + "\n" + hist;
   }
+  p.text = WithLine(p.text, DivisorLine(eight ? rec.divisor8 : rec.divisor16));
   return p;
 }
 

@@ -2,6 +2,7 @@
 // so that no sample goes through a call by pointer.
 #include "formswap_samples.h"
 
+#include "gen_io.h"
 #include "platform.h"
 
 namespace {
@@ -102,7 +103,20 @@ bool Dispatch(int type, const uint8_t* src, size_t n, SampleTarget target, void*
   return false;
 }
 
+template <class Out>
+void Divided(const uint8_t* src, size_t n, int64_t divisor, int64_t lift, Out* out) {
+  Loop<4, false>(src, n, out, [=](uint32_t r) { return NarrowSigned32(int32_t(r), divisor) + lift; });
+}
+
 }  // namespace
+
+void ConvertDividedSamples(const uint8_t* src, size_t n, int64_t divisor, SampleTarget target, void* out) {
+  switch (target) {
+    case SampleTarget::kDzt8: return Divided(src, n, divisor, 128, static_cast<uint8_t*>(out));
+    case SampleTarget::kDzt16: return Divided(src, n, divisor, 32768, static_cast<uint16_t*>(out));
+    case SampleTarget::kSigned16: return Divided(src, n, divisor, 0, static_cast<int16_t*>(out));
+  }
+}
 
 bool ConvertibleInputType(int type) {
   switch (type) {

@@ -21,6 +21,11 @@ bool ConvertibleInputType(int type);
 bool ConvertSamples(int in_type, bool big_endian, const uint8_t* src, size_t n,
                     SampleTarget target, void* out);
 
+// Converts `n` signed 32-bit little-endian samples divided by `divisor`
+// (truncating toward zero; the narrowing rule of recent units' DZT files),
+// lifted by the mid value for the DZT kinds, stored like ConvertSamples.
+void ConvertDividedSamples(const uint8_t* src, size_t n, int64_t divisor, SampleTarget target, void* out);
+
 // One sample value through the same conversion (the value as the element
 // type holds it: 0..255 for unsigned 8-bit, -128..127 for signed 8-bit,
 // ...).  Returns the stored output value (unsigned for the DZT kinds,

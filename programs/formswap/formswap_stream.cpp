@@ -25,6 +25,14 @@ ConversionSizes SizeConversion(const ScanLayout& layout) {
   return s;
 }
 
+void ConvertTraceSamples(const ScanLayout& layout, const uint8_t* src, size_t n, SampleTarget target, void* out) {
+  const int64_t divisor = target == SampleTarget::kDzt8 ? layout.divisor8 : layout.divisor16;
+  if (divisor > 0)
+    ConvertDividedSamples(src, n, divisor, target, out);
+  else
+    ConvertSamples(layout.in_type, layout.big_endian, src, n, target, out);
+}
+
 // ---------------------------------------------------------------- DZT traces
 int DztOutputSamples(int in_samples) {
   if (in_samples > 32768 || in_samples < 1) return 0;
@@ -73,12 +81,10 @@ const std::vector<uint8_t>& FormDztTrace(DztTraceForm& form, const ScanLayout& l
                                          const uint8_t* samples, const uint8_t* marker_source) {
   bool eight = form.target == SampleTarget::kDzt8;
   if (eight) {
-    ConvertSamples(layout.in_type, layout.big_endian, samples, size_t(form.in_samples), form.target,
-                   form.trace.data());
+    ConvertTraceSamples(layout, samples, size_t(form.in_samples), form.target, form.trace.data());
   } else {
     // Converted in host order, then stored little-endian.
-    ConvertSamples(layout.in_type, layout.big_endian, samples, size_t(form.in_samples), form.target,
-                   form.words.data());
+    ConvertTraceSamples(layout, samples, size_t(form.in_samples), form.target, form.words.data());
     for (int i = 0; i < form.in_samples; ++i) PutLeU16(&form.trace[size_t(i) * 2], form.words[size_t(i)]);
   }
   uint32_t marker;
@@ -89,7 +95,10 @@ const std::vector<uint8_t>& FormDztTrace(DztTraceForm& form, const ScanLayout& l
     int elem = layout.in_type == ELEM_U8 ? 1 : layout.in_type == ELEM_U16 ? 2 : 4;
     uint8_t one[2] = {};
     uint16_t wide = 0;
-    ConvertSamples(layout.in_type, false, marker_source + elem, 1, form.target,
+    // A marker word is a bit pattern (0xE8 or 0xF1 in its high byte), not
+    // a sample: signed 32-bit ones keep their high bits as unsigned ones do.
+    const int marker_type = layout.in_type == ELEM_S32 ? ELEM_U32 : layout.in_type;
+    ConvertSamples(marker_type, false, marker_source + elem, 1, form.target,
                    eight ? static_cast<void*>(one) : static_cast<void*>(&wide));
     marker = eight ? one[0] : wide;
   } else {

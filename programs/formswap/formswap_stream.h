@@ -23,7 +23,14 @@ struct ScanLayout {
   int samples = 0;              // per trace
   int64_t total_traces = 0;     // scans
   int64_t data_offset = -1;     // first byte of the scans when not right after the headers
+  // Signed 32-bit DZT samples: divisors for 16-bit and 8-bit outputs (0:
+  // the fixed conversion of the element type).
+  int64_t divisor16 = 0, divisor8 = 0;
 };
+
+// Converts `n` samples of the input's trace into `out` (as ConvertSamples):
+// by the layout's divisor for the target's width when it has one.
+void ConvertTraceSamples(const ScanLayout& layout, const uint8_t* src, size_t n, SampleTarget target, void* out);
 
 // Block sizing of one conversion (bytes).
 struct ConversionSizes {

@@ -10,7 +10,7 @@ namespace headshow {
 // repeats ten scans running) and of the first scan that differs from them
 // afterwards (a marked scan), with the count of exact mark values.
 struct PairSearch {
-  uint32_t mark_value = 0xE8;  // E8h for 8-bit files, E800h for 16-bit ones
+  uint32_t mark_value = 0xE8;  // E8h for 8-bit files, E800h for 16-bit ones, E8000000h for signed 32-bit
   uint32_t prev1 = 0, prev2 = 0;
   int same_count = 0;
   bool normal_found = false, marker_found = false;

@@ -68,8 +68,11 @@ int ListDztSamples(const char* name, int bits) {
   std::fflush(stdout);
   if (ReadKey() == KEY_ESC) return kDone;
   std::printf("\n");
+  // Signed 32-bit samples (the extended header of recent units) are listed
+  // as signed values; the older unsigned 32-bit form lists nothing.
+  const bool signed32 = bits == 32 && facts.data_type == ELEM_S32;
   PairSearch search;
-  search.mark_value = bits == 16 ? 0xE800 : 0xE8;
+  search.mark_value = signed32 ? 0xE8000000u : bits == 16 ? 0xE800 : 0xE8;
   int64_t count = 0;
   bool stop = false;
   while (count < facts.traces && !stop) {
@@ -91,6 +94,11 @@ int ListDztSamples(const char* name, int bits) {
         unsigned s1 = GetLeU16(scan), s2 = GetLeU16(scan + 2);
         std::printf("trace = %5lld   sample 1 = %04X (%hu)   sample 2 = %04X  (%hu)\n", static_cast<long long>(count),
                     s1, static_cast<unsigned short>(s1), s2, static_cast<unsigned short>(s2));
+        search.Feed(s1, s2);
+      } else if (signed32) {
+        uint32_t s1 = GetLeU32(scan), s2 = GetLeU32(scan + 4);
+        std::printf("trace = %5lld   sample 1 = %08X (%d)   sample 2 = %08X  (%d)\n", static_cast<long long>(count),
+                    unsigned(s1), int(int32_t(s1)), unsigned(s2), int(int32_t(s2)));
         search.Feed(s1, s2);
       }
       if (EscWaiting()) {
@@ -115,8 +123,15 @@ int ListDztSamples(const char* name, int bits) {
                 static_cast<unsigned short>(search.marker1), search.marker2,
                 static_cast<unsigned short>(search.marker2));
     std::printf("\nNumber of DZT v.5x \"marks\" (0xE800) found = %d\n", search.marks);
+  } else if (signed32) {
+    std::printf("\n\n            Normal trace samples                              Marker trace samples\n");
+    std::printf("[0]=%08X (%d) [1]=%08X (%d)     [0]=%08X (%d) [1]=%08X (%d)\n", unsigned(search.normal1),
+                int(int32_t(search.normal1)), unsigned(search.normal2), int(int32_t(search.normal2)),
+                unsigned(search.marker1), int(int32_t(search.marker1)), unsigned(search.marker2),
+                int(int32_t(search.marker2)));
+    std::printf("\nNumber of DZT v.5x \"marks\" (0xE8000000) found = %d\n", search.marks);
   }
-  if (bits == 8 || bits == 16) std::printf("\n\"Normal traces\" must repeat at least 10 consecutive times.\n");
+  if (bits == 8 || bits == 16 || signed32) std::printf("\n\"Normal traces\" must repeat at least 10 consecutive times.\n");
   return kDone;
 }
 

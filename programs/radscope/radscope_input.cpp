@@ -276,8 +276,10 @@ int GetDataAsImage8(InfoStruct* InfoPtr) {
   switch (in.input_format) {
     case DZT:
     case MOD_DZT:
+      // Signed 32-bit samples are scaled from the limits, else from the file's range.
       status = GetDztChSubImage8(in.dat_infilename.c_str(), in.channel, in.first_samp, in.first_trace,
-                                 in.last_trace, in.skip_traces, in.num_cols, in.num_rows, &in.image);
+                                 in.last_trace, in.skip_traces, in.num_cols, in.num_rows, &in.image,
+                                 in.min_data_val, in.max_data_val);
       if (status > 0) reader_text = GetDztChSubImage8Msg[status];
       break;
     case SEGY:

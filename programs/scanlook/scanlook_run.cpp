@@ -115,6 +115,9 @@ int SetUpDzt(ScanlookInfo& info, const DztHeaderBlock& dzt) {
   info.samples = h.rh_nsamp();
   info.bits = h.rh_bits();
   if (info.samples == 0) return Fail("\nNo samples.  Bad data set.\n");
+  if (info.bits == 32)
+    return Fail("\nOnly 8- and 16-bit DZT data can be shown.\n"
+                "This file holds 32-bit samples: convert it to 16 bits with FORMSWAP first.\n");
   if (info.bits != 8 && info.bits != 16) return Fail("\nOnly 8- and 16-bit DZT data can be shown.\n");
   info.bytes_per_scan = int64_t(info.bits / 8) * info.samples * info.channels;
   // The complete scans the file holds in this dataset's layout.

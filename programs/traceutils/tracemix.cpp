@@ -76,6 +76,7 @@ void MixTrace(const TuInput& in, uint8_t* a, const uint8_t* b, bool add) {
     const size_t n = size_t(in.samples - 2), at = size_t(2 * bps);
     if (bps == 1) Mix<uint8_t>(a + at, b + at, n, add, 128.0, 0.0, 255.0);
     else if (bps == 2) Mix<uint16_t>(a + at, b + at, n, add, 32768.0, 0.0, 65535.0);
+    else if (in.facts.data_type == ELEM_S32) Mix<int32_t>(a + at, b + at, n, add, 0.0, -2147483648.0, 2147483647.0);
     else Mix<uint32_t>(a + at, b + at, n, add, 2147483648.0, 0.0, 4294967295.0);
     return;
   }
@@ -106,8 +107,16 @@ int CompareInputs(const TuInput& a, const TuInput& b, std::string* text) {
     if (x.rh_nsamp() != y.rh_nsamp())
       return refuse(7, "\nTRACEMIX: ERROR - Both input DZT files must have same number of samples\n");
     if (x.rh_nsamp() < 2) return refuse(7, "\nTRACEMIX: ERROR - DZT traces must hold more than their two marker words\n");
-    if (TuDztTypeIsSigned(x.rh_dtype()) || TuDztTypeIsSigned(y.rh_dtype()))
+    // Signedness is the library's reading of the file (the extended header of
+    // recent units: signed 32-bit samples, zero level 0); a header type code
+    // that says signed or floating point where the library reads unsigned
+    // samples names samples that cannot be mixed.
+    const bool signed_a = a.facts.data_type == ELEM_S32, signed_b = b.facts.data_type == ELEM_S32;
+    if ((!signed_a && TuDztTypeIsSigned(x.rh_dtype())) || (!signed_b && TuDztTypeIsSigned(y.rh_dtype())))
       return refuse(7, "\nTRACEMIX: ERROR - signed or floating-point DZT samples cannot be mixed\n");
+    if (signed_a != signed_b)
+      return refuse(7, "\nTRACEMIX: ERROR - One input DZT file holds signed samples and the other unsigned ones; "
+                       "both must be of the same kind\n");
     if (x.rh_range() != y.rh_range())
       return refuse(7, "\nTRACEMIX: ERROR - Both input DZT files must have the same time range (sample rate)\n");
     return 0;

@@ -271,7 +271,9 @@ int TuShrinkFront(const char* program, const std::string& in_name, const std::st
       return st;
   }
   const GprFileFacts& f = in->facts;
-  if (refuse_signed && in->path == TuPath::kDzt && TuDztTypeIsSigned(f.dzt_hdr.rh_dtype())) {
+  // Signed 32-bit samples the library reads as such (the extended header) are
+  // stacked as signed; other signed or floating-point type codes are refused.
+  if (refuse_signed && in->path == TuPath::kDzt && f.data_type != ELEM_S32 && TuDztTypeIsSigned(f.dzt_hdr.rh_dtype())) {
     RedLine(FormatText("%s - ERROR: signed or floating-point DZT samples (type code 0x%02X) cannot be stacked.\n",
                        program, unsigned(f.dzt_hdr.rh_dtype())));
     return 4;

@@ -40,6 +40,7 @@ constexpr const char* kSorry32 = "Sorry, only 8-bit and 16-bit GSSI data support
 constexpr const char* kSorrySigned32 =
     "Sorry, 32-bit GSSI data (signed samples after an extended header) are not supported; only 8-bit and 16-bit "
     "GSSI data are.";
+constexpr const char* kConvert32 = "convert it to 16 bits with FORMSWAP first.";
 // Fewer samples leave an operator nothing to work on after a DZT trace's two
 // tick-mark samples.
 constexpr int kMinSamples = 3;
@@ -266,9 +267,11 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   FitQueueToFile(&in);
 
   if (in.storage_format == DZT && (in.datatype == ELEM_U32 || in.datatype == ELEM_S32)) {
+    // Refused on the console as well as in the log, with the way on.
     const char* sorry = in.datatype == ELEM_S32 ? kSorrySigned32 : kSorry32;
-    if (DebugMode()) std::printf("\n%s\n", sorry);
-    FrameLog(ProgramFrame(), "%s\n", sorry);
+    const std::string advice = std::string(name) + " holds 32-bit samples: " + kConvert32;
+    std::printf("\n%s\n%s\n", sorry, advice.c_str());
+    FrameLog(ProgramFrame(), "%s\n%s\n", sorry, advice.c_str());
     return 15;
   }
   if (in.storage_format != DZT && !RawFileHoldsTraces(in, name)) {

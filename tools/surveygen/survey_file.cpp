@@ -27,13 +27,33 @@ DztDateStruct Today() {
 
 }  // namespace
 
-void SurveyTraceStored(const SurveyModel& m, int64_t trace, int bits, uint32_t* out, bool is_signed) {
+double SurveyModelPeak(const std::vector<SurveyModel>& models, int first) {
+  double peak = 0.0;
+  for (const SurveyModel& m : models) {
+    std::vector<double> v(static_cast<size_t>(m.p.samples));
+    for (int64_t t = 0; t < m.p.traces; ++t) {
+      SurveyTrace(m, t, v.data());
+      for (size_t i = size_t(std::max(first, 0)); i < v.size(); ++i) peak = std::max(peak, std::abs(v[i]));
+    }
+  }
+  return peak;
+}
+
+double SurveyStoredUnit(const std::vector<SurveyModel>& models, int first, double amplitude) {
+  if (!(amplitude > 0.0)) return 0.0;
+  const double peak = SurveyModelPeak(models, first);
+  return peak > 0.0 ? amplitude / peak : amplitude;
+}
+
+void SurveyTraceStored(const SurveyModel& m, int64_t trace, int bits, uint32_t* out, bool is_signed,
+                       double unit) {
   const int n = m.p.samples;
   std::vector<double> v(static_cast<size_t>(n));
   SurveyTrace(m, trace, v.data());
   const double zero = std::ldexp(1.0, bits - 1), top = 2 * zero - 1;
+  const double scale = unit > 0.0 ? unit : kUnitShare * zero;
   for (int i = 0; i < n; ++i) {
-    const double stored = std::clamp(std::round(zero + v[size_t(i)] * kUnitShare * zero), 0.0, top);
+    const double stored = std::clamp(std::round(zero + v[size_t(i)] * scale), 0.0, top);
     // Two's complement of (stored - zero): the same bits with the top one flipped.
     out[i] = is_signed ? uint32_t(int64_t(stored) - int64_t(zero)) : uint32_t(stored);
   }
@@ -51,6 +71,8 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
   if (opt.bits != 8 && opt.bits != 16 && opt.bits != 32) return refuse("bits must be 8, 16 or 32");
   if (opt.recent && opt.bits != 32) return refuse("a recent unit's DZT is written with 32 bits");
   if (opt.channels < 1 || opt.channels > 4) return refuse("channels must be 1 to 4");
+  if (!(opt.amplitude >= 0.0) || opt.amplitude >= std::ldexp(1.0, opt.bits - 1))
+    return refuse("the amplitude must lie within half the sample range");
   if (p.samples < 2 || p.samples > 32768) return refuse("samples must be 2 to 32768");
   if (p.traces < 1) return refuse("traces must be at least 1");
 
@@ -88,6 +110,7 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
     hdr_ptrs.push_back(&hdrs[size_t(c)]);
   }
 
+  const double unit = SurveyStoredUnit(models, 2, opt.amplitude);
   OutputFile out;
   if (!out.Open(filename)) return 3;
   DztTraceWriter w;
@@ -111,7 +134,7 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
     else g32.Resize(cols, p.samples);
     for (int64_t t = 0; t < n; ++t)
       for (int c = 0; c < opt.channels; ++c) {
-        SurveyTraceStored(models[size_t(c)], first + t, opt.bits, values.data(), opt.recent);
+        SurveyTraceStored(models[size_t(c)], first + t, opt.bits, values.data(), opt.recent, unit);
         int64_t col = t * opt.channels + c;
         if (opt.bits == 8)
           std::copy(values.begin(), values.end(), g8[col]);
@@ -129,11 +152,12 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
   return status;
 }
 
-void SurveyTraceSigned16(const SurveyModel& m, int64_t trace, int16_t* out) {
+void SurveyTraceSigned16(const SurveyModel& m, int64_t trace, int16_t* out, double unit) {
   std::vector<double> v(static_cast<size_t>(m.p.samples));
   SurveyTrace(m, trace, v.data());
+  const double scale = unit > 0.0 ? unit : kUnitShare * 32768.0;
   for (int i = 0; i < m.p.samples; ++i)
-    out[i] = int16_t(std::clamp(std::round(v[size_t(i)] * kUnitShare * 32768.0), -32768.0, 32767.0));
+    out[i] = int16_t(std::clamp(std::round(v[size_t(i)] * scale), -32768.0, 32767.0));
 }
 
 namespace {
@@ -144,18 +168,20 @@ const char* SingleChannelRefusal(const SurveyFileOptions& opt) {
   if (opt.channels != 1) return "DT1 and SEG-Y surveys have one channel";
   if (opt.model.samples < 2 || opt.model.samples > 32767) return "samples must be 2 to 32767";
   if (opt.model.traces < 1) return "traces must be at least 1";
+  if (!(opt.amplitude >= 0.0) || opt.amplitude >= 32768.0) return "the amplitude must lie within half the sample range";
   return nullptr;
 }
 
 // Streams trace header + samples for every trace through one buffer.
 template <typename MakeHeader>
-int StreamTraces(OutputFile& out, const SurveyModel& m, int header_bytes, MakeHeader make_header) {
+int StreamTraces(OutputFile& out, const SurveyModel& m, double amplitude, int header_bytes, MakeHeader make_header) {
+  const double unit = SurveyStoredUnit({m}, 0, amplitude);
   const size_t n = size_t(std::max(m.p.samples, 0));
   std::vector<uint8_t> rec(size_t(std::max(header_bytes, 0)) + 2 * n);
   std::vector<int16_t> s(n);
   for (int64_t t = 0; t < m.p.traces; ++t) {
     make_header(t, rec.data());
-    SurveyTraceSigned16(m, t, s.data());
+    SurveyTraceSigned16(m, t, s.data(), unit);
     for (size_t i = 0; i < n; ++i) PutLeI16(&rec[size_t(header_bytes) + 2 * i], s[i]);
     if (!out.Write(rec.data(), rec.size())) return kSurveyWriteFailed;
   }
@@ -217,7 +243,7 @@ int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::stri
   OutputFile out;
   if (!out.Open(filename)) return kSurveyWriteFailed;
   SurveyModel m = BuildSurveyModel(p);
-  status = StreamTraces(out, m, kSsTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
+  status = StreamTraces(out, m, opt.amplitude, kSsTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
     SsTraceHdr h;
     if (opt.recent)
       SetSsTraceHdr(float(t + 1), float(double(t) * p.trace_step_m), float(p.samples), 0.0f, 2.0f,
@@ -245,7 +271,7 @@ int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::str
   const int interval_ps = int(p.time_window_ns * 1000.0 / (p.samples - 1));
   SurveyModel m = BuildSurveyModel(p);
   if (status == 0)
-    status = StreamTraces(out, m, kSegyTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
+    status = StreamTraces(out, m, opt.amplitude, kSegyTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
       SegyTraceHdr h;
       SetSgyTraceHeader(long(t + 1), 0.1, 0.0, double(t) * p.trace_step_m, 0, p.samples, interval_ps, &h);
       std::copy(h.b, h.b + kSegyTraceHdrBytes, rec);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "survey_model.h"
 
@@ -17,6 +18,11 @@ struct SurveyFileOptions {
   // signed samples; a DT1 gets trace headers that do not repeat the trace
   // number in word 6 (kRecentDt1Word6 there) and hold no time window.
   bool recent = false;
+  // The line's peak: the stored value of its largest sample magnitude away
+  // from the zero level (0: amplitude 1, the direct wave's peak, is stored
+  // as kUnitShare of half the sample range).  A current unit's 32-bit line
+  // peaks at about 2,000,000, some 21 of the 32 bits.
+  double amplitude = 0.0;
 };
 constexpr int kRecentDztHeaderKb = 128;
 constexpr float kRecentDt1Word6 = 800.0f;
@@ -24,16 +30,27 @@ constexpr float kRecentDt1Word6 = 800.0f;
 // Stored value of every sample of `trace`: the model's amplitude around the
 // mid value of unsigned `bits`-bit samples (around 0 for signed ones, as
 // two's complement), with the marker words of the suite in samples 0 and 1
-// (all ones; 0xE8 or 0xF1 in the high byte).
-void SurveyTraceStored(const SurveyModel& m, int64_t trace, int bits, uint32_t* out, bool is_signed = false);
+// (all ones; 0xE8 or 0xF1 in the high byte).  `unit` is the stored value of
+// the model's amplitude 1 (0: kUnitShare of half the range); values beyond
+// the sample range are clipped to it.
+void SurveyTraceStored(const SurveyModel& m, int64_t trace, int bits, uint32_t* out, bool is_signed = false,
+                       double unit = 0.0);
+
+// The largest magnitude of the models' samples over every trace, from
+// sample `first` on (2 in a DZT, whose first two samples are marker words).
+double SurveyModelPeak(const std::vector<SurveyModel>& models, int first);
+// The stored value of amplitude 1 that makes the models' line peak at
+// `amplitude` (SurveyFileOptions); 0 when no amplitude is asked for.
+double SurveyStoredUnit(const std::vector<SurveyModel>& models, int first, double amplitude);
 
 // Writes the survey as a DZT file.  Returns 0, or a status of
 // SaveDztFileMsg (the writer's), or -1 for options it cannot write (the
 // reason in `error`).
 int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::string* error);
 
-// Signed 16-bit samples of `trace` (DT1 and SEG-Y hold no marker words).
-void SurveyTraceSigned16(const SurveyModel& m, int64_t trace, int16_t* out);
+// Signed 16-bit samples of `trace` (DT1 and SEG-Y hold no marker words),
+// `unit` as in SurveyTraceStored.
+void SurveyTraceSigned16(const SurveyModel& m, int64_t trace, int16_t* out, double unit = 0.0);
 
 // The DT1 and SEG-Y writers' statuses: a header writer's status comes back
 // offset by kSurveyHeaderStatusBase; a failed write is kSurveyWriteFailed.

@@ -83,6 +83,9 @@ const Option kOptions[] = {
        s.file.recent = true;
        return v.empty();
      }},
+    {"amplitude", "the line's peak: its largest sample stored this far from the zero level, e.g. 2000000 "
+                  "for a current unit's 32-bit line; 0 for the direct wave at 0.35 of half the range (0)",
+     [](Settings& s, const std::string& v) { return ToDouble(v, 0, 2147483647.0, s.file.amplitude); }},
     {"channels", "channels, each the same line with the next seed: 1-4 (1)",
      [](Settings& s, const std::string& v) {
        int64_t c;

@@ -130,6 +130,28 @@ TEST(Headshow, ThirtyTwoBitListingPrintsNothing) {
   EXPECT_EQ(r.out.find("Normal trace samples"), std::string::npos);
 }
 
+// The signed 32-bit samples after an extended header: every scan listed,
+// its first two samples as signed values, and the pair search over them.
+TEST(Headshow, Signed32BitListingShowsEveryScan) {
+  TempDir d;
+  DztFixture s;
+  s.bits = 32, s.samples = 16, s.traces = 25, s.extended_header_kb = 128;
+  std::vector<uint8_t> file = MakeDztFile(s);
+  for (int t : {14, 24}) PutLeU32(&file[131072 + size_t(t) * 64 + 4], 0xE8000000u);
+  WriteFileBytes(d.File("r.dzt"), file);
+  RunResult r = RunProgram("headshow", {"r.dzt", "/a"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Count(r.out, "trace = "), 25u) << r.out;
+  EXPECT_NE(r.out.find("trace =     1   sample 1 = FFFFFFFF (-1)   sample 2 = F1000000  (-251658240)\n"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("trace =    15   sample 1 = FFFFFFFF (-1)   sample 2 = E8000000  (-402653184)\n"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("[0]=FFFFFFFF (-1) [1]=F1000000 (-251658240)     [0]=FFFFFFFF (-1) [1]=E8000000 (-402653184)\n"
+                       "\nNumber of DZT v.5x \"marks\" (0xE8000000) found = 2\n"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(Headshow, PairSearchUnit) {
   headshow::PairSearch p;
   for (int i = 0; i < 9; ++i) p.Feed(1, 2);

@@ -424,13 +424,15 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"neg"}, "", 1, "\nNo samples.  Bad data set.\n"},
         StatusCase{"ThirtyTwoBits", [](const TempDir& d) { DztWith(d, [](DztHdr& h, int) { h.SetU16At(6, 32); }); },
-                   {"a"}, "", 1, "\nOnly 8- and 16-bit DZT data can be shown.\n"},
+                   {"a"}, "", 1, "\nOnly 8- and 16-bit DZT data can be shown.\n"
+                   "This file holds 32-bit samples: convert it to 16 bits with FORMSWAP first.\n"},
         StatusCase{"RecentThirtyTwoBitDzt",
                    [](const TempDir& d) {
                      const RunResult g = RunProgram("surveygen", {"--recent", "--bits=32", "--traces=20", "a.dzt"}, d.path);
                      ASSERT_EQ(g.status, 0) << g.out;
                    },
-                   {"a"}, "", 1, "\nOnly 8- and 16-bit DZT data can be shown.\n"},
+                   {"a"}, "", 1, "\nOnly 8- and 16-bit DZT data can be shown.\n"
+                   "This file holds 32-bit samples: convert it to 16 bits with FORMSWAP first.\n"},
         StatusCase{"HeaderOnly", [](const TempDir& d) {
                      DztFixture s;
                      s.traces = 0;

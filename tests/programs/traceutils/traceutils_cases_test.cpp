@@ -73,6 +73,16 @@ TEST(Traceutils, TracepackRefusesSignedDztSamples) {
   EXPECT_EQ(FolderChanges(before, ReadFolderFiles(d.path)), "");
 }
 
+// Writes a.dzt and b.dzt in `d` and runs TRACEMIX on them into c.dzt
+// (adding them with `add`).
+RunResult RunTracemix(const TempDir& d, const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, bool add) {
+  WriteFileBytes(d.File("a.dzt"), a);
+  WriteFileBytes(d.File("b.dzt"), b);
+  std::vector<std::string> args = {"a.dzt", "b.dzt", "c.dzt"};
+  if (add) args.push_back("/a");
+  return RunProgram("tracemix", args, d.path);
+}
+
 struct MixCase {
   const char* name;
   int bits;
@@ -92,11 +102,7 @@ TEST_P(TracemixValues, CombineAroundTheMidValueAndClamp) {
     SetDztSample(b, 16, bytes, t, 4, c.b);
   }
   SetDztSample(a, 16, bytes, 1, 1, 0xE8u << (8 * (bytes - 1)));
-  WriteFileBytes(d.File("a.dzt"), a);
-  WriteFileBytes(d.File("b.dzt"), b);
-  std::vector<std::string> args = {"a.dzt", "b.dzt", "c.dzt"};
-  if (c.add) args.push_back("/a");
-  RunResult r = RunProgram("tracemix", args, d.path);
+  RunResult r = RunTracemix(d, a, b, c.add);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("New file C.DZT contains 3 traces"), std::string::npos) << r.out;
   const std::vector<uint8_t> o = ReadFileBytes(d.File("c.dzt"));
@@ -121,6 +127,78 @@ INSTANTIATE_TEST_SUITE_P(Traceutils, TracemixValues,
                                            MixCase{"SubtractClamps16", 16, 100, 60000, false, 0},
                                            MixCase{"Add32", 32, 0x80000010u, 0x80000020u, true, 0x80000030u}),
                          [](const ::testing::TestParamInfo<MixCase>& i) { return std::string(i.param.name); });
+
+// Signed 32-bit DZT samples (the extended header of recent units) mix
+// around the zero level 0, clamped to the signed range.
+struct SignedMixCase {
+  const char* name;
+  int32_t a, b;
+  bool add;
+  int32_t want;
+};
+class TracemixSigned32 : public ::testing::TestWithParam<SignedMixCase> {};
+
+// A 32-bit DZT with the extended header: 16 samples a scan after 128 KB.
+DztFixture ExtendedDzt(int traces) {
+  DztFixture s = SmallDzt(32, traces);
+  s.extended_header_kb = 128;
+  return s;
+}
+uint8_t* ExtendedSample(std::vector<uint8_t>& f, int t, int i) { return &f[131072 + (size_t(t) * 16 + size_t(i)) * 4]; }
+
+TEST_P(TracemixSigned32, CombineAroundZeroAndClamp) {
+  const SignedMixCase& c = GetParam();
+  TempDir d;
+  std::vector<uint8_t> a = MakeDztFile(ExtendedDzt(3)), b = a;
+  for (int t = 0; t < 3; ++t) {
+    PutLeI32(ExtendedSample(a, t, 6), c.a);
+    PutLeI32(ExtendedSample(b, t, 6), c.b);
+    for (int i = 7; i < 16; ++i) PutLeI32(ExtendedSample(a, t, i), -1900000 + 310000 * i - t);
+    for (int i = 7; i < 16; ++i) PutLeI32(ExtendedSample(b, t, i), -1900000 + 310000 * i - t);
+  }
+  RunResult r = RunTracemix(d, a, b, c.add);
+  ASSERT_EQ(r.status, 0) << r.out;
+  GprFileFacts f;
+  ASSERT_EQ(GetGprFileFacts(d.File("c.dzt").c_str(), 0, nullptr, &f), 0);
+  ASSERT_EQ(f.data_type, ELEM_S32);  // the output keeps the signed form
+  ASSERT_EQ(f.traces, 3);
+  std::vector<uint8_t> o = ReadFileBytes(d.File("c.dzt"));
+  const size_t at = size_t(f.data_offset);
+  for (int t = 0; t < 3; ++t) {
+    const uint8_t* trace = &o[at + size_t(t) * 64];
+    EXPECT_EQ(GetLeU32(trace), 0xFFFFFFFFu) << "marker words stay the first input's";
+    EXPECT_EQ(GetLeI32(trace + 4 * 6), c.want) << t;
+    for (int i = 7; i < 16; ++i) {
+      const int64_t v = -1900000 + 310000 * i - t;
+      EXPECT_EQ(GetLeI32(trace + 4 * i), c.add ? int32_t(2 * v) : 0) << t << " " << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Traceutils, TracemixSigned32,
+                         ::testing::Values(SignedMixCase{"SubtractItself", 2000000, 2000000, false, 0},
+                                           SignedMixCase{"Subtract", -1500000, 700000, false, -2200000},
+                                           SignedMixCase{"Add", 1500000, -700000, true, 800000},
+                                           SignedMixCase{"AddClampsAtTheTop", 2147483000, 1000, true, INT32_MAX},
+                                           SignedMixCase{"SubtractClampsAtTheBottom", -2147483000, 1000, false, INT32_MIN}),
+                         [](const ::testing::TestParamInfo<SignedMixCase>& i) { return std::string(i.param.name); });
+
+// A signed 32-bit file and an unsigned one of the same size are refused, and
+// the message says why; no output is left.
+TEST(Traceutils, TracemixRefusesInputsOfDifferentSignedness) {
+  TempDir d;
+  WriteFileBytes(d.File("signed.dzt"), MakeDztFile(ExtendedDzt(3)));
+  // The older 32-bit form: 1024 header bytes, so 2032 more scans of 64 bytes.
+  WriteFileBytes(d.File("plain.dzt"), MakeDztFile(SmallDzt(32, 3 + (131072 - 1024) / 64)));
+  for (const auto& [first, second] : {std::pair<std::string, std::string>{"signed.dzt", "plain.dzt"}, {"plain.dzt", "signed.dzt"}}) {
+    const FolderFiles before = ReadFolderFiles(d.path);
+    RunResult r = RunProgram("tracemix", {first, second, "c.dzt"}, d.path);
+    EXPECT_EQ(r.status, 7) << r.out;
+    EXPECT_NE(r.out.find("One input DZT file holds signed samples and the other unsigned ones"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(FolderChanges(before, ReadFolderFiles(d.path)), "");
+  }
+}
 
 struct MixRefusal {
   const char* name;

@@ -169,15 +169,9 @@ const ProgramCase kPrograms[] = {
      [](const TempDir& d, const std::string& file, bool dt1) {
        const std::string out = dt1 ? "PACK.DT1" : "PACK.DZT";
        RunResult r = RunProgram("tracepack", {file, out, "-1", "-1", "2"}, d.path);
-       if (!dt1) {
-         // TRACEPACK stacks unsigned DZT samples only, and says so.
-         EXPECT_NE(r.status, 0);
-         EXPECT_NE(r.out.find("signed or floating-point DZT samples (type code 0x04) cannot be stacked"),
-                   std::string::npos) << r.out;
-         return;
-       }
+       // Signed DZT samples the library reads as such are stacked as signed.
        ASSERT_EQ(r.status, 0) << r.out;
-       ExpectOutput(d, out, DT1, kTraces / 2);
+       ExpectOutput(d, out, dt1 ? DT1 : DZT, kTraces / 2);
        // The mean of two signed samples lies between them.
        const std::vector<uint8_t> a = TraceSamples(d.File(file), 0), b = TraceSamples(d.File(file), 1),
                                   m = TraceSamples(d.File(out), 0);
@@ -196,14 +190,14 @@ const ProgramCase kPrograms[] = {
        WriteFileBytes(d.File(copy), ReadFileBytes(d.File(file)));
        if (dt1) WriteFileBytes(d.File("COPY.HD"), ReadFileBytes(d.File("LINE.HD")));
        RunResult r = RunProgram("tracemix", {file, copy, out}, d.path);
-       if (!dt1) {
-         // TRACEMIX mixes unsigned DZT samples only, and says so.
-         EXPECT_NE(r.status, 0);
-         EXPECT_NE(r.out.find("signed or floating-point DZT samples cannot be mixed"), std::string::npos) << r.out;
-         return;
-       }
        ASSERT_EQ(r.status, 0) << r.out;
        ExpectOutput(d, out, dt1 ? DT1 : DZT, kTraces);
+       // A line less itself is zero in every sample (signed: zero level 0).
+       for (int64_t t = 0; t < kTraces; ++t) {
+         const std::vector<uint8_t> m = TraceSamples(d.File(out), t);
+         ASSERT_EQ(m.size(), size_t(kSamples - (dt1 ? 0 : 2)) * (dt1 ? 2 : 4));
+         ASSERT_EQ(std::count(m.begin(), m.end(), uint8_t(0)), std::ptrdiff_t(m.size())) << "trace " << t;
+       }
      }},
     {"Formswap",
      [](const TempDir& d, const std::string& file, bool dt1) {
@@ -247,6 +241,11 @@ const ProgramCase kPrograms[] = {
          const std::string log = ReadFileText(d.File("wavework_s.log"));
          EXPECT_NE(log.find("32-bit GSSI data (signed samples after an extended header) are not supported"),
                    std::string::npos) << log;
+         // The console says so too, with the way on.
+         EXPECT_NE(r.out.find("32-bit GSSI data (signed samples after an extended header) are not supported"),
+                   std::string::npos) << r.out;
+         EXPECT_NE(r.out.find(file + " holds 32-bit samples: convert it to 16 bits with FORMSWAP first."),
+                   std::string::npos) << r.out;
          EXPECT_FALSE(PathExists(d.File(out)));
          return;
        }
@@ -291,8 +290,11 @@ const ProgramCase kPrograms[] = {
     {"Depthcut",
      [](const TempDir& d, const std::string&, bool dt1) {
        // Two profiles of the site, each with its MRK and XYZ file, in the
-       // recent form and as plain 16-bit DZT files: the same volume.
-       auto volume = [&](const std::string& prefix, const std::vector<std::string>& form, const std::string& ext) {
+       // recent form and as plain 16-bit DZT files: the same volume.  The
+       // signed 32-bit samples of the recent DZT are narrowed by the one rule,
+       // so their volume is that of FORMSWAP's 16-bit DZT of the same lines.
+       auto volume = [&](const std::string& prefix, const std::vector<std::string>& form, const std::string& ext,
+                         bool converted = false) {
          std::string inputs;
          for (int p = 0; p < 2; ++p) {
            const std::string name = prefix + std::to_string(p);
@@ -302,7 +304,14 @@ const ProgramCase kPrograms[] = {
                                         "--xyz=" + name + ".XYZ", name + ext})
              args.push_back(a);
            EXPECT_EQ(RunProgram("surveygen", args, d.path).status, 0) << name;
-           inputs += " " + name + ext;
+           if (!converted) {
+             inputs += " " + name + ext;
+             continue;
+           }
+           EXPECT_EQ(Formswap(d, name + ext, name + "C.DZT").status, 0) << name;
+           WriteFileBytes(d.File(name + "C.MRK"), ReadFileBytes(d.File(name + ".MRK")));
+           WriteFileBytes(d.File(name + "C.XYZ"), ReadFileBytes(d.File(name + ".XYZ")));
+           inputs += " " + name + "C.DZT";
          }
          WriteFileText(d.File(prefix + ".CMD"),
                        "batch = 1\nnum_input_files = 2\ninput_filelist[] =" + inputs + "\ntxt_outfilename = \"" + prefix +
@@ -312,9 +321,10 @@ const ProgramCase kPrograms[] = {
          EXPECT_EQ(r.status, 0) << r.out;
          return ReadFileBytes(d.File(prefix + ".T3D"));
        };
+       const std::vector<std::string> current_unit = {"--recent", "--bits=32", "--amplitude=2000000"};
        const std::vector<uint8_t> recent =
-           dt1 ? volume("P", {"--recent", "--format=dt1"}, ".DT1") : volume("Q", {"--recent", "--bits=32"}, ".DZT");
-       const std::vector<uint8_t> plain = volume("R", {}, ".DZT");
+           dt1 ? volume("P", {"--recent", "--format=dt1"}, ".DT1") : volume("Q", current_unit, ".DZT");
+       const std::vector<uint8_t> plain = dt1 ? volume("R", {}, ".DZT") : volume("S", current_unit, ".DZT", true);
        ASSERT_EQ(recent.size(), 4u * 2 * 4);
        EXPECT_EQ(recent, plain);
        EXPECT_GT(*std::max_element(recent.begin(), recent.end()), *std::min_element(recent.begin(), recent.end()));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,87 @@ TEST(SurveygenProgram, WritesTheFileItsOptionsDescribe) {
   EXPECT_FALSE(PathExists(dir.File("x.dzt")));
 }
 
+// --amplitude sets the line's peak: every sample is the model's value times
+// one factor, so that the largest (marker words aside) is stored that far
+// from the zero level; a current unit's 32-bit line peaks near 2,000,000
+// instead of filling the 32 bits.  Half the sample range or more is refused.
+struct AmplitudeCase {
+  const char* name;
+  std::vector<std::string> form;  // surveygen options besides the amplitude
+  const char* file;
+  double amplitude;
+  int bytes;        // per sample
+  int64_t offset;   // of the first sample
+  int64_t stride;   // bytes from one trace's first sample to the next
+  int first;        // first sample that is not a marker word
+  double zero;      // zero level of the stored samples
+};
+
+class SurveyAmplitude : public testing::TestWithParam<AmplitudeCase> {};
+
+TEST_P(SurveyAmplitude, LinePeaksAtTheAmplitude) {
+  const AmplitudeCase& c = GetParam();
+  TempDir dir;
+  std::vector<std::string> args = c.form;
+  for (const char* a : {"--traces=30", "--samples=256", "--seed=4"}) args.push_back(a);
+  args.push_back("--amplitude=" + std::to_string(c.amplitude));
+  args.push_back(c.file);
+  const RunResult r = RunProgram("surveygen", args, dir.path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  SurveyParams p;
+  p.traces = 30, p.samples = 256, p.seed = 4;
+  const SurveyModel m = BuildSurveyModel(p);
+  std::vector<double> v(256);
+  double model_peak = 0.0;
+  for (int64_t t = 0; t < 30; ++t) {
+    SurveyTrace(m, t, v.data());
+    for (int i = c.first; i < 256; ++i) model_peak = std::max(model_peak, std::abs(v[size_t(i)]));
+  }
+  ASSERT_GT(model_peak, 0.5);
+  const double unit = c.amplitude / model_peak;
+  double stored_peak = 0.0;
+  const std::vector<uint8_t> file = ReadFileBytes(dir.File(c.file));
+  for (int64_t t = 0; t < 30; ++t) {
+    SurveyTrace(m, t, v.data());
+    for (int i = c.first; i < 256; ++i) {
+      const uint8_t* q = &file[size_t(c.offset + t * c.stride + i * c.bytes)];
+      const double stored = c.bytes == 2 ? double(c.zero > 0 ? GetLeU16(q) : GetLeI16(q)) : double(GetLeI32(q));
+      ASSERT_NEAR(stored - c.zero, v[size_t(i)] * unit, 0.5) << t << " " << i;
+      stored_peak = std::max(stored_peak, std::abs(stored - c.zero));
+    }
+  }
+  EXPECT_NEAR(stored_peak, c.amplitude, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SurveyAmplitude,
+    testing::Values(
+        AmplitudeCase{"CurrentUnit32Bit", {"--recent", "--bits=32"}, "LINE.DZT", 2000000.0, 4, 131072, 1024, 2, 0.0},
+        AmplitudeCase{"Dzt16Bit", {"--bits=16"}, "LINE.DZT", 3000.0, 2, 1024, 512, 2, 32768.0},
+        AmplitudeCase{"Segy", {"--format=segy"}, "LINE.SGY", 5000.0, 2, 3600 + 240, 240 + 512, 0, 0.0},
+        AmplitudeCase{"Dt1", {"--format=dt1"}, "LINE.DT1", 7000.0, 2, 128, 128 + 512, 0, 0.0}),
+    [](const testing::TestParamInfo<AmplitudeCase>& i) { return std::string(i.param.name); });
+
+TEST(SurveyAmplitude, RefusesHalfTheRangeOrMore) {
+  TempDir dir;
+  struct Case {
+    std::vector<std::string> args;
+  } cases[] = {{{"--bits=16", "--amplitude=32768"}}, {{"--format=dt1", "--amplitude=40000"}},
+               {{"--bits=8", "--amplitude=128"}}, {{"--amplitude=-1"}}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("X");
+    RunResult r = RunProgram("surveygen", args, dir.path);
+    EXPECT_NE(r.status, 0) << args[0] << " " << args[1];
+    EXPECT_FALSE(PathExists(dir.File("X"))) << args[1];
+  }
+  RunResult r = RunProgram("surveygen", {"--recent", "--bits=32", "--amplitude=2147483648", "--traces=3", "X"}, dir.path);
+  EXPECT_NE(r.status, 0);
+  // Up to the top of the range; what the model takes beyond it is clipped.
+  r = RunProgram("surveygen", {"--recent", "--bits=32", "--amplitude=2147483647", "--traces=3", "X"}, dir.path);
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST(SurveygenProgram, HelpListsEveryOptionAndWritesNothing) {
   TempDir dir;
   for (const std::vector<std::string>& args :
@@ -245,7 +328,7 @@ TEST(SurveygenProgram, HelpListsEveryOptionAndWritesNothing) {
     EXPECT_EQ(r.out.rfind("usage: surveygen [--name=value ...] output-file\n", 0), 0u) << r.out;
     for (const char* option : {"--format", "--bits", "--channels", "--traces", "--samples", "--seed", "--ticks",
                                "--window", "--frequency", "--step", "--velocity", "--noise", "--wow", "--mrk", "--xyz",
-                               "--utm", "--help"})
+                               "--utm", "--amplitude", "--help"})
       EXPECT_NE(r.out.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
   EXPECT_FALSE(PathExists(dir.File("x.dzt")));
