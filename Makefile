@@ -8,7 +8,12 @@ CMAKE_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: all build programs test demo bench clean test-sanitize fuzz
+# The sanitizer tree: address and undefined-behaviour sanitizers, Debug
+# (assertions on) compiled at -O1 (see CMakeLists.txt).
+SANITIZE_BUILD ?= build-sanitize
+SANITIZE_FLAGS ?= -DGPR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+
+.PHONY: all build programs test demo bench clean test-sanitize sanitize-build fuzz
 
 all: build
 
@@ -28,7 +33,11 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize:
-	$(MAKE) test BUILD=build-sanitize CMAKE_FLAGS="-DGPR_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+	$(MAKE) test BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(SANITIZE_FLAGS)"
+
+# The sanitizer tree built, its tests not run (CI times the two apart).
+sanitize-build:
+	$(MAKE) build BUILD=$(SANITIZE_BUILD) CMAKE_FLAGS="$(SANITIZE_FLAGS)"
 
 # Every fuzz target for FUZZ_SECONDS seconds (clang's libFuzzer); fails on any report.
 fuzz:
@@ -49,4 +58,4 @@ bench:
 	/usr/bin/python3 bench/depthcut_bench.py build-bench/bin build-bench/depthcut_bench
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-bench $(FUZZ_BUILD) demo_out
+	rm -rf $(BUILD) $(SANITIZE_BUILD) build-bench $(FUZZ_BUILD) demo_out

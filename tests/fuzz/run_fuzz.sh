@@ -51,7 +51,9 @@ fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$src" -B "$build" -DGPR_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
+build_began=$(date +%s)
 cmake --build "$build" --target fuzz_targets -j "$jobs"
+echo "fuzz build took $(($(date +%s) - build_began)) s"
 build=$(cd "$build" && pwd)
 
 if [ -n "${FUZZ_WORKDIR:-}" ]; then

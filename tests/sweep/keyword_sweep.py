@@ -462,6 +462,15 @@ def run_one(bin_dir, inputs_dir, work_dir, index, run):
     return run
 
 
+def usable_cores():
+    # The cores this process may run on (a CI job pinned to two cores of a
+    # larger machine sees two), not the machine's count.
+    try:
+        return max(1, len(os.sched_getaffinity(0)))
+    except (AttributeError, OSError):
+        return os.cpu_count() or 2
+
+
 def tail(text, lines=12):
     return "\n".join("    " + line[:200] for line in text.splitlines()[-lines:])
 
@@ -498,7 +507,7 @@ def main():
                 print("%s: the base command file fails (status %s)\n%s\n%s" %
                       (program, base.status, tail(base.out), tail(base.err)))
                 return 1
-        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        with concurrent.futures.ThreadPoolExecutor(max_workers=usable_cores()) as pool:
             done = list(pool.map(lambda ir: run_one(bin_dir, inputs[ir[1].program], work_dir, ir[0] + 1, ir[1]),
                                  enumerate(runs)))
     finally:
