@@ -9,7 +9,11 @@ limit, without a sanitizer report, with text outputs that hold only text, and
 either succeed or stop with the program's parameter status and a message that
 names the keyword.
 
-usage: keyword_sweep.py BIN_DIR [PROGRAM ...]
+usage: keyword_sweep.py BIN_DIR [PROGRAM[@K/N] ...]
+
+PROGRAM@K/N runs the K-th of N equal shares of that program's runs (every
+N-th run from the K-th), so that a program with many keywords can be swept
+as several tests side by side.
 """
 
 import concurrent.futures
@@ -480,7 +484,16 @@ def main():
         print(__doc__)
         return 2
     bin_dir = os.path.abspath(sys.argv[1])
-    programs = sys.argv[2:] or list(PROGRAMS)
+    shares = {}
+    for arg in sys.argv[2:] or list(PROGRAMS):
+        name, _, share = arg.partition("@")
+        part, _, count = share.partition("/")
+        if name not in PROGRAMS or (share and not (part.isdigit() and count.isdigit()
+                                                   and 1 <= int(part) <= int(count))):
+            print("unknown program or share: %s" % arg)
+            return 2
+        shares[name] = (int(part), int(count)) if share else (1, 1)
+    programs = list(shares)
     start = time.monotonic()
     # Memory-backed when there is such a folder: the programs put every
     # output in place by rename, and thousands of runs are quicker there.
@@ -498,7 +511,9 @@ def main():
             if not names:
                 print("%s: no keywords listed" % program)
                 return 1
-            runs += [Run(program, keyword, value) for keyword in names for value in HOSTILE_VALUES]
+            part, count = shares[program]
+            every = [Run(program, keyword, value) for keyword in names for value in HOSTILE_VALUES]
+            runs += every[part - 1::count]
         # The base command files themselves must run cleanly, or every other
         # run would prove nothing.
         for program in programs:
