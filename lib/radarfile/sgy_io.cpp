@@ -269,7 +269,7 @@ int SetSgyFileHeader(const GprHeaderValues& v, const char* text, int sample_form
   SegyReelHdr& h = *HdrPtr;
   std::memset(h.b, ' ', kSegyTextBytes);
   for (int k = 1; k <= kSegyCardCount; ++k) {
-    char prefix[8];
+    char prefix[16];  // room for any int, though k stays within 1..40
     std::snprintf(prefix, sizeof prefix, "C%02d ", k);
     std::memcpy(h.b + (k - 1) * kSegyCardWidth, prefix, 4);
   }

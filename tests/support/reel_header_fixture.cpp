@@ -32,7 +32,7 @@ SegyReelHdr CardsReelHeader(const std::vector<std::string>& cards, bool prefix) 
   for (int k = 1; k <= kSegyCardCount; ++k) {
     std::string text;
     if (prefix) {
-      char p[8];
+      char p[16];
       std::snprintf(p, sizeof p, "C%02d ", k);
       text = p;
     }

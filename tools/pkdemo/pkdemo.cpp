@@ -184,7 +184,7 @@ void DrawTextPage() {
     plot(mx, my + 2, -1);
     pen(9 + n % 6);
     lorg(n);
-    char text[16];
+    char text[24];
     std::snprintf(text, sizeof text, "lorg %d", n);
     label(mx, my, text);
   }
