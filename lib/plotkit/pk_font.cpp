@@ -265,12 +265,15 @@ std::vector<PkLabelRecord> g_label_records, g_saved_labels;
 bool g_recording_labels = false;
 
 // Labels that are drawn but no longer readable: hidden under a panel (a
-// cleared viewport then framed) or cut by a clearing that took part of
-// them.  They stay until the whole screen is cleared, the device opens,
-// or the label is drawn again whole in its place.
+// cleared viewport then framed), cut by a clearing that took part of
+// them, or drawn over a label already there.  The first two stay until
+// the whole screen is cleared, the device opens, or the label is drawn
+// again whole in its place; a label drawn over another stays one until it
+// or every label under it is cleared away.
+enum class Unreadable { Covered = 0, Cut = 1, Over = 2 };
 struct HiddenLabel {
   PkLabelRecord label;
-  bool cut;  // part of it was cleared; otherwise a panel lies over it
+  Unreadable how;
 };
 std::vector<HiddenLabel> g_hidden, g_saved_hidden;
 // The labels the last clear_viewport took whole, and its pixel rectangle:
@@ -295,6 +298,22 @@ bool KeepingLabels() { return g_recording_labels || LabelLog() != nullptr; }
 
 bool SameRecord(const PkLabelRecord& a, const PkLabelRecord& b) {
   return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && std::strcmp(a.text, b.text) == 0;
+}
+
+// Two labels whose strokes share more than a row or column of pixels:
+// labels that merely touch can both be read.
+bool Overlap(const PkLabelRecord& a, const PkLabelRecord& b) {
+  return a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 && b.y0 < a.y1 - 0.5;
+}
+
+// True when a listed label other than `r` lies under it.
+bool OverAnother(const PkLabelRecord& r) {
+  return std::any_of(g_label_records.begin(), g_label_records.end(),
+                     [&](const PkLabelRecord& o) { return !SameRecord(o, r) && Overlap(o, r); });
+}
+
+bool Listed(const HiddenLabel& h, Unreadable how, const PkLabelRecord& r) {
+  return h.how == how && SameRecord(h.label, r);
 }
 
 // The device's last column and row that can be drawn on.
@@ -328,8 +347,13 @@ void RecordLabel(const PointBox& box, const char* text) {
   std::snprintf(r.text, sizeof r.text, "%s", text);
   // Only a frame drawn right after the clearing makes a panel of it.
   g_wiped.clear();
-  // A hidden label drawn again whole in its place can be read again.
-  std::erase_if(g_hidden, [&](const HiddenLabel& h) { return SameRecord(h.label, r); });
+  // A hidden label drawn again whole in its place can be read again,
+  // unless it is drawn over another.
+  std::erase_if(g_hidden, [&](const HiddenLabel& h) { return h.how != Unreadable::Over && SameRecord(h.label, r); });
+  const bool over = OverAnother(r) && !std::any_of(g_hidden.begin(), g_hidden.end(), [&](const HiddenLabel& h) {
+    return Listed(h, Unreadable::Over, r);
+  });
+  if (over && !g_screen_saved) g_hidden.push_back(HiddenLabel{r, Unreadable::Over});
   // The same label drawn again in the same place is one label.
   for (const PkLabelRecord& old : g_label_records)
     if (SameRecord(old, r)) return;
@@ -363,8 +387,8 @@ void PkLabelsErased(int x0, int x1, int y0, int y1) {
   g_wiped_rect[0] = x0, g_wiped_rect[1] = x1, g_wiped_rect[2] = y0, g_wiped_rect[3] = y1;
   std::erase_if(g_label_records, [&](const PkLabelRecord& r) {
     if (r.x0 >= x0 - 1 && r.x1 <= x1 + 1 && r.y0 >= y0 - 1 && r.y1 <= y1 + 1) {
-      // Gone whole: no longer a cut label either.
-      std::erase_if(g_hidden, [&](const HiddenLabel& h) { return h.cut && SameRecord(h.label, r); });
+      // Gone whole: no longer a cut label, nor one over another.
+      std::erase_if(g_hidden, [&](const HiddenLabel& h) { return h.how != Unreadable::Covered && SameRecord(h.label, r); });
       g_wiped.push_back(r);
       return true;
     }
@@ -374,16 +398,18 @@ void PkLabelsErased(int x0, int x1, int y0, int y1) {
     const bool touched = std::floor(r.x0) <= x1 && std::floor(r.x1) >= x0 && std::floor(r.y0) <= y1 &&
                          std::floor(r.y1) >= y0;
     const bool known = std::any_of(g_hidden.begin(), g_hidden.end(),
-                                   [&](const HiddenLabel& h) { return h.cut && SameRecord(h.label, r); });
-    if (touched && !known && !g_screen_saved) g_hidden.push_back(HiddenLabel{r, true});
+                                   [&](const HiddenLabel& h) { return Listed(h, Unreadable::Cut, r); });
+    if (touched && !known && !g_screen_saved) g_hidden.push_back(HiddenLabel{r, Unreadable::Cut});
     return false;
   });
+  // A label whose every underlying label went is no longer drawn over one.
+  std::erase_if(g_hidden, [](const HiddenLabel& h) { return h.how == Unreadable::Over && !OverAnother(h.label); });
 }
 
 void PkLabelsFramed(int x0, int x1, int y0, int y1) {
   const bool panel = x0 == g_wiped_rect[0] && x1 == g_wiped_rect[1] && y0 == g_wiped_rect[2] && y1 == g_wiped_rect[3];
   if (panel && !g_screen_saved)
-    for (const PkLabelRecord& r : g_wiped) g_hidden.push_back(HiddenLabel{r, false});
+    for (const PkLabelRecord& r : g_wiped) g_hidden.push_back(HiddenLabel{r, Unreadable::Covered});
   g_wiped.clear();
 }
 
@@ -405,7 +431,8 @@ void PkLabelsLogged(const char* what) {
   if (log == nullptr) return;
   std::fprintf(log, "screen %s %zu\n", what, g_label_records.size());
   for (const PkLabelRecord& r : g_label_records) LogLabel(log, "", r);
-  for (const HiddenLabel& h : g_hidden) LogLabel(log, h.cut ? "cut " : "covered ", h.label);
+  static const char* const kPrefix[] = {"covered ", "cut ", "over "};
+  for (const HiddenLabel& h : g_hidden) LogLabel(log, kPrefix[int(h.how)], h.label);
   std::fflush(log);
 }
 
@@ -442,7 +469,7 @@ extern "C" int pk_hidden_label_count(void) { return int(g_hidden.size()); }
 
 extern "C" const PkLabelRecord* pk_hidden_label(int i, int* cut) {
   if (i < 0 || size_t(i) >= g_hidden.size()) return nullptr;
-  if (cut != nullptr) *cut = g_hidden[size_t(i)].cut ? 1 : 0;
+  if (cut != nullptr) *cut = int(g_hidden[size_t(i)].how);
   return &g_hidden[size_t(i)].label;
 }
 

@@ -129,8 +129,11 @@ int label_extent(double x, double y, const char* text, double box[4]);
 // screenshot and when the in-memory page closes, followed by the labels
 // drawn but no longer readable: "cut" where a clearing took part of one,
 // "covered" where a panel lies over one (a viewport cleared and then
-// framed, unless the screen was saved to be restored).  These stay listed
-// until the whole screen is cleared or the label is drawn again whole.
+// framed, unless the screen was saved to be restored), "over" where one
+// was drawn over a label already there.  Cut and covered labels stay
+// listed until the whole screen is cleared or the label is drawn again
+// whole; a label over another until it, or every label under it, is
+// cleared away.
 // Each line of the log reads "x0 y0 x1 y1 max_x max_y cap text".
 struct PkLabelRecord {
   double x0, x1, y0, y1;
@@ -142,7 +145,8 @@ void pk_record_labels(int on);
 int pk_recorded_label_count(void);
 const PkLabelRecord* pk_recorded_label(int i);
 // The labels no longer readable, as the log lists them; `*cut` (when not
-// null) becomes 1 for a cut label, 0 for one under a panel.
+// null) becomes 1 for a cut label, 0 for one under a panel, 2 for one
+// drawn over another label.
 int pk_hidden_label_count(void);
 const PkLabelRecord* pk_hidden_label(int i, int* cut);
 

@@ -151,9 +151,10 @@ TEST_F(PlotkitTest, KeptLabelsFollowDrawingClearingAndReopening) {
   pk_record_labels(0);
 }
 
-// What a clearing or a panel leaves of two labels, "low" near the bottom
-// and "high" near the top of the page: the labels still listed, and those
-// listed as no longer readable (cut, or covered by a panel).
+// What a clearing, a panel or more text leaves of two labels, "low" near
+// the bottom and "high" near the top of the page: the labels still listed,
+// and those listed as no longer readable (cut, covered by a panel, or
+// drawn over another label).
 struct HiddenCase {
   const char* name;
   void (*steps)();
@@ -169,6 +170,14 @@ void DrawLow() {
   WholePage();
   window(0, 400, 0, 300);
   label(10, 10, "low");
+}
+// A label a few pixels up and right of "low", through its strokes.
+void DrawOverLow() { label(14, 12, "lower"); }
+// A label right of "low", a character cell apart.
+void DrawBesideLow() {
+  double box[4];
+  label_extent(10, 10, "low", box);
+  label(box[1] + (box[1] - box[0]) / 3 + 0.2, 10, "next");
 }
 
 class HiddenLabels : public PlotkitTest, public testing::WithParamInterface<HiddenCase> {
@@ -193,7 +202,7 @@ TEST_P(HiddenLabels, ClearingAndPanelsLeaveTheRightLabelsReadable) {
     int cut = -1;
     const PkLabelRecord* r = pk_hidden_label(i, &cut);
     ASSERT_NE(r, nullptr);
-    hidden.push_back(std::string(cut == 1 ? "cut " : cut == 0 ? "covered " : "? ") + r->text);
+    hidden.push_back(std::string(cut == 1 ? "cut " : cut == 0 ? "covered " : cut == 2 ? "over " : "? ") + r->text);
   }
   EXPECT_EQ(pk_hidden_label(pk_hidden_label_count(), nullptr), nullptr);
   EXPECT_EQ(listed, c.listed);
@@ -262,6 +271,23 @@ INSTANTIATE_TEST_SUITE_P(
                      clear_viewport();
                    },
                    {},
+                   {}},
+        HiddenCase{"LabelDrawnOverAnotherIsOver", DrawOverLow, {"low", "high", "lower"}, {"over lower"}},
+        HiddenCase{"LabelDrawnOverTwiceIsListedOnce",
+                   [] {
+                     DrawOverLow();
+                     DrawOverLow();
+                   },
+                   {"low", "high", "lower"},
+                   {"over lower"}},
+        HiddenCase{"SameLabelAgainInItsPlaceIsNotOver", DrawLow, {"low", "high"}, {}},
+        HiddenCase{"LabelBesideAnotherIsNotOver", DrawBesideLow, {"low", "high", "next"}, {}},
+        HiddenCase{"LabelOverAnotherClearedAwayIsGone",
+                   [] {
+                     DrawOverLow();
+                     LowerHalf(), clear_viewport();
+                   },
+                   {"high"},
                    {}},
         HiddenCase{"DeviceOpenedAfreshForgetsWhatWasHidden",
                    [] {

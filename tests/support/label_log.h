@@ -1,7 +1,8 @@
 // Reading PLOTKIT's label log (GPR_LABEL_LOG): the labels on each screen or
 // page as the program left them, and the checks every readable picture
-// passes: no label runs over another, none leaves the screen or page, none
-// is cut by a clearing or lies under a panel drawn after it.
+// passes: no label runs over another (as the log lists them, nor as PLOTKIT
+// saw one drawn over another), none leaves the screen or page, none is cut
+// by a clearing or lies under a panel drawn after it.
 #pragma once
 
 #include <sstream>
@@ -13,13 +14,13 @@ struct LoggedLabel {
   int max_x = 0, max_y = 0;               // the device's last column and row
   double cap = 0;                         // pixels a capital of its font and size stands high
   std::string text;
-  std::string hidden;  // "cut" or "covered" for a label that cannot be read whole
+  std::string hidden;  // "cut", "covered" or "over" for a label that cannot be read whole
 };
 
 struct LoggedScreen {
   std::string name;  // the screenshot's file, or "page"
   std::vector<LoggedLabel> labels;  // drawn and still there (a cut one too)
-  std::vector<LoggedLabel> hidden;  // cut by a clearing or covered by a panel
+  std::vector<LoggedLabel> hidden;  // cut by a clearing, covered by a panel or drawn over a label
 };
 
 inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
@@ -37,7 +38,7 @@ inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
     if (screens.empty()) continue;
     std::istringstream row(line);
     LoggedLabel l;
-    for (const char* word : {"cut ", "covered "})
+    for (const char* word : {"cut ", "covered ", "over "})
       if (line.rfind(word, 0) == 0) {
         row >> l.hidden;
         break;
@@ -68,7 +69,10 @@ inline std::string LabelFaults(const LoggedScreen& s) {
   }
   for (const LoggedLabel& h : s.hidden)
     out << s.name << ": \"" << h.text << "\" (" << h.x0 << ", " << h.y0 << ") - (" << h.x1 << ", " << h.y1 << ") is "
-        << (h.hidden == "cut" ? "cut off by a clearing" : "covered by a panel") << "\n";
+        << (h.hidden == "cut"    ? "cut off by a clearing"
+            : h.hidden == "over" ? "drawn over another label"
+                                 : "covered by a panel")
+        << "\n";
   return out.str();
 }
 
