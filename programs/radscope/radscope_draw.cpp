@@ -107,7 +107,11 @@ bool BadColumn(const InfoStruct& info, long i) {
 }
 
 // Fills the columns between prev_x and x, weighing the two columns by their
-// distance and softening over a window of 2q + 1 rows.
+// distance and softening over a window of 2q + 1 rows.  The softening
+// reads rows above and below, which may hold more (or less) than either
+// column on the row itself: each value is kept within the range of the two
+// columns on its row, so that a stretched image shows no darker or
+// brighter column between two traces than the traces themselves.
 void BlendColumns(const Canvas& cv, const DrawRect& r, int prev_x, int x, int row_a, int row_b) {
   const int n = std::abs(x - prev_x);
   const int q = n / 4;
@@ -131,7 +135,8 @@ void BlendColumns(const Canvas& cv, const DrawRect& r, int prev_x, int x, int ro
           wsum += wpl + wcl;
         }
       }
-      cv.Put(prev_x + dir * k, y, int(sum / wsum));
+      const int a = cv.Get(prev_x, y), b = cv.Get(x, y);
+      cv.Put(prev_x + dir * k, y, std::clamp(int(sum / wsum), std::min(a, b), std::max(a, b)));
     }
   }
 }
@@ -353,6 +358,7 @@ void SetDataFrame(const InfoStruct& info) {
 long HatchLinesDrawn() { return hatch_lines_drawn; }
 
 // ---------------------------------------------------------------- page array
+double PagePixelsPerUnit() { return std::min(pk_max_x, pk_max_y) / 100.0; }
 int PageArrayCols() { return Page().cols; }
 int PageArrayRows() { return Page().nrows; }
 int PageBackground() { return Page().background; }
@@ -483,10 +489,12 @@ int DisplayImage8(int vcols, int vrows, InfoStruct* InfoPtr) {
   const DrawRect r = ClampedRect(vp, cv);
   if (r.x1 > r.x2 || r.y1 > r.y2) return 0;  // the viewport lies off the page
   // The frame drawn round the viewport has its right edge where PLOTKIT's
-  // scale puts it, which may be left of px2: the columns right of it keep
-  // what they held (the image is drawn whole, so the columns it blends
-  // towards its last one are as they were).
-  const int frame_right = std::max(ClampToInt(std::trunc(info.vx2 * std::min(vcols - 1, vrows - 1) / 100.0)), r.x1 - 1);
+  // scale puts it (the page's pixels per unit, from the screen the page
+  // was sized on, in portrait as in landscape), which may be one column
+  // left of px2: the columns right of it keep what they held (the image is
+  // drawn whole, so the columns it blends towards its last one are as they
+  // were).
+  const int frame_right = std::max(ClampToInt(std::trunc(info.vx2 * PagePixelsPerUnit())), r.x1 - 1);
   std::vector<unsigned char> beyond;
   for (int x = frame_right + 1; x <= r.x2; ++x)
     for (int y = r.y1; y <= r.y2; ++y) beyond.push_back((unsigned char)cv.Get(x, y));

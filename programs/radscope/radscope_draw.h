@@ -36,6 +36,9 @@ bool OpenPageArray(int cols, int rows, int background, int page_cols = 0, int pa
 int PageArrayCols();
 int PageArrayRows();
 int PageBackground();
+// Pixels of the page per page unit as PLOTKIT draws frames, axes and text
+// (a hundredth of the shorter side of the screen the page was sized on).
+double PagePixelsPerUnit();
 
 // Fits a depth-mode viewport to true scale times `vert_exag`, shrinking it
 // about its centre.  0..2 (SetDataViewportMsg); the limits change only on 0.

@@ -78,22 +78,46 @@ TEST_F(DrawTest, TwoTracesOnOnePixelColumnFirstWins) {
   EXPECT_DOUBLE_EQ(info.Vvals[3], 13);
 }
 
-// On a 1024 × 768 page the image's pixel rectangle ends at column 959 for a
-// viewport edge at 125 while PLOTKIT frames it at column 958: the column
-// right of the frame keeps the page's background.
-TEST_F(DrawTest, LastColumnStaysInsideTheFrame) {
-  ASSERT_TRUE(OpenPageArray(1024, 768, 255));
+// The image's pixel rectangle ends where the page's columns put the
+// viewport's right edge; PLOTKIT frames it at the screen's pixels per unit
+// (a hundredth of its shorter side), in portrait as in landscape.  On a
+// 1024 × 768 page the rectangle ends at column 959 for an edge at 125
+// while the frame is at 958: the column right of the frame keeps the
+// page's background.  A portrait page of a 1024 × 768 screen (576 columns)
+// ends at column 575 for an edge at 75, as does its frame: the image
+// reaches it.
+struct FrameEdgeCase {
+  const char* name;
+  int cols, page_cols;
+  double vx1, vx2;
+  int last_column;  // Hvals of the last trace
+  int frame;        // the frame's column, the last one the image fills
+};
+void PrintTo(const FrameEdgeCase& c, std::ostream* os) { *os << c.name; }
+class FrameEdgeTest : public DrawTest, public testing::WithParamInterface<FrameEdgeCase> {};
+
+TEST_P(FrameEdgeTest, LastColumnReachesTheFrameAndNoFurther) {
+  const FrameEdgeCase& c = GetParam();
+  ASSERT_TRUE(OpenPageArray(c.cols, 768, 255, c.page_cols, 768));
   InfoStruct info = TimeViewport(Range(0, 1, 11), Range(0, 1, 10), [](long, long) { return 77; });
-  info.vx1 = 115;
-  info.vx2 = 125;
+  info.vx1 = c.vx1;
+  info.vx2 = c.vx2;
   info.right = 10;
-  ASSERT_EQ(DisplayImage8(1024, 768, &info), 0);
+  ASSERT_EQ(DisplayImage8(c.cols, 768, &info), 0);
   const int y = int(info.Vvals[5]);
-  EXPECT_DOUBLE_EQ(info.Hvals[10], 959);
-  EXPECT_EQ(At(957, y), 77);
-  EXPECT_EQ(At(958, y), 77);  // under the frame line
-  EXPECT_EQ(At(959, y), 255);
+  EXPECT_DOUBLE_EQ(info.Hvals[10], c.last_column);
+  EXPECT_EQ(At(c.frame - 1, y), 77);
+  EXPECT_EQ(At(c.frame, y), 77);  // under the frame line
+  if (c.frame + 1 < c.cols) {
+    EXPECT_EQ(At(c.frame + 1, y), 255);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, FrameEdgeTest,
+                         testing::Values(FrameEdgeCase{"Landscape", 1024, 1024, 115, 125, 959, 958},
+                                         FrameEdgeCase{"Portrait", 576, 1024, 65, 75, 575, 575},
+                                         FrameEdgeCase{"PortraitInside", 576, 1024, 50, 60, 460, 460}),
+                         [](const testing::TestParamInfo<FrameEdgeCase>& i) { return std::string(i.param.name); });
 
 // The blend of a uniform column of `a` at prev_x and of `b` at x, n pixels
 // apart, at column k between, for a row with q full rows on either side.
@@ -569,3 +593,55 @@ TEST_F(DrawTest, HyperbolaDrawsItsApexAndOnlyInModeFour) {
 }
 
 }  // namespace
+
+// A gather of 51 traces stretched over 826 page columns: every pixel of
+// the columns between two drawn traces lies within the range the two
+// traces have on its row, whatever the traces hold.
+struct StretchCase {
+  const char* name;
+  int (*value)(long j, long i);
+};
+void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
+class StretchTest : public DrawTest, public testing::WithParamInterface<StretchCase> {};
+
+TEST_P(StretchTest, ColumnsBetweenTracesStayWithinTheirRange) {
+  ASSERT_TRUE(OpenPageArray(1024, 768, 255));
+  // 51 traces over window 0..50 and 200 samples over rows three apart.
+  InfoStruct info = TimeViewport(Range(0, 1, 51), Range(0, 1, 200), GetParam().value);
+  info.vx1 = 10;
+  info.vx2 = 10 + 826 / 7.6725;
+  info.vy1 = 10;
+  info.vy2 = 88;
+  info.right = 50;
+  info.bottom = 199;
+  info.top = 0;
+  ASSERT_EQ(DisplayImage8(1024, 768, &info), 0);
+  std::vector<int> cols;
+  for (double h : info.Hvals) cols.push_back(int(h));
+  ASSERT_GT(cols.back() - cols.front(), 800);
+  const int y_lo = int(std::min(info.Vvals.front(), info.Vvals.back())), y_hi = int(std::max(info.Vvals.front(), info.Vvals.back()));
+  std::vector<int> outside_at(40, 0);
+  int outside = 0, checked = 0;
+  for (size_t t = 0; t + 1 < cols.size(); ++t)
+    for (int x = cols[t] + 1; x < cols[t + 1]; ++x)
+      for (int y = y_lo; y <= y_hi; ++y) {
+        const int a = At(cols[t], y), b = At(cols[t + 1], y), v = At(x, y);
+        ++checked;
+        if (v < std::min(a, b) || v > std::max(a, b)) {
+          ++outside;
+          ++outside_at[size_t(std::min(x - cols[t], 39))];
+        }
+      }
+  EXPECT_GT(checked, 100000);
+  std::string where;
+  for (size_t k = 0; k < outside_at.size(); ++k)
+    if (outside_at[k] > 0) where += " +" + std::to_string(k) + ": " + std::to_string(outside_at[k]);
+  EXPECT_EQ(outside, 0) << "pixels outside their traces' range, by column after the trace:" << where;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gathers, StretchTest,
+    testing::Values(StretchCase{"Layers", [](long j, long i) { return int(128 + 100 * std::sin(j * 0.3 + i * 0.7)); }},
+                    StretchCase{"AlternatingTraces", [](long j, long i) { return i % 2 == 0 ? 60 : int(150 + j % 50); }},
+                    StretchCase{"Smooth", [](long j, long i) { return int(40 + j / 2 + i); }}),
+    [](const testing::TestParamInfo<StretchCase>& i) { return std::string(i.param.name); });

@@ -12,6 +12,7 @@
 
 #include "../../plotkit/plotkit_fixture.h"
 #include "child_process.h"
+#include "eps_page_point.h"
 #include "platform.h"
 #include "plotkit.h"
 #include "ppm_image.h"
@@ -111,7 +112,6 @@ TEST_P(EpsGhostscriptCheck, DrawingInsideTheBoxAndRasterAsTheArray) {
   ASSERT_EQ(r.status, 0) << r.err;
   PnmImage img;
   ASSERT_TRUE(ReadPnm(dir.File("p.pgm"), &img));
-  const double W = p.image[2] - p.image[0] + 1, H = p.image[3] - p.image[1] + 1;
   int checked = 0, wrong = 0;
   for (int br = 2; br < vrows / 4 - 2; br += 7)
     for (int bc = 2; bc < vcols / 4 - 2; bc += 7) {
@@ -121,12 +121,8 @@ TEST_P(EpsGhostscriptCheck, DrawingInsideTheBoxAndRasterAsTheArray) {
       if (fx > info.vx1 - 8 && fx < info.vx1 + 2) continue;
       if (std::fabs(fx - info.vx2) < 2 || std::fabs(fy - info.vy1) < 2 || fy > info.vy2 - 2) continue;
       // The point in the page frame, then on the page.
-      const double x = p.image[0] + cc / vcols * W, y = p.image[1] + H - cr / vrows * H;
-      double px = x, py = y;
-      if (p.rotate == 90) {
-        px = p.translate[0] - y;
-        py = p.translate[1] + x;
-      }
+      double px = 0, py = 0;
+      EpsPagePoint(p, vcols, vrows, cc, cr, &px, &py);
       const int dx = int(px * res / 72), dy = int(img.h - py * res / 72);
       if (dx < 0 || dy < 0 || dx >= img.w || dy >= img.h) {
         ++wrong;
