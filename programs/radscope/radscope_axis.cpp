@@ -413,8 +413,8 @@ void AnnotationPoint(const AxisArgs& a, double o, double v, double& x, double& y
 
 // Moves a title (box `t`, point x, y) clear of the other text of its side,
 // away from the data, then back onto the page where it would leave it.
-void PlaceTitle(const AxisArgs& a, const StripMap& m, const TextBox& others, double floor_page_y, double page_w,
-                TextBox& t, double& x, double& y, double& scale) {
+void PlaceTitle(const AxisArgs& a, const StripMap& m, const TextBox& others, double floor_page_y, double ceiling_page_y,
+                double page_w, TextBox& t, double& x, double& y, double& scale) {
   scale = 1;
   if (!t.any) return;
   auto shift = [&](double dx, double dy) {
@@ -435,6 +435,20 @@ void PlaceTitle(const AxisArgs& a, const StripMap& m, const TextBox& others, dou
   if (std::isfinite(floor_page_y)) {
     const double floor = m.UserY(floor_page_y) + gap_y;
     if (t.y0 < floor) shift(0, floor - t.y0);
+  }
+  // Below the text of a viewport above, as far as the floor allows; a
+  // title taller than the room between is drawn smaller to fit (never
+  // below half size), on the floor.
+  if (std::isfinite(ceiling_page_y) && m.UserY(ceiling_page_y) - gap_y < t.y1) {
+    const double ceiling = m.UserY(ceiling_page_y) - gap_y;
+    const double floor = std::isfinite(floor_page_y) ? m.UserY(floor_page_y) + gap_y : -HUGE_VAL;
+    shift(0, std::max(ceiling - t.y1, floor - t.y0));
+    if (t.y1 > ceiling) {
+      const double f = std::max((ceiling - t.y0) / (t.y1 - t.y0), 0.5);
+      t.x0 = x + (t.x0 - x) * f, t.x1 = x + (t.x1 - x) * f;
+      t.y0 = y + (t.y0 - y) * f, t.y1 = y + (t.y1 - y) * f;
+      scale = f;
+    }
   }
   const double left = std::min(m.UserX(0), m.UserX(page_w)), right = std::max(m.UserX(0), m.UserX(page_w));
   const double bottom = std::min(m.UserY(0), m.UserY(100)), top = std::max(m.UserY(0), m.UserY(100));
@@ -459,15 +473,17 @@ void PlaceTitle(const AxisArgs& a, const StripMap& m, const TextBox& others, dou
 
 }  // namespace
 
-int DrawAxis(const AxisArgs& a, double* text_top) {
+int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   const AxisPlan p = PlanAxis(a);
   if (DebugMode()) {
     PrintAxisDebug(a, p);
     return p.status;
   }
   if (p.status == 3) return 3;
-  unclip();
-  pen(a.ink);
+  if (!a.measure_only) {
+    unclip();
+    pen(a.ink);
+  }
   if (p.status != 0) return p.status;
   viewport(p.strip_vp[0], p.strip_vp[1], p.strip_vp[2], p.strip_vp[3]);
   window(p.strip_win[0], p.strip_win[1], p.strip_win[2], p.strip_win[3]);
@@ -510,19 +526,19 @@ int DrawAxis(const AxisArgs& a, double* text_top) {
     ldir(a.side == DA_TITLE ? 0 : p.title_angle);
     csize(p.title_csize);
     title = MeasureText(title_x, title_y, a.title);
-    PlaceTitle(a, m, others, a.side == DA_TITLE ? a.text_floor : -HUGE_VAL, p.page_width, title, title_x, title_y,
-               title_scale);
+    PlaceTitle(a, m, others, a.side == DA_TITLE ? a.text_floor : -HUGE_VAL,
+               a.side == DA_TITLE ? a.text_ceiling : HUGE_VAL, p.page_width, title, title_x, title_y, title_scale);
     ldir(0);
   }
-  if (text_top != nullptr) {
-    TextBox all = others;
-    all.Add(title);
-    *text_top = all.any ? std::max(m.PageY(all.y0), m.PageY(all.y1)) : -HUGE_VAL;
-  }
+  TextBox all = others;
+  all.Add(title);
+  if (text_top != nullptr) *text_top = all.any ? std::max(m.PageY(all.y0), m.PageY(all.y1)) : -HUGE_VAL;
+  if (text_bottom != nullptr) *text_bottom = all.any ? std::min(m.PageY(all.y0), m.PageY(all.y1)) : HUGE_VAL;
+  if (a.measure_only) return 0;
   if (a.side == DA_TITLE) {
     lorg(p.title_lorg);
     ldir(0);
-    csize(p.title_csize);
+    csize(p.title_csize * title_scale);
     if (!a.title.empty()) label(title_x, title_y, a.title.c_str());
     return 0;
   }

@@ -81,6 +81,12 @@ struct AxisArgs {
   // DA_TITLE only: the page height the title keeps above (the top of the
   // text the top side drew), or -HUGE_VAL for none.
   double text_floor = -HUGE_VAL;
+  // DA_TITLE only: the page height the title keeps below (the bottom of
+  // the text of a viewport above), or HUGE_VAL for none.
+  double text_ceiling = HUGE_VAL;
+  // Works out where the text goes (for `text_top` and `text_bottom`) and
+  // draws nothing.
+  bool measure_only = false;
 };
 
 // Works out the strip, sizes, ticks, annotations and title of one side.
@@ -95,9 +101,9 @@ int DrawAxis(int side, int ink, int vcols, int vrows, int tick_show, int tick_nu
              double axis_max, double tick_start, double tick_int, double tick_abs_min,
              double tick_abs_max, double title_size, double title_offset, double ano_size, double vx1,
              double vx2, double vy1, double vy2, const char* title);
-// `text_top`, when given, gets the page height of the top of the text drawn
-// (-HUGE_VAL when none).
-int DrawAxis(const AxisArgs& a, double* text_top = nullptr);
+// `text_top` and `text_bottom`, when given, get the page heights of the top
+// and the bottom of the text drawn (-HUGE_VAL and HUGE_VAL when none).
+int DrawAxis(const AxisArgs& a, double* text_top = nullptr, double* text_bottom = nullptr);
 
 // Longest line of a label file kept; the rest of a longer line is dropped.
 constexpr size_t kLabelLineChars = 163;

@@ -94,9 +94,17 @@ void CompleteAxis(AxisInfo& a, double lo, double hi) {
   if (a.tick_abs_max == INVALID_VALUE) a.tick_abs_max = a.max;
 }
 
-// `text_floor` and `text_top` as DrawAxis takes and gives them.
+// The limits of the title's place and the reach of the text drawn, as
+// DrawAxis takes and gives them; `measure_only` draws nothing.
+struct AxisText {
+  double floor = -HUGE_VAL, ceiling = HUGE_VAL;
+  double* top = nullptr;
+  double* bottom = nullptr;
+  bool measure_only = false;
+};
+
 int DrawOneAxis(int side, int ink, int vcols, int vrows, const AxisInfo& a, const InfoStruct& info,
-                const std::string& title, double text_floor = -HUGE_VAL, double* text_top = nullptr) {
+                const std::string& title, const AxisText& text = {}) {
   AxisArgs args;
   args.side = side;
   args.ink = ink;
@@ -123,32 +131,73 @@ int DrawOneAxis(int side, int ink, int vcols, int vrows, const AxisInfo& a, cons
   args.vy1 = info.vy1;
   args.vy2 = info.vy2;
   args.title = title;
-  args.text_floor = text_floor;
-  const int status = DrawAxis(args, text_top);
+  args.text_floor = text.floor;
+  args.text_ceiling = text.ceiling;
+  args.measure_only = text.measure_only;
+  const int status = DrawAxis(args, text.top, text.bottom);
   if (status != 0 && DebugMode()) std::printf("DrawAxis() ERROR %d\n", status);
   return status;
 }
 
+void CompleteAxes(InfoStruct& info) {
+  CompleteAxis(info.laxis, info.bottom, info.top);
+  CompleteAxis(info.raxis, info.bottom, info.top);
+  CompleteAxis(info.taxis, info.left, info.right);
+  CompleteAxis(info.baxis, info.left, info.right);
+}
+
+// For each viewport, the page height its title keeps below: the lowest
+// text of the bottom side of the viewports above it (overlapping it across
+// the page), or HUGE_VAL.  Measured without drawing; the label settings
+// are as they were.
+std::vector<double> TitleCeilings(int count, InfoStruct** records, int ink, int vcols, int vrows) {
+  std::vector<double> ceilings(size_t(count), HUGE_VAL);
+  const int lorg_was = pk_lorg;
+  const double sin_was = pk_ldir_sin, cos_was = pk_ldir_cos, csize_was = pk_csize;
+  pk_select_font(records[0]->pk_select_font.c_str());
+  for (int v = 0; v < count; ++v) {
+    const InfoStruct& below = *records[v];
+    for (int u = 0; u < count; ++u) {
+      InfoStruct& above = *records[u];
+      if (u == v || above.vy1 < below.vy2 || !(above.vx1 < below.vx2 && below.vx1 < above.vx2)) continue;
+      CompleteAxes(above);
+      double low = HUGE_VAL;
+      AxisText text;
+      text.bottom = &low;
+      text.measure_only = true;
+      if (DrawOneAxis(DA_BOTTOM, ink, vcols, vrows, above.baxis, above, above.baxis.title, text) == 0)
+        ceilings[size_t(v)] = std::min(ceilings[size_t(v)], low);
+    }
+  }
+  pk_lorg = lorg_was;
+  pk_ldir_sin = sin_was, pk_ldir_cos = cos_was;
+  pk_csize = csize_was;
+  return ceilings;
+}
+
 // Label file, frame and axes of one viewport (the overlay lines are drawn
-// by the caller that wants them).
-void DecorateViewport(InfoStruct& info, const InfoStruct& first, int ink, int vcols, int vrows, bool overlay) {
+// by the caller that wants them); its title keeps below `title_ceiling`.
+void DecorateViewport(InfoStruct& info, const InfoStruct& first, int ink, int vcols, int vrows, bool overlay,
+                      double title_ceiling) {
   SetViewportFrame(info, first, ink);
   if (overlay) DrawOverlayLines(info);
   if (!info.lbl_infilename.empty()) DrawLabelFile(info.lbl_infilename.c_str());
   SetViewportFrame(info, first, ink);
   frame();
-  CompleteAxis(info.laxis, info.bottom, info.top);
-  CompleteAxis(info.raxis, info.bottom, info.top);
-  CompleteAxis(info.taxis, info.left, info.right);
-  CompleteAxis(info.baxis, info.left, info.right);
+  CompleteAxes(info);
   DrawOneAxis(DA_RIGHT, ink, vcols, vrows, info.raxis, info, info.raxis.title);
   DrawOneAxis(DA_LEFT, ink, vcols, vrows, info.laxis, info, info.laxis.title);
   DrawOneAxis(DA_BOTTOM, ink, vcols, vrows, info.baxis, info, info.baxis.title);
-  // The viewport title keeps above whatever text the top side drew.
+  // The viewport title keeps above whatever text the top side drew, and
+  // below the text of a viewport above.
   double top_text = -HUGE_VAL;
-  if (DrawOneAxis(DA_TOP, ink, vcols, vrows, info.taxis, info, info.taxis.title, -HUGE_VAL, &top_text) != 0)
-    top_text = -HUGE_VAL;
-  DrawOneAxis(DA_TITLE, ink, vcols, vrows, info.taxis, info, info.title, top_text);
+  AxisText top;
+  top.top = &top_text;
+  if (DrawOneAxis(DA_TOP, ink, vcols, vrows, info.taxis, info, info.taxis.title, top) != 0) top_text = -HUGE_VAL;
+  AxisText title;
+  title.floor = top_text;
+  title.ceiling = title_ceiling;
+  DrawOneAxis(DA_TITLE, ink, vcols, vrows, info.taxis, info, info.title, title);
   SetViewportFrame(info, first, ink);
 }
 
@@ -222,7 +271,54 @@ void KeepTextInside(const TextArea& area, size_t chars, int size, double above, 
   if (y - 0.25 * size < area.y0) y = ClampToInt(std::ceil(area.y0 + 0.25 * size));
 }
 
-void WriteCaptionLines(EpsWriter& w, const InfoStruct& first, const TextArea& area) {
+// What the page's own texts must keep clear of, in points of the frame the
+// text is written in: the viewports (data and frame) and every label
+// PLOTKIT draws on the page.
+struct TextBox {
+  double x0, y0, x1, y1;
+  bool Meets(const TextBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// The box a block of text lines takes at (x, y) (the lowest baseline),
+// `above` points from it to the highest, reckoned at 0.6 em a character
+// (the standard faces run narrower, all capitals aside), descenders a
+// quarter em below the baseline and capitals 0.8 em above.
+TextBox TextBlockBox(int x, int y, size_t chars, int size, double above) {
+  return {double(x), y - 0.25 * size, x + 0.6 * size * double(chars), y + above + 0.8 * size};
+}
+
+// Moves a block of text that meets one of `taken` to the nearest place
+// inside the area, on a grid of `step` points, where it meets none; it
+// stays where it was asked when it meets none there or no place is free.
+void KeepTextClear(const TextArea& area, const std::vector<TextBox>& taken, size_t chars, int size, double above,
+                   int& x, int& y) {
+  auto clear = [&](int cx, int cy) {
+    const TextBox b = TextBlockBox(cx, cy, chars, size, above);
+    return std::none_of(taken.begin(), taken.end(), [&](const TextBox& t) { return b.Meets(t); });
+  };
+  if (clear(x, y)) return;
+  const double width = 0.72 * size * double(chars);
+  const int step = 4;
+  const int xlo = ClampToInt(std::ceil(area.x0)), xhi = ClampToInt(std::floor(area.x1 - width));
+  const int ylo = ClampToInt(std::ceil(area.y0 + 0.25 * size)), yhi = ClampToInt(std::floor(area.y1 - above - 0.8 * size));
+  double best = HUGE_VAL;
+  int bx = x, by = y;
+  for (int cy = ylo; cy <= yhi; cy += step)
+    for (int cx = xlo; cx <= xhi; cx += step) {
+      const double d = std::hypot(double(cx - x), double(cy - y));
+      if (d < best && clear(cx, cy)) {
+        best = d;
+        bx = cx;
+        by = cy;
+      }
+    }
+  x = bx;
+  y = by;
+}
+
+// The caption's place: as asked, kept inside the area and clear of what
+// is taken; the box it then takes joins `taken`.
+void WriteCaptionLines(EpsWriter& w, const InfoStruct& first, const TextArea& area, std::vector<TextBox>& taken) {
   int x = ClampToInt(first.caption_left_edge * 72);
   int bottom = ClampToInt(first.caption_bottom_edge * 72);
   const double spacing = std::trunc(first.caption_font_size * 1.2);
@@ -230,7 +326,10 @@ void WriteCaptionLines(EpsWriter& w, const InfoStruct& first, const TextArea& ar
   size_t widest = 0;
   for (size_t start = 0, nl = 0; (nl = first.captions.find('\n', start)) != std::string::npos; start = nl + 1)
     widest = std::max(widest, nl - start);
-  KeepTextInside(area, widest, first.caption_font_size, double(std::max(n - 1, 0L)) * spacing, x, bottom);
+  const double above = double(std::max(n - 1, 0L)) * spacing;
+  KeepTextInside(area, widest, first.caption_font_size, above, x, bottom);
+  KeepTextClear(area, taken, widest, first.caption_font_size, above, x, bottom);
+  taken.push_back(TextBlockBox(x, bottom, widest, first.caption_font_size, above));
   size_t start = 0;
   for (long i = 0; i < n; ++i) {
     const size_t nl = first.captions.find('\n', start);
@@ -249,8 +348,10 @@ void WritePageFrame(EpsWriter& w, const EpsPreset& p) {
 }
 
 // Header, raster, caption and page number of the EPS page, written from the
-// start of PLOTKIT's stream over the header the device wrote.
-void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int vcols, int vrows) {
+// start of PLOTKIT's stream over the header the device wrote; the caption
+// and the page number keep clear of `taken` and of each other.
+void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int vcols, int vrows,
+                  std::vector<TextBox> taken) {
   std::fflush(w.fp);
   const long device_bytes = std::ftell(w.fp);
   std::rewind(w.fp);
@@ -297,7 +398,7 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
     w.Print("%d scalefont\r\n", first.caption_font_size);
     w.Print("setfont\r\n");
     w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
-    WriteCaptionLines(w, first, area);
+    WriteCaptionLines(w, first, area, taken);
     if (turned) w.Print("grestore\r\n");
   }
   if (!first.pagenum.empty()) {
@@ -311,6 +412,8 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
     w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
     int x = ClampToInt(first.pagenum_left_edge * 72), y = ClampToInt(first.pagenum_bottom_edge * 72);
     KeepTextInside(area, first.pagenum.size(), first.pagenum_font_size, 0, x, y);
+    KeepTextClear(area, taken, first.pagenum.size(), first.pagenum_font_size, 0, x, y);
+    taken.push_back(TextBlockBox(x, y, first.pagenum.size(), first.pagenum_font_size, 0));
     w.Print("%d %d moveto\r\n(%s) show\r\n", x, y, EpsEscapeText(first.pagenum).c_str());
     if (turned) w.Print("grestore\r\n");
   }
@@ -322,11 +425,46 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
     w.Print("%d scalefont\r\n", first.caption_font_size);
     w.Print("setfont\r\n");
     w.Print("0 0 0 setrgbcolor\r\n");
-    WriteCaptionLines(w, first, area);
+    WriteCaptionLines(w, first, area, taken);
     w.Print("grestore\r\n");
   }
   WritePageFrame(w, p);
   w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
+}
+
+// The viewports and the labels of the page as TextBoxes of the EPS page:
+// the decorations drawn once on a scratch page array with PLOTKIT keeping
+// their labels, each pixel box then placed where the raster puts it.
+std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows, int ink, int count,
+                                       InfoStruct** records) {
+  std::vector<TextBox> taken;
+  const double W = double(p.image[2]) - p.image[0] + 1, H = double(p.image[3]) - p.image[1] + 1;
+  // Pixels (y up) to points, a point of margin round each box.
+  auto add = [&](double x0, double y0, double x1, double y1) {
+    taken.push_back({p.image[0] + x0 * W / vcols - 1, p.image[1] + y0 * H / vrows - 1,
+                     p.image[0] + (x1 + 1) * W / vcols + 1, p.image[1] + (y1 + 1) * H / vrows + 1});
+  };
+  const double ppu = PagePixelsPerUnit();
+  for (int v = 0; v < count; ++v) {
+    const InfoStruct& r = *records[v];
+    add(std::trunc(r.vx1 * ppu), std::trunc(r.vy1 * ppu), std::trunc(r.vx2 * ppu), std::trunc(r.vy2 * ppu));
+  }
+  std::vector<unsigned char> bytes(size_t(vcols) * size_t(vrows));
+  std::vector<unsigned char*> rows;
+  for (int r = 0; r < vrows; ++r) rows.push_back(bytes.data() + size_t(r) * size_t(vcols));
+  unsigned char** page = pk_array_8;
+  pk_array_8 = rows.data();
+  pk_record_labels(1);
+  const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
+  for (int v = 0; v < count; ++v) DecorateViewport(*records[v], *records[0], ink, vcols, vrows, true, ceilings[size_t(v)]);
+  for (int i = 0; i < pk_recorded_label_count(); ++i) {
+    const PkLabelRecord& l = *pk_recorded_label(i);
+    add(l.x0, l.y0, l.x1, l.y1);
+  }
+  // Nothing of the scratch page stays listed or drawn on.
+  pk_record_labels(0);
+  pk_array_8 = page;
+  return taken;
 }
 
 // A name PLOTKIT takes as a file, never as its screen or printer.
@@ -556,11 +694,16 @@ int LabelViewportsEPS(int vcols, int vrows, int array_flag, int count, InfoStruc
     return 0;
   }
   const InfoStruct& first = *records[0];
-  close_graphics();
   int status = 0;
   EpsPreset preset;
   EpsWriter w;
   const bool eps = first.save_eps == 1 && !first.eps_outfilename.empty();
+  std::vector<TextBox> taken;
+  if (eps && (!first.captions.empty() || !first.pagenum.empty()) && pk_array_8 != nullptr) {
+    // The page's own texts keep clear of what the decorations will draw.
+    taken = PageTextObstacles(ChooseEpsPreset(first, vcols, vrows), vcols, vrows, ink, count, records);
+  }
+  close_graphics();
   if (!eps) {
     init_graphics(first.video_mode, "CRT");
   } else {
@@ -578,8 +721,9 @@ int LabelViewportsEPS(int vcols, int vrows, int array_flag, int count, InfoStruc
   }
   grey();
   put_image(pk_array_8, 0, vcols - 1, 0, vrows - 1);
-  if (w.fp != nullptr) WriteEpsPage(w, first, preset, vcols, vrows);
-  for (int v = 0; v < count; ++v) DecorateViewport(*records[v], first, ink, vcols, vrows, true);
+  if (w.fp != nullptr) WriteEpsPage(w, first, preset, vcols, vrows, taken);
+  const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
+  for (int v = 0; v < count; ++v) DecorateViewport(*records[v], first, ink, vcols, vrows, true, ceilings[size_t(v)]);
   if (w.fp != nullptr) {
     w.Print("\r\ngrestore\r\n");
     w.Print("showpage\r\n");
@@ -612,8 +756,9 @@ int LabelViewportsPCX(int vcols, int vrows, int array_flag, int count, InfoStruc
   pk_max_color = 255;
   init_graphics(0, "ARRAY");
   grey();
+  const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
   for (int v = 0; v < count; ++v) {
-    DecorateViewport(*records[v], first, ink, vcols, vrows, false);
+    DecorateViewport(*records[v], first, ink, vcols, vrows, false, ceilings[size_t(v)]);
     pen(ink);
     linetype(0);
   }
