@@ -40,21 +40,34 @@ std::vector<unsigned char> Radargram(int traces, int samples) {
   return img;
 }
 
+// True while the page goes to an EPS or HP-GL file: paper, which carries
+// none of the screen's images.
+bool OnPaper() { return pk_fp != nullptr; }
+
+// A drawing colour: in EPS (drawn in the palette's colours on white) the
+// light colours 9..14 of the 16 drawing colours are drawn in their dark
+// twins 1..6 and white (15) in black, so that lines and text print dark.
+// A plotter's pens are its own: HP-GL keeps the numbers.
+void DemoPen(int n) {
+  const bool eps = OnPaper() && pk_postscript == 1;
+  pen(eps && n >= 9 && n <= 15 ? (n == 15 ? 0 : n - 8) : n);
+}
+
 // The test page: line types, clipping, shapes, the palette, a radargram
-// and a few labels in each font.
+// (on the screen) and a few labels in each font.
 void DrawTestPage() {
   const double aspect = (pk_max_x + 1.0) / (pk_max_y + 1.0);
   const double right = 100 * aspect;
   viewport(0, right, 0, 100);
   window(0, 100, 0, 100);
-  pen(15);
+  DemoPen(15);
   frame();
 
   // Line types 0-7.
   viewport(3 * aspect, 45 * aspect, 55, 97);
   window(0, 1, -0.5, 7.5);
   for (int n = 0; n < 8; ++n) {
-    pen(9 + n % 6);
+    DemoPen(9 + n % 6);
     linetype(n);
     plot(0.05, 7 - n, -2);
     plot(0.95, 7 - n, -1);
@@ -64,10 +77,10 @@ void DrawTestPage() {
   // Crossing lines clipped to a framed viewport.
   viewport(50 * aspect, 70 * aspect, 70, 95);
   window(0, 1, 0, 1);
-  pen(7);
+  DemoPen(7);
   frame();
   clip();
-  pen(12);
+  DemoPen(12);
   for (int k = 0; k < 7; ++k) {
     plot(-0.5, -0.3 + 0.25 * k, -2);
     plot(1.5, 1.3 - 0.25 * k, -1);
@@ -77,16 +90,16 @@ void DrawTestPage() {
   // Shapes.
   viewport(72 * aspect, 97 * aspect, 55, 97);
   window(-1.2, 1.2, -1.2, 1.2);
-  pen(10);
+  DemoPen(10);
   circle(0, 0, 1, 2 * kPi / 48);
-  pen(11);
+  DemoPen(11);
   ellipse(0, 0, 0.9, 0.4, kPi / 6, 2 * kPi / 48);
-  pen(13);
+  DemoPen(13);
   fill();
   wedge(0, 0, 0.7, kPi / 4, kPi / 2, kPi / 24);
-  pen(14);
+  DemoPen(14);
   arc(0, 0, 0.5, kPi, 1.75 * kPi, kPi / 24);
-  pen(9);
+  DemoPen(9);
   rectangle(-0.4, -0.9, 0.25, 0.8);
   unfill();
 
@@ -121,7 +134,7 @@ void DrawTestPage() {
     put_image(rows.data(), 0, c0 + traces, 0, r0 + samples);
   }
   window(0, 1, 0, 1);
-  pen(15);
+  DemoPen(15);
   frame();
 
   // Labels in the three fonts, in the free corner under the palette bars.
@@ -129,19 +142,23 @@ void DrawTestPage() {
   window(0, 47 * aspect, 0, 34);
   lorg(1);
   ldir(0);
-  pen(15);
+  DemoPen(15);
   pk_select_font("romtrplx");
   csize(1.6);
   label(1, 32, "PLOTKIT test page");
   pk_select_font("pk");
   csize(0.9);
-  pen(14);
+  DemoPen(14);
   label(1, 21, "Built-in font: line types, clipping,");
   label(1, 17, "shapes and the palette above");
-  pk_select_font("eqnsmplx");
-  csize(1.1);
-  pen(11);
-  label(1, 10, "eqnsmplx: a radargram at the left");
+  // The radargram is an image of the screen only: paper carries no
+  // caption for it.
+  if (!OnPaper()) {
+    pk_select_font("eqnsmplx");
+    csize(1.1);
+    DemoPen(11);
+    label(1, 10, "eqnsmplx: a radargram at the left");
+  }
   pk_select_font("pk");
   csize(1);
 }
@@ -153,7 +170,7 @@ void DrawTextPage() {
   const double aspect = (pk_max_x + 1.0) / (pk_max_y + 1.0);
   viewport(0, 100 * aspect, 0, 100);
   window(0, 100 * aspect, 0, 100);
-  pen(7);  // grey shows on the black screen and on white paper alike
+  DemoPen(7);  // grey shows on the black screen and on white paper alike
   frame();
 
   // The three fonts, each with its name and every printable character.
@@ -165,7 +182,7 @@ void DrawTextPage() {
   double y = 95;
   for (int i = 0; i < 3; ++i) {
     pk_select_font(fonts[i]);
-    pen(10 + i);
+    DemoPen(10 + i);
     csize(1.2);
     label(3, y, names[i]);
     csize(0.9);
@@ -177,12 +194,12 @@ void DrawTextPage() {
   pk_select_font("romtrplx");
   for (int n = 1; n <= 9; ++n) {
     const double mx = 14 + 22 * ((n - 1) / 3), my = 30 - 10 * ((n - 1) % 3);
-    pen(7);
+    DemoPen(7);
     plot(mx - 2, my, -2);
     plot(mx + 2, my, -1);
     plot(mx, my - 2, -2);
     plot(mx, my + 2, -1);
-    pen(9 + n % 6);
+    DemoPen(9 + n % 6);
     lorg(n);
     char text[24];
     std::snprintf(text, sizeof text, "lorg %d", n);
@@ -191,7 +208,7 @@ void DrawTextPage() {
 
   // Directions: 0, 30 and 90 degrees from one point.
   lorg(3);
-  pen(14);
+  DemoPen(14);
   for (double degrees : {0.0, 30.0, 90.0}) {
     ldir(degrees * kPi / 180);
     char text[32];
@@ -202,7 +219,7 @@ void DrawTextPage() {
 
   // Sizes 0.5 to 3.
   pk_select_font("eqnsmplx");
-  pen(11);
+  DemoPen(11);
   y = 35;
   for (double size : {0.5, 1.0, 1.5, 2.0, 3.0}) {
     csize(size);
