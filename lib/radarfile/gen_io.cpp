@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "dzt_io.h"
 #include "gpr_format.h"
 #include "numconv.h"
 #include "sgy_io.h"
+#include "ss_io.h"
 #include "zr_util1.h"
 
 int DataElementBytes(int type) {
@@ -100,34 +102,31 @@ Test TestDzt(FILE* fp, Layout& out) {
   return Test::kMatch;
 }
 
-// The integer that starts a value text: optional sign, decimal digits.
-int LeadingInt(const std::string& text) {
-  long v = std::strtol(text.c_str(), nullptr, 10);
-  return ClampToInt(v);
-}
-
-// Reads the three layout values of an HD file.  Returns 0 or the open
-// failure status.
+// Reads the three layout values of an HD file through the describer's key
+// reader (TakeHdKeyLine), so that the layout recognised is the one
+// described; a value stays as given when the HD has no line of its key.
+// Returns 0 or the open failure status.
 int ReadHdLayout(const std::string& hd_name, int& traces, int& samples, int& time_window) {
   errno = 0;
-  FileHandle hd{OpenFile(hd_name, "r")};
+  FileHandle hd{OpenFile(hd_name, "rb")};
   if (hd.fp == nullptr) return OpenFailureStatus(errno, 6, 7, 8);
-  std::string line;
-  while (ReadTextLine(hd.fp, line)) {
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-    key = UpperCopy(TrimStr(key));
-    TrimStr(value);
-    const int which = HdKeyOf(key);
+  HdLines text;
+  try {
+    text = ReadHdLines(hd.fp);
+  } catch (const std::bad_alloc&) {
+    return 8;
+  }
+  SsHdInfo info;
+  for (const std::string& line : text.lines) {
+    const int which = TakeHdKeyLine(0, line, info);
     if (which == kKeyTraces) {
-      traces = LeadingInt(value);
+      traces = info.num_traces;
       if (gpr_debug) std::printf("num_traces = %d\n", traces);
     } else if (which == kKeySamples) {
-      samples = LeadingInt(value);
+      samples = info.num_samples;
       if (gpr_debug) std::printf("num_samples = %d\n", samples);
     } else if (which == kKeyWindow) {
-      time_window = LeadingInt(value);
+      time_window = info.total_time_ns;
       if (gpr_debug) std::printf("total_time_ns = %d\n", time_window);
     }
   }

@@ -43,15 +43,7 @@ const char* const SaveSsHdFileMsg[4] = {
 namespace {
 
 constexpr const char* kModule = "ss_io";
-constexpr size_t kLineLimit = 79;  // characters of one line read from an HD file
 constexpr size_t kHdReadBlockBytes = 65536;
-
-// One line of an HD file as read: long lines are read as several pieces of
-// at most 79 characters; only the last piece of a line ends it.
-struct HdPiece {
-  std::string text;
-  bool ends_line = true;
-};
 
 // The text of an HD file: everything before its first end-of-file mark
 // (0x1A), read in large blocks; the padding after the mark is not read.
@@ -65,32 +57,6 @@ std::string ReadHdText(FILE* fp) {
     if (end != nullptr) break;
   }
   return text;
-}
-
-// The lines of the text, CR LF or LF ended; a line longer than kLineLimit
-// is split into pieces.  The last piece ends its line only when the text
-// ends with a line feed.
-std::vector<HdPiece> ReadHdPieces(FILE* fp) {
-  const std::string text = ReadHdText(fp);
-  std::vector<HdPiece> pieces;
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t lf = text.find('\n', at);
-    size_t stop = lf == std::string::npos ? text.size() : lf;
-    std::string_view line(text.data() + at, stop - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    size_t pos = 0;
-    do {
-      HdPiece p;
-      p.text = std::string(line.substr(pos, kLineLimit));
-      pos += kLineLimit;
-      p.ends_line = pos >= line.size();
-      pieces.push_back(std::move(p));
-    } while (pos < line.size());
-    at = stop == text.size() ? stop : stop + 1;
-  }
-  if (!pieces.empty()) pieces.back().ends_line = !text.empty() && text.back() == '\n';
-  return pieces;
 }
 
 // The leading integer of a text (blanks, a sign, digits), saturated to 32
@@ -132,6 +98,95 @@ std::string HeadLine(const char* s, size_t max) {
 }
 
 }  // namespace
+
+HdLines SplitHdLines(std::string_view text) {
+  HdLines out;
+  std::string line;
+  size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at++];
+    if (c != '\r' && c != '\n') {
+      line.push_back(c);
+      continue;
+    }
+    // One line end: a line feed, or carriage returns with or without a line
+    // feed after them.
+    if (c == '\r') {
+      while (at < text.size() && text[at] == '\r') ++at;
+      if (at < text.size() && text[at] == '\n') ++at;
+    }
+    out.lines.push_back(std::move(line));
+    line.clear();
+  }
+  out.last_ended = !text.empty() && line.empty() && (text.back() == '\n' || text.back() == '\r');
+  if (!line.empty()) out.lines.push_back(std::move(line));
+  return out;
+}
+
+HdLines ReadHdLines(FILE* fp) { return SplitHdLines(ReadHdText(fp)); }
+
+int HdKeyLine(std::string_view line, std::string& value) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return -1;
+  const std::string key = UpperCopy(Trimmed(std::string(line.substr(0, eq))));
+  const int which = HdKeyOf(key);
+  if (which >= 0) value = Trimmed(std::string(line.substr(eq + 1)));
+  return which;
+}
+
+int TakeHdKeyLine(int debug, std::string_view line, SsHdInfo& info) {
+  std::string value;
+  const int which = HdKeyLine(line, value);
+  if (which == kKeyTraces) {
+    int32_t v = LeadingInt(value);
+    if (v > 0) info.num_traces = v;
+    if (debug) std::printf("num_traces = %d\n", info.num_traces);
+  } else if (which == kKeySamples) {
+    int32_t v = LeadingInt(value);
+    if (v > 0) info.num_samples = v;
+    if (debug) std::printf("num_samples = %d\n", info.num_samples);
+  } else if (which == kKeyTimeZero) {
+    int32_t v = LeadingInt(value);
+    if (v >= 0) info.time_zero_sample = v;
+    if (debug) std::printf("time_zero_sample = %d\n", info.time_zero_sample);
+  } else if (which == kKeyWindow) {
+    int32_t v = LeadingInt(value);
+    if (v > 0) info.total_time_ns = v;
+    if (debug) std::printf("total_time_ns = %d\n", info.total_time_ns);
+  } else if (which == kKeyStart) {
+    info.start_pos = LeadingReal(value);
+    if (debug) std::printf("start_pos = %g\n", double(info.start_pos));
+  } else if (which == kKeyFinal) {
+    info.final_pos = LeadingReal(value);
+    if (debug) std::printf("final_pos = %g\n", double(info.final_pos));
+  } else if (which == kKeyStep) {
+    info.step_size = LeadingReal(value);
+    if (debug) std::printf("step_size = %g\n", double(info.step_size));
+  } else if (which == kKeyUnits) {
+    info.pos_units = value.substr(0, 7);
+    if (debug) std::printf("pos_units = %s\n", info.pos_units.c_str());
+  } else if (which == kKeyFrequency) {
+    float v = LeadingReal(value);
+    if (v > 0.0f) info.ant_freq = v;
+    if (debug) std::printf("ant_freq = %g\n", double(info.ant_freq));
+  } else if (which == kKeySeparation) {
+    float v = LeadingReal(value);
+    if (v > 0.0f) info.ant_sep = v;
+    if (debug) std::printf("ant_sep = %g\n", double(info.ant_sep));
+  } else if (which == kKeyVoltage) {
+    float v = LeadingReal(value);
+    if (v > 0.0f) info.pulser_voltage = v;
+    if (debug) std::printf("pulser_voltage = %g\n", double(info.pulser_voltage));
+  } else if (which == kKeyStacks) {
+    int32_t v = LeadingInt(value);
+    if (v > 0) info.num_stacks = v;
+    if (debug) std::printf("num_stacks = %d\n", info.num_stacks);
+  } else if (which == kKeyMode) {
+    info.survey_mode = value.substr(0, 31);
+    if (debug) std::printf("survey_mode = %s\n", info.survey_mode.c_str());
+  }
+  return which;
+}
 
 HdDateForm HdDateLineForm(std::string_view line) {
   if (line.find('=') != std::string_view::npos) return HdDateForm::kNone;
@@ -179,14 +234,15 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
     else std::printf("Unknown access error.\n");
     return 2;
   }
-  std::vector<HdPiece> lines;
+  HdLines text;
   try {
-    lines = ReadHdPieces(fp);
+    text = ReadHdLines(fp);
   } catch (const std::bad_alloc&) {
     std::fclose(fp);
     return 4;
   }
   std::fclose(fp);
+  const std::vector<std::string>& lines = text.lines;
 
   info->job_number.clear();
   info->title1.clear();
@@ -200,7 +256,7 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   size_t date_line = lines.size();
   HdDateForm date_form = HdDateForm::kNone;
   for (size_t i = 0; i < lines.size() && i < 10; ++i) {
-    date_form = HdDateLineForm(lines[i].text);
+    date_form = HdDateLineForm(lines[i]);
     if (date_form != HdDateForm::kNone) {
       date_line = i;
       break;
@@ -209,7 +265,7 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   size_t head_end = date_line;
   if (date_form == HdDateForm::kIso) {
     // "yyyy-mm-dd" after blanks (HdDateLineForm checked its digits).
-    const std::string& t = lines[date_line].text;
+    const std::string& t = lines[date_line];
     const size_t at = t.find_first_not_of(" \t");
     if (debug) std::printf("cp=%s\n", t.substr(at).c_str());
     info->year = YearAsWritten(LeadingInt(t.substr(at, 4)));
@@ -220,7 +276,7 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
       std::printf("date found %d: year=%d month=%d day=%d\n", int(date_line), info->year,
                   info->month, info->day);
   } else if (date_line < lines.size()) {
-    const std::string& t = lines[date_line].text;
+    const std::string& t = lines[date_line];
     size_t s1 = t.find('/');
     size_t from = s1 >= 2 ? s1 - 2 : 0;
     if (debug) std::printf("cp=%s\n", t.substr(from).c_str());
@@ -244,7 +300,7 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
     // job and title candidates.
     head_end = 0;
     while (head_end < lines.size() && head_end < 10 &&
-           lines[head_end].text.find('=') == std::string::npos)
+           lines[head_end].find('=') == std::string::npos)
       ++head_end;
   }
   // Job and titles: the leading lines in order, skipping empty lines and the
@@ -254,8 +310,8 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   const size_t limits[3] = {9, 69, 69};
   int taken = 0;
   for (size_t i = 0; i < head_end && taken < 3; ++i) {
-    std::string t = Trimmed(lines[i].text);
-    const bool spaced_opener = i == 0 && t == "8000" && lines.size() > 1 && Trimmed(lines[1].text).empty();
+    std::string t = Trimmed(lines[i]);
+    const bool spaced_opener = i == 0 && t == "8000" && lines.size() > 1 && Trimmed(lines[1]).empty();
     if (t.empty() || spaced_opener) continue;
     *targets[taken] = t.substr(0, limits[taken]);
     ++taken;
@@ -269,64 +325,10 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   int fields_found = 0;
   size_t survey_line = lines.size();
   for (size_t i = 0; i < lines.size(); ++i) {
-    const std::string& t = lines[i].text;
-    if (debug) std::printf("%s\n", t.c_str());
-    size_t eq = t.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = UpperCopy(Trimmed(t.substr(0, eq)));
-    std::string value = Trimmed(t.substr(eq + 1));
-    const int which = HdKeyOf(key);
-    if (which == kKeyTraces) {
-      int32_t v = LeadingInt(value);
-      if (v > 0) info->num_traces = v;
-      if (debug) std::printf("num_traces = %d\n", info->num_traces);
-    } else if (which == kKeySamples) {
-      int32_t v = LeadingInt(value);
-      if (v > 0) info->num_samples = v;
-      if (debug) std::printf("num_samples = %d\n", info->num_samples);
-    } else if (which == kKeyTimeZero) {
-      int32_t v = LeadingInt(value);
-      if (v >= 0) info->time_zero_sample = v;
-      if (debug) std::printf("time_zero_sample = %d\n", info->time_zero_sample);
-    } else if (which == kKeyWindow) {
-      int32_t v = LeadingInt(value);
-      if (v > 0) info->total_time_ns = v;
-      if (debug) std::printf("total_time_ns = %d\n", info->total_time_ns);
-    } else if (which == kKeyStart) {
-      info->start_pos = LeadingReal(value);
-      if (debug) std::printf("start_pos = %g\n", double(info->start_pos));
-    } else if (which == kKeyFinal) {
-      info->final_pos = LeadingReal(value);
-      if (debug) std::printf("final_pos = %g\n", double(info->final_pos));
-    } else if (which == kKeyStep) {
-      info->step_size = LeadingReal(value);
-      if (debug) std::printf("step_size = %g\n", double(info->step_size));
-    } else if (which == kKeyUnits) {
-      info->pos_units = value.substr(0, 7);
-      if (debug) std::printf("pos_units = %s\n", info->pos_units.c_str());
-    } else if (which == kKeyFrequency) {
-      float v = LeadingReal(value);
-      if (v > 0.0f) info->ant_freq = v;
-      if (debug) std::printf("ant_freq = %g\n", double(info->ant_freq));
-    } else if (which == kKeySeparation) {
-      float v = LeadingReal(value);
-      if (v > 0.0f) info->ant_sep = v;
-      if (debug) std::printf("ant_sep = %g\n", double(info->ant_sep));
-    } else if (which == kKeyVoltage) {
-      float v = LeadingReal(value);
-      if (v > 0.0f) info->pulser_voltage = v;
-      if (debug) std::printf("pulser_voltage = %g\n", double(info->pulser_voltage));
-    } else if (which == kKeyStacks) {
-      int32_t v = LeadingInt(value);
-      if (v > 0) info->num_stacks = v;
-      if (debug) std::printf("num_stacks = %d\n", info->num_stacks);
-    } else if (which == kKeyMode) {
-      info->survey_mode = value.substr(0, 31);
-      survey_line = i;
-      if (debug) std::printf("survey_mode = %s\n", info->survey_mode.c_str());
-    } else {
-      continue;
-    }
+    if (debug) std::printf("%s\n", lines[i].c_str());
+    const int which = TakeHdKeyLine(debug, lines[i], *info);
+    if (which < 0) continue;
+    if (which == kKeyMode) survey_line = i;
     ++fields_found;
     if (debug) DebugPause();
   }
@@ -338,9 +340,9 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   if (survey_line < lines.size()) {
     try {
       for (size_t i = survey_line + 1; i < lines.size(); ++i) {
-        std::string& to = IsWrittenKeyLine(lines[i].text) ? info->written_keys : info->proc_hist;
-        to += lines[i].text;
-        if (lines[i].ends_line) to += '\n';
+        std::string& to = IsWrittenKeyLine(lines[i]) ? info->written_keys : info->proc_hist;
+        to += lines[i];
+        if (i + 1 < lines.size() || text.last_ended) to += '\n';
       }
     } catch (const std::bad_alloc&) {
       info->proc_hist.clear();
@@ -540,21 +542,35 @@ void PrintSsTraceHdr(const char* dest, const SsTraceHdr* hdr) {
 }
 
 // ---------------------------------------------------------------- the viewer's HD values
-namespace {
-
-bool KeyStartsWith(const std::string& text, const char* key) {
-  return text.compare(0, std::strlen(key), key) == 0;
-}
-
-}  // namespace
-
 void ReadSsHdView(FILE* fp, SsHdView& hd) {
-  std::string line;
+  HdLines text;
+  try {
+    text = ReadHdLines(fp);
+  } catch (const std::bad_alloc&) {
+    return;  // nothing read: no samples, so no file the HD describes
+  }
   bool title_done = false;
   bool first = true;
   const size_t max = kSsHdViewCommentMax;
-  while (ReadHeaderLine(fp, line)) {
+  for (const std::string& line : text.lines) {
     if (IsSkippedHeaderLine(line)) continue;
+    // A key line is read wherever it stands, before the date line too, and
+    // by the same key reader as the describer's.
+    std::string value;
+    const int which = HdKeyLine(line, value);
+    if (which == kKeyTraces) hd.num_scans = HeaderLongValue(value.c_str());
+    else if (which == kKeySamples) hd.samples = int(HeaderLongValueInInt(value.c_str()));
+    else if (which == kKeyTimeZero) hd.time_zero = HeaderIntValue(value.c_str());
+    else if (which == kKeyWindow) hd.time_window = std::atof(value.c_str());
+    else if (which == kKeyStart) hd.start_position = std::atof(value.c_str());
+    else if (which == kKeyFinal) hd.final_position = std::atof(value.c_str());
+    else if (which == kKeyStep) hd.step = std::atof(value.c_str());
+    else if (which == kKeyFrequency) hd.frequency = std::atof(value.c_str());
+    else if (which == kKeySeparation) hd.antenna_separation = std::atof(value.c_str());
+    if (which >= 0 && which != kKeyUnits && which != kKeyVoltage && which != kKeyStacks && which != kKeyMode) {
+      first = false;
+      continue;
+    }
     if (!title_done) {
       if (first) {
         first = false;
@@ -570,23 +586,10 @@ void ReadSsHdView(FILE* fp, SsHdView& hd) {
       continue;
     }
     const std::vector<std::string> words = SplitHeaderWords(line, "=");
-    const std::string key = words.empty() ? std::string() : words[0];
-    const char* value = words.size() > 1 ? words[1].c_str() : "";
-    if (KeyStartsWith(key, kGprCardKeys[kKeyTraces])) hd.num_scans = HeaderLongValue(value);
-    else if (KeyStartsWith(key, kGprCardKeys[kKeySamples])) hd.samples = int(HeaderLongValueInInt(value));
-    else if (KeyStartsWith(key, kGprCardKeys[kKeyTimeZero])) hd.time_zero = HeaderIntValue(value);
-    else if (KeyStartsWith(key, kGprCardKeys[kKeyWindow])) hd.time_window = std::atof(value);
-    else if (KeyStartsWith(key, kGprCardKeys[kKeyStart])) hd.start_position = std::atof(value);
-    else if (KeyStartsWith(key, kGprCardKeys[kKeyFinal])) hd.final_position = std::atof(value);
-    else if (KeyStartsWith(key, kGprCardKeys[kKeyStep])) hd.step = std::atof(value);
-    else if (KeyStartsWith(key, kGprCardKeys[kKeyFrequency])) hd.frequency = std::atof(value);
-    else if (KeyStartsWith(key, kGprCardKeys[kKeySeparation])) hd.antenna_separation = std::atof(value);
-    else {
-      for (size_t i = 0; i < words.size(); ++i) {
-        if (i > 0) AppendLimited(hd.comment, "=", max);
-        AppendLimited(hd.comment, words[i], max);
-      }
-      AppendLimited(hd.comment, "\n", max);
+    for (size_t i = 0; i < words.size(); ++i) {
+      if (i > 0) AppendLimited(hd.comment, "=", max);
+      AppendLimited(hd.comment, words[i], max);
     }
+    AppendLimited(hd.comment, "\n", max);
   }
 }

@@ -59,6 +59,30 @@ std::string HdDateText(std::string_view line);
 // one of two.
 int HdYearAsWritten(const SsHdInfo& info);
 
+// The lines of an HD file's text, each read whole whatever its length.  A
+// line ends at a line feed, or at one or more carriage returns with or
+// without a line feed after them (the CR CR LF of current field units ends
+// one line, and so do their bare CR CR); two line ends in a row leave an
+// empty line between them.  `last_ended` tells whether the text ends with
+// a line end.  ReadHdLines reads the text before the file's first
+// end-of-file mark (0x1A) and may throw std::bad_alloc.
+struct HdLines {
+  std::vector<std::string> lines;
+  bool last_ended = false;
+};
+HdLines SplitHdLines(std::string_view text);
+HdLines ReadHdLines(FILE* fp);
+
+// The key of a "KEY = value" line of an HD file (kKeyTraces ... kKeyMode;
+// the text before the first '=', trimmed and upper-cased), with the value
+// after it trimmed into `value`; -1 for any other line.
+int HdKeyLine(std::string_view line, std::string& value);
+// Takes one HD line into the record by the rules of GetSsHdFile (counts
+// only when positive, ...).  Returns the key it took, or -1.  The debug flag
+// prints the value.  Every reader of an HD's keys goes through it, so that
+// the recogniser and the describer read the same values.
+int TakeHdKeyLine(int debug, std::string_view line, SsHdInfo& info);
+
 // Blanks every text field (job 15 blanks, titles 79, units 7, survey mode
 // 31), zeroes the numbers and the date and empties the history.
 void InitSsHdInfo(SsHdInfo* info);

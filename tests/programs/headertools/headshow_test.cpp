@@ -225,3 +225,53 @@ TEST(Headshow, MissingFileGivesStatus2) {
 }
 
 }  // namespace
+
+namespace {
+
+// PROBEFILE (the recogniser's layout) and HEADSHOW (the described header)
+// read a key line the same whatever its length or line ends.
+struct HdLineCase {
+  const char* name;
+  std::string traces_line;
+  std::string samples_line;
+  const char* line_end;
+};
+void PrintTo(const HdLineCase& c, std::ostream* os) { *os << c.name; }
+
+class HdKeysReadAlike : public testing::TestWithParam<HdLineCase> {};
+
+TEST_P(HdKeysReadAlike, ProbefileAndHeadshowAgree) {
+  TempDir d;
+  Dt1Fixture s;
+  s.traces = 20;
+  s.samples = 100;
+  s.hd_lines = {"1234", "Line 7 north", "13/12/2026", GetParam().traces_line, GetParam().samples_line,
+                "TOTAL TIME WINDOW  = 100", "SURVEY MODE        = Reflection"};
+  WriteFileBytes(d.File("line7.dt1"), MakeDt1File(s));
+  std::string text;
+  for (const std::string& l : s.hd_lines) text += l + GetParam().line_end;
+  WriteFileText(d.File("line7.hd"), text);
+  RunResult probe = RunProgram("probefile", {"line7.dt1"}, d.path);
+  ASSERT_EQ(probe.status, 0) << probe.out;
+  EXPECT_NE(probe.out.find("Number of traces per channel: 20\n"), std::string::npos) << probe.out;
+  EXPECT_NE(probe.out.find("Samples per trace:            100\n"), std::string::npos) << probe.out;
+  RunResult show = RunProgram("headshow", {"line7.dt1", "/a"}, d.path, std::string(8, ' '));
+  ASSERT_EQ(show.status, 0) << show.out;
+  EXPECT_NE(show.out.find("NUMBER OF TRACES     = 20\n"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("NUMBER OF PTS/TRC    = 100\n"), std::string::npos) << show.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HdKeysReadAlike,
+    testing::Values(HdLineCase{"Plain", "NUMBER OF TRACES   = 20", "NUMBER OF PTS/TRC  = 100", "\n"},
+                    HdLineCase{"TracesKeyPaddedPast79", "NUMBER OF TRACES" + std::string(70, ' ') + "= 20",
+                               "NUMBER OF PTS/TRC  = 100", "\r\n"},
+                    HdLineCase{"SamplesKeyAfterA79CharacterText",
+                               "NUMBER OF TRACES   = 20",
+                               "NUMBER OF PTS/TRC  = 100\n" + std::string(79, '-') + "NUMBER OF PTS/TRC = 17",
+                               "\n"},
+                    HdLineCase{"BareCarriageReturns", "NUMBER OF TRACES   = 20", "NUMBER OF PTS/TRC  = 100",
+                               " \r\r"}),
+    [](const testing::TestParamInfo<HdLineCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -202,6 +202,56 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScanlookHdDate,
                                          DateCase{"Iso", "2017-04-11 ", "2017-04-11"}),
                          [](const testing::TestParamInfo<DateCase>& i) { return std::string(i.param.name); });
 
+// Every HD text the library's readers take opens in SCANLOOK too: keys
+// before or without a date line, lines joined by bare carriage returns,
+// keys padded past 79 characters.
+struct HdTextCase {
+  const char* name;
+  std::vector<std::string> lines;
+  const char* line_end;
+};
+
+void PrintTo(const HdTextCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookHdText : public testing::TestWithParam<HdTextCase> {};
+
+TEST_P(ScanlookHdText, OpensTheDt1ItsHdDescribes) {
+  TempDir dir;
+  Dt1Fixture shape;
+  shape.traces = 12;
+  shape.samples = 120;
+  shape.aux_trace_num = false;  // a recent unit's file: the HD must describe it exactly
+  WriteFileBytes(dir.File("line1.dt1"), MakeDt1File(shape));
+  std::string text;
+  for (const std::string& l : GetParam().lines) text += l + GetParam().line_end;
+  WriteFileText(dir.File("line1.HD"), text);
+  const RunResult r = Scanlook(dir, {"line1", "-g261"}, "\x1b");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Range in nanoseconds: 100.000000    Number of traces: 12\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Samples per trace: 120     Bits per sample: 16\n"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ScanlookHdText,
+    testing::Values(
+        HdTextCase{"NoDateLine",
+                   {"NUMBER OF TRACES   = 12", "NUMBER OF PTS/TRC  = 120", "TOTAL TIME WINDOW  = 100.000",
+                    "NOMINAL FREQUENCY  = 100.0"},
+                   "\n"},
+        HdTextCase{"KeysBeforeTheDate",
+                   {"1234", "NUMBER OF TRACES   = 12", "NUMBER OF PTS/TRC  = 120", "TOTAL TIME WINDOW  = 100.000",
+                    "13/12/2026", "NOMINAL FREQUENCY  = 100.0"},
+                   "\r\n"},
+        HdTextCase{"BareCarriageReturns",
+                   {"1234", "2017-04-10", "NUMBER OF TRACES   = 12", "NUMBER OF PTS/TRC  = 120",
+                    "TOTAL TIME WINDOW  = 100.000", "SURVEY MODE = Reflection"},
+                   " \r\r"},
+        HdTextCase{"KeysPaddedPast79",
+                   {"1234", "Test line", "24/06/21", "NUMBER OF TRACES" + std::string(70, ' ') + "= 12",
+                    "NUMBER OF PTS/TRC" + std::string(80, ' ') + "= 120", "TOTAL TIME WINDOW  = 100.000"},
+                   "\n"}),
+    [](const testing::TestParamInfo<HdTextCase>& i) { return std::string(i.param.name); });
+
 TEST(ScanlookShows, SegyWithTheFlag) {
   TempDir dir;
   std::vector<uint8_t> bytes = MakeSegyFile(SegyFixture{false, 3, 128, 100, 25});
