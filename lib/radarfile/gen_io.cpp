@@ -410,7 +410,7 @@ bool IsWrittenKeyLine(std::string_view line) {
 }
 
 // ---------------------------------------------------------------- file facts
-const char* const GetGprFileFactsMsg[7] = {
+const char* const GetGprFileFactsMsg[8] = {
     "GetGprFileFacts(): No errors.",
     "GetGprFileFacts() ERROR: NULL pointer in argument list.",
     "GetGprFileFacts() ERROR: Unable to recognize the input file (GetGprFileType).",
@@ -418,6 +418,7 @@ const char* const GetGprFileFactsMsg[7] = {
     "GetGprFileFacts() ERROR: Channel not present in the DZT file.",
     "GetGprFileFacts() ERROR: Problem reading the HD file (GetSsHdFile).",
     "GetGprFileFacts() ERROR: Problem reading the SEG-Y reel header (ReadSegyReelHdr).",
+    "GetGprFileFacts() ERROR: The header describes more than the file holds.",
 };
 
 namespace {
@@ -467,6 +468,51 @@ void TakeDztChannelHeader(GprFileFacts& f, bool extended, int num_traces, int64_
   const int limit = std::min(header_bytes, int(DZT_HDR_BYTES));
   if (proc > 0 && nproc > 0 && proc + nproc <= limit)
     f.history.assign(reinterpret_cast<const char*>(h.data() + proc), size_t(nproc));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kFactsLayoutDisagrees = 7;
+
+// The header's name for a format's points per trace.
+const char* SamplesKey(const GprFileFacts& f) {
+  if (f.storage_format == DT1) return "NUMBER OF PTS/TRC";
+  if (IsDztFormat(f.storage_format)) return "rh_nsamp";
+  return "samples per trace";
+}
+
+// Whether the described layout claims more than the file holds; if so the
+// disagreement is named in the facts.  Checked before any trace is
+// allocated or read, so that memory asked for stays bounded by the file.
+bool LayoutDisagreement(const char* filename, GprFileFacts& f) {
+  const int64_t size = FileSize(filename);
+  const std::string where = f.storage_format == DT1 ? " in " + f.hd_filename : std::string(" in ") + filename;
+  if (f.storage_format == DT1 && size >= kSsTraceHdrBytes) {
+    // The trace headers state their points too: a HD that gives another
+    // count would read every trace out of step.
+    FileHandle file{OpenFile(filename, "rb")};
+    uint8_t th[kSsTraceHdrBytes];
+    if (file.fp != nullptr && std::fread(th, 1, sizeof th, file.fp) == sizeof th) {
+      const float points = GetLeF32(th + 4 * kSsSamples);
+      if (std::isfinite(points) && points >= 1.0f && points != float(f.samples)) {
+        f.disagreement = FormatText("NUMBER OF PTS/TRC = %lld%s, but the first trace header of %s gives %g points.",
+                                    (long long)f.samples, where.c_str(), filename, double(points));
+        return true;
+      }
+    }
+  }
+  const int64_t scan_bytes = GprScanBytes(f);
+  // A file with no data after its header claims no trace (its trace count
+  // comes from its size); one with data shorter than one trace does.
+  if (f.samples > 0 && scan_bytes > 0 && size > f.data_offset && f.data_offset + scan_bytes > size) {
+    f.disagreement = FormatText("%s = %lld%s: one trace takes %lld bytes, the file holds %lld after its header.",
+                                SamplesKey(f), (long long)f.samples, where.c_str(), (long long)scan_bytes,
+                                (long long)std::max<int64_t>(0, size - f.data_offset));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -625,8 +671,9 @@ int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, 
   const GprFormatDriver* driver = FindGprFormat(f.storage_format);
   if (driver == nullptr || driver->describe == nullptr) return 0;  // user-defined: the caller gives the layout
   const int status = driver->describe(filename, channel, hd_filename, f);
-  if (status == 0) FinishFacts(filename, f);
-  return status;
+  if (status != 0) return status;
+  FinishFacts(filename, f);
+  return LayoutDisagreement(filename, f) ? kFactsLayoutDisagrees : 0;
 }
 
 int GetDt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts* facts) {
@@ -634,8 +681,9 @@ int GetDt1FileFacts(const char* filename, const char* hd_filename, GprFileFacts*
   *facts = GprFileFacts{};
   facts->storage_format = DT1;
   const int status = DescribeDt1File(filename, 0, hd_filename, *facts);
-  if (status == 0) FinishFacts(filename, *facts);
-  return status;
+  if (status != 0) return status;
+  FinishFacts(filename, *facts);
+  return LayoutDisagreement(filename, *facts) ? kFactsLayoutDisagrees : 0;
 }
 
 GprFileFacts GprRecordFacts(int64_t data_offset, int64_t record_bytes) {

@@ -321,6 +321,9 @@ struct GprFileFacts {
   std::string hd_filename;
   SsHdInfo hd;
   std::unique_ptr<SegyReelHdr> reel;
+  // With status 7: the header value that disagrees with the file, and how
+  // ("NUMBER OF PTS/TRC = 2147483647 in LINE.HD: ...").
+  std::string disagreement;
 };
 
 // Classifies `filename` and fills the facts of channel `channel`.  A file
@@ -329,10 +332,13 @@ struct GprFileFacts {
 // `hd_filename`, or with null from its companion HD file (CompanionHdName;
 // without one the HD reader's "not found" status 2 is set and nothing is
 // opened).  Nothing else is read and no program state is used; gpr_debug
-// is passed on to the readers.  Status 0..6 (GetGprFileFactsMsg); on failure
-// the reader's own status is in the facts.
+// is passed on to the readers.  Status 0..7 (GetGprFileFactsMsg); on failure
+// the reader's own status is in the facts.  Status 7: the header claims more
+// than the file holds (one trace larger than the file's data, or a DT1
+// whose first trace header gives another point count than its HD), named
+// in `disagreement`; nothing of the traces should be allocated or read.
 int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, GprFileFacts* facts);
-extern const char* const GetGprFileFactsMsg[7];
+extern const char* const GetGprFileFactsMsg[8];
 
 // Recognition alone, the first step of GetGprFileFacts: the format and the
 // layout recognition finds (in `layout` and the facts' layout fields), no

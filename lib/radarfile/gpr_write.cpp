@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "numconv.h"
 #include "platform.h"
 
 namespace {
-// A window as a header states it: whole nanoseconds, cut toward zero.
-int WholeNanoseconds(double window_ns) { return int(window_ns); }
+// A window as a header states it: whole nanoseconds, cut toward zero; a
+// window no int holds is written as not stated (0).
+int WholeNanoseconds(double window_ns) { return CheckedIntCast<int>(window_ns).value_or(0); }
 
 // The grid or block goes to disk in writes of this size (whole traces or
 // not: the bytes on disk are the same).

@@ -412,6 +412,7 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
   int s = GetGprFileFacts(name.c_str(), 0, nullptr, &facts);
   if (s != 0) {
     FrameReport(f, "%s\n", MsgText(GetGprFileFactsMsg, s));
+    if (!facts.disagreement.empty()) FrameReport(f, "%s\n", facts.disagreement.c_str());
     return 3;
   }
   if (facts.storage_format == USER_DEFINED) {

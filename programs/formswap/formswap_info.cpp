@@ -413,6 +413,12 @@ int DescribeInput(FormswapInfo& r) {
     std::printf("\n%s\n", MsgText(GetGprFileTypeMsg, f.type_status));
     return 20;
   }
+  // A header that claims more than the file holds is refused before any
+  // storage is taken for its traces.
+  if (facts_status == 7) {
+    std::printf("\n%s\n%s\n", MsgText(GetGprFileFactsMsg, facts_status), f.disagreement.c_str());
+    return 20;
+  }
   const int format = f.storage_format;
   g.input_format = format;
   int status = ReadSideFiles(r);

@@ -61,9 +61,14 @@ int main(int argc, char** argv) {
   // One look at the file: the layout recognition finds is the report, the
   // facts add where the scans of a DZT file start.
   GprFileFacts facts;
-  GetGprFileFacts(name, 0, nullptr, &facts);
+  const int facts_status = GetGprFileFacts(name, 0, nullptr, &facts);
   if (facts.type_status != 0) {
     PrintErrorText(MsgText(GetGprFileTypeMsg, facts.type_status));
+    return 2;
+  }
+  // A layout the file cannot hold is no layout to report.
+  if (facts_status == 7) {
+    PrintErrorText((MsgText(GetGprFileFactsMsg, facts_status) + std::string("\n") + facts.disagreement).c_str());
     return 2;
   }
   const GprFileLayout& layout = facts.layout;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "numconv.h"
 #include "cmd_frame.h"
 #include "radarfile.h"
 #include "radscope_info.h"
@@ -36,6 +37,13 @@ bool AllocateCoordinates(InfoStruct& in) {
 int TicksFromPositions(InfoStruct& in) {
   if (in.step_size == 0.0) return 15;
   const uint64_t n = uint64_t(in.total_traces);
+  // The positions of every trace must be numbers: a step that carries the
+  // last trace beyond the range of doubles gives no position to draw at.
+  if (!std::isfinite(double(n) * in.step_size)) {
+    FrameLog(ProgramFrame(), "GetParameters(): step size %g gives no position for trace %llu\n", in.step_size,
+             (unsigned long long)(n > 0 ? n - 1 : 0));
+    return 15;
+  }
   if (!MemoryAvailableFor(n * (sizeof(long) + sizeof(std::array<double, 3>)))) {
     FrameLog(ProgramFrame(), "GetParameters(): malloc failed for tick_tracenum[]\n");
     return 14;
@@ -115,7 +123,7 @@ long TraceAtCoordinate(const InfoStruct& in, const std::vector<double>& c, doubl
     if (a == b) continue;
     if ((end >= a && end <= b) || (end <= a && end >= b)) {
       const double t0 = double(in.tick_tracenum[i - 1]), t1 = double(in.tick_tracenum[i]);
-      return long(std::trunc(t0 + (end - a) / (b - a) * (t1 - t0)));
+      return CheckedIntCast<long>(t0 + (end - a) / (b - a) * (t1 - t0)).value_or(in.tick_tracenum[i - 1]);
     }
   }
   // All ticks at one coordinate: the first tick.

@@ -207,6 +207,10 @@ int DescribeInput(InfoStruct* InfoPtr) {
       case 4: return 5;
       case 5: ReportText(GetSsHdFileMsg[f.header_status]); return 13;
       case 6: ReportText(ReadSegyReelHdrMsg[f.header_status]); return 19;
+      case 7:
+        ReportText(GetGprFileFactsMsg[facts]);
+        ReportText(f.disagreement.c_str());
+        return 4;
       default: ReportText(GetGprFileFactsMsg[facts]); return 4;
     }
     in.input_format = f.storage_format;

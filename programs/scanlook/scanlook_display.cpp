@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "numconv.h"
 #include "guarded_alloc.h"
 #include "plotkit.h"
 #include "scanlook_info.h"
@@ -33,7 +34,10 @@ VerticalScale ComputeVerticalScale(int samples, int max_y, int time_zero_sample,
   while (d > 1 && samples / (d - 1) <= high) --d;
   vs.samples_per_row = d;
   vs.displayed_rows = (samples / d) * vs.rows_per_sample;
-  vs.time_zero_row = int(std::trunc(double(time_zero_sample) * vs.rows_per_sample / d));
+  // A time-zero point outside the trace's samples marks no row of it: time
+  // zero is then the top row, as for a header without one.
+  const int tz = time_zero_sample >= 0 && time_zero_sample < samples ? time_zero_sample : 0;
+  vs.time_zero_row = CheckedIntCast<int>(double(tz) * vs.rows_per_sample / d).value_or(0);
   vs.time_per_row = vs.displayed_rows > 1 ? time_window / (vs.displayed_rows - 1) : 0.0;
   return vs;
 }

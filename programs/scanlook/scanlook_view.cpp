@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "numconv.h"
 #include "plotkit.h"
 #include "scanlook_dump.h"
 #include "scanlook_ops.h"
@@ -323,9 +325,12 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   plot(x, top, -2);
   plot(x, top - (rows - 1), -1);
   const double step = TimeTickInterval(info.time_window);
-  const int tz = info.scale.time_zero_row;
+  const double tz = info.scale.time_zero_row;
   const double t_first = -tz * dt, t_last = (rows - 1 - tz) * dt;
-  const long k0 = long(std::ceil(t_first / step - 1e-9)), k1 = long(std::floor(t_last / step + 1e-9));
+  const std::optional<long> first_tick = CheckedIntCast<long>(std::ceil(t_first / step - 1e-9));
+  const std::optional<long> last_tick = CheckedIntCast<long>(std::floor(t_last / step + 1e-9));
+  if (!first_tick || !last_tick) return;
+  const long k0 = *first_tick, k1 = *last_tick;
   if (k1 - k0 > 400) return;  // a tick per pixel at most
   double text_left = x - 8;  // the leftmost pixel the annotations reach
   for (long k = k0; k <= k1; ++k) {

@@ -66,6 +66,7 @@ int FliplineMain(int argc, char** argv) {
     case kTuBadSegyFormat: std::printf("\nFLIPLINE - ERROR: Unvalid SEG-Y sample format code.\n"); return 4;
     default:
       std::printf("\nFLIPLINE: ERROR - the traces of %s do not fit in the file.\n", in_name.c_str());
+      PrintTuLayoutDisagreement(in);
       return 6;
   }
   const GprFileFacts& f = in.facts;

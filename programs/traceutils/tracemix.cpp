@@ -199,6 +199,7 @@ int TracemixMain(int argc, char** argv) {
     }
     if (st == kTuBadLayout) {
       std::printf("\nTRACEMIX: ERROR - the traces of %s do not fit in the file.\n", UpperCopy(in->name).c_str());
+      PrintTuLayoutDisagreement(*in);
       return in->path == TuPath::kDzt ? 7 : 6;
     }
   }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "numconv.h"
+
 namespace {
 
 // Records are read in blocks of about this size.
@@ -59,6 +61,7 @@ int LoadTuInput(const std::string& name, int channel, TuInput* in) {
   if (status == 1 || status == 2) return kTuNotRecognised;
   in->path = TuPathOf(f.storage_format);
   if (in->path == TuPath::kOther) return kTuOtherFormat;
+  if (status == 7) return kTuBadLayout;  // the header claims more than the file holds
   if (status != 0) return kTuHeaderFailed;
 
   in->file_size = FileSize(name);
@@ -97,6 +100,10 @@ int LoadTuInput(const std::string& name, int channel, TuInput* in) {
   in->records = in->file_records;
   if (in->path == TuPath::kDt1 && f.hd.num_traces >= 0) in->records = std::min<int64_t>(in->records, f.hd.num_traces);
   return kTuLoaded;
+}
+
+void PrintTuLayoutDisagreement(const TuInput& in) {
+  if (!in.facts.disagreement.empty()) std::printf("%s\n", in.facts.disagreement.c_str());
 }
 
 const char* TuHeaderMessage(const TuInput& in) {
@@ -341,7 +348,10 @@ int BuildTuReel(const TuInput& in, const std::string& out_name, long traces, dou
   // The window the input's card states (the interval kept in the binary
   // header is whole picoseconds: 196 ps x 255 gives 49.98 for a 50 ns card);
   // the interval's window only when no card gives one.
-  stored.window_ns = c.in_time_window > 0.0 ? c.in_time_window : in.facts.time_window_ns;
+  // A card window no int holds cannot be written: the binary header's
+  // window is written instead.
+  const bool card_window = c.in_time_window > 0.0 && CheckedIntCast<int>(c.in_time_window).has_value();
+  stored.window_ns = card_window ? c.in_time_window : in.facts.time_window_ns;
   GprWriteLike w = TuWriteLike(out_name, stored, traces, start_pos, final_pos, step, added);
   // The cards state no gain: the traces are copied as stored.
   w.keep_gain = false;

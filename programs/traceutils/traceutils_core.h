@@ -52,11 +52,15 @@ enum TuLoadStatus : int {
   kTuNotRecognised = 1,  // GetGprFileType failed: facts.type_status
   kTuOtherFormat = 2,    // user-defined or unrecognised storage format
   kTuHeaderFailed = 3,   // the format's header reader failed: facts.header_status
-  kTuBadLayout = 4,      // no sample, no whole record, or a trace larger than the file
+  kTuBadLayout = 4,      // no sample, no whole record, a trace larger than the file, or a DT1 whose HD
+                         // gives other points than its trace headers
   kTuBadSegyFormat = 5,  // a SEG-Y sample-format code other than 1-5
 };
 // Reads what `name` is and lays out its records for channel `channel`.
 int LoadTuInput(const std::string& name, int channel, TuInput* in);
+// The header value that disagrees with the file (kTuBadLayout), as a line
+// of its own; nothing when the layout failed otherwise.
+void PrintTuLayoutDisagreement(const TuInput& in);
 // The library's message for a failed header reader of the input's format.
 const char* TuHeaderMessage(const TuInput& in);
 

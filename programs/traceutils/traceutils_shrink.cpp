@@ -239,8 +239,17 @@ int LoadForShrink(const char* program, const std::string& name, int channel, boo
     case kTuBadSegyFormat: RedLine(FormatText("%s - ERROR: Unvalid SEG-Y sample format code.\n", program)); return 4;
     case kTuBadLayout:
       RedLine(FormatText("%s - ERROR: the traces of %s do not fit in the file.\n", program, name.c_str()));
+      PrintTuLayoutDisagreement(*in);
       return 4;
     default: break;
+  }
+  // Every output scan starts with two mark words (FFFFh, then F1h or E8h
+  // in the high byte): a scan shorter than that has no room for them.
+  if (in->path == TuPath::kDzt && in->samples < 2) {
+    RedLine(FormatText("%s - ERROR: the scans of %s hold %d sample(s), too few for the two mark words; "
+                       "no output written.\n",
+                       program, name.c_str(), in->samples));
+    return 4;
   }
   const GprFileFacts& f = in->facts;
   if (in->path == TuPath::kDzt && f.header_status >= 9)

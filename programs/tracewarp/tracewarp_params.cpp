@@ -441,6 +441,11 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
       Report("%s\n", MsgText(GetGprFileTypeMsg, in.facts.type_status));
       return 5;
     }
+    if (facts_status == 7) {  // the header claims more than the file holds
+      Report("%s\n", MsgText(GetGprFileFactsMsg, facts_status));
+      Report("%s\n", in.facts.disagreement.c_str());
+      return 5;
+    }
     if (in.facts.storage_format == USER_DEFINED) {
       FrameLog(f, "ERROR: Storage format not recognized.  User must define in CMD file.\n");
       return 24;

@@ -57,6 +57,11 @@ int main(int argc, char** argv) {
     if (FrameEscPrompt(f)) return kFrameExitUser;
   }
 
+  // Every input the reader would refuse is refused before the storage is
+  // taken, as the reading step would refuse it.
+  status = MidgCheckData(&info);
+  if (status > 0) return StepFailed(f, info, MsgText(MidgGetDataAsGrid16uMsg, status), 5);
+
   FrameProgress(f, "Allocating storage ...");
   status = MidgAllocGrids(&info);
   FrameEraseProgress(f);

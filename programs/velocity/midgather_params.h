@@ -16,6 +16,9 @@ void MidgDisplayParameters(const MidgInfo* InfoPtr);
 // Storage the run needs, in whole MB as the advice counts it.
 uint64_t MidgNeedMb(const MidgInfo& in);
 
+// The checks of MidgGetDataAsGrid16u made of every input before the
+// storage is taken: its status (2 with the file's message shown and logged).
+int MidgCheckData(MidgInfo* InfoPtr);
 int MidgAllocGrids(MidgInfo* InfoPtr);
 extern const char* const MidgAllocGridsMsg[5];
 int MidgGetDataAsGrid16u(MidgInfo* InfoPtr);

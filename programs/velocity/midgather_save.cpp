@@ -62,6 +62,31 @@ bool TakeGrid(GprGrid<uint16_t>& grid, int64_t cols, int64_t rows) {
 
 }  // namespace
 
+namespace {
+
+// Shows and logs the reader's message for input file `i`.
+void ReportFileFailure(int i, int status) {
+  const char* message = MsgText(GetDztChSubGrid16Msg, status);
+  std::printf("\nfile #%d: %s\n", i, message);
+  FrameLog(ProgramFrame(), "file #%d: %s\n", i, message);
+}
+
+}  // namespace
+
+int MidgCheckData(MidgInfo* InfoPtr) {
+  MidgInfo& in = *InfoPtr;
+  if (in.storage_format != DZT && in.storage_format != MOD_DZT) return 3;
+  for (int i = 0; i < in.num_files; ++i) {
+    const int status =
+        CheckVelocityTraces(in.dat_infilename[size_t(i)], in.channel, in.trace_first, in.num_gathers, in.num_samps);
+    if (status > 0) {
+      ReportFileFailure(i, status);
+      return 2;
+    }
+  }
+  return 0;
+}
+
 int MidgAllocGrids(MidgInfo* InfoPtr) {
   MidgInfo& in = *InfoPtr;
   if (in.dgrid_allocated) return 1;
@@ -96,9 +121,7 @@ int MidgGetDataAsGrid16u(MidgInfo* InfoPtr) {
     int status = ReadVelocityTraces(in.dat_infilename[size_t(i)], in.channel, in.trace_first, in.num_gathers,
                                     in.num_samps, view);
     if (status > 0) {
-      const char* message = MsgText(GetDztChSubGrid16Msg, status);
-      std::printf("\nfile #%d: %s\n", i, message);
-      FrameLog(ProgramFrame(), "file #%d: %s\n", i, message);
+      ReportFileFailure(i, status);
       return 2;
     }
   }

@@ -45,6 +45,17 @@ int GetDataAsGrid16u(int command, SpfitInfo* InfoPtr) {
   }
   if (in.grid_allocated) return 4;
   if (in.num_grids <= 0 || in.num_traces <= 0 || in.num_samps <= 0) return 1;
+  // A file the reader would refuse (not 16-bit, too few traces) is refused
+  // before its storage is taken.
+  if (in.storage_format == DZT || in.storage_format == MOD_DZT) {
+    const int check = CheckVelocityTraces(in.dzt_infilename, in.channel, in.trace_first, in.num_traces, in.num_samps);
+    if (check > 0) {
+      const char* message = MsgText(GetDztChSubGrid16Msg, check);
+      std::printf("\n%s\n", message);
+      FrameLog(ProgramFrame(), "%s\n", message);
+      return 2;
+    }
+  }
   if (!MemoryAvailableFor(SpfitGridBytes(in))) return 1;
   try {
     in.grid.Resize(int64_t(in.num_grids) * in.num_traces, in.num_samps);

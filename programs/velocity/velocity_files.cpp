@@ -178,15 +178,32 @@ constexpr int kGridStatusOfReader[6] = {0, 1, 6, 2, 2, 5};
 
 }  // namespace
 
-int ReadVelocityTraces(const std::string& name, int channel, int64_t first_trace, int64_t num_cols,
-                       int64_t num_rows, const GprGridView& grid) {
-  GprFileFacts facts;
+namespace {
+
+int CheckFacts(const std::string& name, int channel, int64_t first_trace, int64_t num_cols, int64_t num_rows,
+               GprFileFacts& facts) {
   const int rs = GetDztChannelFacts(name.c_str(), channel, &facts);
   if (rs != 0 && DebugMode()) std::printf("ReadOneDztHeader() return %d\n", rs);
   if (!DztHeaderUsable(rs)) return 8;
   if (facts.bits_per_sample != 16) return 7;
   if (num_rows < facts.samples) return 4;
   if (first_trace < 0 || num_cols < 0 || first_trace + num_cols > facts.traces) return 10;
+  return 0;
+}
+
+}  // namespace
+
+int CheckVelocityTraces(const std::string& name, int channel, int64_t first_trace, int64_t num_cols,
+                        int64_t num_rows) {
+  GprFileFacts facts;
+  return CheckFacts(name, channel, first_trace, num_cols, num_rows, facts);
+}
+
+int ReadVelocityTraces(const std::string& name, int channel, int64_t first_trace, int64_t num_cols,
+                       int64_t num_rows, const GprGridView& grid) {
+  GprFileFacts facts;
+  const int checked = CheckFacts(name, channel, first_trace, num_cols, num_rows, facts);
+  if (checked != 0) return checked;
   GprTraceReader reader;
   int status = reader.Open(name.c_str(), facts);
   if (status == 0) {

@@ -35,6 +35,13 @@ int VelocityRecognise(CmdFrame& f, const std::string& name, VelocitySettings* in
 // samples, element type, time window, sample interval and antenna frequency.
 int VelocityReadHeader(CmdFrame& f, const std::string& name, int channel, VelocitySettings* in);
 
+// The checks ReadVelocityTraces makes of the file before it reads: 0, or
+// its status (8 the channel's header, 7 no 16-bit samples, 4 too few rows,
+// 10 traces the channel does not hold).  Callers make them before they
+// take the storage the traces go into.
+int CheckVelocityTraces(const std::string& name, int channel, int64_t first_trace, int64_t num_cols,
+                        int64_t num_rows);
+
 // Traces first_trace.. of `channel` of a DZT file into the first num_cols
 // columns of `grid` (16-bit samples, num_rows of them at least as many as
 // a trace holds), read with the library's trace reader.  Status of

@@ -231,6 +231,10 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
     FrameReport(ProgramFrame(), "%s\n", MsgText(GetGprFileTypeMsg, facts.type_status));
     return 3;
   }
+  if (facts_status == 7) {  // the header claims more than the file holds: no data to get
+    FrameReport(ProgramFrame(), "%s\n%s\n", MsgText(GetGprFileFactsMsg, facts_status), facts.disagreement.c_str());
+    return 15;
+  }
   in.storage_format = facts.storage_format == MOD_DZT ? DZT : facts.storage_format;
   in.file_header_bytes = facts.header_bytes;
   in.trace_header_bytes = facts.trace_header_bytes;

@@ -90,6 +90,31 @@ std::vector<FuzzSeed> TraceutilsSeeds() {
   return seeds;
 }
 
+std::vector<FuzzSeed> TraceutilsMarkSeeds() {
+  std::vector<FuzzSeed> seeds;
+  const int bits[] = {8, 16, 32};
+  for (int b : bits) {
+    DztFixture dzt;
+    dzt.bits = b;
+    dzt.traces = 9;
+    dzt.samples = 16;
+    const std::string bytes = Bytes(MakeDztFile(dzt));
+    seeds.push_back({"thinout_dzt" + std::to_string(b), std::string("\x01\x02", 2) + bytes});
+    seeds.push_back({"tracepack_dzt" + std::to_string(b), std::string("\x00\x03", 2) + bytes});
+  }
+  DztFixture shortest;
+  shortest.samples = 2;
+  shortest.traces = 6;
+  seeds.push_back({"thinout_two_samples", std::string("\x01\x01", 2) + Bytes(MakeDztFile(shortest))});
+  // Scans of one sample: no room for the mark words.
+  DztFixture one;
+  one.samples = 1;
+  one.traces = 16;
+  seeds.push_back({"thinout_one_sample", std::string("\x01\x02", 2) + Bytes(MakeDztFile(one))});
+  seeds.push_back({"tracepack_one_sample", std::string("\x00\x02", 2) + Bytes(MakeDztFile(one))});
+  return seeds;
+}
+
 std::vector<FuzzSeed> MarkfindSeeds() {
   return {{"markfind_two_marks", "\x0b" + MarkedDzt(8)}, {"markfind_stops_at_one", "\x02" + MarkedDzt(8)}};
 }
@@ -177,6 +202,7 @@ std::vector<FuzzSeed> FuzzPathSeedsFor(std::string_view target) {
   if (target == "depthcut_volume") return DepthcutVolumeSeeds();
   if (target == "radscope_axes") return RadscopeAxesSeeds();
   if (target == "traceutils_load") return TraceutilsSeeds();
+  if (target == "traceutils_marks") return TraceutilsMarkSeeds();
   if (target == "markfind_scan") return MarkfindSeeds();
   if (target == "headshow_list") return HeadshowSeeds();
   if (target == "headedit_rewrite") return HeadeditSeeds();

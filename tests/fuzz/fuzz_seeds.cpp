@@ -366,6 +366,27 @@ std::vector<FuzzSeed> ScanlookDt1HdSeeds() {
   return seeds;
 }
 
+// DT1 files of recent units (no second trace number: the HD must describe
+// the file) with HD texts of every line form.
+std::vector<FuzzSeed> Dt1DescribeSeeds() {
+  std::vector<FuzzSeed> seeds = ScanlookDt1HdSeeds();
+  Dt1Fixture recent;
+  recent.traces = 5;
+  recent.samples = 40;
+  recent.aux_trace_num = false;
+  const std::string traces = Bytes(MakeDt1File(recent)) + std::string(kFuzzHdMarker);
+  std::string bare_cr;
+  for (const std::string& line : {std::string("1234"), std::string("2017-04-10"), std::string("NUMBER OF TRACES = 5"),
+                                  std::string("NUMBER OF PTS/TRC = 40"), std::string("TOTAL TIME WINDOW = 80"),
+                                  std::string("SURVEY MODE = Reflection"), std::string("ODOMETER CAL (t/m) = 980.25")})
+    bare_cr += line + " \r\r";
+  seeds.push_back({"dt1hd_bare_cr", traces + bare_cr + "\n"});
+  seeds.push_back({"dt1hd_long_line", traces + MakeHdText(recent) + std::string(79, 'x') + "NUMBER OF PTS/TRC = 17\n"});
+  seeds.push_back({"dt1hd_padded_key", traces + "NUMBER OF TRACES" + std::string(70, ' ') + "= 5\r\n" +
+                                           "NUMBER OF PTS/TRC = 40\r\nTOTAL TIME WINDOW = 80\r\n"});
+  return seeds;
+}
+
 std::vector<FuzzSeed> ScanlookRadSeeds() {
   std::vector<FuzzSeed> seeds;
   RamacFixture plain;
@@ -405,6 +426,7 @@ std::vector<FuzzSeed> ScanlookImageSeeds() {
 std::vector<FuzzSeed> FuzzSeedsFor(std::string_view target) {
   if (target == "scanlook_dzt") return DztSeeds();
   if (target == "scanlook_dt1hd") return ScanlookDt1HdSeeds();
+  if (target == "dt1_describe") return Dt1DescribeSeeds();
   if (target == "scanlook_rad") return ScanlookRadSeeds();
   if (target == "scanlook_segy") return SegySeeds();
   if (target == "scanlook_image") return ScanlookImageSeeds();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <unistd.h>
 
 #include "platform.h"
@@ -96,4 +97,11 @@ std::string FuzzWriteRadarFile(const FuzzParts& parts) {
   }
   FuzzWriteFile("in.HD", parts.hd);
   return FuzzWriteFile("in.DT1", parts.data);
+}
+
+int FuzzRunMain(int (*main_function)(int, char**), std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return main_function(int(args.size()), argv.data());
 }

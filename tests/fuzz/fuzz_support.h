@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Marker between a data file and its HD text in the inputs of targets
 // that read both ("data ==HD== text").
@@ -39,6 +40,9 @@ void FuzzQuietStart();
 // input reading the keys from a file in the work folder; afterwards the
 // empty input and batch mode are back.
 void FuzzWithKeys(std::string_view keys, const std::function<void()>& body);
+
+// Calls a program's main function with `args` (the program's name first).
+int FuzzRunMain(int (*main_function)(int, char**), std::vector<std::string> args);
 
 // Defines the target's entry point.
 #define GPR_FUZZ_TARGET()                                               \

@@ -16,17 +16,6 @@
 #include "tracemix.h"
 #include "tracepack.h"
 
-namespace {
-
-int Run(int (*main_function)(int, char**), std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  return main_function(int(args.size()), argv.data());
-}
-
-}  // namespace
-
 GPR_FUZZ_TARGET() {
   if (size < 4) return;
   const int choice = data[0];
@@ -51,19 +40,19 @@ GPR_FUZZ_TARGET() {
       std::string second = FuzzWriteFile("second" + ext, parts.data);
       if (parts.has_hd) FuzzWriteFile("second.HD", parts.hd);
       if (choice & 0x10)
-        Run(TracemixMain, {"tracemix", in, second, out, "/a", "/b"});
+        FuzzRunMain(TracemixMain, {"tracemix", in, second, out, "/a", "/b"});
       else
-        Run(TracemixMain, {"tracemix", in, second, out, "/b"});
+        FuzzRunMain(TracemixMain, {"tracemix", in, second, out, "/b"});
       break;
     }
     case 1:
-      Run(TracepackMain, {"tracepack", in, out, start, end, count, "/b"});
+      FuzzRunMain(TracepackMain, {"tracepack", in, out, start, end, count, "/b"});
       break;
     case 2:
-      Run(FliplineMain, {"flipline", in, out});
+      FuzzRunMain(FliplineMain, {"flipline", in, out});
       break;
     case 3:
-      Run(ThinoutMain, {"thinout", in, out, start, end, count, "/b"});
+      FuzzRunMain(ThinoutMain, {"thinout", in, out, start, end, count, "/b"});
       break;
   }
   for (const char* name : {"/out.dzt", "/out.sgy", "/out.dat", "/out.DZT", "/out.DT1", "/out.HD", "/out.hd"})

@@ -1,6 +1,7 @@
 // FORMSWAP run end to end: usage, parameter refusals, the summary and the Esc prompt.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "child_process.h"
@@ -130,6 +131,33 @@ TEST(FormswapRunTest, ProgressIsErasedWithItsWidthsOnATerminal) {
         "Getting Information ...\r" + std::string(28, ' ') + "\r",
         "\r" + std::string(64, ' ') + "\rFORMSWAP finished."})
     EXPECT_TRUE(Has(child.output, bytes)) << child.output;
+}
+
+}  // namespace
+
+namespace {
+
+// An older unit's DT1 of 640 bytes whose HD claims 2,147,483,647 points:
+// refused with the value before any storage is taken for its traces, under
+// a limit of 200 MB of address space.
+TEST(FormswapHeaderClaims, MorePointsThanTheFileHoldsAreRefusedBeforeStorageIsTaken) {
+  TempDir dir;
+  Dt1Fixture s;
+  s.traces = 2;
+  s.samples = 96;
+  WriteFileBytes(dir.File("OLD.DT1"), MakeDt1File(s));
+  s.hd_lines = {"1234", "Line 3", "13/12/2026", "NUMBER OF TRACES   = 2", "NUMBER OF PTS/TRC  = 2147483647",
+                "TOTAL TIME WINDOW  = 60", "SURVEY MODE        = Reflection"};
+  WriteFileText(dir.File("OLD.HD"), MakeHdText(s));
+  WriteFileText(dir.File("job.cmd"),
+                "batch = \"TRUE\"\nnum_input_files = 1\ninput_filelist[] = OLD.DT1\noutput_filelist[] = OUT.SGY\n");
+  const ChildResult r = RunChild("/bin/sh", {"-c", "ulimit -v 204800; exec " + std::string(GPR_BIN_DIR) + "/formswap job.cmd"},
+                                 InputKind::kDevNull, "", {}, 60, dir.path);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_GT(r.status, 0) << r.out;
+  EXPECT_LT(r.status, 128) << r.out << r.err;
+  EXPECT_NE(r.out.find("NUMBER OF PTS/TRC = 2147483647 in OLD.HD"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("OUT.SGY")));
 }
 
 }  // namespace

@@ -195,3 +195,40 @@ TEST(Probefile, ColoursOnlyOnAColourTerminalAndResetsToTheTerminalsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// PROBEFILE reports no layout a file cannot hold: an older unit's DT1 of 640
+// bytes whose HD claims 2,147,483,647 points, or twice the points its trace
+// headers give, is refused with the value that disagrees.
+struct ClaimRun {
+  const char* name;
+  const char* points;
+  const char* named;
+};
+void PrintTo(const ClaimRun& c, std::ostream* os) { *os << c.name; }
+
+class ProbefileHeaderClaims : public testing::TestWithParam<ClaimRun> {};
+
+TEST_P(ProbefileHeaderClaims, AreRefusedNamingTheValue) {
+  TempDir d;
+  Dt1Fixture s;
+  s.traces = 2;
+  s.samples = 96;
+  WriteFileBytes(d.File("OLD.DT1"), MakeDt1File(s));
+  s.hd_lines = {"1234", "Line 3", "13/12/2026", "NUMBER OF TRACES   = 2",
+                std::string("NUMBER OF PTS/TRC  = ") + GetParam().points, "TOTAL TIME WINDOW  = 60"};
+  WriteFileText(d.File("OLD.HD"), MakeHdText(s));
+  RunResult r = RunProgram("probefile", {"OLD.DT1"}, d.path);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find(GetParam().named), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Samples per trace:"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hd, ProbefileHeaderClaims,
+    testing::Values(ClaimRun{"TwoBillionPoints", "2147483647", "NUMBER OF PTS/TRC = 2147483647 in OLD.HD"},
+                    ClaimRun{"TwiceThePoints", "192", "but the first trace header of OLD.DT1 gives 96 points."}),
+    [](const testing::TestParamInfo<ClaimRun>& i) { return std::string(i.param.name); });
+
+}  // namespace

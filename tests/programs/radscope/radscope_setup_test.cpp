@@ -455,6 +455,27 @@ TEST(RadscopeModeTest, RubberSheetFromDt1Positions) {
   EXPECT_DOUBLE_EQ(in.Hvals[2], 4.0);
 }
 
+// A SEG-Y card step that carries the positions of the traces beyond the
+// range of doubles gives no position to draw at: refused, never converted.
+TEST(RadscopeModeTest, RubberSheetRefusesPositionsBeyondTheNumbers) {
+  ScopeFolder folder;
+  RunResult made = RunProgram("surveygen", {"--format=segy", "--traces=11", "--samples=64", "--window=50", "line.sgy"},
+                              folder.dir.path);
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::vector<uint8_t> bytes = ReadFileBytes(folder.dir.File("line.sgy"));
+  const std::string text(bytes.begin(), bytes.begin() + 3200);
+  const size_t key = text.find("STEP SIZE USED");
+  ASSERT_NE(key, std::string::npos);
+  const size_t eq = text.find('=', key);
+  ASSERT_NE(eq, std::string::npos);
+  const std::string value = " 1e308     ";
+  std::copy(value.begin(), value.end(), bytes.begin() + long(eq + 1));
+  WriteFileBytes(folder.dir.File("line.sgy"), bytes);
+  folder.Cmd("view.cmd", folder.DataLine("line.sgy") + "max_data_val = 100\nmin_data_val = -100\ncoord_mode = 4\n");
+  InfoStruct in;
+  EXPECT_EQ(folder.Params(in, "view.cmd"), 15);
+}
+
 // Tick marks from MRK and XYZ files for a DZT line.
 struct TickFileCase {
   const char* name;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -152,7 +153,12 @@ INSTANTIATE_TEST_SUITE_P(Scales, ScanlookScaleTable,
                                          ScaleCase{276, 767, 0, 1, 1, 276, 0},
                                          ScaleCase{275, 767, 1, 2, 1, 550, 2},
                                          ScaleCase{10, 767, 1, 28, 1, 280, 28},
-                                         ScaleCase{65535, 767, 0, 1, 118, 555, 0}));
+                                         ScaleCase{65535, 767, 0, 1, 118, 555, 0},
+                                         // A time-zero point outside the trace (a header's
+                                         // -1e308 held at INT_MIN) puts time zero on the top row.
+                                         ScaleCase{64, 767, INT_MIN, 5, 1, 320, 0},
+                                         ScaleCase{64, 767, INT_MAX, 5, 1, 320, 0},
+                                         ScaleCase{64, 767, 64, 5, 1, 320, 0}));
 
 // ---------------------------------------------------------------- data area
 struct AreaCase {

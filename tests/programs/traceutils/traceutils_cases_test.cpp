@@ -237,32 +237,62 @@ struct WindowRun {
 };
 void PrintTo(const WindowRun& c, std::ostream* os) { *os << c.program; }
 class SegyWindowCard : public ::testing::TestWithParam<WindowRun> {};
-TEST_P(SegyWindowCard, IsTheInputCardsWindow) {
-  TempDir d;
+// A surveyed SEG-Y line of 256 samples over 50 ns as IN.SGY.
+void WriteSurveySegy(const TempDir& d) {
   RunResult made = RunProgram("surveygen", {"--format=segy", "--traces=40", "--samples=256", "--window=50", "IN.SGY"},
                               d.path);
   ASSERT_EQ(made.status, 0) << made.err;
+}
+
+// The window the text cards of OUT.SGY state, after the program's run.
+double OutputCardWindow(const TempDir& d, const WindowRun& run) {
+  RunResult r = RunProgram(run.program, run.args, d.path);
+  EXPECT_EQ(r.status, 0) << r.out;
+  GprFileFacts out;
+  EXPECT_EQ(GetGprFileFacts(d.File("OUT.SGY").c_str(), 0, nullptr, &out), 0);
+  if (!out.reel) return -1.0;
+  GprFileInfo cards;
+  InitGprFileInfo(&cards);
+  ExtractSsInfoFromSegy(&cards, out.reel.get());
+  return cards.in_time_window;
+}
+
+TEST_P(SegyWindowCard, IsTheInputCardsWindow) {
+  TempDir d;
+  WriteSurveySegy(d);
   WriteFileBytes(d.File("IN2.SGY"), ReadFileBytes(d.File("IN.SGY")));
   GprFileFacts in;
   ASSERT_EQ(GetGprFileFacts(d.File("IN.SGY").c_str(), 0, nullptr, &in), 0);
   ASSERT_LT(in.time_window_ns, 50.0);  // the stored interval falls short of the card
-  RunResult r = RunProgram(GetParam().program, GetParam().args, d.path);
-  ASSERT_EQ(r.status, 0) << r.out;
-  GprFileFacts out;
-  ASSERT_EQ(GetGprFileFacts(d.File("OUT.SGY").c_str(), 0, nullptr, &out), 0);
-  ASSERT_TRUE(out.reel);
-  GprFileInfo cards;
-  InitGprFileInfo(&cards);
-  ExtractSsInfoFromSegy(&cards, out.reel.get());
-  EXPECT_EQ(cards.in_time_window, 50.0);
+  EXPECT_EQ(OutputCardWindow(d, GetParam()), 50.0);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Traceutils, SegyWindowCard,
-    ::testing::Values(WindowRun{"tracemix", {"IN.SGY", "IN2.SGY", "OUT.SGY", "/a"}},
-                      WindowRun{"tracepack", {"IN.SGY", "OUT.SGY", "-1", "-1", "4", "/b"}},
-                      WindowRun{"flipline", {"IN.SGY", "OUT.SGY"}},
-                      WindowRun{"thinout", {"IN.SGY", "OUT.SGY", "-1", "-1", "2", "/b"}}),
-    [](const ::testing::TestParamInfo<WindowRun>& i) { return std::string(i.param.program); });
+const WindowRun kWindowRuns[] = {WindowRun{"tracemix", {"IN.SGY", "IN2.SGY", "OUT.SGY", "/a"}},
+                                 WindowRun{"tracepack", {"IN.SGY", "OUT.SGY", "-1", "-1", "4", "/b"}},
+                                 WindowRun{"flipline", {"IN.SGY", "OUT.SGY"}},
+                                 WindowRun{"thinout", {"IN.SGY", "OUT.SGY", "-1", "-1", "2", "/b"}}};
+INSTANTIATE_TEST_SUITE_P(Traceutils, SegyWindowCard, ::testing::ValuesIn(kWindowRuns),
+                         [](const ::testing::TestParamInfo<WindowRun>& i) { return std::string(i.param.program); });
+
+// A card window no int holds (3,000,000,000 ns) states no window: the
+// output's card takes the binary header's, in whole nanoseconds.
+class SegyWindowCardBeyondAnInt : public ::testing::TestWithParam<WindowRun> {};
+TEST_P(SegyWindowCardBeyondAnInt, GivesWayToTheBinaryHeadersWindow) {
+  TempDir d;
+  WriteSurveySegy(d);
+  std::vector<uint8_t> bytes = ReadFileBytes(d.File("IN.SGY"));
+  const std::string text(bytes.begin(), bytes.begin() + 3200);
+  const size_t key = text.find("TOTAL TIME WINDOW");
+  ASSERT_NE(key, std::string::npos);
+  const size_t eq = text.find('=', key);
+  ASSERT_NE(eq, std::string::npos);
+  const std::string value = " 3000000000";
+  std::copy(value.begin(), value.end(), bytes.begin() + long(eq + 1));
+  WriteFileBytes(d.File("IN.SGY"), bytes);
+  WriteFileBytes(d.File("IN2.SGY"), bytes);
+  EXPECT_EQ(OutputCardWindow(d, GetParam()), 49.0);  // 255 intervals of 196 ps
+}
+INSTANTIATE_TEST_SUITE_P(Traceutils, SegyWindowCardBeyondAnInt, ::testing::ValuesIn(kWindowRuns),
+                         [](const ::testing::TestParamInfo<WindowRun>& i) { return std::string(i.param.program); });
 
 TEST(Traceutils, TracemixOfSegyFilesOfEitherByteOrderWritesLittleEndianDifferences) {
   TempDir d;
@@ -578,5 +608,73 @@ TEST(Traceutils, UsageScreensKeepTheirFrame) {
     EXPECT_EQ(r.out.substr(end_of_version), c.closing) << r.out;
   }
 }
+
+}  // namespace
+
+namespace {
+
+// Every scan the shrinking utilities write starts with the two mark words: a
+// DZT whose scans are one sample long has no room for them and is refused
+// before anything is written.
+struct ShortScanRun {
+  const char* program;
+  std::vector<std::string> args;
+};
+void PrintTo(const ShortScanRun& r, std::ostream* os) { *os << r.program; }
+
+class ScanShorterThanItsMarkWords : public testing::TestWithParam<ShortScanRun> {};
+
+TEST_P(ScanShorterThanItsMarkWords, IsRefusedWithAMessage) {
+  TempDir d;
+  DztFixture s;
+  s.bits = 16, s.samples = 1, s.traces = 16;  // 1,056 bytes
+  WriteFileBytes(d.File("in.dzt"), MakeDztFile(s));
+  ASSERT_EQ(ReadFileBytes(d.File("in.dzt")).size(), 1056u);
+  const FolderFiles before = ReadFolderFiles(d.path);
+  const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/" + GetParam().program, GetParam().args,
+                                 InputKind::kDevNull, "", {}, 20, d.path);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 4) << r.out << r.err;
+  EXPECT_NE(r.out.find("the scans of in.dzt hold 1 sample(s), too few for the two mark words; no output written."),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(d.path)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Traceutils, ScanShorterThanItsMarkWords,
+                         testing::Values(ShortScanRun{"thinout", {"in.dzt", "out.dzt", "-1", "-1", "2", "/b"}},
+                                         ShortScanRun{"tracepack", {"in.dzt", "out.dzt", "-1", "-1", "2", "/b"}}),
+                         [](const testing::TestParamInfo<ShortScanRun>& i) { return std::string(i.param.program); });
+
+}  // namespace
+
+namespace {
+
+// An older unit's DT1 (word 6 repeats the trace number) whose HD claims
+// twice the points its trace headers give: every utility refuses it,
+// naming the value, instead of writing traces out of step.
+class HdClaimingTwiceThePoints : public testing::TestWithParam<Program> {};
+
+TEST_P(HdClaimingTwiceThePoints, IsRefusedNamingTheValue) {
+  TempDir d;
+  Dt1Fixture s;
+  s.traces = 8;
+  s.samples = 96;
+  for (const char* name : {"line.dt1", "b.dt1"}) WriteFileBytes(d.File(name), MakeDt1File(s));
+  s.hd_lines = {"1234", "Line 3", "13/12/2026", "NUMBER OF TRACES   = 8", "NUMBER OF PTS/TRC  = 192",
+                "TOTAL TIME WINDOW  = 60", "SURVEY MODE        = Reflection"};
+  for (const char* name : {"line.hd", "b.hd"}) WriteFileText(d.File(name), MakeHdText(s));
+  const FolderFiles before = ReadFolderFiles(d.path);
+  const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/" + GetParam().name, GetParam().args("line.dt1", "out.dt1"),
+                                 InputKind::kDevNull, "", {}, 20, d.path);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("NUMBER OF PTS/TRC = 192 in"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("gives 96 points"), std::string::npos) << r.out;
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(d.path)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Traceutils, HdClaimingTwiceThePoints, ::testing::ValuesIn(kPrograms),
+                         [](const testing::TestParamInfo<Program>& i) { return std::string(i.param.name); });
 
 }  // namespace

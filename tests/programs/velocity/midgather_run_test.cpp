@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "velocity_test_util.h"
 
@@ -211,6 +212,32 @@ TEST(MidgatherRunTest, GathersBeyondMemoryEndWithTheAdvice) {
   EXPECT_TRUE(Contains(r.out, "MidgAllocGrids() ERROR: Unable to allocate storage for dgrid[][][]."));
   EXPECT_TRUE(Contains(r.out, "Size of required storage (3 MB) exceeds available memory (1 MB).")) << r.out;
   EXPECT_LT(FileSize(lines.dir.File("stack.DZT")), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Large 32-bit inputs (three sparse files of 600 MB) are refused as not 16-bit
+// before any storage is taken for their traces: with 100 MB of memory the
+// run names the file and what is wrong with it, not that memory is short.
+TEST(MidgatherSampleSize, IsCheckedBeforeTheTracesAreTaken) {
+  Lines lines(3);
+  for (int i = 0; i < 3; ++i) {
+    DztFixture d;
+    d.bits = 32;
+    d.samples = 64;
+    d.range_ns = 20.0f;
+    WriteFileBytes(lines.dir.File(Lines::Name(i)), MakeDztFile(d));
+    std::filesystem::resize_file(lines.dir.File(Lines::Name(i)), uint64_t(600) << 20);
+  }
+  WriteFileText(lines.dir.File("job.cmd"), "num_input_files = 3\ninput_filelist[] = " + Lines::Name(0) + " " +
+                                               Lines::Name(1) + " " + Lines::Name(2) + "\n" + kSettings);
+  RunResult r = RunProgram("midgather", {"job.cmd"}, lines.dir.path, "", {"GPR_MEMORY_MB=100"});
+  EXPECT_EQ(r.status, 5) << r.out;
+  EXPECT_TRUE(Contains(r.out, "file #0: GetDztChSubGrid16() Error: Data do not consist of 16-bit samples.")) << r.out;
+  EXPECT_FALSE(Contains(r.out, "exceeds available memory")) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(lines.dir.File("stack.DZT")));
 }
 
 }  // namespace

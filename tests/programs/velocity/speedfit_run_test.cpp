@@ -376,3 +376,23 @@ TEST(SpeedfitRunTest, RunStoppedInTheReportLeavesNeitherOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large 32-bit DZT (a sparse file of 600 MB) is refused as not 16-bit
+// before any storage is taken for its traces: with 100 MB of memory the
+// run says what is wrong with the file, not that memory is short.
+TEST(SpeedfitSampleSize, IsCheckedBeforeTheTracesAreTaken) {
+  TempDir dir;
+  WriteVelocityDzt(dir.File("big.dzt"), [](DztFixture& d) { d.bits = 32; });
+  std::filesystem::resize_file(dir.File("big.dzt"), uint64_t(600) << 20);
+  WriteFileText(dir.File("job.cmd"), "dzt_infilename = \"big.dzt\"\ndzt_outfilename = \"out\"\npos_step = 0.05\n"
+                                     "vel_start = 0.08\nvel_step = 0.02\nvel_num = 3\nbatch = \"TRUE\"\n");
+  RunResult r = RunProgram("speedfit", {"job.cmd"}, dir.path, "", {"GPR_MEMORY_MB=100"});
+  EXPECT_EQ(r.status, 4) << r.out;
+  EXPECT_TRUE(Contains(r.out, "GetDztChSubGrid16() Error: Data do not consist of 16-bit samples.")) << r.out;
+  EXPECT_FALSE(Contains(r.out, "exceeds memory")) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.DZT")));
+}
+
+}  // namespace
