@@ -33,13 +33,22 @@ void ReadCmdFileList(CmdReader& reader, CmdFileLists& lists, const std::string& 
   std::vector<std::string>& list = input ? lists.dat_infilename : lists.dat_outfilename;
   bool& complete = input ? lists.input_list_complete : lists.output_list_complete;
   std::vector<std::string> items;
-  bool full = ReadCmdList(reader, value, lists.num_input_files, items);
+  const int count = lists.num_input_files;
+  const int list_line = reader.line_number;
+  int listed = 0;
+  bool full = ReadCmdList(reader, value, count, items, &listed);
   if (DebugMode())
     for (size_t i = 0; i < items.size(); ++i) std::printf("file_found=%d =%s\n", int(i + 1), items[i].c_str());
-  if (!full) {
+  // A count that disagrees with the list would drop names or read past it.
+  if (listed != count && reader.frame != nullptr)
+    FrameRefuseSetting(*reader.frame, reader.name, list_line,
+                       FormatText("num_input_files = %d, but %s names %d file%s", count,
+                                  input ? "input_filelist[]" : "output_filelist[]", listed, listed == 1 ? "" : "s"));
+  if (!full || listed != count) {
     list.clear();
     complete = false;
     lists.num_input_files = 0;
+    if (full) return;
     if (DebugMode()) std::printf("\nfile_found < num_input_files\n");
     if (reader.frame != nullptr) FrameLog(*reader.frame, "GetCmdFileArgs(): files found < num_input_files\n");
     return;
@@ -48,6 +57,20 @@ void ReadCmdFileList(CmdReader& reader, CmdFileLists& lists, const std::string& 
   complete = true;
   if (DebugMode())
     for (size_t i = 0; i < list.size(); ++i) std::printf("File %3d: %s\n", int(i), list[i].c_str());
+}
+
+void SetCmdFileName(const CmdReader& reader, std::string_view value, std::string& setting, size_t max_len,
+                    const char* keyword, bool trace) {
+  std::string name;
+  if (ParseCmdString(value, name, false)) {
+    if (name.size() <= max_len)
+      setting = std::move(name);
+    else if (reader.frame != nullptr)
+      FrameRefuseSetting(*reader.frame, reader.name, reader.line_number,
+                         FormatText("%s is %zu characters long; names of at most %zu are taken", keyword,
+                                    name.size(), max_len));
+  }
+  if (trace) CmdTraceText(reader.program, keyword, setting);
 }
 
 bool CmdFileListComplete(const CmdFileLists& lists, bool input) {

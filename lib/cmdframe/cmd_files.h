@@ -30,9 +30,16 @@ struct CmdFileLists {
 // taken; a smaller one leaves the count as it was.
 void ReadCmdInputCount(CmdReader& reader, CmdFileLists& lists, const std::string& value);
 // input_filelist[] / output_filelist[]: num_input_files names over one or
-// more lines.  Read before a count, the list is ignored; a short list
-// empties the list and sets the count back to 0 (and says so in the log).
+// more lines.  Read before a count, the list is ignored; a list of another
+// length than the count empties the list, sets the count back to 0 (and
+// says so in the log) and is a refused setting naming both numbers.
 void ReadCmdFileList(CmdReader& reader, CmdFileLists& lists, const std::string& value, bool input);
+// A quoted file name of at most `max_len` characters.  A longer name is
+// never cut (a cut name is another file, perhaps in another folder): the
+// setting keeps its value and the name is a refused setting.  The setting
+// is traced under `keyword` in debug mode when `trace` is on.
+void SetCmdFileName(const CmdReader& reader, std::string_view value, std::string& setting, size_t max_len,
+                    const char* keyword, bool trace = true);
 // A list is whole when it was read in full with the count in force at the end.
 bool CmdFileListComplete(const CmdFileLists& lists, bool input);
 

@@ -90,10 +90,16 @@ void FrameEraseProgress(CmdFrame& f, int blanks) {
   f.progress_width = 0;
 }
 
+void FrameRefuseSetting(CmdFrame& f, const std::string& file, int line, const std::string& text) {
+  if (f.refused_setting.empty()) f.refused_setting = "ERROR: " + file + " line " + std::to_string(line) + ": " + text;
+}
+
 int FrameParameterFailure(CmdFrame& f, const char* message) {
-  PrintErrorText(message);
+  if (FrameSettingRefused(f)) PrintErrorText(f.refused_setting.c_str());
+  if (message != nullptr) PrintErrorText(message);
   if (f.log.IsOpen()) {
-    FrameLog(f, "%s\n", message);
+    if (FrameSettingRefused(f)) FrameLog(f, "%s\n", f.refused_setting.c_str());
+    if (message != nullptr) FrameLog(f, "%s\n", message);
     if (f.program->error_log_line) FrameLog(f, "%s", f.program->error_log_line);
     f.log.Close();
     if (f.program->closing_after_parameter_failure) {

@@ -85,6 +85,10 @@ struct CmdFrame {
   DosTextFile log;          // open for appending from start to exit, or closed
   std::string log_name;     // the log name tried last
   size_t progress_width = 0;  // length of the progress text on screen
+  // The first setting the command file gave that makes the run a parameter
+  // error by itself (a name too long, a file count that disagrees with its
+  // list), as a whole line naming file, line and values; empty when none.
+  std::string refused_setting;
 };
 
 // The frame of this run.
@@ -102,6 +106,11 @@ void FrameLogCommandFile(CmdFrame& f, int argc, char** argv);
 // No key is read anywhere once batch mode is on, debug waits included.
 void FrameSetDebug(int on);
 void FrameSetBatch(int on);
+// Records a refused setting (the first one is kept): "ERROR: <file> line
+// <n>: <text>".  The program's parameter step then fails.
+void FrameRefuseSetting(CmdFrame& f, const std::string& file, int line, const std::string& text);
+// True when a setting was refused.
+inline bool FrameSettingRefused(const CmdFrame& f) { return !f.refused_setting.empty(); }
 // Writes to the log when it is open.
 void FrameLog(CmdFrame& f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Prints on screen and writes the same text to the log.
@@ -116,9 +125,10 @@ void FrameWarning(CmdFrame& f, const std::string& line);
 void FrameProgress(CmdFrame& f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void FrameEraseProgress(CmdFrame& f, int blanks = 0);
 
-// The parameter step failed: prints and logs the message, logs the error
-// line, closes the log, prints the closing text (unless the program ends
-// without one) and returns the exit status 1.
+// The parameter step failed: prints and logs the refused setting (if any)
+// and the message (if not null), logs the error line, closes the log, prints
+// the closing text (unless the program ends without one) and returns the
+// exit status 1.
 int FrameParameterFailure(CmdFrame& f, const char* message);
 // Logs the batch and debug mode lines.
 void FrameLogModes(CmdFrame& f);

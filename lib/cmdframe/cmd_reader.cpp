@@ -370,25 +370,32 @@ void CmdTraceText(const CmdProgram* program, const char* keyword, const std::str
 }
 
 bool ReadCmdList(CmdReader& reader, std::string_view first, int count,
-                 std::vector<std::string>& items) {
+                 std::vector<std::string>& items, int* listed) {
   items.clear();
+  if (listed != nullptr) *listed = 0;
   if (count <= 0) return false;
+  int beyond = 0;
   auto take = [&](std::string_view text) {
     for (auto& item : SplitCmdItems(text)) {
-      if (int(items.size()) >= count) break;
-      items.push_back(std::move(item));
+      if (int(items.size()) < count)
+        items.push_back(std::move(item));
+      else if (beyond < INT_MAX - count)
+        ++beyond;
     }
   };
   std::string first_text(first);
   take(TrimStr(first_text));
   std::string line;
-  while (int(items.size()) < count && reader.NextLine(line)) {
+  while ((listed != nullptr || int(items.size()) < count) && reader.NextLine(line)) {
     if (line.find('=') != std::string::npos) {
       reader.UnreadLine(std::move(line));
       break;
     }
-    take(TrimStr(line));
+    // Past the count, a note on a line of its own holds no items.
+    if (int(items.size()) >= count && TrimStr(line).starts_with(';')) continue;
+    take(line);
   }
+  if (listed != nullptr) *listed = int(items.size()) + beyond;
   return int(items.size()) == count;
 }
 

@@ -155,9 +155,12 @@ const char* CmdFileRefusal(const std::string& name);
 // count on a line are ignored; a line holding "=" ends the list and is kept
 // for the next setting; the end of the file ends it too.  Returns true when
 // `count` items were read.  Storage grows with the items actually found, so
-// a huge count in the file takes no memory by itself.
+// a huge count in the file takes no memory by itself.  With `listed`, the
+// list is read to its end (the items beyond the count are counted, not
+// kept; once the count is reached a line starting with ';' is a note) and
+// `listed` receives the number of items it holds.
 bool ReadCmdList(CmdReader& reader, std::string_view first, int count,
-                 std::vector<std::string>& items);
+                 std::vector<std::string>& items, int* listed = nullptr);
 
 // A keyword of a program's table, its handler and the kind of value it reads.
 template <class Record>

@@ -70,6 +70,9 @@ void OnInterrupt(int) {
 void InstallSignalHandlers() {
   if (g_handlers_installed) return;
   g_handlers_installed = true;
+  // A file-size limit (ulimit -f) then fails the write like a full disk,
+  // and the output's temporary is removed as after any failed write.
+  signal(SIGXFSZ, SIG_IGN);
   for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
     struct sigaction old{};
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;

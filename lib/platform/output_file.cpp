@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,10 +15,15 @@ namespace {
 
 // The temporaries that exist now.  The signal handler reads this list, so
 // it holds plain pointers in lock-free slots: a slot is filled only after
-// its file exists and emptied before the name's storage goes away.
-constexpr int kTempSlots = 64;
-std::atomic<const char*> g_temps[kTempSlots];
+// its file exists and emptied before the name's storage goes away.  A set
+// of outputs may hold many temporaries at once (a slice per file), so the
+// slots come in blocks made as they are needed and kept to the end.
+constexpr int kTempBlockSlots = 256;
+constexpr int kTempBlocks = 1024;
+using TempSlot = std::atomic<const char*>;
+std::atomic<TempSlot*> g_temp_blocks[kTempBlocks];
 static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler needs lock-free slots");
+static_assert(std::atomic<TempSlot*>::is_always_lock_free, "the signal handler needs lock-free slots");
 
 // Holds back the signals whose handler walks the list while a temporary is
 // created and listed, or renamed or removed and taken off it.
@@ -35,15 +41,24 @@ struct SignalsHeld {
 };
 
 int ListTemp(const char* path) {
-  for (int i = 0; i < kTempSlots; ++i) {
-    const char* expected = nullptr;
-    if (g_temps[i].compare_exchange_strong(expected, path)) return i;
+  for (int b = 0; b < kTempBlocks; ++b) {
+    TempSlot* block = g_temp_blocks[b].load();
+    if (block == nullptr) {
+      block = new (std::nothrow) TempSlot[kTempBlockSlots]();
+      if (block == nullptr) return -1;
+      g_temp_blocks[b].store(block);
+    }
+    for (int i = 0; i < kTempBlockSlots; ++i) {
+      const char* expected = nullptr;
+      if (block[i].compare_exchange_strong(expected, path)) return b * kTempBlockSlots + i;
+    }
   }
   return -1;
 }
 
 void UnlistTemp(int slot) {
-  if (slot >= 0 && slot < kTempSlots) g_temps[slot].store(nullptr);
+  if (slot < 0 || slot >= kTempBlocks * kTempBlockSlots) return;
+  if (TempSlot* block = g_temp_blocks[slot / kTempBlockSlots].load()) block[slot % kTempBlockSlots].store(nullptr);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -76,9 +91,11 @@ bool FollowLinks(std::string& path) {
 }  // namespace
 
 void RemoveUncommittedOutputs() {
-  for (auto& slot : g_temps) {
-    const char* path = slot.load();
-    if (path != nullptr) unlink(path);
+  for (auto& b : g_temp_blocks) {
+    TempSlot* block = b.load();
+    if (block == nullptr) break;
+    for (int i = 0; i < kTempBlockSlots; ++i)
+      if (const char* path = block[i].load()) unlink(path);
   }
 }
 
@@ -111,8 +128,14 @@ bool OutputFile::Open(std::string_view name, size_t buffer_bytes) {
       return false;
     }
     if (!S_ISREG(st.st_mode)) {
-      // A device or a pipe cannot be replaced: it is written as it is.
-      fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      // A FIFO or a device is refused by what it is (opening a FIFO waits
+      // for a reader), except a printer device, which is written as it is.
+      if (!device_allowed) {
+        errno = EINVAL;
+        return false;
+      }
+      fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+      if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
       if (fd < 0) return false;
       direct = true;
     } else if (access(path.c_str(), W_OK) != 0) {
@@ -194,6 +217,124 @@ bool OutputFile::Commit() {
   }
   if (!ok) Discard();
   return ok;
+}
+
+namespace {
+
+// Closes an output's stream; true when every byte written reached the file.
+bool CloseOutputStream(OutputFile& out) {
+  bool ok = !out.write_failed;
+  if (std::fflush(out.file.get()) != 0 || std::ferror(out.file.get())) ok = false;
+  if (!out.file.Close()) ok = false;
+  out.buffer = {};
+  return ok;
+}
+
+// An older file of a target's name, kept aside while a set is committed.
+struct KeptAside {
+  std::string name;     // where it is kept (empty: there was no older file)
+  bool linked = false;  // a second link: the target still holds it too
+};
+
+// Keeps the older file at `target` aside under a new name: as a second link
+// where the file system has them (the target stays in place), else moved.
+bool KeepAside(const std::string& target, KeptAside& kept) {
+  struct stat st{};
+  if (lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISREG(st.st_mode)) {
+    // Something else took the name since the output was opened: it is not
+    // replaced.
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
+  }
+  for (int n = 0; n < 1000; ++n) {
+    std::string candidate = target + (n == 0 ? std::string(".old~") : ".old" + std::to_string(n) + "~");
+    if (link(target.c_str(), candidate.c_str()) == 0) {
+      kept = {candidate, true};
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    struct stat taken{};
+    if (lstat(candidate.c_str(), &taken) == 0) continue;
+    if (std::rename(target.c_str(), candidate.c_str()) != 0) return false;
+    kept = {candidate, false};
+    return true;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+// Puts an older file back at its target's name (the new file, if any, goes).
+void PutBack(const std::string& target, const KeptAside& kept, bool placed) {
+  if (kept.name.empty()) {
+    if (placed) unlink(target.c_str());
+  } else if (placed || !kept.linked) {
+    std::rename(kept.name.c_str(), target.c_str());
+  } else {
+    unlink(kept.name.c_str());
+  }
+}
+
+}  // namespace
+
+bool OutputFile::Finish() {
+  if (!IsOpen()) {
+    const bool finished = !temp_name.empty();
+    if (!finished) Discard();
+    return finished;
+  }
+  if (!CloseOutputStream(*this)) {
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+bool CommitOutputs(std::span<OutputFile* const> outputs) {
+  std::vector<OutputFile*> set;
+  for (OutputFile* out : outputs)
+    if (out != nullptr && (out->IsOpen() || !out->temp_name.empty())) set.push_back(out);
+  bool ok = true;
+  for (OutputFile* out : set)
+    if (out->IsOpen() && !CloseOutputStream(*out)) ok = false;
+  if (!ok) {
+    for (OutputFile* out : set) out->Discard();
+    return false;
+  }
+  SignalsHeld held;
+  std::vector<KeptAside> kept(set.size());
+  size_t placed = 0;
+  for (size_t i = 0; ok && i < set.size(); ++i) {
+    OutputFile& out = *set[i];
+    if (out.direct) continue;
+    ok = KeepAside(out.target, kept[i]);
+    if (ok) {
+      ok = std::rename(out.temp_name.c_str(), out.target.c_str()) == 0;
+      if (!ok) PutBack(out.target, kept[i], false);
+    }
+    if (ok) placed = i + 1;
+  }
+  for (size_t i = 0; i < set.size(); ++i) {
+    OutputFile& out = *set[i];
+    if (out.direct) {
+      out.direct = false;
+      continue;
+    }
+    if (!ok && i < placed) PutBack(out.target, kept[i], true);
+    if (ok && !kept[i].name.empty()) unlink(kept[i].name.c_str());
+    if (ok || i < placed) {
+      UnlistTemp(out.slot);
+      out.slot = -1;
+      out.temp_name.clear();
+    } else {
+      out.Discard();
+    }
+  }
+  return ok;
+}
+
+bool CommitOutputs(std::initializer_list<OutputFile*> outputs) {
+  return CommitOutputs(std::span<OutputFile* const>(outputs.begin(), outputs.size()));
 }
 
 void OutputFile::Discard() {

@@ -155,6 +155,14 @@ FILE* OpenFile(std::string_view name, const char* mode) {
     errno = ENOENT;
     return nullptr;
   }
+  // Opening a FIFO waits for a writer that may never come and a device may
+  // never end, so a name that is there but is not a regular file is refused
+  // by what it is, before anything opens it.
+  struct stat st{};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return nullptr;
+  }
   return std::fopen(path.c_str(), mode);
 }
 
@@ -233,6 +241,10 @@ std::string FileIdentity(std::string_view name, PathLookupCache* cache) {
 
 SameFileKeys SameFileKeysOf(std::string_view name, PathLookupCache* cache) {
   return {FileIdentity(name, cache), FileIdentity(UpperCopy(name), cache)};
+}
+
+bool SameFileKeysMatch(const SameFileKeys& a, const SameFileKeys& b) {
+  return (!a.exact.empty() && a.exact == b.exact) || (!a.upper.empty() && a.upper == b.upper);
 }
 
 bool SameFileIgnoringCase(std::string_view a, std::string_view b) {

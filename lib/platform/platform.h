@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -186,7 +188,8 @@ void SetKeyBridge(const KeyBridge* bridge);
 // ---------------------------------------------------------------- signals
 // Ctrl-C (and SIGTERM/SIGHUP): the terminal is restored, the temporaries of
 // uncommitted output files are removed and the program ends at once with
-// status 3, without flushing files.  Also makes sure file
+// status 3, without flushing files.  SIGXFSZ is ignored, so a write past a
+// file-size limit fails as on a full disk.  Also makes sure file
 // descriptor 0 is open (on /dev/null when it was closed).  Call once from main.
 void InstallPlatformHandlers();
 
@@ -201,7 +204,9 @@ std::string MapDosName(std::string_view name);
 // match ignoring letter case); components that do not exist are kept as
 // given (so new files can be created).  Empty when the drive is unmapped.
 std::string ResolvePath(std::string_view name);
-// fopen through ResolvePath.  Null when it fails (errno set).
+// fopen through ResolvePath.  Null when it fails (errno set); a name that
+// exists but is not a regular file (a FIFO, a device, a folder, or a link to
+// one) is refused without being opened (errno EINVAL, or EISDIR for a folder).
 FILE* OpenFile(std::string_view name, const char* mode);
 // True when the name resolves to an existing regular file or directory.
 bool PathExists(std::string_view name);
@@ -233,6 +238,8 @@ struct SameFileKeys {
 // is scanned once for the whole batch rather than once per name.
 struct PathLookupCache;
 SameFileKeys SameFileKeysOf(std::string_view name, PathLookupCache* cache = nullptr);
+// SameFileIgnoringCase on two names' keys.
+bool SameFileKeysMatch(const SameFileKeys& a, const SameFileKeys& b);
 PathLookupCache* NewPathLookupCache();
 void DeletePathLookupCache(PathLookupCache* cache);
 // Removes a file; true on success.
@@ -302,7 +309,8 @@ struct FileHandle {
 // points at and replaces that file, and the link stays.  While a temporary
 // exists it is listed where the platform's signal handler (Ctrl-C, SIGTERM,
 // SIGHUP) and a failed assertion find it and remove it before the program
-// ends.  A target that is a device or a pipe is written directly.
+// ends.  A target that is a device or a pipe is refused (errno EINVAL)
+// unless `device_allowed` says it is a printer, which is written directly.
 constexpr size_t kOutputBufferBytes = 65536;
 
 struct OutputFile {
@@ -312,7 +320,10 @@ struct OutputFile {
   std::vector<char> buffer;  // the stream's buffer (outlives the stream)
   FileHandle file;
   bool write_failed = false;
-  bool direct = false;     // written straight to the target (a device or pipe)
+  bool direct = false;     // written straight to the target (a printer device)
+  // Set before Open for a printer: a target that is a device or a pipe is
+  // then written as it is; otherwise such a target is refused.
+  bool device_allowed = false;
   int slot = -1;           // place in the list of uncommitted temporaries
 
   OutputFile() = default;
@@ -334,9 +345,23 @@ struct OutputFile {
   // Closes the stream and renames the temporary onto the target; false when
   // any write, the close or the rename failed (the temporary is then removed).
   bool Commit();
+  // Closes the stream and keeps the temporary for a later CommitOutputs
+  // (a set of many outputs need not hold a stream open for each).  False,
+  // the temporary removed, when any write or the close failed.
+  bool Finish();
   // Closes and removes the temporary.
   void Discard();
 };
+
+// Puts a set of outputs in place together (a DT1 and its HD, a data file and
+// its side files): every stream is closed first, and only when all of them
+// were written whole are the temporaries renamed onto their targets.  An
+// older file of a target name is kept aside until every rename succeeded; a
+// rename that fails puts back every older file and removes every new one.
+// Outputs neither open nor finished take no part.  False when anything
+// failed: then no new file is left and every older file is as it was.
+bool CommitOutputs(std::span<OutputFile* const> outputs);
+bool CommitOutputs(std::initializer_list<OutputFile*> outputs);
 
 // Rewrites `bytes` bytes at `offset` of a file open for reading and writing,
 // only inside the file as it stands (never extending or truncating it), then

@@ -225,13 +225,15 @@ OutputFile& StreamFile() {
 // directly, a file under a temporary name like any other output).
 FILE* OpenOutput(const char* device) {
   std::string_view name(device);
-  if (name == "PRINTER" || name == "PLOTTER") {
+  const bool printer_named = name == "PRINTER" || name == "PLOTTER";
+  if (printer_named) {
     const char* printer = std::getenv("GPR_PRINTER");
     if (printer == nullptr || *printer == '\0') return nullptr;
     name = printer;
   }
   OutputFile& file = StreamFile();
   if (file.IsOpen()) file.Discard();
+  file.device_allowed = printer_named;
   if (!file.Open(name)) return nullptr;
   return file.Stream();
 }

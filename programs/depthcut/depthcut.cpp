@@ -109,7 +109,8 @@ int main(int argc, char** argv) {
   FrameProgress(f, "Getting user parameters ...");
   int status = GetParameters(argc, argv, &info);
   FrameEraseProgress(f, kDepthcutProgram.params_erase_blanks);
-  if (status > 0) return FrameParameterFailure(f, MsgText(GetParametersMsg, status));
+  if (status > 0 || FrameSettingRefused(f))
+    return FrameParameterFailure(f, status > 0 ? MsgText(GetParametersMsg, status) : nullptr);
 
   FrameLogModes(f);
   if (DebugMode()) std::printf("before DisplayParameters()\n");
@@ -124,6 +125,11 @@ int main(int argc, char** argv) {
   status = GenerateSlices(&info);
   if (status > 0) return StepFailed(f, info, MsgText(GenerateSlicesMsg, status), 5);
 
+  // Slices, volume and report are written under temporary names and put in
+  // place together at the end: a failed or interrupted run leaves none of
+  // them and every older file of their names as it was.
+  std::deque<OutputFile> outputs;
+  info.pending = &outputs;
   FrameProgress(f, "Saving slices to disk ...");
   status = SaveDepthCutData(&info);
   FrameEraseProgress(f);
@@ -133,6 +139,9 @@ int main(int argc, char** argv) {
   status = SaveDepthCutInfo(&info);
   FrameEraseProgress(f);
   if (status > 0) return StepFailed(f, info, MsgText(SaveDepthCutInfoMsg, status), 6);
+  std::vector<OutputFile*> set;
+  for (OutputFile& out : outputs) set.push_back(&out);
+  if (!CommitOutputs(set)) return StepFailed(f, info, MsgText(SaveDepthCutDataMsg, 10), 6);
 
   const int empty = info.empty_cells;
   const std::string folder = info.out_directory;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -54,6 +55,10 @@ struct SliceInfo : CmdFileLists {
   std::string t3d_outfilename;
   std::string sld_outfilename;
   int overwrite_protect = 1;
+  // Where the save steps leave every output uncommitted, so that slices,
+  // volume and report are put in place together (null: each is committed
+  // as soon as it is written).
+  std::deque<OutputFile>* pending = nullptr;
 
   int twarp_method = kTwarpAbs;
   int envelope = 0;

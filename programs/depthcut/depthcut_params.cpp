@@ -74,7 +74,7 @@ constexpr CmdRange kCellCounts{-kCmdRealLimit, 65535.0};
 constexpr CmdWordCode kDirectionWords[] = {{"X", kSliceX}, {"Y", kSliceY}, {"Z", kSliceZ}};
 
 #define DC_STRING(key, field) \
-  CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdString(rd, v, in.field, 79, false, key); }, K::kString }
+  CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdFileName(rd, v, in.field, 79, key); }, K::kString }
 #define DC_BOOL(key, field) \
   CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdSwitch(rd, v, in.field, key); }, K::kBool }
 #define DC_LIMIT(key, field, label, whole) \

@@ -74,12 +74,23 @@ SliceWalk PcxWalk(const SliceInfo& in) {
   return {in.y.n, in.x.n, [](const SliceInfo& v, int s, int o, int i) { return std::array<int, 3>{i, v.y.n - 1 - o, s}; }};
 }
 
+// An output of the run: one of the set left pending, or `own`.
+OutputFile& RunOutput(const SliceInfo& in, OutputFile& own) {
+  return in.pending != nullptr ? in.pending->emplace_back() : own;
+}
+
+// Ends an output once written: closed and kept for the set's commit when
+// the set is pending, else put in place.
+bool EndOutput(const SliceInfo& in, OutputFile& out) { return in.pending != nullptr ? out.Finish() : out.Commit(); }
+
 // Writes a whole file; the status of the failing step, or 0.
-int WriteWhole(const std::string& path, std::string_view bytes, int open_failed, int write_failed, int commit_failed) {
-  OutputFile out;
+int WriteWhole(const SliceInfo& in, const std::string& path, std::string_view bytes, int open_failed,
+               int write_failed, int commit_failed) {
+  OutputFile own;
+  OutputFile& out = RunOutput(in, own);
   if (!out.Open(path)) return open_failed;
   if (!out.Write(bytes.data(), bytes.size())) return write_failed;
-  if (!out.Commit()) return commit_failed;
+  if (!EndOutput(in, out)) return commit_failed;
   return 0;
 }
 
@@ -257,7 +268,7 @@ int SaveDepthCutData(SliceInfo* InfoPtr) {
     if (!in.txt_outfilename.empty()) {
       const std::string path = OutPath(in, SliceFileName(in.txt_outfilename, s + 1, ".TXT"));
       progress(s + 1, path);
-      const int st = WriteWhole(path, DosText(SliceText(in, s)), 1, 4, 10);
+      const int st = WriteWhole(in, path, DosText(SliceText(in, s)), 1, 4, 10);
       if (st == 1) FrameLog(f, "Problem opening file %s\n", path.c_str());
       if (st == 4) FrameLog(f, "ERROR encountered saving TXT data\n");
       if (st != 0) return st;
@@ -272,7 +283,7 @@ int SaveDepthCutData(SliceInfo* InfoPtr) {
       }
       const std::vector<uint8_t> bytes = SlicePcx(in, s);
       const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      const int st = WriteWhole(path, view, 3, 8, 10);
+      const int st = WriteWhole(in, path, view, 3, 8, 10);
       if (st == 8) FrameLog(f, "ERROR encountered saving PCX image\n");
       if (st != 0) return st;
     }
@@ -281,11 +292,12 @@ int SaveDepthCutData(SliceInfo* InfoPtr) {
   for (int which = 0; which < 2; ++which) {
     const std::string& name = which == 0 ? in.t3d_outfilename : in.sld_outfilename;
     if (name.empty()) continue;
-    OutputFile out;
+    OutputFile own;
+    OutputFile& out = RunOutput(in, own);
     if (!out.Open(OutPath(in, name))) return 11;
     auto sink = [&](const uint8_t* b, size_t n) { return out.Write(b, n); };
     const bool written = which == 0 ? VolumeT3d(in, sink) : VolumeSld(in, sink);
-    if (!written || !out.Commit()) return 12;
+    if (!written || !EndOutput(in, out)) return 12;
   }
   return 0;
 }
@@ -378,7 +390,8 @@ bool AppendEmptyCellList(const SliceInfo& in, std::string& s, const char* eol,
 }
 
 int SaveDepthCutInfo(SliceInfo* InfoPtr) {
-  OutputFile out;
+  OutputFile own;
+  OutputFile& out = RunOutput(*InfoPtr, own);
   if (!out.Open(OutPath(*InfoPtr, InfoPtr->inf_outfilename))) return 1;
   std::string text = DosText(DepthCutInfoHead(*InfoPtr));
   auto flush = [&out](std::string& piece) {
@@ -386,6 +399,6 @@ int SaveDepthCutInfo(SliceInfo* InfoPtr) {
     piece.clear();
     return written;
   };
-  if (!AppendEmptyCellList(*InfoPtr, text, "\r\n", flush) || !flush(text) || !out.Commit()) return 2;
+  if (!AppendEmptyCellList(*InfoPtr, text, "\r\n", flush) || !flush(text) || !EndOutput(*InfoPtr, out)) return 2;
   return 0;
 }

@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
   FrameProgress(f, "Getting user parameters ...");
   int status = GetParameters(argc, argv, &params);
   FrameEraseProgress(f, program.params_erase_blanks);
-  if (status > 0) return FrameParameterFailure(f, MsgText(GetParametersMsg, status));
+  if (status > 0 || FrameSettingRefused(f))
+    return FrameParameterFailure(f, status > 0 ? MsgText(GetParametersMsg, status) : nullptr);
 
   DisplayParameters(&params);
   if (FrameEscPrompt(f)) return kFrameExitUser;

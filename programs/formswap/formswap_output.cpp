@@ -273,8 +273,7 @@ int Convert(FormswapInfo& rec, Outputs& o) {
   status = StreamScans(layout, sizes, in, outs);
   if (DebugMode()) std::printf("Number of data blocks written = %ld\n", long(sizes.num_blocks));
   if (status != 0) return status;
-  for (OutputFile* f : {&o.dzt, &o.dt1, &o.hd, &o.sgy})
-    if (f->IsOpen() && !f->Commit()) return 10;
+  if (!CommitOutputs({&o.dzt, &o.dt1, &o.hd, &o.sgy})) return 10;
   return 0;
 }
 

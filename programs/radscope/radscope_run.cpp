@@ -49,6 +49,9 @@ void ImageMemoryAdvice(CmdFrame& f, const InfoStruct& in) {
 }  // namespace
 
 int RadscopeMain(int argc, char** argv) {
+  // Ctrl-C ends the run with status 3 from the start, before the log or an
+  // output is opened.
+  InstallPlatformHandlers();
   if (AsksForUsage(argc, argv)) {
     PrintUsageMsg();
     return 0;

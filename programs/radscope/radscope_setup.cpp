@@ -81,16 +81,18 @@ std::string CmdFileAsOpened(const std::string& name) {
   return file.fp != nullptr ? tried : name;
 }
 
-// The run's EPS and PCX names must differ from each other and from every
-// file the viewport reads, the command files (its own, the override file
-// and the next one of the chain) as the reader opens them.
+// The run's EPS and PCX names must differ from each other, from every file
+// the viewport reads, the command files (its own, the override file and the
+// next one of the chain) as the reader opens them, and from the open log.
 bool OutputsClash(const InfoStruct& in, const std::string& eps, const std::string& pcx) {
   const std::string own = CmdFileAsOpened(in.cmd_filename);
   const std::string override_file = CmdFileAsOpened(in.override_cmd_filename);
   const std::string next = CmdFileAsOpened(in.next_cmd_filename);
+  const CmdFrame& f = ProgramFrame();
+  const std::string log = f.log.IsOpen() ? f.log_name : std::string();
   const std::vector<const std::string*> inputs = {&in.dat_infilename, &in.inf_infilename, &in.mrk_infilename,
                                                   &in.xyz_infilename, &in.lbl_infilename, &own,
-                                                  &override_file, &next};
+                                                  &override_file, &next, &log};
   if (!eps.empty() && !pcx.empty() && SameFileIgnoringCase(eps, pcx)) return true;
   return OutputIsInput(eps, inputs) || OutputIsInput(pcx, inputs);
 }

@@ -1,6 +1,7 @@
 // SCANLOOK's driver: from the command line through the format recognition
 // and the text dialogue to the data on the screen and the viewer.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -270,8 +271,10 @@ void FinishScanlookDebug(ScanlookInfo& info) {
 
 int OpenScanlookData(const std::string& arg, ScanlookInfo& info) {
   for (const std::string& name : ScanlookTrialNames(arg)) {
-    if (!IsRegularFile(name)) continue;
     FileHandle f(OpenFile(name, "rb"));
+    // A name that is there but is no regular file (a FIFO, a device, a
+    // folder) ends the search: it is refused, not passed over for another.
+    if (!f && (errno == EINVAL || errno == EISDIR)) break;
     if (!f) continue;
     info.file_name = name;
     info.data_name = name;

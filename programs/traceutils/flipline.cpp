@@ -200,8 +200,7 @@ int FliplineMain(int argc, char** argv) {
     std::printf("    WARNING: Reverse operation may not be complete!\n");
     return 10;
   }
-  if (!out.Commit() || (!out_hd.empty() && !hd.Commit())) {
-    if (!out_hd.empty()) RemoveFile(out_name);
+  if (!CommitOutputs({&out, &hd})) {
     ConsoleColour(kColourRed);
     std::printf("\nFLIPLINE - ERROR: I/O error reported at chunk %d, trace %d\n", int(chunk_at), int(written));
     std::printf("    WARNING: Reverse operation may not be complete!\n");

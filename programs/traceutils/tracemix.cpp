@@ -314,11 +314,7 @@ int TracemixMain(int argc, char** argv) {
     if (!out.Write(ba.data(), n * size_t(R))) return io_failure("short count writing the output traces");
     done += int64_t(n);
   }
-  if (!out.Commit()) return io_failure("the output file could not be written whole");
-  if (!out_hd.empty() && !hd.Commit()) {
-    RemoveFile(out_name);
-    return io_failure("the output HD file could not be written whole");
-  }
+  if (!CommitOutputs({&out, &hd})) return io_failure("the output files could not be written whole");
   std::printf("\nNew file %s contains %u traces\n", up_out.c_str(), unsigned(done));
   std::printf("\nTRACEMIX finished.\n");
   return 0;

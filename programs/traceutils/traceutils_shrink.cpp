@@ -203,11 +203,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
                    (long long)(start + written * k));
     return fail(what.c_str());
   }
-  if (!out.Commit()) return fail("the output file could not be written whole; no output written.");
-  if (!hd_name.empty() && !hd.Commit()) {
-    RemoveFile(out_name);
-    return fail("the output HD file could not be written whole; no output written.");
-  }
+  if (!CommitOutputs({&out, &hd})) return fail("the output files could not be written whole; no output written.");
   return 0;
 }
 

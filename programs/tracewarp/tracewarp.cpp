@@ -1,6 +1,7 @@
 // TRACEWARP: resamples one radar profile recorded at uneven trace spacing
 // to traces equally spaced along X or Y, with an MRK file marking every
 // output trace and an XYZ file of their positions.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,8 +76,12 @@ int main(int argc, char** argv) {
   FrameProgress(f, "Getting user parameters ...");
   int status = GetParameters(argc, argv, &info);
   FrameEraseProgress(f, 42);
-  if (status > 0) {
-    const char* text = MsgText(GetParametersMsg, status);
+  if (status > 0 || FrameSettingRefused(f)) {
+    const char* text = status > 0 ? MsgText(GetParametersMsg, status) : f.refused_setting.c_str();
+    if (status > 0 && FrameSettingRefused(f)) {
+      std::printf("\n%s\n", f.refused_setting.c_str());
+      FrameLog(f, "%s\n", f.refused_setting.c_str());
+    }
     std::printf("\n%s\n", text);
     DeallocInfoStruct(&info);
     FrameLog(f, "%s\n", text);
@@ -131,6 +136,14 @@ int main(int argc, char** argv) {
   status = TransformGprData(&info);
   FrameEraseProgress(f, 38);
   if (status > 0) return ErrorTail(f, info, MsgText(TransformGprDataMsg, status), 5);
+  // Bins that no trace reached are zero_level; when that is every bin the
+  // output would hold nothing of the input.
+  if (std::none_of(info.bin.begin(), info.bin.end(), [](const TwarpBin& b) { return b.num_items > 0; })) {
+    const std::string text = FormatText(
+        "ERROR: no input trace lies in any bin from %g to %g; nothing was written.", info.spatial_start,
+        info.spatial_stop);
+    return ErrorTail(f, info, text.c_str(), 8);
+  }
 
   // The outputs, put in place together once all are written.
   FrameProgress(f, "Saving XYZ info to disk ...");

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "cmd_files.h"
 #include "numconv.h"
 #include "tracewarp_info.h"
 
@@ -147,17 +148,17 @@ constexpr std::array<CmdKeyword<Info>, 19> kKeywords{{
     {"debug", [](CmdReader&, Info&, std::string& v) { FrameSetDebug(ParseCmdBool(v)); }, K::kBool},
     {"batch", [](CmdReader&, Info&, std::string& v) { FrameSetBatch(ParseCmdBool(v)); }, K::kBool},
     {"dat_infilename", [](CmdReader& rd, Info& in, std::string& v) {
-       SetCmdString(rd, v, in.dat_infilename, 79, false, nullptr);
+       SetCmdFileName(rd, v, in.dat_infilename, 79, "dat_infilename", false);
        in.inf_infilename = CompanionHdName(in.dat_infilename);
        if (!in.inf_infilename.empty()) DebugEcho("info file = %s\n", in.inf_infilename);
        DebugEcho("data=%s\n", in.dat_infilename);
      }, K::kString},
     {"mrk_infilename", [](CmdReader& rd, Info& in, std::string& v) {
-       SetCmdString(rd, v, in.mrk_infilename, 79, false, nullptr);
+       SetCmdFileName(rd, v, in.mrk_infilename, 79, "mrk_infilename", false);
        DebugEcho("data=%s\n", in.mrk_infilename);
      }, K::kString},
     {"xyz_infilename", [](CmdReader& rd, Info& in, std::string& v) {
-       SetCmdString(rd, v, in.xyz_infilename, 79, false, nullptr);
+       SetCmdFileName(rd, v, in.xyz_infilename, 79, "xyz_infilename", false);
        DebugEcho("data=%s\n", in.xyz_infilename);
      }, K::kString},
     {"file_header_bytes", [](CmdReader& rd, Info& in, std::string& v) {
@@ -181,7 +182,7 @@ constexpr std::array<CmdKeyword<Info>, 19> kKeywords{{
        if (DebugMode()) std::printf("input_datatype = %d\n", in.input_datatype);
      }, K::kInt},
     {"dat_outfilename", [](CmdReader& rd, Info& in, std::string& v) {
-       SetCmdString(rd, v, in.dat_outfilename, 79, false, nullptr);
+       SetCmdFileName(rd, v, in.dat_outfilename, 79, "dat_outfilename", false);
        SetOutputNames(in);
      }, K::kString},
     {"channel", [](CmdReader& rd, Info& in, std::string& v) {
@@ -269,6 +270,18 @@ bool FileHoldsClaimedTraces(const Info& in) {
 
 // One tick per trace, `step` apart along X from 0.
 int TicksFromStep(Info& in, double step, bool single_precision) {
+  // The header's step gives the positions: tick files and a direction given
+  // in the command file are left unused, and the user is told so.
+  if (!in.mrk_infilename.empty() || !in.xyz_infilename.empty() || in.spatial_dir != 0) {
+    std::string unused;
+    if (!in.mrk_infilename.empty()) unused += "mrk_infilename = " + UpperCopy(in.mrk_infilename) + ", ";
+    if (!in.xyz_infilename.empty()) unused += "xyz_infilename = " + UpperCopy(in.xyz_infilename) + ", ";
+    unused += FormatText("spatial_dir = %d", in.spatial_dir);
+    FrameWarning(ProgramFrame(),
+                 FormatText("WARNING: %s gives a step size of %g in its header: positions run along X from it; "
+                            "%s not used.\n",
+                            UpperCopy(in.dat_infilename).c_str(), step, unused.c_str()));
+  }
   if (!MemoryAvailableFor(uint64_t(in.total_traces) * (sizeof(int64_t) + 3 * sizeof(double)))) {
     FrameLog(ProgramFrame(), "GetParameters(): malloc failed for tick_tracenum[]");
     return 21;

@@ -316,20 +316,7 @@ int TwarpSaveGprData(TwarpInfo* InfoPtr) {
 // ---------------------------------------------------------------- commit
 bool TwarpCommitOutputs(TwarpInfo* InfoPtr) {
   TwarpOutputs& o = InfoPtr->outputs;
-  OutputFile* order[] = {&o.xyz, &o.mrk, &o.hd, &o.dat};
-  std::vector<std::string> placed;
-  for (OutputFile* out : order) {
-    if (!out->IsOpen()) continue;
-    std::string target = out->target.empty() ? out->final_name : out->target;
-    if (!out->Commit()) {
-      // One output that cannot be put in place takes the others with it.
-      for (const std::string& name : placed) RemoveFile(name);
-      TwarpDiscardOutputs(InfoPtr);
-      return false;
-    }
-    placed.push_back(target);
-  }
-  return true;
+  return CommitOutputs({&o.xyz, &o.mrk, &o.hd, &o.dat});
 }
 
 void TwarpDiscardOutputs(TwarpInfo* InfoPtr) {

@@ -29,16 +29,25 @@ int main(int argc, char** argv) {
   FrameProgress(f, "Getting user parameters ...");
   int status = MidgGetParameters(argc, argv, &info);
   FrameEraseProgress(f);
-  if (status > 0) return FrameParameterFailure(f, MsgText(MidgGetParametersMsg, status));
+  if (status > 0 || FrameSettingRefused(f))
+    return FrameParameterFailure(f, status > 0 ? MsgText(MidgGetParametersMsg, status) : nullptr);
 
   // The outputs may overwrite no input, nor the command file or the log,
-  // whatever the letter case.
+  // whatever the letter case.  Each name is resolved once, every folder
+  // listed once for all of them: a list may hold thousands of names.
   std::vector<std::string> inputs = info.dat_infilename;
   inputs.push_back(info.cmd_filename);
   inputs.push_back(f.log_name);
+  PathLookupCache* cache = NewPathLookupCache();
+  const SameFileKeys dzt_keys = SameFileKeysOf(info.dzt_outfilename, cache);
+  const SameFileKeys inf_keys = SameFileKeysOf(info.inf_outfilename, cache);
+  bool clash = false;
   for (const std::string& name : inputs) {
-    if (!SameFileIgnoringCase(name, info.dzt_outfilename) && !SameFileIgnoringCase(name, info.inf_outfilename))
-      continue;
+    const SameFileKeys keys = SameFileKeysOf(name, cache);
+    clash = clash || SameFileKeysMatch(keys, dzt_keys) || SameFileKeysMatch(keys, inf_keys);
+  }
+  DeletePathLookupCache(cache);
+  if (clash) {
     std::printf("\nERROR: Output filename is duplicated in input list.\n");
     ConsoleColour(kColourGreen);
     if (f.log.IsOpen()) {
@@ -96,6 +105,11 @@ int main(int argc, char** argv) {
   FrameEraseProgress(f);
   if (status > 0) return StepFailed(f, info, MsgText(MidgCalcCmpStackedSectionMsg, status), 6);
 
+  // The DZT file and its report are written under temporary names and put
+  // in place together at the end: an interrupted or failed run leaves neither.
+  OutputFile dzt_out, inf_out;
+  info.pending_dzt = &dzt_out;
+  info.pending_inf = &inf_out;
   FrameProgress(f, "Saving CMP stacked section and all gathers to disk ...");
   status = MidgSaveGprData(&info);
   FrameEraseProgress(f);
@@ -106,7 +120,12 @@ int main(int argc, char** argv) {
   }
 
   status = MidgSaveInfo(&info);
-  if (status > 0) VelocityInfoFailure(f, MsgText(MidgSaveInfoMsg, status));
+  if (!CommitVelocityOutputs(info, status > 0 ? MsgText(MidgSaveInfoMsg, status) : nullptr,
+                             MsgText(MidgSaveDztDataMsg, 5))) {
+    FrameReport(f, "\n%s\n", MsgText(MidgSaveGprDataMsg, 2));
+    MidgRelease(&info);
+    return VelocityStepFailure(f, 7, true);
+  }
   MidgRelease(&info);
   return FrameFinish(f, nullptr);
 }

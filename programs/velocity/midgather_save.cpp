@@ -145,7 +145,8 @@ int MidgSaveDztData(MidgInfo* InfoPtr) {
   MarkVelocityTraces(in.grid);
   MarkVelocityTraces(in.vgrid);
   const GprGrid<uint16_t>* blocks[] = {&in.grid, &in.vgrid};
-  return WriteVelocityDzt(in.dzt_outfilename, in.dat_infilename[0], in.channel, in.pos_step, in.history, blocks);
+  return WriteVelocityDzt(in.dzt_outfilename, in.dat_infilename[0], in.channel, in.pos_step, in.history, blocks,
+                          in.pending_dzt);
 }
 
 int MidgSaveGprData(MidgInfo* InfoPtr) {
@@ -196,5 +197,5 @@ std::string MidgInfoText(const MidgInfo& in) {
 }
 
 int MidgSaveInfo(MidgInfo* InfoPtr) {
-  return WriteVelocityText(InfoPtr->inf_outfilename, MidgInfoText(*InfoPtr)) ? 0 : 1;
+  return WriteVelocityText(InfoPtr->inf_outfilename, MidgInfoText(*InfoPtr), InfoPtr->pending_inf) ? 0 : 1;
 }

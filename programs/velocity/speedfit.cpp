@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   FrameProgress(f, "Getting user parameters ...");
   int status = SpfitGetParameters(argc, argv, &info);
   FrameEraseProgress(f);
-  if (status > 0) return FrameParameterFailure(f, MsgText(SpfitGetParametersMsg, status));
+  if (status > 0 || FrameSettingRefused(f))
+    return FrameParameterFailure(f, status > 0 ? MsgText(SpfitGetParametersMsg, status) : nullptr);
 
   // The outputs may overwrite no input, nor the command file or the log,
   // whatever the letter case.
@@ -98,14 +99,9 @@ int main(int argc, char** argv) {
   if (status > 0) return StepFailed(f, info, MsgText(SpfitSaveGprDataMsg, status), 7, true);
 
   status = SpfitSaveInfo(&info);
-  Release(info);
-  if (status > 0) inf_out.Discard();
-  if (!dzt_out.Commit()) {
-    inf_out.Discard();
-    VelocitySaveFailure(MsgText(SpfitSaveDztDataMsg, 5));
+  if (!CommitVelocityOutputs(info, status > 0 ? MsgText(SpfitSaveInfoMsg, status) : nullptr,
+                             MsgText(SpfitSaveDztDataMsg, 5)))
     return StepFailed(f, info, MsgText(SpfitSaveGprDataMsg, 2), 7, true);
-  }
-  if (status == 0 && !inf_out.Commit()) status = 1;
-  if (status > 0) VelocityInfoFailure(f, MsgText(SpfitSaveInfoMsg, status));
+  Release(info);
   return FrameFinish(f, nullptr);
 }

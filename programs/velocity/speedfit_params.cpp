@@ -46,7 +46,7 @@ constexpr auto kKeywords = JoinKeywords(
     VelocitySharedKeywords<Info>(),
     std::array<CmdKeyword<Info>, 8>{{
         {"dzt_infilename", [](CmdReader& rd, Info& in, std::string& v) {
-           SetCmdString(rd, v, in.dzt_infilename, 79, false, "dzt_infilename");
+           SetCmdFileName(rd, v, in.dzt_infilename, 79, "dzt_infilename");
          }, K::kString},
         {"trace_first", [](CmdReader& rd, Info& in, std::string& v) { SetCmdLongIf(rd, v, in.trace_first, kAtLeast0, "trace_first"); }, K::kInt},
         {"trace_last", [](CmdReader& rd, Info& in, std::string& v) {

@@ -38,7 +38,7 @@ std::string VelocityInfName(const std::string& dzt_name) { return ReplaceExtensi
 void ReadVelocityOutName(const CmdReader& rd, const std::string& value, std::string& dzt_name,
                          std::string& inf_name) {
   std::string name;
-  SetCmdString(rd, value, name, 79, false, "dzt_outfilename");
+  SetCmdFileName(rd, value, name, 79, "dzt_outfilename");
   if (name.empty()) return;
   dzt_name = VelocityDztName(name);
   inf_name = VelocityInfName(dzt_name);
@@ -313,17 +313,12 @@ int VelocityStepFailure(CmdFrame& f, int status, bool blank_line) {
   return status;
 }
 
-void VelocityInfoFailure(CmdFrame& f, const char* message) {
-  std::printf("\n%s\n", message);
-  ConsoleColour(kColourGreen);
-  std::printf("\nWARNING: %s did not write the information file to disk.\n", f.program->name);
-  if (f.log.IsOpen()) {
-    FrameLog(f, "%s\n", message);
-    FrameLog(f, "WARNING: %s did not write the information file to disk.\n", f.program->name);
-    f.log.Close();
-    std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
-  }
-  ConsoleResetColour();
+bool CommitVelocityOutputs(VelocitySettings& in, const char* info_message, const char* dzt_message) {
+  if (info_message == nullptr && CommitOutputs({in.pending_dzt, in.pending_inf})) return true;
+  for (OutputFile* out : {in.pending_dzt, in.pending_inf})
+    if (out != nullptr) out->Discard();
+  VelocitySaveFailure(info_message != nullptr ? info_message : dzt_message);
+  return false;
 }
 
 CmdProgram VelocityProgram(const char* name, const char* version, const char* revision_date,

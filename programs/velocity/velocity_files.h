@@ -95,8 +95,12 @@ std::vector<std::string> VelocityNameLines(const std::vector<std::string>& names
 // and names it, prints "<NAME> finished." (after an empty line when
 // `blank_line`), sounds the tones unless in batch mode, returns `status`.
 int VelocityStepFailure(CmdFrame& f, int status, bool blank_line = false);
-// A failed report: the warning texts; the log is closed afterwards.
-void VelocityInfoFailure(CmdFrame& f, const char* message);
+// Puts the DZT file and the report the save steps left pending in place
+// together.  The report belongs to the output: when it could not be written
+// (`info_message`, null when it was) or either file cannot be completed
+// (`dzt_message`), neither is put in place, every older file of those names
+// is kept, the message is shown and logged, and the result is false.
+bool CommitVelocityOutputs(VelocitySettings& in, const char* info_message, const char* dzt_message);
 
 // The report's blocks both programs write: the input file's layout
 // ("traces/channel" ... "ant_freq") and the range gain.

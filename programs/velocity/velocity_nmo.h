@@ -22,6 +22,10 @@ struct VelocitySettings {
   std::string cmd_filename;
   std::string dzt_outfilename;
   std::string inf_outfilename;
+  // Where the save steps leave the DZT file and the report uncommitted, so
+  // that both are put in place together (null: each is committed at once).
+  OutputFile* pending_dzt = nullptr;
+  OutputFile* pending_inf = nullptr;
   int storage_format = 0;
   int data_type = 0;
   int display_none = 0;
@@ -49,10 +53,6 @@ struct VelocitySettings {
 // vel_num rows of num_samps samples.
 struct SpfitInfo : VelocitySettings {
   std::string dzt_infilename;
-  // Where the save steps leave the DZT file and the report uncommitted, so
-  // that both are put in place together (null: each is committed at once).
-  OutputFile* pending_dzt = nullptr;
-  OutputFile* pending_inf = nullptr;
   double vel_start = 0.0, vel_final = 0.0, vel_step = 0.0;
   int vel_num = 0;
   int grid_allocated = 0;

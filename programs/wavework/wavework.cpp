@@ -38,7 +38,8 @@ int main(int argc, char** argv) {
   FrameProgress(f, "Getting user parameters ...");
   int status = GetParameters(argc, argv, &info);
   FrameEraseProgress(f);
-  if (status > 0) return FrameParameterFailure(f, MsgText(GetParametersMsg, status));
+  if (status > 0 || FrameSettingRefused(f))
+    return FrameParameterFailure(f, status > 0 ? MsgText(GetParametersMsg, status) : nullptr);
 
   FrameLogModes(f);
   DisplayParameters(&info);

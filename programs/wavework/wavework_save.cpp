@@ -238,11 +238,7 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
   if (!dt1_out.Open(OutputName(in), kWriterBufferBytes)) return 4;
   // Each trace is its 64 header words followed by its samples, as the grid
   // holds it; the grid is one block, so it goes out in large writes.
-  if (!WriteTraceRecords(dt1_out, in.grid.data(), GridBytes(in)) || !dt1_out.Commit()) return 5;
-  if (!hd_out.Commit()) {
-    FrameLog(ProgramFrame(), "%s\n", SaveSsHdFileMsg[3]);
-    return 3;
-  }
+  if (!WriteTraceRecords(dt1_out, in.grid.data(), GridBytes(in)) || !CommitOutputs({&dt1_out, &hd_out})) return 5;
   return 0;
 }
 

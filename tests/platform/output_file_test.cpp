@@ -3,10 +3,13 @@
 // when the program is interrupted.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <memory>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "child_process.h"
 #include "output_safety.h"
@@ -137,9 +140,10 @@ TEST(OutputFile, WhatCannotBeWrittenFailsToOpenAndCreatesNothing) {
   EXPECT_FALSE(out.Write("x", 1));
 }
 
-// A device cannot be replaced by a file: it is written as it is.
-TEST(OutputFile, DeviceIsWrittenDirectly) {
+// A printer device cannot be replaced by a file: it is written as it is.
+TEST(OutputFile, PrinterDeviceIsWrittenDirectly) {
   OutputFile out;
+  out.device_allowed = true;
   ASSERT_TRUE(out.Open("/dev/null"));
   EXPECT_TRUE(out.temp_name.empty());
   ASSERT_TRUE(out.Write("abc", 3));
@@ -147,6 +151,138 @@ TEST(OutputFile, DeviceIsWrittenDirectly) {
   struct stat st{};
   ASSERT_EQ(stat("/dev/null", &st), 0);
   EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// Any other name that is there but is not a regular file is refused by what
+// it is, before anything is opened, as an output and as a file to read:
+// opening a FIFO would wait for a writer or reader, a device never ends.
+struct NotAFileCase {
+  const char* name;
+  void (*make)(const std::string& path);
+  int error;
+};
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+const NotAFileCase kNotAFile[] = {
+    {"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, EINVAL},
+    {"LinkToDevZero", [](const std::string& p) { ASSERT_EQ(symlink("/dev/zero", p.c_str()), 0); }, EINVAL},
+    {"Folder", [](const std::string& p) { ASSERT_EQ(mkdir(p.c_str(), 0755), 0); }, EISDIR},
+};
+class NotAFile : public testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotAFile, IsNoOutputTarget) {
+  TempDir dir;
+  GetParam().make(dir.File("OUT.DAT"));
+  ChildResult r = RunChild(Probe(), {"output", dir.File("OUT.DAT"), "10", "commit"}, InputKind::kDevNull, "", {}, 10);
+  ASSERT_FALSE(r.timed_out) << "the output's open waited";
+  EXPECT_EQ(r.status, 2);
+  OutputFile out;
+  errno = 0;
+  EXPECT_FALSE(out.Open(dir.File("OUT.DAT")));
+  EXPECT_EQ(errno, GetParam().error);
+  EXPECT_TRUE(ReadFolderFiles(dir.path).empty());
+}
+
+TEST_P(NotAFile, IsNotOpenedToBeRead) {
+  TempDir dir;
+  GetParam().make(dir.File("IN.DAT"));
+  ChildResult r = RunChild(Probe(), {"read", dir.File("IN.DAT")}, InputKind::kDevNull, "", {}, 10);
+  ASSERT_FALSE(r.timed_out) << "the open waited";
+  EXPECT_EQ(r.out, GetParam().error == EISDIR ? "refused: EISDIR\n" : "refused: EINVAL\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, NotAFile, testing::ValuesIn(kNotAFile),
+                         [](const testing::TestParamInfo<NotAFileCase>& i) { return std::string(i.param.name); });
+
+// ------------------------------------------------ sets of outputs
+// Every output of a set takes its name together; older files of those
+// names are replaced and nothing is left beside them.
+TEST(OutputSet, CommitsEveryOutputAndLeavesNothingElse) {
+  TempDir dir;
+  WriteFileText(dir.File("A.DAT"), "older a");
+  WriteFileText(dir.File("B.DAT"), "older b");
+  OutputFile a, b, c;
+  ASSERT_TRUE(a.Open(dir.File("A.DAT")) && a.Write("new a", 5));
+  ASSERT_TRUE(b.Open(dir.File("B.DAT")) && b.Write("new b", 5));
+  ASSERT_TRUE(c.Open(dir.File("C.DAT")) && c.Write("new c", 5));
+  ASSERT_TRUE(b.Finish());  // closed early, still waiting for the set
+  EXPECT_EQ(ReadFileText(dir.File("B.DAT")), "older b");
+  ASSERT_TRUE(CommitOutputs({&a, &b, &c}));
+  const FolderFiles left = ReadFolderFiles(dir.path);
+  EXPECT_EQ(left.size(), 3u);
+  EXPECT_EQ(ReadFileText(dir.File("A.DAT")), "new a");
+  EXPECT_EQ(ReadFileText(dir.File("B.DAT")), "new b");
+  EXPECT_EQ(ReadFileText(dir.File("C.DAT")), "new c");
+}
+
+// A rename that fails after others succeeded (the second target became a
+// folder with a file in it meanwhile) puts every older file back and
+// removes every new one.
+TEST(OutputSet, FailedRenamePutsTheOlderFilesBack) {
+  TempDir dir;
+  WriteFileText(dir.File("A.DAT"), "older a");
+  WriteFileText(dir.File("C.DAT"), "older c");
+  OutputFile a, b, c;
+  ASSERT_TRUE(a.Open(dir.File("A.DAT")) && a.Write("new a", 5));
+  ASSERT_TRUE(b.Open(dir.File("B.DAT")) && b.Write("new b", 5));
+  ASSERT_TRUE(c.Open(dir.File("C.DAT")) && c.Write("new c", 5));
+  ASSERT_EQ(mkdir(dir.File("B.DAT").c_str(), 0755), 0);
+  WriteFileText(dir.File("B.DAT/inside"), "x");
+  EXPECT_FALSE(CommitOutputs({&a, &b, &c}));
+  const FolderFiles left = ReadFolderFiles(dir.path);
+  EXPECT_EQ(left.size(), 2u);
+  EXPECT_EQ(ReadFileText(dir.File("A.DAT")), "older a");
+  EXPECT_EQ(ReadFileText(dir.File("C.DAT")), "older c");
+  EXPECT_FALSE(a.IsOpen() || b.IsOpen() || c.IsOpen());
+}
+
+// The second output of a pair cannot be written whole (a file-size limit
+// stands for the full disk): the first is not put in place either, its
+// older file stays.
+TEST(OutputSet, WriteFailureInOneOutputPlacesNone) {
+  TempDir dir;
+  WriteFileText(dir.File("A.DAT"), "older a");
+  WriteFileText(dir.File("B.DAT"), "older b");
+  ChildControl limit;
+  limit.file_size_limit = 100000;
+  ChildResult r = RunChild(Probe(), {"outputs", "A.DAT", "B.DAT", "300000"}, InputKind::kDevNull, "", {}, 20,
+                           dir.path, limit);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.out, "commit failed\n");
+  EXPECT_EQ(ReadFileText(dir.File("A.DAT")), "older a");
+  EXPECT_EQ(ReadFileText(dir.File("B.DAT")), "older b");
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 2u);
+}
+
+// A set may hold many temporaries at once (a slice per file): each is
+// listed for the signal handler and all are put in place.
+TEST(OutputSet, ManyOutputsAtOnce) {
+  TempDir dir;
+  std::vector<std::unique_ptr<OutputFile>> outs;
+  std::vector<OutputFile*> set;
+  for (int i = 0; i < 300; ++i) {
+    outs.push_back(std::make_unique<OutputFile>());
+    ASSERT_TRUE(outs.back()->Open(dir.File("S" + std::to_string(i))));
+    ASSERT_TRUE(outs.back()->Write("s", 1));
+    ASSERT_TRUE(outs.back()->Finish());
+    set.push_back(outs.back().get());
+  }
+  ASSERT_TRUE(CommitOutputs(set));
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 300u);
+}
+
+// A shell's file-size limit (SIGXFSZ at its default action) is a write
+// error to a program: it ends on its own, and its temporary is removed.
+TEST(OutputFile, FileSizeLimitIsAWriteErrorNotASignal) {
+  TempDir dir;
+  ChildControl limit;
+  limit.file_size_limit = 100000;
+  limit.size_signal_ignored = false;
+  ChildResult r = RunChild(Probe(), {"--install", "output", "OUT.DAT", "300000", "commit"}, InputKind::kDevNull, "",
+                           {}, 20, dir.path, limit);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << "ended by signal " << r.status - 128;
+  EXPECT_EQ(r.out, "commit failed\n");
+  EXPECT_TRUE(ReadFolderFiles(dir.path).empty());
 }
 
 TEST(OutputFile, WriteFailureRemovesTheOutput) {

@@ -18,7 +18,11 @@
 //                     "committed" or "commit failed"), "wait" (commits KEPT first,
 //                     prints "written", then waits for a key) or "assert" (a failing
 //                     GPR_ASSERT)
+//     read FILE       OpenFile FILE for reading: "opened" or "refused: " and errno's name
+//     outputs A B N   write 10 bytes to OutputFile A and N bytes to OutputFile B,
+//                     then CommitOutputs both: "committed" or "commit failed"
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +110,24 @@ int main(int argc, char** argv) {
     } else {
       GPR_ASSERT(action.empty(), "probe_mod");
     }
+  } else if (mode == "read") {
+    FILE* fp = OpenFile(arg != nullptr ? arg : "", "rb");
+    const int err = errno;
+    if (fp != nullptr) std::fclose(fp);
+    std::printf("%s\n", fp != nullptr ? "opened"
+                         : err == EINVAL ? "refused: EINVAL"
+                         : err == EISDIR ? "refused: EISDIR"
+                                         : "refused: other");
+  } else if (mode == "outputs") {
+    const char* second = a + 2 < argc ? argv[a + 2] : nullptr;
+    const long bytes = a + 3 < argc ? std::atol(argv[a + 3]) : 0;
+    OutputFile first_out, second_out;
+    if (arg == nullptr || second == nullptr || !first_out.Open(arg) || !second_out.Open(second)) return 2;
+    first_out.Write("new first\n", 10);
+    std::string piece(65536, 'y');
+    for (long left = bytes; left > 0; left -= long(piece.size()))
+      second_out.Write(piece.data(), size_t(std::min<long>(left, long(piece.size()))));
+    std::printf("%s\n", CommitOutputs({&first_out, &second_out}) ? "committed" : "commit failed");
   } else if (mode == "assert") {
     std::printf("line %d\n", __LINE__ + 2);
     std::fflush(stdout);

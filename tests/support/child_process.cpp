@@ -85,7 +85,7 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
     for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
     ApplyEnv(env);
     if (control.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, control.size_signal_ignored ? SIG_IGN : SIG_DFL);
       rlimit lim{rlim_t(control.file_size_limit), rlim_t(control.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
     }

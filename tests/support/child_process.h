@@ -31,13 +31,17 @@ struct ChildResult {
 using EnvChanges = std::vector<std::string>;
 
 // More control over a child: a limit on the size of the files it writes
-// (SIGXFSZ ignored, so that a write past it fails as on a full disk), and a
+// (SIGXFSZ ignored unless asked, so that a write past it fails as on a full
+// disk), and a
 // watcher the test calls every millisecond or so while the child runs, with
 // the child's process id (to send it a signal when something happened).
 // With a watcher the child starts with Ctrl-C, SIGTERM and SIGHUP at their
 // default actions, as from a shell, even when the test run ignores them.
 struct ChildControl {
   int64_t file_size_limit = -1;  // bytes; negative: no limit
+  // False: SIGXFSZ is left at its default action (the process ends), as a
+  // shell's `ulimit -f` leaves it, so the program must ignore it itself.
+  bool size_signal_ignored = true;
   std::function<void(pid_t)> while_running;
 };
 

@@ -1,7 +1,11 @@
 #include "output_safety.h"
 
+#include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "testsupport.h"
@@ -74,4 +78,109 @@ InterruptedRun RunAndInterrupt(const std::string& program, const std::vector<std
     run.child = RunChild(Exe(program), args, InputKind::kPipe, "", {}, 300, dir, control);
   }
   return run;
+}
+
+namespace {
+
+constexpr int64_t kPage = 4096;
+
+int64_t Pages(size_t bytes) { return (int64_t(bytes) + kPage - 1) / kPage; }
+
+// A tmpfs on a fresh folder while it lives (when this process may mount).
+struct SmallTmpfs {
+  TempDir dir;
+  bool mounted = false;
+  SmallTmpfs() { mounted = geteuid() == 0 && mount("tmpfs", dir.path.c_str(), "tmpfs", 0, "size=16m") == 0; }
+  ~SmallTmpfs() {
+    if (mounted) umount2(dir.path.c_str(), MNT_DETACH);
+  }
+  SmallTmpfs(const SmallTmpfs&) = delete;
+  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+};
+
+// Fills the disk of `dir` with a file "FILLER" until `room` pages are free.
+bool LeaveRoom(const std::string& dir, int64_t room) {
+  struct statvfs vfs{};
+  if (statvfs(dir.c_str(), &vfs) != 0) return false;
+  const int64_t free_bytes = int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize);
+  const int64_t fill = free_bytes - room * kPage;
+  if (fill < 0) return false;
+  const int fd = open((dir + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  std::vector<char> block(size_t(kPage), 'f');
+  bool ok = true;
+  for (int64_t left = fill; ok && left > 0; left -= kPage) ok = write(fd, block.data(), block.size()) == kPage;
+  close(fd);
+  return ok && statvfs(dir.c_str(), &vfs) == 0 && int64_t(vfs.f_bavail) * int64_t(vfs.f_frsize) == room * kPage;
+}
+
+}  // namespace
+
+FullDiskRun RunOnFullDisk(const FullDiskJob& job) {
+  FullDiskRun run;
+  // What the job writes on an ample disk.
+  TempDir ample;
+  job.setup(ample.path);
+  const FolderFiles ample_before = ReadFolderFiles(ample.path);
+  run.ample_status = RunChild(Exe(job.program), job.args, InputKind::kPipe, "", {}, 300, ample.path).status;
+  const FolderFiles written = ReadFolderFiles(ample.path);
+  int64_t room = 0, smallest = -1;
+  for (const auto& [name, bytes] : written) {
+    auto old = ample_before.find(name);
+    if (old != ample_before.end() && old->second == bytes) continue;
+    const bool output = std::find(job.outputs.begin(), job.outputs.end(), name) != job.outputs.end();
+    if (!output) {
+      // A log: made beforehand with one byte, it grows in the page it holds.
+      run.logs.insert(name);
+      room += Pages(bytes.size() + 1) - 1;
+      continue;
+    }
+    if (smallest < 0 || int64_t(bytes.size()) < smallest) smallest = int64_t(bytes.size());
+    // An older output is held open, so its new version takes room of its own.
+    if (name != job.fails) room += Pages(bytes.size());
+  }
+
+  SmallTmpfs disk;
+  run.on_tmpfs = disk.mounted;
+  job.setup(disk.dir.path);
+  for (const std::string& log : run.logs)
+    if (!ReadFolderFiles(disk.dir.path).count(log)) WriteFileText(disk.dir.File(log), "\n");
+  run.before = ReadFolderFiles(disk.dir.path);
+  std::vector<int> held;
+  for (const std::string& name : job.outputs) {
+    const int fd = open(disk.dir.File(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) held.push_back(fd);
+  }
+  ChildControl control;
+  if (run.on_tmpfs) {
+    if (!LeaveRoom(disk.dir.path, room)) run.child.err = "the small disk could not be filled";
+  } else {
+    control.file_size_limit = std::max<int64_t>(smallest - 1, 0);
+  }
+  if (run.child.err.empty())
+    run.child = RunChild(Exe(job.program), job.args, InputKind::kPipe, "", {}, 300, disk.dir.path, control);
+  for (int fd : held) close(fd);
+  unlink(disk.dir.File("FILLER").c_str());
+  run.after = ReadFolderFiles(disk.dir.path);
+  run.before.erase("FILLER");
+  return run;
+}
+
+std::string OutputSetDamage(const FullDiskRun& run) {
+  return FolderChanges(run.before, run.after, run.logs);
+}
+
+testing::AssertionResult FullDiskKeepsOlderOutputs(const FullDiskJob& job, int status) {
+  const FullDiskRun run = RunOnFullDisk(job);
+  const char* disk = run.on_tmpfs ? "on a full tmpfs" : "under a file-size limit";
+  if (run.ample_status != 0)
+    return testing::AssertionFailure() << job.program << " ended with " << run.ample_status << " on an ample disk";
+  if (run.child.timed_out) return testing::AssertionFailure() << job.program << " did not end " << disk;
+  if (status < 0 ? run.child.status == 0 : run.child.status != status)
+    return testing::AssertionFailure() << job.program << " ended with " << run.child.status << " " << disk << "\n"
+                                       << run.child.out;
+  const std::string damage = OutputSetDamage(run);
+  if (!damage.empty())
+    return testing::AssertionFailure() << job.program << " " << disk << ":\n" << damage << run.child.out;
+  return testing::AssertionSuccess();
 }

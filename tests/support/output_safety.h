@@ -4,6 +4,8 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
+#include <gtest/gtest.h>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -37,3 +39,38 @@ struct InterruptedRun {
 };
 InterruptedRun RunAndInterrupt(const std::string& program, const std::vector<std::string>& args,
                                const std::string& dir, const std::string& watched, int sig = SIGINT);
+
+// A job whose output set meets a full disk as it is put in place: the
+// inputs and older files of the outputs' names are made by `setup`; the job
+// runs once on an ample disk to learn what it writes, then on a small one
+// with room for everything it writes except `fails`, one of the outputs.
+// Its logs are there before it starts, so that what it logs takes no room
+// of the outputs' (a log is written when the program decides).
+// While it runs there, the test holds the older outputs open (a viewer
+// still showing them), so replacing one frees no room.  The small disk is a
+// tmpfs when the tests run as root and may mount one; otherwise every file
+// the job writes is limited to fewer bytes than its smallest output.
+struct FullDiskJob {
+  std::string program;
+  std::vector<std::string> args;
+  std::function<void(const std::string& dir)> setup;
+  std::vector<std::string> outputs;  // the names of the output set
+  std::string fails;                 // the output the disk has no room for
+};
+struct FullDiskRun {
+  int ample_status = -1;  // the job's status on the ample disk
+  std::set<std::string> logs;  // what else the job writes (its logs)
+  ChildResult child;
+  bool on_tmpfs = false;  // false: the file-size limit stood for the full disk
+  FolderFiles before;     // the folder as `setup` left it
+  FolderFiles after;      // and after the run
+};
+FullDiskRun RunOnFullDisk(const FullDiskJob& job);
+// What a failed run left wrong: a file lost, changed or added (a new output
+// or a temporary), other than the job's logs.  Empty when every older
+// output is as it was and nothing new is left.
+std::string OutputSetDamage(const FullDiskRun& run);
+// The whole check: the job works on an ample disk; on the full one it ends
+// (in time) with `status` (any failure when negative) and OutputSetDamage
+// finds nothing.
+testing::AssertionResult FullDiskKeepsOlderOutputs(const FullDiskJob& job, int status = -1);

@@ -190,7 +190,9 @@ TEST(DepthcutRun, AnOutputFolderUnderAFileFallsBackToTheStartFolder) {
   EXPECT_NE(log.find("Current directory ("), std::string::npos);
 }
 
-TEST(DepthcutRun, AFailedWriteEndsWithSixAndLeavesNoPartialFile) {
+// Slices, volume and report are one output: a failed write leaves none of
+// them, not even the slices finished before it.
+TEST(DepthcutRun, AFailedWriteEndsWithSixAndLeavesNoOutput) {
   Job job;
   // Slices of 4 x 2 cells: each TXT file is about 270 bytes, the PCX files
   // about 900; a limit of 600 bytes lets the TXT slices through and stops
@@ -200,12 +202,32 @@ TEST(DepthcutRun, AFailedWriteEndsWithSixAndLeavesNoPartialFile) {
   const ChildResult r = RunUnderFileLimit("depthcut", {"job.cmd"}, job.dir.path, 600);
   EXPECT_EQ(r.status, 6) << r.out;
   EXPECT_NE(r.out.find("SaveDepthCutData() ERROR"), std::string::npos) << r.out;
-  EXPECT_TRUE(job.Has("SLICE01.TXT"));
-  const std::string changes = FolderChanges(before, ReadFolderFiles(job.dir.path), {"DEPTHCUT.LOG", "SLICE01.TXT"});
-  EXPECT_EQ(changes, "") << "only the finished slice and the log may be new";
+  EXPECT_FALSE(job.Has("SLICE01.TXT"));
+  const std::string changes = FolderChanges(before, ReadFolderFiles(job.dir.path), {"DEPTHCUT.LOG"});
+  EXPECT_EQ(changes, "") << "only the log may be new";
 }
 
-TEST(DepthcutRun, AFailedReportWriteEndsWithSixAndLeavesNoReport) {
+// The disk fills as the second slice is written: the older slices, volumes
+// and report of an earlier run stay as they were.
+TEST(DepthcutRun, FullDiskKeepsEveryOlderOutput) {
+  const std::vector<std::string> outputs = {"SLICE01.TXT", "SLICE02.TXT", "SLICE03.TXT", "SLICE04.TXT",
+                                            "vol.T3D",     "vol.SLD",     "L0.INF"};
+  FullDiskJob disk{"depthcut", {"job.cmd"}, [&outputs](const std::string& dir) {
+                     Job job;
+                     for (const auto& [name, bytes] : ReadFolderFiles(job.dir.path)) WriteFileBytes(dir + "/" + name, bytes);
+                     WriteFileText(dir + "/job.cmd",
+                                   "batch = 1\nnum_input_files = 2\ninput_filelist[] = L0.DZT L1.DZT\n"
+                                   "txt_outfilename = \"slice\"\nt3d_outfilename = \"vol\"\nsld_outfilename = \"vol\"\n"
+                                   "overwrite_protect = \"FALSE\"\n"
+                                   "x_first = 0\nx_last = 2\nx_columns = 4\ny_first = -0.5\ny_last = 1.5\ny_rows = 2\n"
+                                   "z_first = 0\nz_last = 32\nz_layers = 4\n");
+                     for (const std::string& name : outputs) WriteFileText(dir + "/" + name, name + " of an earlier run\n");
+                   },
+                   outputs, "SLICE02.TXT"};
+  EXPECT_TRUE(FullDiskKeepsOlderOutputs(disk, 6));
+}
+
+TEST(DepthcutRun, AFailedReportWriteEndsWithSixAndLeavesNoOutput) {
   Job job;
   // 40 x 40 x 4 cells with only two lines through them: the T3D volume is
   // 6,400 bytes, while the report lists thousands of empty cells, far more
@@ -220,9 +242,9 @@ TEST(DepthcutRun, AFailedReportWriteEndsWithSixAndLeavesNoReport) {
   EXPECT_EQ(r.status, 6) << r.out;
   EXPECT_NE(r.out.find("SaveDepthCutInfo() ERROR: Problem saving INF data."), std::string::npos) << r.out;
   EXPECT_FALSE(job.Has("L0.INF"));
-  EXPECT_EQ(ReadFileBytes(job.dir.File("vol.T3D")).size(), 40u * 40 * 4);
-  const std::string changes = FolderChanges(before, ReadFolderFiles(job.dir.path), {"DEPTHCUT.LOG", "vol.T3D"});
-  EXPECT_EQ(changes, "") << "only the finished volume and the log may be new";
+  EXPECT_FALSE(job.Has("vol.T3D"));
+  const std::string changes = FolderChanges(before, ReadFolderFiles(job.dir.path), {"DEPTHCUT.LOG"});
+  EXPECT_EQ(changes, "") << "only the log may be new";
 }
 
 // A second profile whose header leaves nothing to stack.

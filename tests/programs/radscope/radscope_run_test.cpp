@@ -2,7 +2,9 @@
 // the exit statuses and the log.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <unistd.h>
 #include <tuple>
 #include <vector>
 
@@ -259,6 +261,61 @@ TEST(RadscopeRunTest, LaterViewportReadingThePageFileStopsTheChain) {
     EXPECT_TRUE(Contains(r.out, "page files not written")) << r.out;
     EXPECT_TRUE(ReadFileText(s.dir.File(c.kept)) == before) << c.kept << " was overwritten";
   }
+}
+
+// The log is the run's own file: no page may be written over it, whatever
+// the letter case or a link that leads to it.
+struct LogNameCase {
+  const char* name;
+  const char* setting;
+  bool link;  // the name is a symbolic link to the log
+};
+void PrintTo(const LogNameCase& c, std::ostream* os) { *os << c.name; }
+class RadscopeLogName : public testing::TestWithParam<LogNameCase> {};
+
+TEST_P(RadscopeLogName, IsNoPageFile) {
+  const LogNameCase& c = GetParam();
+  Survey s;
+  WriteFileText(s.dir.File("RADSCOPE.LOG"), "messages of an earlier run\r\n");
+  if (c.link) {
+    ASSERT_EQ(symlink("RADSCOPE.LOG", s.dir.File("page.eps").c_str()), 0);
+  }
+  s.Cmd("view.cmd", kData + kBatch + c.setting);
+  RunResult r = s.Run({"view.cmd"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Contains(r.out, "GetParameters() ERROR: Output file is the same as an input file.")) << r.out;
+  const std::string log = s.Log();
+  EXPECT_EQ(log.rfind("messages of an earlier run\r\n", 0), 0u) << "the log was written over";
+  EXPECT_TRUE(Contains(log, "GetParameters() ERROR: Output file is the same as an input file.\r\n"));
+  EXPECT_FALSE(Contains(log, "%!PS")) << "a page went into the log";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RadscopeLogName,
+    testing::Values(LogNameCase{"EpsAsLogged", "eps_outfilename = \"RADSCOPE.LOG\"\n", false},
+                    LogNameCase{"EpsInLowerCase", "eps_outfilename = \"radscope.log\"\n", false},
+                    LogNameCase{"PcxInMixedCase", "pcx_outfilename = \"Radscope.Log\"\n", false},
+                    LogNameCase{"EpsThroughALink", "eps_outfilename = \"page.eps\"\n", true}),
+    [](const testing::TestParamInfo<LogNameCase>& i) { return std::string(i.param.name); });
+
+// Ctrl-C while the run waits at its first prompt, before any page file is
+// opened, ends it as everywhere else: status 3.
+TEST(RadscopeRunTest, CtrlCBeforeAnyOutputEndsWithStatus3) {
+  Survey s;
+  s.Cmd("view.cmd", kData);
+  bool sent = false;
+  int seen_for = 0;
+  ChildControl control;
+  control.while_running = [&](pid_t pid) {
+    if (sent || !PathExists(s.dir.File("RADSCOPE.LOG")) || ++seen_for < 300) return;
+    kill(pid, SIGINT);
+    sent = true;
+  };
+  const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/radscope", {"view.cmd"}, InputKind::kPipeHeldOpen, "",
+                                 {"GPR_HEADLESS=1"}, 20, s.dir.path, control);
+  ASSERT_TRUE(sent);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 3) << r.out;
 }
 
 }  // namespace

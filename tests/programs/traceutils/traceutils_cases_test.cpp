@@ -420,6 +420,30 @@ TEST_P(NoPartialOutput, WhenTheFolderCannotBeWrittenOrTheDiskFills) {
 INSTANTIATE_TEST_SUITE_P(Traceutils, NoPartialOutput, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program>& i) { return std::string(i.param.name); });
 
+// A DT1 and its HD are one output: when the disk fills as the pair is put
+// in place, the older OUT.DT1 and OUT.HD of an earlier run stay as they were
+// and no new file of the pair is left.
+class FullDiskKeepsTheOlderPair : public ::testing::TestWithParam<Program> {};
+
+void WriteLinesAndOlderPair(const std::string& dir) {
+  Dt1Fixture s;
+  s.traces = 3;
+  s.samples = 40;
+  WriteDt1Files(dir + "/line.dt1", s, ".HD");
+  WriteDt1Files(dir + "/b.dt1", s, ".HD");
+  WriteFileText(dir + "/OUT.DT1", "the DT1 of an earlier run\n");
+  WriteFileText(dir + "/OUT.HD", "the HD of an earlier run\n");
+}
+
+TEST_P(FullDiskKeepsTheOlderPair, WhenTheHdFindsNoRoom) {
+  const Program& p = GetParam();
+  FullDiskJob job{p.name, p.args("line.dt1", "OUT.DT1"), WriteLinesAndOlderPair, {"OUT.DT1", "OUT.HD"}, "OUT.HD"};
+  EXPECT_TRUE(FullDiskKeepsOlderOutputs(job));
+}
+
+INSTANTIATE_TEST_SUITE_P(Traceutils, FullDiskKeepsTheOlderPair, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& i) { return std::string(i.param.name); });
+
 TEST(Traceutils, Dt1ShorterThanItsHdIsProcessedOverTheTracesPresent) {
   TempDir d;
   Dt1Fixture s;

@@ -561,3 +561,81 @@ TEST(TracewarpFailures, NoArgumentsPrintsUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A DT1 line of 40 traces one metre apart (its HD's STEP SIZE USED) and a
+// job over it; `extra` settings come last.
+void WriteStepLine(const std::string& dir, const std::string& extra) {
+  Dt1Fixture s;
+  s.traces = 40;
+  s.samples = 64;
+  WriteDt1Files(dir + "/line.dt1", s, ".HD");
+  WriteFileText(dir + "/job.cmd", "batch = 1\ndat_infilename = \"line.dt1\"\ndat_outfilename = \"OUT.DT1\"\n"
+                                  "spatial_start = 0\nspatial_stop = 30\nspatial_step = 2\n" + extra);
+}
+
+// The data, HD, MRK and XYZ files are one output: the disk fills as the
+// MRK file is put in place and every older file stays as it was.
+TEST(TracewarpOutputs, FullDiskKeepsEveryOlderOutput) {
+  const std::vector<std::string> outputs = {"OUT.DT1", "OUT.HD", "OUT.MRK", "OUT.XYZ"};
+  FullDiskJob job{"tracewarp", {"job.cmd"}, [&outputs](const std::string& dir) {
+                    WriteStepLine(dir, "");
+                    for (const std::string& name : outputs) WriteFileText(dir + "/" + name, name + " of an earlier run\n");
+                  },
+                  outputs, "OUT.MRK"};
+  EXPECT_TRUE(FullDiskKeepsOlderOutputs(job, 6));
+}
+
+// Limits in which no trace lies (here far beyond the line's 39 m) would
+// give an output of empty traces: the run fails with its own status and
+// writes nothing.
+TEST(TracewarpOutputs, NoTraceInAnyBinIsAFailure) {
+  TempDir dir;
+  WriteStepLine(dir.path, "spatial_start = 1000\nspatial_stop = 1030\n");
+  const FolderFiles before = ReadFolderFiles(dir.path);
+  const RunResult r = RunProgram("tracewarp", {"job.cmd"}, dir.path);
+  EXPECT_EQ(r.status, 8) << r.out;
+  EXPECT_TRUE(Contains(r.out, "ERROR: no input trace lies in any bin from 1000 to 1030; nothing was written.")) << r.out;
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), {"tracewarp.log"}), "");
+}
+
+// With a header step the positions come from it: tick files and a
+// direction the command file gives are named in a warning as not used.
+struct UnusedCase {
+  const char* name;
+  const char* settings;
+  const char* named;
+};
+void PrintTo(const UnusedCase& c, std::ostream* os) { *os << c.name; }
+class TracewarpHeaderStep : public testing::TestWithParam<UnusedCase> {};
+
+TEST_P(TracewarpHeaderStep, WarnsOfWhatItDoesNotUse) {
+  TempDir dir;
+  WriteStepLine(dir.path, GetParam().settings);
+  const RunResult r = RunProgram("tracewarp", {"job.cmd"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string warning = std::string("WARNING: LINE.DT1 gives a step size of 1 in its header: positions run along "
+                                          "X from it; ") + GetParam().named + " not used.";
+  EXPECT_TRUE(Contains(r.out, warning)) << r.out;
+  EXPECT_TRUE(Contains(ReadFileText(dir.File("tracewarp.log")), warning));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Given, TracewarpHeaderStep,
+    testing::Values(UnusedCase{"TickFiles", "mrk_infilename = \"gps.mrk\"\nxyz_infilename = \"gps.xyz\"\n",
+                               "mrk_infilename = GPS.MRK, xyz_infilename = GPS.XYZ, spatial_dir = 0"},
+                    UnusedCase{"AlongY", "spatial_dir = 1\n", "spatial_dir = 1"},
+                    UnusedCase{"AllOfThem", "mrk_infilename = \"gps.mrk\"\nxyz_infilename = \"gps.xyz\"\nspatial_dir = 1\n",
+                               "mrk_infilename = GPS.MRK, xyz_infilename = GPS.XYZ, spatial_dir = 1"}),
+    [](const testing::TestParamInfo<UnusedCase>& i) { return std::string(i.param.name); });
+
+TEST(TracewarpHeaderStep, SaysNothingWhenNothingIsLeftUnused) {
+  TempDir dir;
+  WriteStepLine(dir.path, "");
+  const RunResult r = RunProgram("tracewarp", {"job.cmd"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(Contains(r.out, "not used")) << r.out;
+}
+
+}  // namespace

@@ -1,7 +1,5 @@
 // SPEEDFIT run end to end: names, checks, keys and the output file's layout.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +7,7 @@
 #include <filesystem>
 
 #include "child_process.h"
+#include "output_safety.h"
 #include "velocity_test_util.h"
 
 namespace {
@@ -329,47 +328,32 @@ TEST(SpeedfitRunTest, UnwritableOutputEndsWithSevenAndLeavesNothing) {
   EXPECT_TRUE(Contains(r.out, "SpfitSaveGprData() ERROR: Data/information was not saved to disk."));
 }
 
-TEST(SpeedfitRunTest, ReportThatCannotBeWrittenIsAWarningOnly) {
+// The report belongs to the output: when it cannot be written (a folder
+// has its name) the run fails and the DZT file is not put in place either.
+TEST(SpeedfitRunTest, ReportThatCannotBeWrittenFailsTheRunWithoutOutput) {
   Fixture fx;
   ASSERT_EQ(mkdir(fx.dir.File("out.INF").c_str(), 0755), 0);  // a folder takes the report's name
   RunResult r = fx.Run(Job("dzt_outfilename = \"out\"\n"));
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.status, 7) << r.out;
   EXPECT_TRUE(Contains(r.out, "SpfitSaveInfo() ERROR: Unable to open output TXT file."));
-  EXPECT_TRUE(Contains(r.out, "WARNING: SPEEDFIT did not write the information file to disk."));
-  EXPECT_GT(FileSize(fx.dir.File("out.DZT")), 1024);
+  EXPECT_TRUE(Contains(r.out, "SpfitSaveGprData() ERROR: Data/information was not saved to disk."));
+  EXPECT_FALSE(Contains(r.out, "WARNING")) << r.out;
+  EXPECT_LT(FileSize(fx.dir.File("out.DZT")), 0);
   EXPECT_TRUE(Contains(ReadFileText(fx.dir.File("SPEEDFIT.LOG")),
-                       "WARNING: SPEEDFIT did not write the information file to disk.\r\n"));
+                       "SpfitSaveInfo() ERROR: Unable to open output TXT file.\r\n"));
 }
 
 // The DZT file and the report are put in place together: a run stopped
-// while it writes the report leaves neither.  The report's name is a FIFO
-// that the test holds open without reading, with room for one page: the
-// run waits in the report's write until the test interrupts it.
+// while it writes the report (its temporary exists, the DZT file's too)
+// leaves neither.
 TEST(SpeedfitRunTest, RunStoppedInTheReportLeavesNeitherOutput) {
   Fixture fx;
-  ASSERT_EQ(mkfifo(fx.dir.File("out.INF").c_str(), 0600), 0);
-  const int reader = open(fx.dir.File("out.INF").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  const int room = fcntl(reader, F_SETPIPE_SZ, 4096);
-  ASSERT_GT(room, 0);
-  // Two thousand velocities: a report of some 110 KB, more than the
-  // writer's buffer and the FIFO hold together.
+  // Two thousand velocities: a report of some 110 KB.
   WriteFileText(fx.dir.File("job.cmd"), Job("dzt_outfilename = \"out\"\nvel_step = 0.0001\nvel_num = 2000\n"));
-  bool interrupted = false;
-  ChildControl control;
-  control.while_running = [&](pid_t pid) {
-    int queued = 0;
-    if (!interrupted && ioctl(reader, FIONREAD, &queued) == 0 && queued >= room) {
-      kill(pid, SIGINT);
-      interrupted = true;
-    }
-  };
-  const ChildResult r =
-      RunChild(std::string(GPR_BIN_DIR) + "/speedfit", {"job.cmd"}, InputKind::kPipe, "", {}, 60, fx.dir.path, control);
-  close(reader);
-  ASSERT_TRUE(interrupted) << "the report never filled the FIFO: " << r.out;
-  ASSERT_FALSE(r.timed_out);
-  EXPECT_EQ(r.status, 3) << r.out << r.err;
+  const InterruptedRun run = RunAndInterrupt("speedfit", {"job.cmd"}, fx.dir.path, fx.dir.File("out.INF.part~"));
+  ASSERT_TRUE(run.signalled) << "the report's temporary was never seen: " << run.child.out;
+  ASSERT_FALSE(run.child.timed_out);
+  EXPECT_EQ(run.child.status, 3) << run.child.out << run.child.err;
   EXPECT_LT(FileSize(fx.dir.File("out.DZT")), 0) << "the DZT file was put in place before its report";
   for (const auto& entry : std::filesystem::directory_iterator(fx.dir.path))
     EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
