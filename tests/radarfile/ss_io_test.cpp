@@ -231,11 +231,11 @@ TEST(SaveSsHdFile, FailuresAreReported) {
   GprHeaderValues a = MakeHeaderValues();
   EXPECT_EQ(SaveSsHdFile(a, nullptr, SsHdLayout::kLabelled), 1);
   EXPECT_EQ(Save(a, "/nonexistent-dir/x/LINE.HD", SsHdLayout::kLabelled), 2);
-  // A device that accepts the open but fails every write.
+  // A device (here one that would fail every write) is refused at the open.
   if (PathExists("/dev/full")) {
     for (SsHdLayout layout :
          {SsHdLayout::kLabelled, SsHdLayout::kCompact, SsHdLayout::kDoubleSpaced})
-      EXPECT_EQ(Save(a, "/dev/full", layout), 3);
+      EXPECT_EQ(Save(a, "/dev/full", layout), 2);
   }
   EXPECT_STREQ(SaveSsHdFileMsg[3], "SaveSsHdFile() ERROR: Short count from fwrite().");
 }

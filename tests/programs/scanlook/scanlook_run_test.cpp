@@ -523,9 +523,9 @@ TEST(ScanlookStatus, UnwrittenDebugFileIsAFailure) {
   fs::create_symlink("/dev/full", dir.File("gpdebug.txt"));
   const RunResult r = Scanlook(dir, {"a", "-g261"}, " ");
   EXPECT_EQ(r.status, kScanlookExitNoFile) << r.out << r.err;
-  EXPECT_NE(r.out.find("\nUnable to write dbfile gpdebug.txt\n"), std::string::npos) << r.out;
-  EXPECT_TRUE(fs::exists(Shot(dir, 1))) << "the scans were shown";
-  EXPECT_TRUE(fs::is_symlink(dir.File("gpdebug.txt"))) << "the device is written, never replaced";
+  // A debug file name that leads to a device is refused before it is opened.
+  EXPECT_NE(r.out.find("\nUnable to open dbfile gpdebug.txt\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::is_symlink(dir.File("gpdebug.txt"))) << "the device's link is never replaced";
 }
 
 TEST(ScanlookStatus, ModeThatOpensAsTextModeIsRefused) {

@@ -415,8 +415,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"Dt1DataUnopenable", DT1,
                  [](WaveworkInfo& in, TempDir& d) { in.dat_outfilename[0] = d.File("no/such/dir/OUT.DT1"); }, 4,
                  "SaveDt1Data() ERROR: Unable to open output DT1 file.", ""},
-        FailCase{"Dt1DiskFull", DT1, [](WaveworkInfo& in, TempDir&) { in.dat_outfilename[0] = "/dev/full"; }, 5,
-                 "SaveDt1Data() ERROR: Problem saving DT1 file.", ""},
+        FailCase{"Dt1DeviceRefused", DT1, [](WaveworkInfo& in, TempDir&) { in.dat_outfilename[0] = "/dev/full"; }, 4,
+                 "SaveDt1Data() ERROR: Unable to open output DT1 file.", ""},
         FailCase{"SgyWrongType", SEGY, [](WaveworkInfo& in, TempDir&) { in.datatype = ELEM_U16; }, 1,
                  "SaveSgyData() ERROR: Invalid datatype for output SGY file.", ""},
         FailCase{"SgyInputGone", SEGY, [](WaveworkInfo& in, TempDir&) { in.dat_infilename[0] += ".gone"; }, 2,
@@ -426,8 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"SgyUnopenable", SEGY,
                  [](WaveworkInfo& in, TempDir& d) { in.dat_outfilename[0] = d.File("no/such/dir/o.sgy"); }, 3,
                  "SaveSgyData() ERROR: Unable to open output SGY file.", ""},
-        FailCase{"SgyDiskFull", SEGY, [](WaveworkInfo& in, TempDir&) { in.dat_outfilename[0] = "/dev/full"; }, 5,
-                 "SaveSgyData() ERROR: Problem saving SGY file data.", ""}),
+        FailCase{"SgyDeviceRefused", SEGY, [](WaveworkInfo& in, TempDir&) { in.dat_outfilename[0] = "/dev/full"; }, 3,
+                 "SaveSgyData() ERROR: Unable to open output SGY file.", ""}),
     [](const testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SaveTest, UnknownStorageFormatIsRefused) {
