@@ -69,6 +69,12 @@ constexpr uint8_t DZT_DTYPE_U8 = 0x00, DZT_DTYPE_S8 = 0x01, DZT_DTYPE_U16 = 0x02
                   DZT_DTYPE_S16 = 0x03, DZT_DTYPE_S32 = 0x04, DZT_DTYPE_U32 = 0x05,
                   DZT_DTYPE_F32 = 0x10, DZT_DTYPE_F64 = 0x20;
 
+// A type code of signed or floating-point samples.
+constexpr bool DztTypeCodeIsSigned(uint8_t dtype) {
+  return dtype == DZT_DTYPE_S8 || dtype == DZT_DTYPE_S16 || dtype == DZT_DTYPE_S32 || dtype == DZT_DTYPE_F32 ||
+         dtype == DZT_DTYPE_F64;
+}
+
 // One 1024-byte DZT header.  A default-constructed header is all zeros.
 struct DztHdr {
   std::array<uint8_t, DZT_HDR_BYTES> bytes{};

@@ -452,6 +452,7 @@ void TakeDztChannelHeader(GprFileFacts& f, bool extended, int num_traces, int64_
   const DztHdr& h = f.dzt_hdr;
   f.bits_per_sample = h.rh_bits();
   f.data_type = DztElementType(h.rh_bits(), extended);
+  f.type_code_not_read = DztTypeCodeIsSigned(h.rh_dtype()) && f.data_type != ELEM_S32;
   f.samples = h.rh_nsamp();
   f.traces = num_traces;
   f.trace_header_bytes = 0;

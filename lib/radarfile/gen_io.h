@@ -266,6 +266,11 @@ struct GprFileLayout {
 struct GprFileFacts {
   int storage_format = 0;        // StorageFormat; MOD_DZT is kept
   int data_type = ELEM_UNKNOWN;  // DataElementType of the samples
+  // A DZT header whose type code names signed or floating-point samples
+  // while the samples are read as unsigned integers (only the extended
+  // header of recent units makes them signed): the values are not what the
+  // code says, so a program that computes with them refuses the file.
+  bool type_code_not_read = false;
   int bits_per_sample = 0;
   int samples = 0;               // per trace
   int64_t traces = 0;            // per channel

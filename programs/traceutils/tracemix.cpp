@@ -108,11 +108,10 @@ int CompareInputs(const TuInput& a, const TuInput& b, std::string* text) {
       return refuse(7, "\nTRACEMIX: ERROR - Both input DZT files must have same number of samples\n");
     if (x.rh_nsamp() < 2) return refuse(7, "\nTRACEMIX: ERROR - DZT traces must hold more than their two marker words\n");
     // Signedness is the library's reading of the file (the extended header of
-    // recent units: signed 32-bit samples, zero level 0); a header type code
-    // that says signed or floating point where the library reads unsigned
-    // samples names samples that cannot be mixed.
+    // recent units: signed 32-bit samples, zero level 0); a type code the
+    // library does not read that way names samples that cannot be mixed.
     const bool signed_a = a.facts.data_type == ELEM_S32, signed_b = b.facts.data_type == ELEM_S32;
-    if ((!signed_a && TuDztTypeIsSigned(x.rh_dtype())) || (!signed_b && TuDztTypeIsSigned(y.rh_dtype())))
+    if (a.facts.type_code_not_read || b.facts.type_code_not_read)
       return refuse(7, "\nTRACEMIX: ERROR - signed or floating-point DZT samples cannot be mixed\n");
     if (signed_a != signed_b)
       return refuse(7, "\nTRACEMIX: ERROR - One input DZT file holds signed samples and the other unsigned ones; "

@@ -283,11 +283,6 @@ int ReverseTuRecords(GprTraceReader& in, int64_t record_bytes, const TuChunkPlan
 // ---------------------------------------------------------------- headers
 uint8_t TuDztOutputType(const DztHdr& hdr) { return DztLikeOf(hdr, 0).dtype; }
 
-bool TuDztTypeIsSigned(uint8_t dtype) {
-  return dtype == DZT_DTYPE_S8 || dtype == DZT_DTYPE_S16 || dtype == DZT_DTYPE_S32 || dtype == DZT_DTYPE_F32 ||
-         dtype == DZT_DTYPE_F64;
-}
-
 DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, const std::string& lines) {
   GprWriteLike w;
   w.out_name = out_name;

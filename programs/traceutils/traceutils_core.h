@@ -145,8 +145,6 @@ int ReverseTuRecords(GprTraceReader& in, int64_t record_bytes, const TuChunkPlan
 // Bits of a DZT sample-type code for TRACEPACK's arithmetic, and the code an
 // output keeps: the input's code when not 0, else 0, 2 or 5 by width.
 uint8_t TuDztOutputType(const DztHdr& hdr);
-// Signed or floating-point DZT sample codes (1, 3, 4, 0x10, 0x20).
-bool TuDztTypeIsSigned(uint8_t dtype);
 
 // The one-channel header of TRACEPACK and THINOUT for the chosen channel:
 // the input's header as BuildDztHeaderLike carries it, with at most

@@ -278,7 +278,7 @@ int TuShrinkFront(const char* program, const std::string& in_name, const std::st
   const GprFileFacts& f = in->facts;
   // Signed 32-bit samples the library reads as such (the extended header) are
   // stacked as signed; other signed or floating-point type codes are refused.
-  if (refuse_signed && in->path == TuPath::kDzt && f.data_type != ELEM_S32 && TuDztTypeIsSigned(f.dzt_hdr.rh_dtype())) {
+  if (refuse_signed && f.type_code_not_read) {
     RedLine(FormatText("%s - ERROR: signed or floating-point DZT samples (type code 0x%02X) cannot be stacked.\n",
                        program, unsigned(f.dzt_hdr.rh_dtype())));
     return 4;

@@ -249,6 +249,50 @@ TEST(GetDztChannelFacts, ReportsTheHeaderReadersFailure) {
   EXPECT_EQ(GetDztChannelFacts(name.c_str(), 0, nullptr), 1);
 }
 
+// A header type code of signed or floating-point samples is a fact of its
+// own when the samples are read as unsigned: only a recent unit's extended
+// header makes 32-bit samples signed.
+struct TypeCodeCase {
+  const char* name;
+  uint8_t dtype;
+  int bits;
+  int extended_header_kb;
+  int data_type;
+  bool not_read;
+};
+void PrintTo(const TypeCodeCase& c, std::ostream* os) { *os << c.name; }
+
+class DztTypeCodeFacts : public ::testing::TestWithParam<TypeCodeCase> {};
+
+TEST_P(DztTypeCodeFacts, TellWhetherTheCodeIsReadAsItSays) {
+  const TypeCodeCase& c = GetParam();
+  TempDir d;
+  const std::string name = WriteDzt(d, Dzt([&](DztFixture& s) {
+    s.bits = c.bits;
+    s.extended_header_kb = c.extended_header_kb;
+    s.edit = [&](DztHdr& h, int) { h.set_rh_dtype(c.dtype); };
+  }));
+  GprFileFacts file, channel;
+  ASSERT_EQ(GetGprFileFacts(name.c_str(), 0, nullptr, &file), 0);
+  ASSERT_EQ(GetDztChannelFacts(name.c_str(), 0, &channel), 0);
+  EXPECT_EQ(file.data_type, c.data_type);
+  EXPECT_EQ(file.type_code_not_read, c.not_read);
+  EXPECT_EQ(channel.type_code_not_read, c.not_read);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DztTypeCodeFacts,
+    ::testing::Values(TypeCodeCase{"Unsigned16", DZT_DTYPE_U16, 16, 0, ELEM_U16, false},
+                      TypeCodeCase{"Signed16", DZT_DTYPE_S16, 16, 0, ELEM_U16, true},
+                      TypeCodeCase{"Signed8", DZT_DTYPE_S8, 8, 0, ELEM_U8, true},
+                      TypeCodeCase{"Unsigned32", DZT_DTYPE_U32, 32, 0, ELEM_U32, false},
+                      TypeCodeCase{"Signed32WithoutExtendedHeader", DZT_DTYPE_S32, 32, 0, ELEM_U32, true},
+                      TypeCodeCase{"Float32", DZT_DTYPE_F32, 32, 0, ELEM_U32, true},
+                      TypeCodeCase{"Float64Code", DZT_DTYPE_F64, 32, 0, ELEM_U32, true},
+                      TypeCodeCase{"Signed32AfterExtendedHeader", DZT_DTYPE_S32, 32, 8, ELEM_S32, false},
+                      TypeCodeCase{"Unsigned32CodeAfterExtendedHeader", DZT_DTYPE_U32, 32, 8, ELEM_S32, false}),
+    [](const ::testing::TestParamInfo<TypeCodeCase>& i) { return std::string(i.param.name); });
+
 TEST(GetGprFileLayout, StopsAtRecognition) {
   TempDir d;
   // 24-bit samples: recognised as a modified DZT file, whose header the

@@ -178,8 +178,6 @@ TEST(Traceutils, DztOutputTypeKeepsTheInputsCode) {
   EXPECT_EQ(TuDztOutputType(h), DZT_DTYPE_U8);
   h.set_rh_dtype(DZT_DTYPE_S16);
   EXPECT_EQ(TuDztOutputType(h), DZT_DTYPE_S16);
-  EXPECT_TRUE(TuDztTypeIsSigned(DZT_DTYPE_S16));
-  EXPECT_FALSE(TuDztTypeIsSigned(DZT_DTYPE_U32));
 }
 
 }  // namespace
