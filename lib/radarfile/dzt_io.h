@@ -299,6 +299,10 @@ int DztAntennaFrequencyMHz(const std::string& antname);
 // The frequency text of the first model of the table whose code occurs
 // anywhere in `antname`, or null when none does.
 const char* DztAntennaFrequencyText(std::string_view antname);
+// The code of the first model of the table whose frequency is `mhz`
+// (DztAntennaFrequencyMHz of the code gives `mhz` back), or null when no
+// model has it: an antenna name that carries a frequency into a header.
+const char* DztAntennaModelOfFrequency(int mhz);
 
 // How DztDateText writes a date.  The defaults are the header listing's
 // form ("no date" alone for month 0, the hour without a leading zero); the

@@ -264,6 +264,13 @@ int DztAntennaFrequencyMHz(const std::string& antname) {
   return int(value + 0.5);
 }
 
+const char* DztAntennaModelOfFrequency(int mhz) {
+  if (mhz <= 0) return nullptr;
+  for (const DztAntennaModel& m : kAntennaModels)
+    if (DztAntennaFrequencyMHz(m.code) == mhz) return m.code;
+  return nullptr;
+}
+
 int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp) {
   if (rh_range <= 0.0 || rh_nsamp <= 0) return 0;
   double t = -rh_position / rh_range * (rh_nsamp - 1);

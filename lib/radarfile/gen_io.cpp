@@ -143,19 +143,38 @@ std::string Dt1HdName(const char* filename) {
   return hd_name;
 }
 
-// Whether the HD's layout describes a DT1 file whose first trace header
-// does not repeat its trace number in word 6: status of Dt1HdCheckMsg
-// (0 when it does, with the bytes per point).
+// Whether the HD's layout describes a DT1 file exactly: the first trace
+// header's points and bytes per point and the file's size.  The trace
+// numbers are not asked for: the suite's own outputs number their traces
+// from 0, and a resampled line's first trace keeps the number of the trace
+// it was made from.  Status of Dt1HdCheckMsg (0 when it does, with the
+// bytes per point).
 int HdDescribesDt1(const uint8_t* trace_hdr, int traces, int samples, int64_t file_size, int& bytes_per_point) {
   const float points = GetLeF32(trace_hdr + 4 * kSsSamples);
   const float bytes = GetLeF32(trace_hdr + 4 * kSsBytesPerSample);
   if (samples < 1 || points != float(samples)) return kDt1HdPoints;
   if (bytes != 2.0f && bytes != 4.0f) return kDt1HdBytesPerPoint;
-  if (GetLeF32(trace_hdr + 4 * kSsTraceNum) != 1.0f) return kDt1HdFirstTrace;
   bytes_per_point = int(bytes);
   const int64_t trace_bytes = kSsTraceHdrBytes + int64_t(samples) * bytes_per_point;
   if (traces < 1 || int64_t(traces) * trace_bytes != file_size) return kDt1HdFileSize;
   return 0;
+}
+
+// CheckDt1AgainstHd; with `repeat_is_enough` false the HD must describe
+// the file exactly even when word 6 repeats the trace number.
+int CompareDt1WithHd(const char* filename, const char* hd_filename, bool repeat_is_enough) {
+  if (filename == nullptr) return kDt1HdNullArgument;
+  FileHandle file{OpenFile(filename, "rb")};
+  if (file.fp == nullptr) return kDt1HdNoDataFile;
+  const std::string hd_name = hd_filename != nullptr ? std::string(hd_filename) : Dt1HdName(filename);
+  int traces = -1, samples = -1, time_window = 0;
+  if (ReadHdLayout(hd_name, traces, samples, time_window) != 0) return kDt1HdNoHdFile;
+  uint8_t trace_hdr[kSsTraceHdrBytes];
+  if (std::fread(trace_hdr, 1, sizeof trace_hdr, file.fp) != sizeof trace_hdr) return kDt1HdShortFile;
+  if (repeat_is_enough && GetLeF32(trace_hdr + 4 * kSsTraceNum) == GetLeF32(trace_hdr + 4 * kSsAuxTraceNum))
+    return kDt1HdDescribes;
+  int bytes_per_point = 0;
+  return HdDescribesDt1(trace_hdr, traces, samples, StreamSize(file.fp), bytes_per_point);
 }
 
 // DT1 test.  Returns 0 with `result` set, or a failure status.  A file
@@ -214,11 +233,11 @@ int ViewerDt1(FILE* fp, const char* filename, SsHdView& hd, std::string& hd_name
   // The window compared as the trace header holds it, in single precision.
   bool match = hd.samples == int(header_samples) && std::fabs(hd.time_window) <= FLT_MAX &&
                float(hd.time_window) == header_window;
-  // Recent units repeat no trace number in word 6 and may leave the window
-  // out of the trace headers: such a file is a DT1 file when its HD
-  // describes it exactly, as the registry's rule takes it.
-  const bool repeats_trace_num = GetLeF32(th + 4 * kSsTraceNum) == GetLeF32(th + 4 * kSsAuxTraceNum);
-  if (!match && !repeats_trace_num) match = CheckDt1AgainstHd(filename, hd_name.c_str()) == kDt1HdDescribes;
+  // Recent units leave the window out of the trace headers, and the suite's
+  // own outputs may state it to more places than the HD: such a file is a
+  // DT1 file when its HD describes it exactly, as the registry's rule takes
+  // it, whatever its trace numbers.
+  if (!match) match = CompareDt1WithHd(filename, hd_name.c_str(), false) == kDt1HdDescribes;
   if (!match) return 0;
   out.header_bytes = 0;
   out.num_hdrs = 0;
@@ -351,7 +370,7 @@ int GetGprFileType(int* header_bytes, int* num_hdrs, int* trace_header_bytes, in
   return status;
 }
 
-const char* const Dt1HdCheckMsg[9] = {
+const char* const Dt1HdCheckMsg[8] = {
     "CheckDt1AgainstHd(): No errors.",
     "CheckDt1AgainstHd() ERROR: One or more function arguments is NULL.",
     "CheckDt1AgainstHd() ERROR: Unable to open the DT1 file.",
@@ -361,23 +380,13 @@ const char* const Dt1HdCheckMsg[9] = {
     "NUMBER OF PTS/TRC.",
     "The DT1 file is not described by its HD file: the first trace header's bytes per point (word 5) is neither 2 "
     "nor 4.",
-    "The DT1 file is not described by its HD file: the first trace header's trace number (word 0) is not 1.",
     "The DT1 file is not described by its HD file: its size is not the HD's NUMBER OF TRACES x (128 + points x "
     "bytes per point).",
 };
 
+
 int CheckDt1AgainstHd(const char* filename, const char* hd_filename) {
-  if (filename == nullptr) return kDt1HdNullArgument;
-  FileHandle file{OpenFile(filename, "rb")};
-  if (file.fp == nullptr) return kDt1HdNoDataFile;
-  const std::string hd_name = hd_filename != nullptr ? std::string(hd_filename) : Dt1HdName(filename);
-  int traces = -1, samples = -1, time_window = 0;
-  if (ReadHdLayout(hd_name, traces, samples, time_window) != 0) return kDt1HdNoHdFile;
-  uint8_t trace_hdr[kSsTraceHdrBytes];
-  if (std::fread(trace_hdr, 1, sizeof trace_hdr, file.fp) != sizeof trace_hdr) return kDt1HdShortFile;
-  if (GetLeF32(trace_hdr + 4 * kSsTraceNum) == GetLeF32(trace_hdr + 4 * kSsAuxTraceNum)) return kDt1HdDescribes;
-  int bytes_per_point = 0;
-  return HdDescribesDt1(trace_hdr, traces, samples, StreamSize(file.fp), bytes_per_point);
+  return CompareDt1WithHd(filename, hd_filename, true);
 }
 
 // ---------------------------------------------------------------- card keys
@@ -583,6 +592,8 @@ int DescribeDt1File(const char* filename, int, const char* hd_filename, GprFileF
   f.frequency_mhz = CheckedIntCast<int>(hd.ant_freq).value_or(0);
   f.antenna_separation = hd.ant_sep;
   SetPositions(f, hd.start_pos, hd.final_pos, hd.step_size);
+  f.traces_per_sec = hd.traces_per_sec;
+  f.meters_per_mark = hd.meters_per_mark;
   f.timezero_sample = hd.time_zero_sample;
   f.num_stacks = hd.num_stacks;
   f.position_units = hd.pos_units;

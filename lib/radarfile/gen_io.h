@@ -67,17 +67,17 @@ extern const char* const GetGprFileTypeMsg[9];
 // header repeats its trace number (word 0) in word 6 is a DT1 file.  One
 // that does not (recent units leave word 6 to other uses) is a DT1 file only
 // when its HD describes it exactly: word 2 of the first trace header equals
-// NUMBER OF PTS/TRC, word 5 gives 2 or 4 bytes per point, word 0 is 1, and
-// the file holds NUMBER OF TRACES x (128 + points x bytes per point) bytes.
+// NUMBER OF PTS/TRC, word 5 gives 2 or 4 bytes per point, and the file
+// holds NUMBER OF TRACES x (128 + points x bytes per point) bytes.
 // The HD file is `hd_filename`, or with null the one recognition finds.
 // Status 0 when the file is a DT1 file, else the first value that disagrees
 // (Dt1HdCheckMsg); nothing else is needed of the file (any length, any name).
 enum Dt1HdCheck : int {
   kDt1HdDescribes = 0, kDt1HdNullArgument = 1, kDt1HdNoDataFile = 2, kDt1HdNoHdFile = 3, kDt1HdShortFile = 4,
-  kDt1HdPoints = 5, kDt1HdBytesPerPoint = 6, kDt1HdFirstTrace = 7, kDt1HdFileSize = 8,
+  kDt1HdPoints = 5, kDt1HdBytesPerPoint = 6, kDt1HdFileSize = 7,
 };
 int CheckDt1AgainstHd(const char* filename, const char* hd_filename);
-extern const char* const Dt1HdCheckMsg[9];
+extern const char* const Dt1HdCheckMsg[8];
 
 // ---------------------------------------------------------------- raw readers
 // Files laid out as a file header of `file_header_bytes`, then equal
@@ -151,6 +151,17 @@ std::string CardKeyPrefix(int key, int width);
 // GAIN POINTS): readers take such lines as keys, not as history, so an output
 // that states them anew does not carry the input's copies as well.
 bool IsWrittenKeyLine(std::string_view line);
+// The values written key lines state (the lines an HD reader keeps apart,
+// each ending in a line feed): TRACES PER SECOND and METERS PER MARK when
+// positive, and the gain points of the GAIN POINTS lines after a NUMBER OF
+// GAIN PTS of 2 or more (at most that many; the lines may continue over
+// several GAIN POINTS lines).  Zero and empty where no line states one.
+struct GprWrittenKeyValues {
+  double traces_per_sec = 0.0;
+  double meters_per_mark = 0.0;
+  std::vector<double> gain_pts;  // dB
+};
+GprWrittenKeyValues ReadWrittenKeyValues(std::string_view lines);
 
 struct SegyReelHdr;
 

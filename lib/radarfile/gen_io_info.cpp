@@ -214,6 +214,24 @@ void TakeKeyCard(const std::string& key, const std::string& value, GprFileInfo* 
   if (gpr_debug) DebugPause();
 }
 
+// One written key line into `v`; `gain` gathers the gain points.
+void TakeWrittenKeyLine(std::string_view line, GprWrittenKeyValues* v, GainReading* gain) {
+  const size_t eq = line.find('=');
+  if (eq == std::string_view::npos) return;
+  std::string key(line.substr(0, eq));
+  key = UpperCopy(TrimStr(key));
+  std::string value(line.substr(eq + 1));
+  TrimStr(value);
+  int announced = 0;
+  switch (CardKeyIn(key)) {
+    case kKeyTracesPerSec: TakeNumber(value, Accept::kPositive, &v->traces_per_sec); break;
+    case kKeyMetersPerMark: TakeNumber(value, Accept::kPositive, &v->meters_per_mark); break;
+    case kKeyGainCount: TakeGainCount(value, gain, &announced); break;
+    case kKeyGainValues: TakeGainValues(value, gain); break;
+    default: break;
+  }
+}
+
 // The history: the cards after the SURVEY MODE card, each trimmed and
 // without its prefix, up to the last card that holds text (at most card
 // 40).  Empty cards between history lines are empty lines.  Nothing when
@@ -301,4 +319,16 @@ void ExtractSsInfoFromSegy(GprFileInfo* InfoPtr, const SegyReelHdr* HdrPtr) {
 
   if (TakeHistory(cards, c_skip, InfoPtr) && gpr_debug)
     std::printf("proc_hist = %s\n", InfoPtr->proc_hist.c_str());
+}
+
+GprWrittenKeyValues ReadWrittenKeyValues(std::string_view lines) {
+  GprWrittenKeyValues v;
+  GainReading gain;
+  while (!lines.empty()) {
+    const size_t end = lines.find('\n');
+    TakeWrittenKeyLine(lines.substr(0, end), &v, &gain);
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  }
+  v.gain_pts = std::move(gain.values);
+  return v;
 }

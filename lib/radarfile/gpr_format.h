@@ -103,8 +103,8 @@ struct Dt1RecogniseOptions {
   // The field viewer's rule: any name; the first trace header's bytes per
   // point must be 2.0; the HD file is the name with the extension ".hd" and
   // its values are read into `view` (ReadSsHdView); the HD's samples and
-  // window must equal the first trace header's, or, when word 6 does not
-  // repeat the trace number, the HD must describe the file exactly.  Only
+  // window must equal the first trace header's, or else the HD must
+  // describe the file exactly (CheckDt1AgainstHd's test, whatever word 6).  Only
   // 16-bit samples are taken.  The stream is rewound before and after.
   bool viewer_rule = false;
   SsHdView* view = nullptr;  // may be null

@@ -54,7 +54,8 @@ std::string CarriedHistory(const std::string& history, GprHistoryCarry carry) {
 
 namespace {
 
-// The output's geometry, history and name in a header's values.
+// The output's geometry, history, name and the rates it states anew in a
+// header's values; every other value stays the input's.
 void SetOutputValues(const GprWriteLike& w, const std::string& input_history, GprHeaderValues* v) {
   v->num_traces = long(w.geometry.traces);
   v->num_samples = w.geometry.samples;
@@ -64,13 +65,13 @@ void SetOutputValues(const GprWriteLike& w, const std::string& input_history, Gp
   v->step_size = w.geometry.step;
   v->proc_hist = CarriedHistory(input_history, w.carry) + w.history;
   v->source_filename = w.out_name;
-  v->traces_per_sec = w.traces_per_sec;
-  v->meters_per_mark = w.meters_per_mark;
+  if (w.traces_per_sec) v->traces_per_sec = *w.traces_per_sec;
+  if (w.meters_per_mark) v->meters_per_mark = *w.meters_per_mark;
 }
 
 }  // namespace
 
-GprHeaderValues HdValuesLike(const SsHdInfo& hd, const GprWriteLike& w) {
+GprHeaderValues HdHeaderValues(const SsHdInfo& hd) {
   GprHeaderValues v;
   v.day = hd.day;
   v.month = hd.month;
@@ -86,6 +87,18 @@ GprHeaderValues HdValuesLike(const SsHdInfo& hd, const GprWriteLike& w) {
   v.job_number = hd.job_number;
   v.title1 = hd.title1;
   v.title2 = hd.title2;
+  v.traces_per_sec = hd.traces_per_sec;
+  v.meters_per_mark = hd.meters_per_mark;
+  v.gain_pts = hd.gain_pts;
+  // The counts, window, positions and history as the HD states them.
+  GprWriteLike as_read;
+  as_read.geometry = HdGeometry(hd);
+  SetOutputValues(as_read, hd.proc_hist, &v);
+  return v;
+}
+
+GprHeaderValues HdValuesLike(const SsHdInfo& hd, const GprWriteLike& w) {
+  GprHeaderValues v = HdHeaderValues(hd);
   SetOutputValues(w, hd.proc_hist, &v);
   return v;
 }

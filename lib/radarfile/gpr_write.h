@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "dzt_io.h"
@@ -61,15 +62,21 @@ struct GprWriteLike {
   GprOutputGeometry geometry;
   std::string history;
   GprHistoryCarry carry = GprHistoryCarry::kAsRead;
-  double traces_per_sec = 0.0;
-  double meters_per_mark = 0.0;
+  // The rates an output states anew; without one the input's goes out.
+  std::optional<double> traces_per_sec;
+  std::optional<double> meters_per_mark;
   bool keep_gain = true;  // SEG-Y: the cards' gain points go out again
 };
 
-// The values of the output's HD file: the input's HD values with the
-// output's geometry (its sample count; the window in whole nanoseconds),
-// history and name.  The date goes out as the input wrote it (a year of
-// four digits stays four digits).
+// Every value of an HD file as the writers state it: date (the year as
+// the file wrote it), counts, window, positions, antenna, texts, history,
+// rates and gain points.  The data file's name is left empty.
+GprHeaderValues HdHeaderValues(const SsHdInfo& hd);
+
+// The values of the output's HD file: the input's HD values
+// (HdHeaderValues) with the output's geometry (its sample count; the window
+// in whole nanoseconds), history, name and the rates `w` states.  The date
+// goes out as the input wrote it (a year of four digits stays four digits).
 GprHeaderValues HdValuesLike(const SsHdInfo& hd, const GprWriteLike& w);
 // Writes the output's HD file (HdValuesLike) into `hd`, which the caller
 // opened and commits together with the DT1.  Status of SaveSsHdFileMsg.

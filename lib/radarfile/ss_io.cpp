@@ -337,6 +337,8 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
 
   info->proc_hist.clear();
   info->written_keys.clear();
+  info->traces_per_sec = info->meters_per_mark = 0.0;
+  info->gain_pts.clear();
   if (survey_line < lines.size()) {
     try {
       for (size_t i = survey_line + 1; i < lines.size(); ++i) {
@@ -349,6 +351,10 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
       info->written_keys.clear();
       return 4;
     }
+    GprWrittenKeyValues keys = ReadWrittenKeyValues(info->written_keys);
+    info->traces_per_sec = keys.traces_per_sec;
+    info->meters_per_mark = keys.meters_per_mark;
+    info->gain_pts = std::move(keys.gain_pts);
     if (debug) {
       std::printf("num = %d\n", int(lines.size() - survey_line - 1));
       const std::string after = info->written_keys + info->proc_hist;

@@ -42,6 +42,11 @@ struct SsHdInfo {
   // header's listing shows them.
   std::string proc_hist;
   std::string written_keys;
+  // What those key lines state (ReadWrittenKeyValues): 0 and empty when
+  // the file states none.
+  double traces_per_sec = 0.0;
+  double meters_per_mark = 0.0;
+  std::vector<double> gain_pts;  // dB
 };
 
 // The date line of an HD file: a line without '=' that holds a '/'

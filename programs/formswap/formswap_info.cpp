@@ -297,6 +297,19 @@ int DescribeDt1(FormswapInfo& r, const GprFileFacts& f) {
     g.time_date_created.month = unsigned(hd.month);
     g.time_date_created.day = unsigned(hd.day);
   }
+  // The rates and gain points the HD states; the command file's where it
+  // states none.
+  if (hd.traces_per_sec > 0.0) g.traces_per_sec = hd.traces_per_sec;
+  if (hd.meters_per_mark > 0.0) g.meters_per_mark = hd.meters_per_mark;
+  if (hd.gain_pts.size() > 1) {
+    g.gain_pts = hd.gain_pts;
+    g.num_gain_pts = int(hd.gain_pts.size());
+  }
+  // An HD names no antenna: a DZT output carries the frequency in the name
+  // of the model that has it, when no name was given.
+  std::string given_name = g.antenna_name;
+  const char* model = DztAntennaModelOfFrequency(g.nominal_frequency);
+  if (TrimStr(given_name).empty() && model != nullptr) g.antenna_name = model;
   g.survey_mode = hd.survey_mode.substr(0, 31);
   if (!hd.proc_hist.empty()) {
     g.proc_hist = hd.proc_hist;

@@ -283,12 +283,18 @@ int ReverseTuRecords(GprTraceReader& in, int64_t record_bytes, const TuChunkPlan
 // ---------------------------------------------------------------- headers
 uint8_t TuDztOutputType(const DztHdr& hdr) { return DztLikeOf(hdr, 0).dtype; }
 
-DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, const std::string& lines) {
+DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, const std::string& lines,
+                        int64_t group) {
   GprWriteLike w;
   w.out_name = out_name;
   w.history = lines;
   const DztHdr& h = in.facts.dzt_hdr;
-  DztHdr out = BuildDztHeaderLike(h, in.facts.header_bytes, w, DztLikeOf(h, max_text));
+  GprDztLike like = DztLikeOf(h, max_text);
+  if (group > 1) {
+    like.sps /= float(group);
+    like.spm /= float(group);
+  }
+  DztHdr out = BuildDztHeaderLike(h, in.facts.header_bytes, w, like);
   // One channel is written: one header, in the form that keeps the samples' type.
   SetDztDataOffsetForm(&out, in.facts.data_type, 1, out.rh_data());
   return out;
@@ -305,9 +311,11 @@ DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, int data_type) {
 namespace {
 
 // The output named, with its count, positions and step, and the input's
-// history lines followed by `added`.
+// history lines followed by `added`; an output trace made of `group` input
+// traces comes `group` times less often than they did.
 GprWriteLike TuWriteLike(const std::string& out_name, const GprOutputGeometry& input, long traces,
-                         double start_pos, double final_pos, double step, const std::string& added) {
+                         double start_pos, double final_pos, double step, const std::string& added,
+                         double traces_per_sec, int64_t group) {
   GprWriteLike w;
   w.out_name = out_name;
   w.history = added;
@@ -316,16 +324,18 @@ GprWriteLike TuWriteLike(const std::string& out_name, const GprOutputGeometry& i
   w.geometry.start_pos = start_pos;
   w.geometry.final_pos = final_pos;
   w.geometry.step = step;
+  if (group > 1) w.traces_per_sec = traces_per_sec / double(group);
   return w;
 }
 
 }  // namespace
 
 int WriteTuHd(const TuInput& in, OutputFile& hd, const std::string& out_name, long traces, double start_pos,
-              double final_pos, double step, const std::string& added, SsHdLayout layout) {
+              double final_pos, double step, const std::string& added, SsHdLayout layout, int64_t group) {
   const SsHdInfo& h = in.facts.hd;
-  return WriteHdLike(h, TuWriteLike(out_name, HdGeometry(h), traces, start_pos, final_pos, step, added), hd,
-                     layout);
+  return WriteHdLike(
+      h, TuWriteLike(out_name, HdGeometry(h), traces, start_pos, final_pos, step, added, h.traces_per_sec, group),
+      hd, layout);
 }
 
 GprFileInfo TuSegyCards(const TuInput& in) {
@@ -336,7 +346,7 @@ GprFileInfo TuSegyCards(const TuInput& in) {
 }
 
 int BuildTuReel(const TuInput& in, const std::string& out_name, long traces, double start_pos, double final_pos,
-                double step, const std::string& added, SegyReelHdr* out) {
+                double step, const std::string& added, SegyReelHdr* out, int64_t group) {
   const GprFileInfo c = TuSegyCards(in);
   GprOutputGeometry stored;
   stored.samples = in.samples;
@@ -347,9 +357,9 @@ int BuildTuReel(const TuInput& in, const std::string& out_name, long traces, dou
   // window is written instead.
   const bool card_window = c.in_time_window > 0.0 && CheckedIntCast<int>(c.in_time_window).has_value();
   stored.window_ns = card_window ? c.in_time_window : in.facts.time_window_ns;
-  GprWriteLike w = TuWriteLike(out_name, stored, traces, start_pos, final_pos, step, added);
-  // The cards state no gain: the traces are copied as stored.
-  w.keep_gain = false;
+  // The traces are copied as stored, so the gain the cards state is still theirs.
+  const GprWriteLike w =
+      TuWriteLike(out_name, stored, traces, start_pos, final_pos, step, added, c.traces_per_sec, group);
   return BuildSegyReelOfStored(c, w, *in.facts.reel, out);
 }
 

@@ -149,8 +149,10 @@ uint8_t TuDztOutputType(const DztHdr& hdr);
 // The one-channel header of TRACEPACK and THINOUT for the chosen channel:
 // the input's header as BuildDztHeaderLike carries it, with at most
 // `max_text` text characters and coded-history bytes and `lines` as the
-// added history.
-DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, const std::string& lines);
+// added history.  Each output scan made of `group` input scans, the scans
+// per second and per meter are the input's divided by `group`.
+DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, const std::string& lines,
+                        int64_t group = 1);
 // A DZT header of the input as a 1024-byte header of an output whose scans
 // follow the headers: bytes past a 512-byte header are zero and rh_data
 // says 1024.  Signed samples (an input with the extended header) keep that
@@ -159,15 +161,18 @@ DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, int data_type = EL
 
 // Writes the output HD from the input's HD values with the given count,
 // positions and step, the input's history followed by `added`, and the
-// output's name.  Status of SaveSsHdFile.
+// output's name; each output trace made of `group` input traces, the traces
+// per second are the input's divided by `group`.  Every other value (rates,
+// metres per mark, gain points) is the input's.  Status of SaveSsHdFile.
 int WriteTuHd(const TuInput& in, OutputFile& hd, const std::string& out_name, long traces, double start_pos,
-              double final_pos, double step, const std::string& added, SsHdLayout layout);
+              double final_pos, double step, const std::string& added, SsHdLayout layout, int64_t group = 1);
 // Rebuilds the SEG-Y reel header from the input's cards with the given count,
-// positions and step and the history followed by `added`; the sample
-// interval, samples per trace and format code stay the input's.  Status of
+// positions, step and traces per second (as WriteTuHd) and the history
+// followed by `added`; the sample interval, samples per trace and format
+// code stay the input's, and so do the other cards.  Status of
 // SetSgyFileHeader.
 int BuildTuReel(const TuInput& in, const std::string& out_name, long traces, double start_pos,
-                double final_pos, double step, const std::string& added, SegyReelHdr* out);
+                double final_pos, double step, const std::string& added, SegyReelHdr* out, int64_t group = 1);
 // The SEG-Y survey values of the input's cards.
 GprFileInfo TuSegyCards(const TuInput& in);
 

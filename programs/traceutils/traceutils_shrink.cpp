@@ -103,7 +103,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
 
   switch (in.path) {
     case TuPath::kDzt: {
-      const DztHdr h = BuildTuDztHeader(in, out_name, job.max_text, job.dzt_lines);
+      const DztHdr h = BuildTuDztHeader(in, out_name, job.max_text, job.dzt_lines, k);
       if (!out.Write(h.data(), DZT_HDR_BYTES)) return fail("short count writing the DZT header.");
       break;
     }
@@ -111,7 +111,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
       const SsHdInfo& h = in.facts.hd;
       const int st = WriteTuHd(in, hd, out_name, long(rounds), start * double(h.step_size) + h.start_pos,
                                end * double(h.step_size) + h.start_pos, float(k * double(h.step_size)),
-                               job.hd_lines, job.hd_layout);
+                               job.hd_lines, job.hd_layout, k);
       if (st != 0) return fail(MsgText(SaveSsHdFileMsg, st));
       break;
     }
@@ -120,7 +120,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
       SegyReelHdr reel;
       const int st = BuildTuReel(in, out_name, long(rounds), start * c.position_step_size + c.starting_position,
                                  end * c.position_step_size + c.starting_position, k * c.position_step_size,
-                                 job.segy_lines, &reel);
+                                 job.segy_lines, &reel, k);
       if (st != 0) return fail(MsgText(SetSgyFileHeaderMsg, st));
       if (!out.Write(reel.b, kSegyReelHdrBytes)) return fail("short count writing the SEG-Y reel header.");
       break;

@@ -99,13 +99,15 @@ void SetOutputSpacing(const TwarpInfo& in, GprWriteLike* w) {
 
 // The output named, with the run's history line after the input's history
 // (without the key lines the writers state anew) and the bin width as the
-// distance per mark.
+// distance per mark.  Traces binned by distance follow no rate in time: the
+// output states no traces per second.
 GprWriteLike WriteLikeOf(const TwarpInfo& in) {
   GprWriteLike w;
   w.out_name = in.dat_outfilename;
   w.history = in.proc_hist;
   w.carry = GprHistoryCarry::kWithoutWrittenKeys;
   w.meters_per_mark = std::fabs(in.bin_size);
+  w.traces_per_sec = 0.0;
   return w;
 }
 

@@ -294,4 +294,19 @@ TEST(DztAntennaFrequencyTest, ModelTableGivesMegahertz) {
   for (const auto& [name, mhz] : cases) EXPECT_EQ(DztAntennaFrequencyMHz(name), mhz) << name;
 }
 
+// A frequency goes into a DZT antenna name as the code of the first model
+// that has it, and comes back out of that name unchanged.
+TEST(DztAntennaModelOfFrequency, NamesTheFirstModelOfTheFrequency) {
+  const std::pair<int, const char*> cases[] = {{100, "3207"}, {120, "3020"}, {300, "3105"}, {400, "5103"},
+                                               {1000, "3100"}, {2500, "4205"}, {15, "3224"}, {50, nullptr},
+                                               {0, nullptr},   {-100, nullptr}};
+  for (const auto& [mhz, code] : cases) {
+    const char* got = DztAntennaModelOfFrequency(mhz);
+    EXPECT_EQ(got == nullptr ? std::string("none") : std::string(got), code == nullptr ? "none" : code) << mhz;
+    if (got != nullptr) {
+      EXPECT_EQ(DztAntennaFrequencyMHz(got), mhz);
+    }
+  }
+}
+
 }  // namespace

@@ -11,6 +11,37 @@
 
 namespace {
 
+// ---------------------------------------------------------------- written key lines
+// The values of the key lines an HD reader keeps apart from the history.
+struct WrittenKeysCase {
+  const char* name;
+  const char* lines;
+  double traces_per_sec, meters_per_mark;
+  std::vector<double> gains;
+};
+void PrintTo(const WrittenKeysCase& c, std::ostream* os) { *os << c.name; }
+class WrittenKeys : public ::testing::TestWithParam<WrittenKeysCase> {};
+TEST_P(WrittenKeys, ReadsTheirValues) {
+  const GprWrittenKeyValues v = ReadWrittenKeyValues(GetParam().lines);
+  EXPECT_DOUBLE_EQ(v.traces_per_sec, GetParam().traces_per_sec);
+  EXPECT_DOUBLE_EQ(v.meters_per_mark, GetParam().meters_per_mark);
+  EXPECT_EQ(v.gain_pts, GetParam().gains);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WrittenKeys,
+    ::testing::Values(
+        WrittenKeysCase{"Labelled", "TRACES PER SECOND    = 64.000000\nMETERS PER MARK      = 0.100000\n"
+                                    "NUMBER OF GAIN PTS   = 2\nGAIN POINTS (db) =  -2.500  36.500\n",
+                        64.0, 0.1, {-2.5, 36.5}},
+        WrittenKeysCase{"CompactWithCarriageReturns", "TRACES PER SECOND  = 32.5 \r\nNUMBER OF GAIN PTS = 3 \r\n"
+                                                      "GAIN POINTS (db) = 1 2\r\nGAIN POINTS (db) = 3 4\r\n",
+                        32.5, 0.0, {1.0, 2.0, 3.0}},
+        WrittenKeysCase{"OneGainPointIsNone", "NUMBER OF GAIN PTS = 1\nGAIN POINTS (db) = 6\n", 0.0, 0.0, {}},
+        WrittenKeysCase{"NegativeRatesRefused", "TRACES PER SECOND = -4\nMETERS PER MARK = 0\n", 0.0, 0.0, {}},
+        WrittenKeysCase{"SourceNameOnly", "SOURCE DATA FILE     = LINE.DT1\n", 0.0, 0.0, {}},
+        WrittenKeysCase{"NoLastLineFeed", "METERS PER MARK = 2.5", 0.0, 2.5, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- defaults
 
 TEST(InitGprFileInfo, SetsDefaultsOverAUsedRecord) {

@@ -248,8 +248,18 @@ const ClassifyCase kClassifyCases[] = {
     {"RecentDt1ThreeBytesPerPoint",
      [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[20], 3.0f); }); },
      kUserDefined},
+    // Any first trace number: a resampled line starts at the number of the
+    // trace its first bin was made from, the trace utilities count from 0.
     {"RecentDt1FirstTraceNumberTwo",
      [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[0], 2.0f); }); },
+     Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 100, DT1)},
+    {"RecentDt1FirstTraceNumberZero",
+     [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[0], 0.0f); }); },
+     Layout(0, 0, 128, 200, 1, 10, ELEM_S16, 100, DT1)},
+    {"RecentDt1FirstTraceNumberTwoOneByteLonger",
+     [](const TempDir& d) {
+       return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[0], 2.0f); b.push_back(0); });
+     },
      kUserDefined},
     {"RecentDt1OneByteLonger",
      [](const TempDir& d) { return WriteRecentDt1(d, [](std::vector<uint8_t>& b, Dt1Fixture&) { b.push_back(0); }); },
@@ -490,7 +500,8 @@ const Dt1CheckCase kDt1CheckCases[] = {
      kDt1HdDescribes},
     {"Points", [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[8], 199.0f); }, kDt1HdPoints},
     {"BytesPerPoint", [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[20], 1.0f); }, kDt1HdBytesPerPoint},
-    {"FirstTrace", [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[0], 0.0f); }, kDt1HdFirstTrace},
+    {"FirstTraceNumberZero", [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[0], 0.0f); }, kDt1HdDescribes},
+    {"FirstTraceNumberTwo", [](std::vector<uint8_t>& b, Dt1Fixture&) { PutLeF32(&b[0], 2.0f); }, kDt1HdDescribes},
     {"FileSize", [](std::vector<uint8_t>& b, Dt1Fixture&) { b.push_back(1); }, kDt1HdFileSize},
     {"HdTraceCount", [](std::vector<uint8_t>&, Dt1Fixture& s) { s.traces -= 1; }, kDt1HdFileSize},
     {"ShortFile", [](std::vector<uint8_t>& b, Dt1Fixture&) { b.resize(100); }, kDt1HdShortFile},

@@ -33,7 +33,11 @@ SsHdInfo SourceHd() {
   hd.month = 3;
   hd.year = 124;
   hd.year_digits = 4;
-  hd.proc_hist = "FIRST RUN\nTRACES PER SECOND    = 64.000000\n";
+  hd.proc_hist = "FIRST RUN\n";
+  hd.written_keys = "TRACES PER SECOND    = 64.000000\nMETERS PER MARK      = 0.100000\n";
+  hd.traces_per_sec = 64.0;
+  hd.meters_per_mark = 0.1;
+  hd.gain_pts = {-2.5, 38.25, 60.0};
   return hd;
 }
 
@@ -64,6 +68,27 @@ TEST(HdValuesLike_, TakesTheInputsValuesWithTheOutputsGeometryHistoryAndName) {
   EXPECT_EQ(v.survey_mode, "Reflection");
   EXPECT_EQ(v.source_filename, "OUT.DT1");
   EXPECT_EQ(v.proc_hist, hd.proc_hist + "ADDED RUN\n");
+  // Values the output does not change are the input's.
+  EXPECT_DOUBLE_EQ(v.traces_per_sec, 64.0);
+  EXPECT_DOUBLE_EQ(v.meters_per_mark, 0.1);
+  EXPECT_EQ(v.gain_pts, hd.gain_pts);
+  EXPECT_DOUBLE_EQ(v.ant_freq, 200.0);
+  EXPECT_EQ(v.pos_units, "metres");
+}
+
+// A rate the output states replaces the input's; the other stays.
+TEST(HdValuesLike_, StatesTheRatesTheOutputChanges) {
+  const SsHdInfo hd = SourceHd();
+  GprWriteLike w = OutputLike("OUT.DT1", HdGeometry(hd));
+  w.traces_per_sec = 16.0;
+  GprHeaderValues v = HdValuesLike(hd, w);
+  EXPECT_DOUBLE_EQ(v.traces_per_sec, 16.0);
+  EXPECT_DOUBLE_EQ(v.meters_per_mark, 0.1);
+  w.traces_per_sec.reset();
+  w.meters_per_mark = 0.0;  // stated as none
+  v = HdValuesLike(hd, w);
+  EXPECT_DOUBLE_EQ(v.traces_per_sec, 64.0);
+  EXPECT_DOUBLE_EQ(v.meters_per_mark, 0.0);
 }
 
 // The year goes out as the input wrote it.
@@ -120,6 +145,11 @@ TEST(WriteHdLike_, WritesAnHdFileThatReadsBackWithTheOutputsValues) {
   EXPECT_EQ(back.year, 124);
   EXPECT_NE(back.proc_hist.find("FIRST RUN"), std::string::npos);
   EXPECT_NE(back.proc_hist.find("ADDED RUN"), std::string::npos);
+  EXPECT_DOUBLE_EQ(back.traces_per_sec, 64.0);
+  EXPECT_DOUBLE_EQ(back.meters_per_mark, 0.1);
+  EXPECT_EQ(back.gain_pts, hd.gain_pts);
+  // Once each: the key lines are not carried as history as well.
+  EXPECT_EQ(back.proc_hist.find("PER SECOND"), std::string::npos);
 }
 
 GprFileInfo SourceCards() {
@@ -169,8 +199,10 @@ TEST(CardValuesLike_, StatesTheOutputsValuesAndDropsGainOnRequest) {
   GprHeaderValues v = CardValuesLike(c, w);
   EXPECT_EQ(v.num_traces, 200);
   EXPECT_EQ(v.proc_hist, "CARD RUN\nADDED RUN\n");
-  EXPECT_DOUBLE_EQ(v.traces_per_sec, 0.0);  // the output states its own rate
+  EXPECT_DOUBLE_EQ(v.traces_per_sec, 32.0);  // the input's, unless the output states its own
   EXPECT_EQ(v.gain_pts.size(), 2u);
+  w.traces_per_sec = 8.0;
+  EXPECT_DOUBLE_EQ(CardValuesLike(c, w).traces_per_sec, 8.0);
   w.keep_gain = false;
   EXPECT_TRUE(CardValuesLike(c, w).gain_pts.empty());
 }

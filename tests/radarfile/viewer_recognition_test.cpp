@@ -240,8 +240,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Dt1Case>& i) { return std::string(i.param.name); });
 
 // Recent units: word 6 holds no second trace number and word 8 no window.
-// Such a file is a DT1 file when its HD describes it exactly; a file that
-// repeats its trace number keeps the window test.
+// Such a file is a DT1 file when its HD describes it exactly, whatever its
+// trace numbers; the window test comes first.
 struct RecentDt1Case {
   const char* name;
   bool aux_trace_num;
@@ -277,11 +277,24 @@ TEST_P(RecentDt1ViewTest, TakesTheFileItsHdDescribes) {
 INSTANTIATE_TEST_SUITE_P(
     Files, RecentDt1ViewTest,
     testing::Values(RecentDt1Case{"RecentUnit", false, [](std::vector<uint8_t>&) {}, kAccepted},
-                    RecentDt1Case{"TraceNumberRepeatedWindowDiffers", true, [](std::vector<uint8_t>&) {}, kRejected},
+                    // The trace utilities' outputs: numbers repeated from
+                    // 0, the window not in the trace headers (or to more
+                    // places than the HD's).
+                    RecentDt1Case{"TraceNumberRepeatedWindowDiffers", true, [](std::vector<uint8_t>&) {}, kAccepted},
+                    RecentDt1Case{"TraceNumberRepeatedFromZero", true,
+                                  [](std::vector<uint8_t>& b) {
+                                    for (size_t at = 0; at < b.size(); at += 128 + 2 * 200) {
+                                      PutLeF32(&b[at], GetLeF32(&b[at]) - 1.0f);
+                                      PutLeF32(&b[at + 24], GetLeF32(&b[at]));
+                                    }
+                                  },
+                                  kAccepted},
+                    RecentDt1Case{"TraceNumberRepeatedWindowDiffersOneByteShort", true,
+                                  [](std::vector<uint8_t>& b) { b.pop_back(); }, kRejected},
                     RecentDt1Case{"RecentUnitOneByteShort", false, [](std::vector<uint8_t>& b) { b.pop_back(); },
                                   kRejected},
                     RecentDt1Case{"RecentUnitFirstTraceNotOne", false,
-                                  [](std::vector<uint8_t>& b) { PutLeF32(&b[0], 7.0f); }, kRejected},
+                                  [](std::vector<uint8_t>& b) { PutLeF32(&b[0], 7.0f); }, kAccepted},
                     RecentDt1Case{"RecentUnitPointCountDiffers", false,
                                   [](std::vector<uint8_t>& b) { PutLeF32(&b[8], 199.0f); }, kRejected}),
     [](const testing::TestParamInfo<RecentDt1Case>& i) { return std::string(i.param.name); });
