@@ -256,6 +256,14 @@ int HdYearField(int year) {
   return field >= 0 && field <= 127 ? field : -1;
 }
 
+// An HD or the SEG-Y cards name no antenna: a DZT output carries the
+// frequency in the name of the model that has it, when no name was given.
+void NameAntennaByFrequency(GprFileInfo& g) {
+  std::string given_name = g.antenna_name;
+  const char* model = DztAntennaModelOfFrequency(g.nominal_frequency);
+  if (TrimStr(given_name).empty() && model != nullptr) g.antenna_name = model;
+}
+
 int DescribeDt1(FormswapInfo& r, const GprFileFacts& f) {
   GprFileInfo& g = r.info;
   if (f.header_status != 0) {
@@ -305,11 +313,7 @@ int DescribeDt1(FormswapInfo& r, const GprFileFacts& f) {
     g.gain_pts = hd.gain_pts;
     g.num_gain_pts = int(hd.gain_pts.size());
   }
-  // An HD names no antenna: a DZT output carries the frequency in the name
-  // of the model that has it, when no name was given.
-  std::string given_name = g.antenna_name;
-  const char* model = DztAntennaModelOfFrequency(g.nominal_frequency);
-  if (TrimStr(given_name).empty() && model != nullptr) g.antenna_name = model;
+  NameAntennaByFrequency(g);
   g.survey_mode = hd.survey_mode.substr(0, 31);
   if (!hd.proc_hist.empty()) {
     g.proc_hist = hd.proc_hist;
@@ -350,6 +354,7 @@ int DescribeSegy(FormswapInfo& r, const GprFileFacts& f) {
   g.title2.clear();
   FillDt1Template(g);
   ExtractSsInfoFromSegy(&g, &reel);
+  NameAntennaByFrequency(g);
   // The layout is the binary header's, whatever the cards say.
   g.total_traces = traces;
   g.in_samps_per_trace = samples;
