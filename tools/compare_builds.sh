@@ -9,7 +9,8 @@
 # read the same bytes.  Each case runs in a fresh folder holding copies of its
 # inputs; both builds run it in the same folder path (WORK_DIR/run/PROG/CASE),
 # so names the programs print or store (DEPTHCUT prints its working folder)
-# are the same too; nothing else needs normalising but one address (below).
+# are the same too; nothing else needs normalising but one address and the
+# compile time in two usage texts (below).
 # Afterwards the folder moves to WORK_DIR/old/PROG/CASE or WORK_DIR/new/PROG/CASE, beside
 # its standard output, standard error and exit status (CASE.out, CASE.err,
 # CASE.status).  Every file left in the folder, the output, the error text
@@ -166,7 +167,19 @@ for f in SB3 SL1 SB2 SL5; do
   [ "${f#SB}" != "$f" ] && order=be
   conv segy S2.SGY "${f}B.SGY" $code $order
 done
+# Current units: a DT1 whose trace headers hold no second trace number and
+# no window, and signed 32-bit DZT samples after an extended header.
+gen --format=dt1 --recent --traces=120 --samples=128 --ticks=20 --seed=17 RD.DT1
+gen --bits=32 --recent --traces=120 --samples=128 --ticks=20 --seed=18 R32.DZT
+# Survey values of field units that differ from the defaults: an antenna
+# name, rates, metres per mark and gain points.
+conv fieldvalues L16.DZT FV.DZT
+conv fieldvalues R32.DZT FV32.DZT
+conv fieldvalues D.DT1 FVD.DT1
+conv fieldvalues RD.DT1 FVRD.DT1
+conv fieldvalues S.SGY FVS.SGY
 "$python" "$tools/corpusgen.py" - < "$work/conversions" || { echo "$0: corpusgen.py failed" >&2; exit 2; }
+"$python" "$tools/corpusgen.py" segy FVS.SGY FVSB.SGY 3 be || { echo "$0: corpusgen.py failed" >&2; exit 2; }
 "$old_bin/pathgen" STATIONS.XYZ 13 0 12.5 100 0 250 > /dev/null
 # Four columns (X Y Z P) for GRIDFILL; the walk along Y for TRACEWARP.
 tr -d '\r' < STATIONS.XYZ | awk 'NR == 1 { printf "%s\r\n", $1; next } { printf "%s %s %s %d\r\n", $1, $2, $3, 10 * NR }' \
@@ -671,6 +684,26 @@ sl bad_mode L16.DZT '' L16.DZT -gx
 [ $have_field = 1 ] && sl field_dzt FILE____032.DZT ' ' FILE____032.DZT -g261
 [ $have_field = 1 ] && sl field_dt1 XLINE00.DT1 'y\nc1500\ne128\nf1200\n\r ' XLINE00 -g261
 
+# ---- Survey values through every writer and reader, and the forms of
+# current units.
+for f in RD.DT1 R32.DZT FV.DZT FV32.DZT FVD.DT1 FVRD.DT1 FVS.SGY FVSB.SGY; do
+  n=${f%.*} e=${f##*.}
+  ww "fv_$n" $f "P_$f" 'amp_scale = 0.5'
+  for o in DZT DT1 SGY; do fs "fv_${n}_$o" $f "O.$o" ""; done
+  run_case flipline "fv_$n" "$f" "" "$f" "F.$e"
+  run_case tracepack "fv_$n" "$f" "" "$f" "K.$e" -1 -1 2
+  run_case thinout "fv_$n" "$f" "" "$f" "T.$e" -1 -1 1
+  run_case tracemix "fv_$n" "$f" "" "$f" "$f" "M.$e" /a
+  run_case probefile "fv_$n" "$f" "" "$f"
+  run_case headshow "fv_$n" "$f" "1\n" "$f"
+  rs "fv_${n}_time" $f "" 'coord_mode = 3'
+done
+for f in RD.DT1 FVD.DT1 FVS.SGY; do
+  tw "fv_${f%.*}" $f "" 'spatial_dir = 0' 'spatial_start = 0' 'spatial_stop = 2' 'spatial_step = 0.05' 'bin_size = 0.05'
+done
+sl fv_RD RD.DT1 ' ' RD.DT1 -g261
+sl fv_FV FV.DZT ' ' FV.DZT -g261
+
 wait
 
 # ---------------------------------------------------------------- comparing
@@ -679,8 +712,11 @@ wait
 cd "$work" || exit 2
 # The debug listing of a DZT header shows where the header lies in memory,
 # which address-space randomisation moves from run to run: the address is
-# the only thing normalised.
+# normalised, and so is the build time.
 find old new -name '*.out' -exec sed -i -E 's/(hdrPtr = )0x[0-9a-f]+/\1(address)/g' {} +
+# The usage texts of TRACEMIX and THINOUT state when they were compiled.
+find old new -name '*.out' -exec sed -i -E \
+  's/(Last Revision Date: )[A-Z][a-z]{2} [ 0-9]{2} [0-9]{4} at [0-9]{2}:[0-9]{2}:[0-9]{2}/\1(build time)/g' {} +
 items=$(find old -type f | wc -l)
 diff -rq old new > "$work/differences" 2>&1
 # "P/C/F" -> "P C: F"; "P/C.out" -> "P C: standard output".

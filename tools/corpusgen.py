@@ -17,6 +17,16 @@ only; the same input bytes always give the same output bytes.
                                                TRACEHDR bytes and the samples
                                                as sample-type code TYPE
   corpusgen.py ramac   IN.DZT OUT.rd3          RAMAC .rd3 with its .rad
+  corpusgen.py fieldvalues IN OUT              the survey values of a field unit
+                                               that differ from the defaults: a
+                                               DZT's antenna name "3207" (100
+                                               MHz), 64 scans a second, 0.1 m a
+                                               mark and three gain points; a
+                                               DT1's HD (copied beside OUT) or a
+                                               SEG-Y's cards with TRACES PER
+                                               SECOND, METERS PER MARK and three
+                                               gain points after SURVEY MODE, at
+                                               100 MHz
   corpusgen.py -                               one such command a line, from
                                                standard input
 
@@ -216,6 +226,60 @@ def ramac(src, dst):
     write(rad, "".join(l + "\r\n" for l in lines).encode("ascii"))
 
 
+FIELD_KEYS = ["TRACES PER SECOND    = 64.000000", "METERS PER MARK      = 0.100000",
+              "NUMBER OF GAIN PTS   = 3", "GAIN POINTS (db) =  -2.500  18.250  36.500"]
+
+
+def with_field_keys(lines, prefix=""):
+    """The key lines after the SURVEY MODE line, the frequency 100 MHz."""
+    out = []
+    for line in lines:
+        if any(line.startswith(k[:k.index(" = ")].rstrip()) for k in FIELD_KEYS):
+            continue  # stated once, below
+        if "NOMINAL FREQUENCY" in line:
+            line = line[:line.index("=") + 1] + " 100.000000"
+        out.append(line)
+        if "SURVEY MODE" in line:
+            out += [prefix + k for k in FIELD_KEYS]
+    return out
+
+
+def fieldvalues(src, dst):
+    with open(src, "rb") as f:
+        data = bytearray(f.read())
+    if src.upper().endswith(".DZT"):
+        h = data[:1024]
+        h[98:112] = b"3207".ljust(14, b"\0")  # rh_antname
+        struct.pack_into("<f", h, 10, 64.0)     # rh_sps
+        struct.pack_into("<f", h, 18, 0.1)      # rh_mpm
+        # Three gain points at byte 128; the blocks after the gain block
+        # (text, coded history) move up to make room.
+        rgain = u16(h, 40)
+        end = rgain + 2 + 4 * u16(h, rgain)
+        h[128 + 14:1024] = h[end:end + 1024 - 128 - 14]
+        for off in (44, 48):  # rh_text, rh_proc
+            put_u16(h, off, u16(h, off) - end + 128 + 14)
+        put_u16(h, 40, 128)
+        put_u16(h, 42, 14)
+        struct.pack_into("<H3f", h, 128, 3, -2.5, 18.25, 36.5)
+        put_u16(h, 126, dzt_checksum(h))
+        data[:1024] = h
+        write(dst, data)
+    elif src.upper().endswith(".DT1"):
+        write(dst, data)
+        with open(src[:-4] + ".HD", "rb") as f:
+            lines = f.read().decode("ascii").split("\r\n")
+        write(dst[:-4] + ".HD", "\r\n".join(with_field_keys(lines)).encode("ascii"))
+    else:
+        cards = [data[80 * k:80 * k + 80].decode("ascii") for k in range(40)]
+        texts = [c[4:].rstrip(" \0") for c in cards]
+        used = max(k for k in range(40) if texts[k]) + 1
+        texts = with_field_keys(texts[:used])[:40]
+        for k, t in enumerate(texts):
+            data[80 * k:80 * k + 80] = ("C%02d %s" % (k + 1, t)).ljust(80)[:80].encode("ascii")
+        write(dst, data)
+
+
 def main(argv):
     if len(argv) < 3:
         sys.exit(__doc__)
@@ -233,6 +297,8 @@ def main(argv):
         raw(src, dst, int(rest[0]), int(rest[1]), int(rest[2]))
     elif kind == "ramac":
         ramac(src, dst)
+    elif kind == "fieldvalues":
+        fieldvalues(src, dst)
     else:
         sys.exit(__doc__)
 
