@@ -37,8 +37,9 @@ struct RunResult {
   std::string out;      // standard output
   std::string err;      // standard error
 };
-// Runs bin/<program> with `args` in folder `cwd`, feeding `keys` on standard
-// input (closed at their end).  Extra environment entries are "NAME=value".
+// Runs bin/<program> (of $GPR_TEST_BIN_DIR when set) with `args` in folder
+// `cwd`, feeding `keys` on standard input (closed at their end).  Extra
+// environment entries are "NAME=value".
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::string& keys = "",
                      const std::vector<std::string>& env = {});
