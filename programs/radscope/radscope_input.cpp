@@ -89,6 +89,9 @@ int DescribeDt1(InfoStruct& in, const GprFileFacts& f) {
   in.ns_per_samp = NsPerSample(in.total_time, in.total_samps);
   if (!in.lock_first_samp) in.first_samp = f.timezero_sample;
   in.ant_freq = f.frequency_mhz;
+  // The HD's TRACES PER SECOND where the command file gives no rate.
+  if ((!(in.trace_per_sec > 0.0) || in.trace_per_sec == INVALID_VALUE) && f.traces_per_sec > 0.0)
+    in.trace_per_sec = f.traces_per_sec;
   SetPositions(in, f.start_pos, f.final_pos, f.step_size, f.position_units);
   DebugDescription(in, true);
   return 0;
