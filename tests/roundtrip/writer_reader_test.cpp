@@ -366,24 +366,34 @@ void WriteMarks(const std::string& dir, const std::string& base, int64_t traces,
                 "2\n" + std::to_string(start) + " 0 0\n" + std::to_string(final_pos) + " 0 0\n");
 }
 
-// TRACEWARP to bins 0.5 apart from the start to 5.5 past it; DZT lines are
-// placed by marks at their first and last trace.
-constexpr double kWarpStep = 0.5;
+// TRACEWARP's bins for a line: from its lower to its higher end, twice its
+// trace spacing apart (so never more bins than traces); DZT lines are placed
+// by marks at their first and last trace at the survey's positions.
+struct WarpPlan {
+  double start = 0.0, stop = 0.0, step = 0.0;
+};
+WarpPlan PlanWarp(const Survey& s) {
+  const double first = s.start.value_or(kStart), spacing = s.step.value_or(kStep);
+  const double last = first + double(s.traces - 1) * spacing;
+  WarpPlan w;
+  w.start = std::min(first, last);
+  w.step = 2.0 * std::fabs(spacing);
+  w.stop = w.start + std::floor((std::max(first, last) - w.start) / w.step) * w.step;
+  return w;
+}
+
 RunResult Tracewarp(const std::string& dir, const std::string& in, const std::string& out) {
   const Survey s = ReadSurvey(dir + "/" + in);
-  const double start = s.start.value_or(kStart), step = s.step.value_or(kStep);
-  const double final_pos = start + double(s.traces - 1) * step;
+  const WarpPlan w = PlanWarp(s);
   std::string marks = "mrk_infilename = \"\"\nxyz_infilename = \"\"\n";
   if (IsDztFormat(s.format)) {
-    WriteMarks(dir, "TW", s.traces, start, final_pos);
+    WriteMarks(dir, "TW", s.traces, s.start.value_or(kStart), s.start.value_or(kStart) + double(s.traces - 1) * kStep);
     marks = "mrk_infilename = \"TW.MRK\"\nxyz_infilename = \"TW.XYZ\"\n";
   }
-  const double stop = start + std::floor((final_pos - start) / kWarpStep) * kWarpStep;
-  WriteFileText(dir + "/TW.CMD",
-                "batch = \"TRUE\"\ndat_infilename = \"" + in + "\"\n" + marks + "dat_outfilename = \"" + out +
-                    "\"\nspatial_dir = 0\nspatial_start = " + std::to_string(start) +
-                    "\nspatial_stop = " + std::to_string(stop) + "\nspatial_step = " + std::to_string(kWarpStep) +
-                    "\nbin_size = " + std::to_string(kWarpStep) + "\n");
+  WriteFileText(dir + "/TW.CMD", "batch = \"TRUE\"\ndat_infilename = \"" + in + "\"\n" + marks + "dat_outfilename = \"" +
+                                     out + "\"\nspatial_dir = 0\nspatial_start = " + std::to_string(w.start) +
+                                     "\nspatial_stop = " + std::to_string(w.stop) + "\nspatial_step = " +
+                                     std::to_string(w.step) + "\nbin_size = " + std::to_string(w.step) + "\n");
   return RunProgram("tracewarp", {"TW.CMD"}, dir);
 }
 
@@ -473,11 +483,11 @@ const std::vector<Writer>& Writers() {
       {"Tracewarp", kAllForms, 0, Tracewarp,
        [](Survey s) {
          if (s.start) {
-           *s.final_pos = *s.start + std::floor((*s.final_pos - *s.start) / kWarpStep) * kWarpStep;
-           *s.step = kWarpStep;
+           const WarpPlan w = PlanWarp(s);
+           *s.start = w.start, *s.final_pos = w.stop, *s.step = w.step;
            // Binned by distance: no rate in time; the bin width per mark.
            s.tps = 0.0;
-           s.mpm = kWarpStep;
+           s.mpm = w.step;
          }
          return s;
        }},
@@ -509,7 +519,12 @@ void ExpectRun(const RunResult& r) { EXPECT_EQ(r.status, 0) << r.out << r.err; }
 void ExpectSamples(const Pair& p, const std::string& name, const TraceValues& want) {
   const Survey s = ReadSurvey(p.File(name));
   EXPECT_EQ(s.format, p.survey.format);
-  EXPECT_EQ(LibrarySamples(p.File(name), s.format), want);
+  TraceValues got = LibrarySamples(p.File(name), s.format), expected = want;
+  // A DZT trace's two marker words are the writer's own (its unmarked value).
+  if (IsDztFormat(s.format))
+    for (TraceValues* v : {&got, &expected})
+      for (std::vector<int64_t>& trace : *v) trace.erase(trace.begin(), trace.begin() + std::min<size_t>(2, trace.size()));
+  EXPECT_EQ(got, expected);
 }
 
 bool IsDt1OrSegy(const Pair& p) { return p.survey.format == DT1 || p.survey.format == SEGY; }
