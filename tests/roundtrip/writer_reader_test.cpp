@@ -196,6 +196,7 @@ const std::vector<InputForm>& Inputs() {
 struct Survey {
   int format = 0;
   int64_t traces = 0;
+  int samples = 0;
   double window = 0.0;
   int timezero = 0;
   std::optional<double> start, final_pos, step;
@@ -214,6 +215,7 @@ Survey ReadSurvey(const std::string& path) {
   if (GetGprFileFacts(path.c_str(), 0, nullptr, &f) != 0) return s;
   s.format = f.storage_format;
   s.traces = f.traces;
+  s.samples = f.samples;
   s.timezero = f.timezero_sample;
   s.freq = f.frequency_mhz;
   if (IsDztFormat(f.storage_format)) {
@@ -449,6 +451,10 @@ const std::vector<const char*> kUnsigned16 = {"Dzt16",   "Dt1Recent", "Dt1Suite"
 Survey Converted(Survey s, int to) {
   const bool from_dzt = IsDztFormat(s.format);
   if (IsDztFormat(to) || from_dzt) s.start.reset(), s.final_pos.reset(), s.step.reset();
+  // A DZT's samples are raised to a power of two at the input's interval.
+  int n = 1;
+  while (n < s.samples) n *= 2;
+  if (IsDztFormat(to) && n != s.samples && s.samples > 1) s.window = s.window / (s.samples - 1) * (n - 1);
   s.format = to;
   return s;
 }
