@@ -363,9 +363,13 @@ RunResult Wavework(const std::string& dir, const std::string& in, const std::str
 // An MRK and an XYZ file placing the first and the last trace of `name`
 // (a file of `traces` traces) at the survey's start and final positions.
 void WriteMarks(const std::string& dir, const std::string& base, int64_t traces, double start, double final_pos) {
-  WriteFileText(dir + "/" + base + ".MRK", "2\n0\n" + std::to_string(traces - 1) + "\n");
-  WriteFileText(dir + "/" + base + ".XYZ",
-                "2\n" + std::to_string(start) + " 0 0\n" + std::to_string(final_pos) + " 0 0\n");
+  // Three marks: the splines that spread them to every trace need three.
+  const int64_t mid = (traces - 1) / 2;
+  const double mid_pos = start + (final_pos - start) * double(mid) / double(std::max<int64_t>(traces - 1, 1));
+  WriteFileText(dir + "/" + base + ".MRK",
+                "3\n0\n" + std::to_string(mid) + "\n" + std::to_string(traces - 1) + "\n");
+  WriteFileText(dir + "/" + base + ".XYZ", "3\n" + std::to_string(start) + " 0 0\n" + std::to_string(mid_pos) +
+                                                " 0 0\n" + std::to_string(final_pos) + " 0 0\n");
 }
 
 // TRACEWARP's bins for a line: from its lower to its higher end, twice its
