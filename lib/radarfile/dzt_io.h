@@ -316,8 +316,9 @@ std::string DztDateText(const DztDateStruct& date, const DztDateTextOptions& opt
 // The zero-terminated text at `off` of the header, at most `width`
 // characters and never beyond the header's end ("" for an offset past it).
 std::string DztHeaderString(const DztHdr& hdr, size_t off, size_t width);
-// The DZT time-zero sample of a header's position and range (0 when the
-// range or the sample count is not above 0).
+// The DZT time-zero sample of a header's position and range, truncated (0
+// when the range or the sample count is not above 0); a value within the
+// 32-bit floats' rounding of a whole sample is that sample.
 int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp);
 
 // ---------------------------------------------------------------- builders

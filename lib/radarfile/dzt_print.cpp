@@ -1,6 +1,8 @@
 // The readable listing of a DZT header and the decoder of the coded
 // processing history that the radar unit's software leaves in it.  Every
 // offset and size read from the header is kept inside its 1024 bytes.
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <climits>
 #include <cstdlib>
@@ -275,5 +277,10 @@ int DztTimezeroSample(double rh_position, double rh_range, int rh_nsamp) {
   if (rh_range <= 0.0 || rh_nsamp <= 0) return 0;
   double t = -rh_position / rh_range * (rh_nsamp - 1);
   if (!(t > double(INT_MIN) && t < double(INT_MAX))) return 0;
+  // The header holds position and range as 32-bit floats: a whole sample
+  // written there comes back a few parts in ten million off it (3 as
+  // 2.9999999), which truncation would turn into the sample before.
+  const double whole = std::round(t);
+  if (std::fabs(t - whole) <= 1e-6 * std::max(1.0, std::fabs(t))) return int(whole);
   return int(t);
 }

@@ -309,4 +309,28 @@ TEST(DztAntennaModelOfFrequency, NamesTheFirstModelOfTheFrequency) {
   }
 }
 
+// Time zero from a header's position and range: truncated to a sample, but a
+// whole sample written through the 32-bit float fields comes back whole.
+TEST(DztTimezeroSample, TruncatesButKeepsAWholeSampleThroughTheFloatFields) {
+  struct Case {
+    int samples;
+    double window;
+    int timezero;  // written as rh_position = -timezero x window / (samples - 1)
+  };
+  // A 1500-sample 1200 ns line raised to 2048 samples at its interval, and others.
+  const Case whole[] = {{2048, 1200.0 / 1499 * 2047, 3}, {2048, 1200.0 / 1499 * 2047, 7}, {512, 511.0, 20},
+                        {1024, 50.0, 1}, {4096, 1638.6925, 4093}, {128, 127.0, 0}};
+  for (const Case& c : whole) {
+    const float range = float(c.window);
+    const float position = float(-c.timezero * double(range) / (c.samples - 1));
+    EXPECT_EQ(DztTimezeroSample(position, range, c.samples), c.timezero) << c.samples << " " << c.window;
+  }
+  // Between samples the value is truncated, as before.
+  EXPECT_EQ(DztTimezeroSample(-2.0, 50.0, 512), 20);   // 20.44
+  EXPECT_EQ(DztTimezeroSample(-10.0, 100.0, 512), 51);  // 51.1
+  EXPECT_EQ(DztTimezeroSample(-0.999, 511.0, 512), 0);  // 0.999
+  EXPECT_EQ(DztTimezeroSample(-2.0, 0.0, 512), 0);
+  EXPECT_EQ(DztTimezeroSample(-2.0, 50.0, 0), 0);
+}
+
 }  // namespace
