@@ -119,7 +119,7 @@ int FliplineMain(int argc, char** argv) {
           std::printf("\n%s\n", MsgText(ReadOneDztHeaderMsg, st));
           return 6;
         }
-        DztHdr o = TuOutputDztHeader(hdr, header_bytes, f.data_type);
+        DztHdr o = TuOutputDztHeader(hdr, header_bytes, h, f.data_type);
         SetDztHeaderField(12, &now, &o);
         SetDztHeaderField(26, name.c_str(), &o);
         if (h == 0) {

@@ -247,7 +247,7 @@ int TracemixMain(int argc, char** argv) {
 
   switch (a.path) {
     case TuPath::kDzt: {
-      DztHdr o = TuOutputDztHeader(a.facts.dzt_hdr, a.facts.header_bytes, a.facts.data_type);
+      DztHdr o = TuOutputDztHeader(a.facts.dzt_hdr, a.facts.header_bytes, 0, a.facts.data_type);
       const uint32_t now = DztDateNow().Pack();
       const std::string name = DztNameOfFile(out_name);
       SetDztHeaderField(12, &now, &o);

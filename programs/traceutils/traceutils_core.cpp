@@ -300,10 +300,12 @@ DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t m
   return out;
 }
 
-DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, int data_type) {
+DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, int header_index, int data_type) {
   DztHdr out = hdr;
   if (header_bytes > 0 && size_t(header_bytes) < DZT_HDR_BYTES)
     std::fill(out.bytes.begin() + header_bytes, out.bytes.end(), uint8_t(0));
+  const uint16_t place = uint16_t(header_index);
+  SetDztHeaderField(0, &place, &out);
   SetDztDataOffsetForm(&out, data_type, out.rh_nchan(), uint16_t(DZT_HDR_BYTES));
   return out;
 }

@@ -156,8 +156,10 @@ DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t m
 // A DZT header of the input as a 1024-byte header of an output whose scans
 // follow the headers: bytes past a 512-byte header are zero and rh_data
 // says 1024.  Signed samples (an input with the extended header) keep that
-// form: rh_data then counts the kilobytes of the headers.
-DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, int data_type = ELEM_UNKNOWN);
+// form: rh_data then counts the kilobytes of the headers.  The header's
+// identifier is that of its place in the output (`header_index` from 0:
+// 0x00FF, 0x01FF, ...), whatever the input's header held there.
+DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, int header_index, int data_type = ELEM_UNKNOWN);
 
 // Writes the output HD from the input's HD values with the given count,
 // positions and step, the input's history followed by `added`, and the

@@ -518,6 +518,54 @@ INSTANTIATE_TEST_SUITE_P(Traceutils, FlipShapes,
                                            FlipShape{"RecordOver64KiB", 2, 32768, 5, 0}),
                          [](const ::testing::TestParamInfo<FlipShape>& i) { return std::string(i.param.name); });
 
+// FLIPLINE and TRACEMIX copy the input's headers; each output header states
+// the identifier of its place (0x00FF, 0x01FF) with a checksum that holds,
+// whatever identifier and checksum the input's header had there (a current
+// unit's file may hold neither), so the viewer still takes the output.
+struct HeaderCopy {
+  const char* name;
+  int channels;
+  std::vector<std::string> args;
+};
+class HeaderIdentifiers : public ::testing::TestWithParam<HeaderCopy> {};
+
+TEST_P(HeaderIdentifiers, AreTheOutputPlacesWithAChecksumThatHolds) {
+  const HeaderCopy& c = GetParam();
+  TempDir d;
+  DztFixture s;
+  s.channels = c.channels, s.samples = 32, s.traces = 6;
+  s.first_tag = 0x0700;
+  s.valid_checksum = false;
+  s.edit = [](DztHdr& h, int channel) {
+    if (channel > 0) h.set_rh_tag(uint16_t(0x0700 + channel));
+  };
+  const std::vector<uint8_t> f = MakeDztFile(s);
+  WriteFileBytes(d.File("IN.DZT"), f);
+  WriteFileBytes(d.File("IN2.DZT"), f);
+  const RunResult r = RunProgram(c.args[0], std::vector<std::string>(c.args.begin() + 1, c.args.end()), d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<uint8_t> out = ReadFileBytes(d.File("OUT.DZT"));
+  ASSERT_GE(out.size(), size_t(c.channels) * DZT_HDR_BYTES);
+  for (int k = 0; k < c.channels; ++k) {
+    DztHdr h;
+    std::memcpy(h.data(), out.data() + size_t(k) * DZT_HDR_BYTES, DZT_HDR_BYTES);
+    EXPECT_EQ(h.rh_tag(), uint16_t(k << 8 | 0xFF)) << "header " << k;
+    EXPECT_EQ(h.rh_chksum(), DztHdrChecksum(h)) << "header " << k;
+  }
+  if (c.channels == 1) {
+    const RunResult v = RunProgram("scanlook", {"OUT.DZT"}, d.path, "\x1b", {"GPR_HEADLESS=1"});
+    EXPECT_EQ(v.status, 0) << v.out;
+    EXPECT_EQ(v.out.find("not SIR10"), std::string::npos) << v.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Traceutils, HeaderIdentifiers,
+    ::testing::Values(HeaderCopy{"Flipline", 1, {"flipline", "IN.DZT", "OUT.DZT"}},
+                      HeaderCopy{"FliplineTwoChannels", 2, {"flipline", "IN.DZT", "OUT.DZT"}},
+                      HeaderCopy{"Tracemix", 1, {"tracemix", "IN.DZT", "IN2.DZT", "OUT.DZT", "/a"}}),
+    [](const ::testing::TestParamInfo<HeaderCopy>& i) { return std::string(i.param.name); });
+
 // ---------------------------------------------------------------- arguments and keys
 struct SkipArgs {
   const char* name;
