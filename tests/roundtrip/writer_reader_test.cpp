@@ -372,19 +372,27 @@ void WriteMarks(const std::string& dir, const std::string& base, int64_t traces,
                                                 " 0 0\n" + std::to_string(final_pos) + " 0 0\n");
 }
 
-// TRACEWARP's bins for a line: from its lower to its higher end, twice its
-// trace spacing apart (so never more bins than traces); DZT lines are placed
-// by marks at their first and last trace at the survey's positions.
+// TRACEWARP's bins for a line: from its first trace in the data's direction,
+// twice its trace spacing apart (so never more bins than traces).  A DT1 or
+// SEG-Y header's non-zero step places trace i at i x step; a line without
+// one (DZT, or a header step of 0) is placed by marks from the survey's
+// start at the survey's spacing.
 struct WarpPlan {
-  double start = 0.0, stop = 0.0, step = 0.0;
+  bool by_header_step = false;
+  double first = 0.0, spacing = 0.0;    // where trace 0 lies, and the next one after it
+  double start = 0.0, stop = 0.0, step = 0.0;  // step negative on a line placed backwards
+  double bin = 0.0;                      // the bins' width
 };
 WarpPlan PlanWarp(const Survey& s) {
-  const double first = s.start.value_or(kStart), spacing = s.step.value_or(kStep);
-  const double last = first + double(s.traces - 1) * spacing;
   WarpPlan w;
-  w.start = std::min(first, last);
-  w.step = 2.0 * std::fabs(spacing);
-  w.stop = w.start + std::floor((std::max(first, last) - w.start) / w.step) * w.step;
+  w.by_header_step = s.step && *s.step != 0.0;
+  w.first = w.by_header_step ? 0.0 : kStart;
+  w.spacing = w.by_header_step ? *s.step : kStep;
+  w.bin = 2.0 * std::fabs(w.spacing);
+  w.step = std::copysign(w.bin, w.spacing);
+  const double length = double(s.traces - 1) * std::fabs(w.spacing);
+  w.start = w.first;
+  w.stop = w.first + std::copysign(std::floor(length / w.bin) * w.bin, w.spacing);
   return w;
 }
 
@@ -392,14 +400,14 @@ RunResult Tracewarp(const std::string& dir, const std::string& in, const std::st
   const Survey s = ReadSurvey(dir + "/" + in);
   const WarpPlan w = PlanWarp(s);
   std::string marks = "mrk_infilename = \"\"\nxyz_infilename = \"\"\n";
-  if (IsDztFormat(s.format)) {
-    WriteMarks(dir, "TW", s.traces, s.start.value_or(kStart), s.start.value_or(kStart) + double(s.traces - 1) * kStep);
+  if (!w.by_header_step) {
+    WriteMarks(dir, "TW", s.traces, w.first, w.first + double(s.traces - 1) * w.spacing);
     marks = "mrk_infilename = \"TW.MRK\"\nxyz_infilename = \"TW.XYZ\"\n";
   }
   WriteFileText(dir + "/TW.CMD", "batch = \"TRUE\"\ndat_infilename = \"" + in + "\"\n" + marks + "dat_outfilename = \"" +
                                      out + "\"\nspatial_dir = 0\nspatial_start = " + std::to_string(w.start) +
                                      "\nspatial_stop = " + std::to_string(w.stop) + "\nspatial_step = " +
-                                     std::to_string(w.step) + "\nbin_size = " + std::to_string(w.step) + "\n");
+                                     std::to_string(w.step) + "\nbin_size = " + std::to_string(w.bin) + "\n");
   return RunProgram("tracewarp", {"TW.CMD"}, dir);
 }
 
@@ -448,6 +456,9 @@ Survey Halved(Survey s) {
 
 const std::vector<const char*> kAllForms = {"Dzt16",      "Dzt32",   "Dt1Recent", "Dt1Suite",
                                             "SegyLittle", "SegyBig", "FieldDt1",  "FieldDzt"};
+// WAVEWORK and TRACEWARP read 8- and 16-bit DZT only.
+const std::vector<const char*> kGridForms = {"Dzt16",      "Dt1Recent", "Dt1Suite", "SegyLittle",
+                                             "SegyBig",    "FieldDt1",  "FieldDzt"};
 const std::vector<const char*> kUnsigned16 = {"Dzt16",   "Dt1Recent", "Dt1Suite", "SegyLittle",
                                               "SegyBig", "FieldDt1",  "FieldDzt"};
 
@@ -459,6 +470,9 @@ Survey Converted(Survey s, int to) {
   int n = 1;
   while (n < s.samples) n *= 2;
   if (IsDztFormat(to) && n != s.samples && s.samples > 1) s.window = s.window / (s.samples - 1) * (n - 1);
+  // A DZT states its frequency by an antenna model's name: a frequency no
+  // model has has no place there.
+  if (IsDztFormat(to) && !from_dzt && DztAntennaModelOfFrequency(s.freq) == nullptr) s.freq = 0;
   s.format = to;
   return s;
 }
@@ -468,7 +482,7 @@ const std::vector<Writer>& Writers() {
       {"FormswapDzt", kAllForms, DZT, Formswap, [](Survey s) { return Converted(s, DZT); }},
       {"FormswapDt1", kAllForms, DT1, Formswap, [](Survey s) { return Converted(s, DT1); }},
       {"FormswapSegy", kAllForms, SEGY, Formswap, [](Survey s) { return Converted(s, SEGY); }},
-      {"Wavework", kAllForms, 0, Wavework, Same},
+      {"Wavework", kGridForms, 0, Wavework, Same},
       {"Flipline", kAllForms, 0,
        [](const std::string& d, const std::string& in, const std::string& out) {
          return RunProgram("flipline", {in, out}, d);
@@ -490,15 +504,14 @@ const std::vector<Writer>& Writers() {
          return RunProgram("tracemix", {in, "IN2." + in.substr(in.size() - 3), out, "/a"}, d);
        },
        Same},
-      {"Tracewarp", kAllForms, 0, Tracewarp,
+      {"Tracewarp", kGridForms, 0, Tracewarp,
        [](Survey s) {
-         if (s.start) {
-           const WarpPlan w = PlanWarp(s);
-           *s.start = w.start, *s.final_pos = w.stop, *s.step = w.step;
-           // Binned by distance: no rate in time; the bin width per mark.
-           s.tps = 0.0;
-           s.mpm = w.step;
-         }
+         const WarpPlan w = PlanWarp(s);
+         // Positions from the header's step: the bins' ends, and the step's size.
+         if (w.by_header_step) *s.start = w.start, *s.final_pos = w.stop, *s.step = w.bin;
+         // Binned by distance: no rate in time; the bin width per mark.
+         s.tps = 0.0;
+         s.mpm = w.bin;
          return s;
        }},
       {"Speedfit", {"Dzt16", "FieldDzt"}, DZT, Speedfit, nullptr},
@@ -544,6 +557,12 @@ bool Unsigned16(const Pair& p) {
          (f.data_type == ELEM_U16 || f.data_type == ELEM_S16 || f.data_type == ELEM_U8);
 }
 bool Any(const Pair&) { return true; }
+// WAVEWORK's and TRACEWARP's grid readers take every DZT but one of 32-bit samples.
+bool GridReaderTakes(const Pair& p) {
+  GprFileFacts f;
+  return GetGprFileFacts(p.File(p.out).c_str(), 0, nullptr, &f) == 0 &&
+         !(IsDztFormat(p.survey.format) && f.bits_per_sample == 32);
+}
 
 std::string RadscopeCmd(const Pair& p, int mode) {
   return "batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 257\ndata_infilename = \"" + p.out +
@@ -582,7 +601,7 @@ const std::vector<Reader>& Readers() {
            EXPECT_EQ(LibrarySamples(p.File(to), s.format), p.samples);
          }
        }},
-      {"Wavework", Any,
+      {"Wavework", GridReaderTakes,
        [](const Pair& p) {
          const std::string to = "R." + Ext(p.survey.format);
          ExpectRun(Wavework(p.dir, p.out, to));
@@ -636,7 +655,7 @@ const std::vector<Reader>& Readers() {
          ExpectRun(r);
          EXPECT_EQ(r.out.find("Unknown"), std::string::npos) << r.out;
        }},
-      {"Tracewarp", Any,
+      {"Tracewarp", GridReaderTakes,
        [](const Pair& p) {
          const std::string to = "W." + Ext(p.survey.format);
          ExpectRun(Tracewarp(p.dir, p.out, to));
