@@ -493,6 +493,17 @@ const char* SamplesKey(const GprFileFacts& f) {
   return "samples per trace";
 }
 
+// The HD's NUMBER OF TRACES against the DT1 file's size: the count, what
+// that many traces take, and what the file holds.
+std::string Dt1TraceCountText(int64_t traces, const std::string& hd_name, const char* filename, int64_t trace_bytes,
+                              int64_t file_size) {
+  return FormatText("NUMBER OF TRACES = %lld in %s: %lld traces of %lld bytes take %lld bytes, %s holds %lld (%lld "
+                    "traces).",
+                    (long long)traces, hd_name.c_str(), (long long)traces, (long long)trace_bytes,
+                    (long long)(traces * trace_bytes), filename, (long long)file_size,
+                    (long long)(trace_bytes > 0 ? file_size / trace_bytes : 0));
+}
+
 // Whether the described layout claims more than the file holds; if so the
 // disagreement is named in the facts.  Checked before any trace is
 // allocated or read, so that memory asked for stays bounded by the file.
@@ -522,6 +533,11 @@ bool LayoutDisagreement(const char* filename, GprFileFacts& f) {
                                 (long long)std::max<int64_t>(0, size - f.data_offset));
     return true;
   }
+  // A DT1 file shorter than its HD states (a recording cut short) is no
+  // refusal here: its traces may be used as far as they go.  The count is
+  // named for a caller that needs them all.
+  if (f.storage_format == DT1 && f.traces > f.traces_held)
+    f.disagreement = Dt1TraceCountText(f.traces, f.hd_filename, filename, scan_bytes, size);
   return false;
 }
 
@@ -574,6 +590,7 @@ int DescribeDt1File(const char* filename, int, const char* hd_filename, GprFileF
     return 5;
   }
   f.header_status = GetSsHdFile(gpr_debug ? 1 : 0, &f.hd, f.hd_filename.c_str());
+  if (f.header_status == 2) f.unopened = f.hd_filename;  // GetSsHdFile could not open it
   if (f.header_status != 0) return 5;
   const SsHdInfo& hd = f.hd;
   // Four bytes a point only where recognition found them (a file whose HD
@@ -673,11 +690,54 @@ int GetGprFileLayout(const char* filename, GprFileFacts* facts) {
   return 0;
 }
 
+std::string GprFileTypeUnopened(int type_status, const char* filename) {
+  if (filename == nullptr) return "";
+  if (type_status >= 2 && type_status <= 4) return filename;
+  if (type_status >= 6 && type_status <= 8) return Dt1HdName(filename);
+  return "";
+}
+
+std::string UnopenedFileLine(const std::string& name) { return name.empty() ? "" : "File not opened: " + name; }
+
+std::string Dt1HdDisagreement(const char* filename, const char* hd_filename) {
+  if (filename == nullptr || UpperCopy(filename).find("DT1") == std::string::npos) return "";
+  const int check = CheckDt1AgainstHd(filename, hd_filename);
+  if (check < kDt1HdPoints) return "";
+  const std::string hd_name = hd_filename != nullptr ? std::string(hd_filename) : Dt1HdName(filename);
+  int traces = -1, samples = -1, time_window = 0;
+  FileHandle file{OpenFile(filename, "rb")};
+  uint8_t th[kSsTraceHdrBytes];
+  if (ReadHdLayout(hd_name, traces, samples, time_window) != 0 || file.fp == nullptr ||
+      std::fread(th, 1, sizeof th, file.fp) != sizeof th)
+    return "";
+  const int64_t size = StreamSize(file.fp);
+  const float points = GetLeF32(th + 4 * kSsSamples), bytes = GetLeF32(th + 4 * kSsBytesPerSample);
+  switch (check) {
+    case kDt1HdPoints:
+      if (samples < 1) return FormatText("%s states no NUMBER OF PTS/TRC; the first trace header of %s gives %g points.",
+                                         hd_name.c_str(), filename, double(points));
+      return FormatText("NUMBER OF PTS/TRC = %d in %s, but the first trace header of %s gives %g points.", samples,
+                        hd_name.c_str(), filename, double(points));
+    case kDt1HdBytesPerPoint:
+      return FormatText("The first trace header of %s gives %g bytes per point, not 2 or 4.", filename, double(bytes));
+    case kDt1HdFileSize:
+      if (traces < 0) return FormatText("%s states no NUMBER OF TRACES; %s holds %lld bytes.", hd_name.c_str(), filename,
+                                        (long long)size);
+      return Dt1TraceCountText(traces, hd_name, filename, kSsTraceHdrBytes + int64_t(samples) * int64_t(bytes), size);
+    default:
+      return MsgText(Dt1HdCheckMsg, check);
+  }
+}
+
 int GetGprFileFacts(const char* filename, int channel, const char* hd_filename, GprFileFacts* facts) {
   const int recognised = GetGprFileLayout(filename, facts);
   if (recognised == 1) return 1;
   GprFileFacts& f = *facts;
   f.channel = channel;
+  // A file named as DT1 data that recognition did not take: what of its HD
+  // disagrees with it, for the caller's refusal.
+  if (recognised == 2 || f.storage_format == USER_DEFINED) f.disagreement = Dt1HdDisagreement(filename, hd_filename);
+  if (recognised == 2) f.unopened = GprFileTypeUnopened(f.type_status, filename);
   if (recognised != 0) return recognised;
   if (!IsDztFormat(f.storage_format)) f.channel = 0;  // one channel
   const GprFormatDriver* driver = FindGprFormat(f.storage_format);

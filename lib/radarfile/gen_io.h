@@ -78,6 +78,20 @@ enum Dt1HdCheck : int {
 };
 int CheckDt1AgainstHd(const char* filename, const char* hd_filename);
 extern const char* const Dt1HdCheckMsg[8];
+// What CheckDt1AgainstHd finds disagreeing, with the values: the HD's
+// value and what the file holds ("NUMBER OF TRACES = 13 in LINE.HD: 13
+// traces of 528 bytes take 6864 bytes, LINE.DT1 holds 6336 (12 traces).").
+// Empty when the HD describes the file, the name is no DT1 name, or a file
+// cannot be read.
+std::string Dt1HdDisagreement(const char* filename, const char* hd_filename);
+
+// The file GetGprFileType could not open, by its status: the data file for
+// 2..4, the HD file recognition looked for (LINE.HD beside LINE.DT1) for
+// 6..8; "" for the other statuses.
+std::string GprFileTypeUnopened(int type_status, const char* filename);
+// The line the programs print after a reader's message about a file it
+// could not open, naming it: "File not opened: LINE.HD"; "" for no name.
+std::string UnopenedFileLine(const std::string& name);
 
 // ---------------------------------------------------------------- raw readers
 // Files laid out as a file header of `file_header_bytes`, then equal
@@ -338,8 +352,15 @@ struct GprFileFacts {
   SsHdInfo hd;
   std::unique_ptr<SegyReelHdr> reel;
   // With status 7: the header value that disagrees with the file, and how
-  // ("NUMBER OF PTS/TRC = 2147483647 in LINE.HD: ...").
+  // ("NUMBER OF PTS/TRC = 2147483647 in LINE.HD: ...").  With a file named
+  // as DT1 data that recognition did not take: what of its HD disagrees
+  // with it (Dt1HdDisagreement).  With status 0, a DT1 file that holds
+  // fewer traces than its HD states: that count and what the file holds.
   std::string disagreement;
+  // The file a failed recognition (GprFileTypeUnopened) or HD read (status
+  // 5, GetSsHdFile unable to open it, or no HD name for the file) could not
+  // open; "" for every other outcome.
+  std::string unopened;
 };
 
 // Classifies `filename` and fills the facts of channel `channel`.  A file

@@ -109,8 +109,12 @@ int main(int argc, char** argv) {
   FrameProgress(f, "Getting user parameters ...");
   int status = GetParameters(argc, argv, &info);
   FrameEraseProgress(f, kDepthcutProgram.params_erase_blanks);
-  if (status > 0 || FrameSettingRefused(f))
-    return FrameParameterFailure(f, status > 0 ? MsgText(GetParametersMsg, status) : nullptr);
+  if (status > 0 || FrameSettingRefused(f)) {
+    // A file of the input list that cannot be opened is named.
+    std::string message = status > 0 ? MsgText(GetParametersMsg, status) : "";
+    if (!info.unopened.empty()) message += "\n" + UnopenedFileLine(info.unopened);
+    return FrameParameterFailure(f, status > 0 ? message.c_str() : nullptr);
+  }
 
   FrameLogModes(f);
   if (DebugMode()) std::printf("before DisplayParameters()\n");

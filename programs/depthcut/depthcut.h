@@ -47,6 +47,7 @@ struct SliceAxis {
 struct SliceInfo : CmdFileLists {
   uint32_t tag = kSliceInfoTag;
   std::string cmd_filename;
+  std::string unopened;  // the input, XYZ or MRK file GetParameters could not open
   std::string start_directory;  // absolute, the folder current at start
   std::string out_directory;
   std::string inf_outfilename;

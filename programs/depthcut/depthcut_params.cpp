@@ -231,9 +231,12 @@ int GetParameters(int argc, char** argv, SliceInfo* InfoPtr) {
 
   if (in.num_input_files < 1 || in.dat_infilename.empty()) return 17;
   for (const std::string& name : in.dat_infilename) {
-    if (!Readable(name, "rb")) return 14;
-    if (!Readable(SideFileName(name, ".XYZ"), "r")) return 15;
-    if (!Readable(SideFileName(name, ".MRK"), "r")) return 16;
+    const std::string xyz = SideFileName(name, ".XYZ"), mrk = SideFileName(name, ".MRK");
+    const int missing = !Readable(name, "rb") ? 14 : !Readable(xyz, "r") ? 15 : !Readable(mrk, "r") ? 16 : 0;
+    if (missing != 0) {
+      in.unopened = missing == 14 ? name : missing == 15 ? xyz : mrk;
+      return missing;
+    }
   }
 
   if (in.inf_outfilename.empty()) {

@@ -412,11 +412,13 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
   int s = GetGprFileFacts(name.c_str(), 0, nullptr, &facts);
   if (s != 0) {
     FrameReport(f, "%s\n", MsgText(GetGprFileFactsMsg, s));
+    if (!facts.unopened.empty()) FrameReport(f, "%s\n", UnopenedFileLine(facts.unopened).c_str());
     if (!facts.disagreement.empty()) FrameReport(f, "%s\n", facts.disagreement.c_str());
     return 3;
   }
   if (facts.storage_format == USER_DEFINED) {
     FrameLog(f, "ERROR: Storage format not recognized.  User must define in CMD file.\n");
+    if (!facts.disagreement.empty()) FrameReport(f, "%s\n", facts.disagreement.c_str());
     return 4;
   }
   if (facts.samples < 2 || facts.traces < 1) {

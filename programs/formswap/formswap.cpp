@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     status = ConvertGprData(&record);
     if (status > 0) {
       PrintErrorText(MsgText(ConvertGprDataMsg, status));
+      if (!record.short_input.empty()) PrintErrorText(record.short_input.c_str());
       return kExitConvert;
     }
     FrameEraseProgress(f, program.work_erase_blanks);

@@ -46,6 +46,7 @@ void LoadCmdValues(const FormswapParams& params, const FormswapFileNames& names,
   r.segy_byte_order = 0;
   r.data_offset = -1;
   r.num_mrk_ticks = 0;
+  r.short_input.clear();
   r.cmd_proc_hist = v.has_proc_hist ? v.proc_hist : std::string();
   g.cmd_filename = params.cmd_filename;
   g.dat_infilename = names.dat_infilename;
@@ -266,8 +267,10 @@ void NameAntennaByFrequency(GprFileInfo& g) {
 
 int DescribeDt1(FormswapInfo& r, const GprFileFacts& f) {
   GprFileInfo& g = r.info;
+  r.short_input = f.disagreement;
   if (f.header_status != 0) {
     std::printf("\n%s\n", MsgText(GetSsHdFileMsg, f.header_status));
+    if (!f.unopened.empty()) std::printf("%s\n", UnopenedFileLine(f.unopened).c_str());
     return 5;
   }
   const SsHdInfo& hd = f.hd;
@@ -412,7 +415,7 @@ int DescribeUserDefined(FormswapInfo& r) {
     const int check = !CompanionHdName(g.dat_infilename).empty()
                           ? CheckDt1AgainstHd(g.dat_infilename.c_str(), nullptr) : kDt1HdDescribes;
     if (check >= kDt1HdPoints) {
-      std::printf("\n%s\n", Dt1HdCheckMsg[check]);
+      std::printf("\n%s\n%s\n", Dt1HdCheckMsg[check], Dt1HdDisagreement(g.dat_infilename.c_str(), nullptr).c_str());
       return 5;
     }
     std::printf("\nError #%d occurred in OTHER datatype info section:\n\t%s", error, kErrors[error]);
@@ -429,6 +432,8 @@ int DescribeInput(FormswapInfo& r) {
   const int facts_status = GetGprFileFacts(g.dat_infilename.c_str(), g.channel, g.inf_infilename.c_str(), &f);
   if (facts_status == 2) {
     std::printf("\n%s\n", MsgText(GetGprFileTypeMsg, f.type_status));
+    if (!f.unopened.empty()) std::printf("%s\n", UnopenedFileLine(f.unopened).c_str());
+    if (!f.disagreement.empty()) std::printf("%s\n", f.disagreement.c_str());
     return 20;
   }
   // A header that claims more than the file holds is refused before any

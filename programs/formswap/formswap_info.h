@@ -15,6 +15,9 @@ struct FormswapInfo {
   int segy_byte_order = 0;  // 1 when a SEG-Y input is stored big-endian
   int64_t data_offset = -1;  // first byte of a DZT input's scans; -1 right after its headers
   int num_mrk_ticks = 0;    // marks read from the MRK file (they place the DZT marks)
+  // A DT1 input that holds fewer traces than its HD states: that count and
+  // what the file holds, named when the conversion stops short.
+  std::string short_input;
   // The command file's history text.  A DZT input's own history is its
   // coded block, so for a DZT input this text is written as text.
   std::string cmd_proc_hist;

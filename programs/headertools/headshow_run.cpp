@@ -302,8 +302,13 @@ int RunHeadshow(int argc, char** argv) {
   int header_bytes, num_hdrs, trace_header_bytes, samples, channels, num_traces, data_type, time_window, format;
   int status = GetGprFileType(&header_bytes, &num_hdrs, &trace_header_bytes, &samples, &channels, &num_traces,
                               &data_type, &time_window, &format, name);
+  // A file named as DT1 data that its HD does not describe: what disagrees.
+  const std::string why = Dt1HdDisagreement(name, nullptr);
   if (status != 0) {
     PrintRed(MsgText(GetGprFileTypeMsg, status));
+    const std::string unopened = GprFileTypeUnopened(status, name);
+    if (!unopened.empty()) PrintRed(UnopenedFileLine(unopened));
+    if (!why.empty()) PrintRed(why);
     return kNoType;
   }
   switch (format) {
@@ -315,6 +320,7 @@ int RunHeadshow(int argc, char** argv) {
       std::printf("HEADSHOW - ERROR: GPR file storage format is not recognized.\n");
       std::printf("           Use program FORMSWAP to convert user-defined or unrecognized\n");
       std::printf("           format to the GSSI DZT, S&S DT1/HD, or SEG-Y format.\n");
+      if (!why.empty()) std::printf("%s\n", why.c_str());
       return kNotShown;
   }
 }

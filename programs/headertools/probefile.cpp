@@ -62,13 +62,16 @@ int main(int argc, char** argv) {
   // facts add where the scans of a DZT file start.
   GprFileFacts facts;
   const int facts_status = GetGprFileFacts(name, 0, nullptr, &facts);
+  // A file named as DT1 data that its HD does not describe: what disagrees.
+  const std::string why = facts.disagreement.empty() ? std::string() : "\n" + facts.disagreement;
   if (facts.type_status != 0) {
-    PrintErrorText(MsgText(GetGprFileTypeMsg, facts.type_status));
+    const std::string unopened = facts.unopened.empty() ? std::string() : "\n" + UnopenedFileLine(facts.unopened);
+    PrintErrorText((MsgText(GetGprFileTypeMsg, facts.type_status) + unopened + why).c_str());
     return 2;
   }
   // A layout the file cannot hold is no layout to report.
   if (facts_status == 7) {
-    PrintErrorText((MsgText(GetGprFileFactsMsg, facts_status) + std::string("\n") + facts.disagreement).c_str());
+    PrintErrorText((MsgText(GetGprFileFactsMsg, facts_status) + why).c_str());
     return 2;
   }
   const GprFileLayout& layout = facts.layout;
@@ -99,5 +102,6 @@ int main(int argc, char** argv) {
   PrintField("Data element type:", ElementTypeText(layout.data_type));
   PrintField("Total time (nanoseconds):", std::to_string(layout.time_window));
   ConsoleResetColour();
+  if (!why.empty()) PrintErrorText(why.c_str());
   return 0;
 }

@@ -182,12 +182,15 @@ int DescribeInput(InfoStruct* InfoPtr) {
       const int check = CheckDt1AgainstHd(in.dat_infilename.c_str(), hd);
       if (check >= kDt1HdPoints) {
         ReportText(Dt1HdCheckMsg[check]);
+        ReportText(Dt1HdDisagreement(in.dat_infilename.c_str(), hd).c_str());
         return 21;
       }
       facts = GetDt1FileFacts(in.dat_infilename.c_str(), hd, &f);
     }
     if (facts == 2) {
       ReportText(GetGprFileTypeMsg[f.type_status]);
+      if (!f.unopened.empty()) ReportText(UnopenedFileLine(f.unopened).c_str());
+      if (!f.disagreement.empty()) ReportText(f.disagreement.c_str());
       return 4;
     }
     if (facts == 0 && f.storage_format == USER_DEFINED && SegyWithUnlistedFormat(in.dat_infilename)) {
@@ -196,6 +199,7 @@ int DescribeInput(InfoStruct* InfoPtr) {
     }
     if (facts == 0 && f.storage_format == USER_DEFINED) {
       FrameLog(ProgramFrame(), "ERROR: Storage format not recognized.  User must define in CMD file.\n");
+      if (!f.disagreement.empty()) ReportText(f.disagreement.c_str());
       return 21;
     }
     // DZT header warnings are reported and the file is used.
@@ -208,7 +212,10 @@ int DescribeInput(InfoStruct* InfoPtr) {
       case 0: break;
       case 3: std::printf("Fatal error.\n"); return 4;
       case 4: return 5;
-      case 5: ReportText(GetSsHdFileMsg[f.header_status]); return 13;
+      case 5:
+        ReportText(GetSsHdFileMsg[f.header_status]);
+        if (!f.unopened.empty()) ReportText(UnopenedFileLine(f.unopened).c_str());
+        return 13;
       case 6: ReportText(ReadSegyReelHdrMsg[f.header_status]); return 19;
       case 7:
         ReportText(GetGprFileFactsMsg[facts]);

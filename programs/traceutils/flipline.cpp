@@ -60,8 +60,14 @@ int FliplineMain(int argc, char** argv) {
   TuInput in;
   switch (LoadTuInput(in_name, 0, &in)) {
     case kTuLoaded: break;
-    case kTuNotRecognised: std::printf("\n%s\n", MsgText(GetGprFileTypeMsg, in.facts.type_status)); return 2;
-    case kTuOtherFormat: PrintFormswapLines("FLIPLINE"); return 99;
+    case kTuNotRecognised:
+      std::printf("\n%s\n", MsgText(GetGprFileTypeMsg, in.facts.type_status));
+      PrintTuUnrecognisedInput(in);
+      return 2;
+    case kTuOtherFormat:
+      PrintFormswapLines("FLIPLINE");
+      PrintTuUnrecognisedInput(in);
+      return 99;
     case kTuHeaderFailed: std::printf("\n%s\n", TuHeaderMessage(in)); return in.path == TuPath::kDzt ? 6 : 5;
     case kTuBadSegyFormat: std::printf("\nFLIPLINE - ERROR: Unvalid SEG-Y sample format code.\n"); return 4;
     default:

@@ -175,10 +175,12 @@ int TracemixMain(int argc, char** argv) {
     const int st = loaded[in == &b] = LoadTuInput(in == &a ? in1 : in2, 0, in);
     if (st == kTuNotRecognised) {
       std::printf("%s\n", MsgText(GetGprFileTypeMsg, in->facts.type_status));
+      PrintTuUnrecognisedInput(*in);
       return 2;
     }
     if (st == kTuOtherFormat) {
       PrintFormswapLines("TRACEMIX");
+      PrintTuUnrecognisedInput(*in);
       return 99;
     }
   }

@@ -106,6 +106,11 @@ void PrintTuLayoutDisagreement(const TuInput& in) {
   if (!in.facts.disagreement.empty()) std::printf("%s\n", in.facts.disagreement.c_str());
 }
 
+void PrintTuUnrecognisedInput(const TuInput& in) {
+  if (!in.facts.unopened.empty()) std::printf("%s\n", UnopenedFileLine(in.facts.unopened).c_str());
+  PrintTuLayoutDisagreement(in);
+}
+
 const char* TuHeaderMessage(const TuInput& in) {
   const GprFileFacts& f = in.facts;
   switch (in.path) {

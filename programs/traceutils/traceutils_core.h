@@ -61,6 +61,10 @@ int LoadTuInput(const std::string& name, int channel, TuInput* in);
 // The header value that disagrees with the file (kTuBadLayout), as a line
 // of its own; nothing when the layout failed otherwise.
 void PrintTuLayoutDisagreement(const TuInput& in);
+// After the message of an input that was not recognised: the file that
+// could not be opened, and what of a DT1 file's HD disagrees with it, each
+// as a line of its own when there is one.
+void PrintTuUnrecognisedInput(const TuInput& in);
 // The library's message for a failed header reader of the input's format.
 const char* TuHeaderMessage(const TuInput& in);
 

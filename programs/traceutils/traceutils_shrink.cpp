@@ -221,12 +221,14 @@ int LoadForShrink(const char* program, const std::string& name, int channel, boo
   const int st = LoadTuInput(name, channel, in);
   if (st == kTuNotRecognised) {
     RedLine(FormatText("%s\n", MsgText(GetGprFileTypeMsg, in->facts.type_status)));
+    PrintTuUnrecognisedInput(*in);
     if (!formswap_on_failure) return 1;
     PrintFormswapLines(program);
     return 3;
   }
   if (st == kTuOtherFormat) {
     PrintFormswapLines(program);
+    PrintTuUnrecognisedInput(*in);
     return 3;
   }
   if (announce != nullptr && *announce) (*announce)();

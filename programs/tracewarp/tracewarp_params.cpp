@@ -307,6 +307,7 @@ int Dt1Layout(Info& in, int facts_status) {
   }
   if (facts_status != 0) {
     Report("%s\n", MsgText(GetSsHdFileMsg, f.header_status));
+    if (!f.unopened.empty()) Report("%s\n", UnopenedFileLine(f.unopened).c_str());
     return 7;
   }
   if (DebugMode()) {
@@ -325,6 +326,7 @@ int Dt1Layout(Info& in, int facts_status) {
   if (!FileHoldsClaimedTraces(in)) {
     FrameReport(ProgramFrame(), "%s holds fewer traces than the %lld its HD file states.\n", in.dat_infilename.c_str(),
                 (long long)in.total_traces);
+    if (!f.disagreement.empty()) FrameReport(ProgramFrame(), "%s\n", f.disagreement.c_str());
     return 7;
   }
   if (DebugMode()) std::printf("getting distance info from HD1 file\n");
@@ -452,6 +454,8 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
                                    in.inf_infilename.empty() ? nullptr : in.inf_infilename.c_str(), &in.facts);
     if (facts_status == 1 || facts_status == 2) {
       Report("%s\n", MsgText(GetGprFileTypeMsg, in.facts.type_status));
+      if (!in.facts.unopened.empty()) Report("%s\n", UnopenedFileLine(in.facts.unopened).c_str());
+      if (!in.facts.disagreement.empty()) Report("%s\n", in.facts.disagreement.c_str());
       return 5;
     }
     if (facts_status == 7) {  // the header claims more than the file holds
@@ -461,6 +465,7 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
     }
     if (in.facts.storage_format == USER_DEFINED) {
       FrameLog(f, "ERROR: Storage format not recognized.  User must define in CMD file.\n");
+      if (!in.facts.disagreement.empty()) Report("%s\n", in.facts.disagreement.c_str());
       return 24;
     }
     in.storage_format = in.facts.storage_format;

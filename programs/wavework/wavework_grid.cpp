@@ -94,6 +94,7 @@ int Dt1Facts(WaveworkInfo& in, const GprFileFacts& f, int facts_status) {
     const char* msg = MsgText(GetSsHdFileMsg, f.header_status);
     if (DebugMode()) std::printf("%s\n", msg);
     FrameLog(ProgramFrame(), "%s\n", msg);
+    if (!f.unopened.empty()) FrameReport(ProgramFrame(), "%s\n", UnopenedFileLine(f.unopened).c_str());
     return 6;
   }
   if (DebugMode()) {
@@ -227,9 +228,12 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   GprFileFacts facts;
   const char* hd_name = in.hd_infilename.empty() ? nullptr : in.hd_infilename.c_str();
   const int facts_status = GetGprFileFacts(name, in.channel, hd_name, &facts);
-  if (facts_status == 2) {
-    FrameReport(ProgramFrame(), "%s\n", MsgText(GetGprFileTypeMsg, facts.type_status));
-    return 3;
+  // A file named as DT1 data that its HD does not describe: what disagrees.
+  if (facts_status == 2 || facts.storage_format == USER_DEFINED) {
+    if (facts_status == 2) FrameReport(ProgramFrame(), "%s\n", MsgText(GetGprFileTypeMsg, facts.type_status));
+    if (!facts.unopened.empty()) FrameReport(ProgramFrame(), "%s\n", UnopenedFileLine(facts.unopened).c_str());
+    if (!facts.disagreement.empty()) FrameReport(ProgramFrame(), "%s\n", facts.disagreement.c_str());
+    return facts_status == 2 ? 3 : 8;
   }
   if (facts_status == 7) {  // the header claims more than the file holds: no data to get
     FrameReport(ProgramFrame(), "%s\n%s\n", MsgText(GetGprFileFactsMsg, facts_status), facts.disagreement.c_str());
@@ -281,6 +285,7 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   if (in.storage_format != DZT && !RawFileHoldsTraces(in, name)) {
     FrameLog(ProgramFrame(), "GetGprDataAsGrid(): %s is shorter than its %d traces of %d samples.\n", name,
              in.num_cols, in.total_samps);
+    if (!facts.disagreement.empty()) FrameReport(ProgramFrame(), "%s\n", facts.disagreement.c_str());
     return 15;
   }
   uint64_t bytes = 0;

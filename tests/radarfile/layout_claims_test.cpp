@@ -90,3 +90,99 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ClaimCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A DT1 file of 12 traces of 200 points (528 bytes a trace, 6336 bytes)
+// and its HD, each as a case changes it; the facts name what of the HD
+// disagrees with the file, in the words the programs print.
+struct Dt1HdCase {
+  const char* name;
+  bool repeats;       // word 6 repeats the trace number (an older unit)
+  int hd_traces;      // NUMBER OF TRACES; 0 leaves the line out
+  int hd_points;      // NUMBER OF PTS/TRC
+  float bytes_per_point;
+  int status;         // of GetGprFileFacts
+  const char* text;   // the disagreement; %1 stands for the folder
+};
+void PrintTo(const Dt1HdCase& c, std::ostream* os) { *os << c.name; }
+
+std::string InFolder(std::string text, const std::string& folder) {
+  for (size_t at; (at = text.find("%1")) != std::string::npos;) text.replace(at, 2, folder);
+  return text;
+}
+
+class Dt1NotDescribedByItsHd : public testing::TestWithParam<Dt1HdCase> {};
+
+TEST_P(Dt1NotDescribedByItsHd, IsNamedWithTheValueAndWhatTheFileHolds) {
+  const Dt1HdCase& c = GetParam();
+  TempDir d;
+  Dt1Fixture s;
+  s.traces = 12;
+  s.samples = 200;
+  s.aux_trace_num = c.repeats;
+  std::vector<uint8_t> bytes = MakeDt1File(s);
+  for (int t = 0; t < s.traces; ++t) PutLeF32(bytes.data() + 528 * t + 20, c.bytes_per_point);
+  WriteFileBytes(d.File("R.DT1"), bytes);
+  s.hd_lines = {"1234", "Line 7", "13/12/2026", "NUMBER OF PTS/TRC  = " + std::to_string(c.hd_points),
+                "TOTAL TIME WINDOW  = 250", "SURVEY MODE        = Reflection"};
+  if (c.hd_traces > 0) s.hd_lines.insert(s.hd_lines.begin() + 3, "NUMBER OF TRACES   = " + std::to_string(c.hd_traces));
+  WriteFileText(d.File("R.HD"), MakeHdText(s));
+  const std::string name = d.File("R.DT1");
+  GprFileFacts f;
+  EXPECT_EQ(GetGprFileFacts(name.c_str(), 0, nullptr, &f), c.status) << f.disagreement;
+  EXPECT_EQ(f.disagreement, InFolder(c.text, d.path));
+  EXPECT_EQ(f.unopened, "");
+  if (c.status == 0 && f.storage_format == USER_DEFINED) {
+    EXPECT_EQ(Dt1HdDisagreement(name.c_str(), nullptr), f.disagreement);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Dt1NotDescribedByItsHd,
+    testing::Values(
+        Dt1HdCase{"RecentUnitAsItsHdSays", false, 12, 200, 2.0f, 0, ""},
+        Dt1HdCase{"RecentUnitOneTraceShort", false, 13, 200, 2.0f, 0,
+                  "NUMBER OF TRACES = 13 in %1/R.HD: 13 traces of 528 bytes take 6864 bytes, %1/R.DT1 holds 6336 "
+                  "(12 traces)."},
+        Dt1HdCase{"RecentUnitOneTraceOver", false, 11, 200, 2.0f, 0,
+                  "NUMBER OF TRACES = 11 in %1/R.HD: 11 traces of 528 bytes take 5808 bytes, %1/R.DT1 holds 6336 "
+                  "(12 traces)."},
+        Dt1HdCase{"RecentUnitWithoutTraceCount", false, 0, 200, 2.0f, 0,
+                  "%1/R.HD states no NUMBER OF TRACES; %1/R.DT1 holds 6336 bytes."},
+        Dt1HdCase{"RecentUnitOtherPoints", false, 12, 256, 2.0f, 0,
+                  "NUMBER OF PTS/TRC = 256 in %1/R.HD, but the first trace header of %1/R.DT1 gives 200 points."},
+        Dt1HdCase{"RecentUnitThreeBytesAPoint", false, 12, 200, 3.0f, 0,
+                  "The first trace header of %1/R.DT1 gives 3 bytes per point, not 2 or 4."},
+        // A recording cut short is read as far as it goes; the count is named
+        // for a program that needs every trace.
+        Dt1HdCase{"OlderUnitOneTraceShort", true, 13, 200, 2.0f, 0,
+                  "NUMBER OF TRACES = 13 in %1/R.HD: 13 traces of 528 bytes take 6864 bytes, %1/R.DT1 holds 6336 "
+                  "(12 traces)."},
+        Dt1HdCase{"OlderUnitOneTraceOver", true, 11, 200, 2.0f, 0, ""}),
+    [](const testing::TestParamInfo<Dt1HdCase>& i) { return std::string(i.param.name); });
+
+// The file a failed recognition or HD read could not open is named.
+TEST(UnopenedFiles, AreTheDataFileOrItsHd) {
+  TempDir d;
+  Dt1Fixture s;
+  WriteFileBytes(d.File("NOHD.DT1"), MakeDt1File(s));
+  GprFileFacts f;
+  EXPECT_EQ(GetGprFileFacts(d.File("NOHD.DT1").c_str(), 0, nullptr, &f), 2);
+  EXPECT_EQ(f.type_status, 6);
+  EXPECT_EQ(f.unopened, d.File("NOHD.HD"));
+  EXPECT_EQ(GetGprFileFacts(d.File("GONE.DT1").c_str(), 0, nullptr, &f), 2);
+  EXPECT_EQ(f.type_status, 2);
+  EXPECT_EQ(f.unopened, d.File("GONE.DT1"));
+  // An HD named by the caller that is not there.
+  EXPECT_EQ(GetDt1FileFacts(d.File("NOHD.DT1").c_str(), d.File("OTHER.HD").c_str(), &f), 5);
+  EXPECT_EQ(f.unopened, d.File("OTHER.HD"));
+  EXPECT_EQ(UnopenedFileLine(f.unopened), "File not opened: " + d.File("OTHER.HD"));
+  EXPECT_EQ(UnopenedFileLine(""), "");
+  // Other statuses name no file.
+  EXPECT_EQ(GprFileTypeUnopened(0, "LINE.DT1"), "");
+  EXPECT_EQ(GprFileTypeUnopened(5, "LINE.DT1"), "");
+  EXPECT_EQ(GprFileTypeUnopened(7, "LINE.2023.DT1"), "LINE.2023.HD");
+}
+
+}  // namespace

@@ -143,11 +143,11 @@ const ProbeCase kProbeCases[] = {
      [](const TempDir& d) { WriteFileBytes(d.File("x.raw"), std::vector<uint8_t>(5000, 0x41)); },
      "x.raw", 0, Report("X.RAW", "USER DEFINED", -1, -1, -1, -1, -1, -1, "invalid or unrecognized type", 0)},
     {"MissingFile", [](const TempDir&) {}, "none.dzt", 2,
-     "\nGetGprFileType() ERROR opening input GPR file: file or path name not found.\n"},
+     "\nGetGprFileType() ERROR opening input GPR file: file or path name not found.\nFile not opened: none.dzt\n"},
     {"ShortFile", [](const TempDir& d) { WriteFileBytes(d.File("s.dzt"), std::vector<uint8_t>(100, 1)); }, "s.dzt", 2,
      "\nGetGprFileType() ERROR: Short count from fread().\n"},
     {"Dt1WithoutHd", [](const TempDir& d) { WriteFileBytes(d.File("n.dt1"), MakeDt1File(Dt1Fixture{})); }, "n.dt1", 2,
-     "\nGetGprFileType() ERROR opening input *.HD file: file or path name not found.\n"},
+     "\nGetGprFileType() ERROR opening input *.HD file: file or path name not found.\nFile not opened: n.hd\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ProbefileTable, ::testing::ValuesIn(kProbeCases),
