@@ -725,6 +725,13 @@ TEST_P(WriterReader, OutputIsReadWholeByTheReader) {
   EXPECT_EQ(p.samples, PlainSamples(p.File(p.out), out_format));
   if (c.writer->expect) {
     const Survey in = ReadSurvey(dir.File(c.input->file));
+    // The input must still read as it did before the writer ran (a writer
+    // that touched its input would show here, not as a list of survey values).
+    GprFileFacts again;
+    ASSERT_NE(in.format, 0)
+        << c.input->file << " is no longer read as its format after the writer ran: facts status "
+        << GetGprFileFacts(dir.File(c.input->file).c_str(), 0, nullptr, &again) << ", "
+        << ReadFileBytes(dir.File(c.input->file)).size() << " bytes";
     EXPECT_EQ(SurveyDifferences(c.writer->expect(in), p.survey), "");
   }
   if (!c.reader->takes(p)) GTEST_SKIP() << c.reader->name << " does not take this form of file";
