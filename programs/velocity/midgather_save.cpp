@@ -75,7 +75,7 @@ void ReportFileFailure(int i, int status) {
 
 int MidgCheckData(MidgInfo* InfoPtr) {
   MidgInfo& in = *InfoPtr;
-  if (in.storage_format != DZT && in.storage_format != MOD_DZT) return 3;
+  if (!IsDztFormat(in.storage_format)) return 3;
   for (int i = 0; i < in.num_files; ++i) {
     const int status =
         CheckVelocityTraces(in.dat_infilename[size_t(i)], in.channel, in.trace_first, in.num_gathers, in.num_samps);
@@ -113,7 +113,7 @@ int MidgGetDataAsGrid16u(MidgInfo* InfoPtr) {
   MidgInfo& in = *InfoPtr;
   if (!in.dgrid_allocated) return 1;
   // The reader writes every sample of every trace it is given.
-  if (in.storage_format != DZT && in.storage_format != MOD_DZT) return 3;
+  if (!IsDztFormat(in.storage_format)) return 3;
   for (int i = 0; i < in.num_files; ++i) {
     GprGridView view = ViewOf(in.dgrid);
     view.data = reinterpret_cast<uint8_t*>(in.DTrace(i, 0));
@@ -159,7 +159,7 @@ int MidgSaveGprData(MidgInfo* InfoPtr) {
           in.pos_final, in.pos_step);
   Appendf(h, " offset(m):first=%g last=%g step=%g\n", in.offset_first, in.offset_final, in.offset_incr);
   EndVelocityHistory(h, in);
-  if (in.storage_format != DZT && in.storage_format != MOD_DZT) return 1;
+  if (!IsDztFormat(in.storage_format)) return 1;
   int status = MidgSaveDztData(InfoPtr);
   if (status > 0) return VelocitySaveFailure(MsgText(MidgSaveDztDataMsg, status));
   return 0;

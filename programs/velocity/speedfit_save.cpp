@@ -47,7 +47,7 @@ int GetDataAsGrid16u(int command, SpfitInfo* InfoPtr) {
   if (in.num_grids <= 0 || in.num_traces <= 0 || in.num_samps <= 0) return 1;
   // A file the reader would refuse (not 16-bit, too few traces) is refused
   // before its storage is taken.
-  if (in.storage_format == DZT || in.storage_format == MOD_DZT) {
+  if (IsDztFormat(in.storage_format)) {
     const int check = CheckVelocityTraces(in.dzt_infilename, in.channel, in.trace_first, in.num_traces, in.num_samps);
     if (check > 0) {
       const char* message = MsgText(GetDztChSubGrid16Msg, check);
@@ -66,7 +66,7 @@ int GetDataAsGrid16u(int command, SpfitInfo* InfoPtr) {
   in.grid_allocated = 1;
   std::fill(in.grid.data.begin(), in.grid.data.end(), kVelUnwritten);
   int status = 5;
-  if (in.storage_format == DZT || in.storage_format == MOD_DZT) {
+  if (IsDztFormat(in.storage_format)) {
     int read =
         ReadVelocityTraces(in.dzt_infilename, in.channel, in.trace_first, in.num_traces, in.num_samps, ViewOf(in.grid));
     if (read > 0) {
@@ -106,7 +106,7 @@ int SpfitSaveGprData(SpfitInfo* InfoPtr) {
           int(in.trace_first), in.pos_start, in.pos_final, in.pos_step);
   Appendf(h, " vel(m/ns): %g to %g in %g steps; mute=%g%%\n", in.vel_start, in.vel_final, in.vel_step, in.mute);
   EndVelocityHistory(h, in);
-  if (in.storage_format != DZT && in.storage_format != MOD_DZT) return 1;
+  if (!IsDztFormat(in.storage_format)) return 1;
   int status = SpfitSaveDztData(InfoPtr);
   if (status > 0) return VelocitySaveFailure(MsgText(SpfitSaveDztDataMsg, status));
   return 0;
