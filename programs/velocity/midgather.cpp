@@ -32,21 +32,11 @@ int main(int argc, char** argv) {
   if (status > 0 || FrameSettingRefused(f))
     return FrameParameterFailure(f, status > 0 ? MsgText(MidgGetParametersMsg, status) : nullptr);
 
-  // The outputs may overwrite no input, nor the command file or the log,
-  // whatever the letter case.  Each name is resolved once, every folder
-  // listed once for all of them: a list may hold thousands of names.
+  // The outputs may overwrite no input, nor the command file or the log.
   std::vector<std::string> inputs = info.dat_infilename;
   inputs.push_back(info.cmd_filename);
   inputs.push_back(f.log_name);
-  PathLookupCache* cache = NewPathLookupCache();
-  const SameFileKeys dzt_keys = SameFileKeysOf(info.dzt_outfilename, cache);
-  const SameFileKeys inf_keys = SameFileKeysOf(info.inf_outfilename, cache);
-  bool clash = false;
-  for (const std::string& name : inputs) {
-    const SameFileKeys keys = SameFileKeysOf(name, cache);
-    clash = clash || SameFileKeysMatch(keys, dzt_keys) || SameFileKeysMatch(keys, inf_keys);
-  }
-  DeletePathLookupCache(cache);
+  const bool clash = MidgOutputsClash(inputs, info.dzt_outfilename, info.inf_outfilename);
   if (clash) {
     std::printf("\nERROR: Output filename is duplicated in input list.\n");
     ConsoleColour(kColourGreen);

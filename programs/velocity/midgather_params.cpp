@@ -181,3 +181,17 @@ void MidgDisplayParameters(const MidgInfo* InfoPtr) {
 }
 
 std::vector<std::string> MidgatherKeywordNames() { return CmdKeywordNames<MidgInfo>(std::span<const CmdKeyword<MidgInfo>>(kKeywords.data(), kKeywords.size())); }
+
+bool MidgOutputsClash(const std::vector<std::string>& inputs, const std::string& dzt_out,
+                      const std::string& inf_out, CmdFileKeysFn keys_of) {
+  PathLookupCache* cache = NewPathLookupCache();
+  const SameFileKeys dzt_keys = keys_of(dzt_out, cache);
+  const SameFileKeys inf_keys = keys_of(inf_out, cache);
+  bool clash = false;
+  for (const std::string& name : inputs) {
+    const SameFileKeys keys = keys_of(name, cache);
+    clash = clash || SameFileKeysMatch(keys, dzt_keys) || SameFileKeysMatch(keys, inf_keys);
+  }
+  DeletePathLookupCache(cache);
+  return clash;
+}

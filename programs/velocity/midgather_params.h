@@ -1,6 +1,7 @@
 // MIDGATHER: stacked CMP section from common-offset lines.
 #pragma once
 
+#include "cmd_files.h"
 #include "cmd_frame.h"
 #include "velocity_nmo.h"
 
@@ -32,5 +33,12 @@ extern const char* const MidgSaveDztDataMsg[6];
 int MidgSaveInfo(MidgInfo* InfoPtr);
 extern const char* const MidgSaveInfoMsg[3];
 std::string MidgInfoText(const MidgInfo& in);
+// True when the stacked section or the report would overwrite one of
+// `inputs` (the data files, the command file, the log), whatever the letter
+// case.  Each name is resolved once and every folder listed once for all of
+// them, so a list of thousands of names is checked in proportion to its
+// length; `keys_of` is where the names' keys come from.
+bool MidgOutputsClash(const std::vector<std::string>& inputs, const std::string& dzt_out,
+                      const std::string& inf_out, CmdFileKeysFn keys_of = SameFileKeysOf);
 // Frees the stacked section, the gathers and the inputs that are held.
 void MidgRelease(MidgInfo* InfoPtr);

@@ -89,6 +89,19 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
       rlimit lim{rlim_t(control.file_size_limit), rlim_t(control.file_size_limit)};
       if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(127);
     }
+    if (control.memory_limit_mb > 0) {
+#if defined(__SANITIZE_ADDRESS__)
+      const char* had = getenv("ASAN_OPTIONS");
+      const std::string opts = std::string(had ? had : "") + (had && *had ? ":" : "") +
+                               "allocator_may_return_null=1:max_allocation_size_mb=" +
+                               std::to_string(control.memory_limit_mb);
+      setenv("ASAN_OPTIONS", opts.c_str(), 1);
+#else
+      const rlim_t bytes = rlim_t(control.memory_limit_mb) * 1024 * 1024;
+      rlimit lim{bytes, bytes};
+      if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(127);
+#endif
+    }
     if (control.while_running)
       for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
     Exec(exe, args);
@@ -123,8 +136,10 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
     if (err_open && (fds[1].revents & (POLLIN | POLLHUP))) err_open = ReadSome(err_pipe[0], r.err);
   }
   int st = 0;
-  waitpid(pid, &st, 0);
+  rusage usage{};
+  wait4(pid, &st, 0, &usage);
   r.status = DecodeStatus(st);
+  r.peak_rss_kb = int64_t(usage.ru_maxrss);
   close(out_pipe[0]);
   close(err_pipe[0]);
   if (in_pipe[1] >= 0) close(in_pipe[1]);

@@ -23,6 +23,7 @@ struct ChildResult {
   bool timed_out = false;  // killed after the time limit
   std::string out;         // standard output
   std::string err;         // standard error
+  int64_t peak_rss_kb = 0; // the child's peak resident memory, in kilobytes
 };
 
 // Environment changes for a child: "NAME=value" sets NAME; a bare "NAME"
@@ -39,6 +40,11 @@ using EnvChanges = std::vector<std::string>;
 // default actions, as from a shell, even when the test run ignores them.
 struct ChildControl {
   int64_t file_size_limit = -1;  // bytes; negative: no limit
+  // A bound on the memory the child may take, in megabytes (0: none): its
+  // address space in a plain build; under the address sanitizer, whose
+  // shadow memory needs a far larger address space, the largest single
+  // allocation (a larger request fails as it would against the limit).
+  int64_t memory_limit_mb = 0;
   // False: SIGXFSZ is left at its default action (the process ends), as a
   // shell's `ulimit -f` leaves it, so the program must ignore it itself.
   bool size_signal_ignored = true;

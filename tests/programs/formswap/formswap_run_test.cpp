@@ -138,8 +138,8 @@ TEST(FormswapRunTest, ProgressIsErasedWithItsWidthsOnATerminal) {
 namespace {
 
 // An older unit's DT1 of 640 bytes whose HD claims 2,147,483,647 points:
-// refused with the value before any storage is taken for its traces, under
-// a limit of 200 MB of address space.
+// refused with the value before any storage is taken for its traces: the
+// run never holds more than 200 MB, and is bounded there.
 TEST(FormswapHeaderClaims, MorePointsThanTheFileHoldsAreRefusedBeforeStorageIsTaken) {
   TempDir dir;
   Dt1Fixture s;
@@ -151,11 +151,15 @@ TEST(FormswapHeaderClaims, MorePointsThanTheFileHoldsAreRefusedBeforeStorageIsTa
   WriteFileText(dir.File("OLD.HD"), MakeHdText(s));
   WriteFileText(dir.File("job.cmd"),
                 "batch = \"TRUE\"\nnum_input_files = 1\ninput_filelist[] = OLD.DT1\noutput_filelist[] = OUT.SGY\n");
-  const ChildResult r = RunChild("/bin/sh", {"-c", "ulimit -v 204800; exec " + std::string(GPR_BIN_DIR) + "/formswap job.cmd"},
-                                 InputKind::kDevNull, "", {}, 60, dir.path);
+  ChildControl bounded;
+  bounded.memory_limit_mb = 200;
+  const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/formswap", {"job.cmd"}, InputKind::kDevNull, "", {}, 60,
+                                 dir.path, bounded);
   ASSERT_FALSE(r.timed_out);
   EXPECT_GT(r.status, 0) << r.out;
   EXPECT_LT(r.status, 128) << r.out << r.err;
+  EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+  EXPECT_LT(r.peak_rss_kb, 200 * 1024);
   EXPECT_NE(r.out.find("NUMBER OF PTS/TRC = 2147483647 in OLD.HD"), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir.File("OUT.SGY")));
 }

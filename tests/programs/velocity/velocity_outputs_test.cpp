@@ -10,6 +10,8 @@
 
 #include "child_process.h"
 #include "output_safety.h"
+#include "midgather_params.h"
+#include "platform.h"
 #include "velocity_test_util.h"
 
 namespace {
@@ -112,10 +114,41 @@ TEST_P(VelocityOutputs, OutputNameTooLongIsRefusedNotCut) {
 INSTANTIATE_TEST_SUITE_P(Programs, VelocityOutputs, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<VelocityCase>& i) { return std::string(i.param.name); });
 
-// A list of ten thousand lines is checked against the outputs with one
-// listing of the folder, not one per name: the run takes seconds (it took
-// over a minute when every name listed the folder).
-TEST(MidgatherManyLines, TenThousandNamesAreCheckedQuickly) {
+// The outputs are checked against a list of names with one resolution a
+// name, all of them through one lookup cache, so that each folder is listed
+// once for the whole list (a listing per name made a list of ten thousand
+// lines take over a minute).
+std::vector<const PathLookupCache*> g_caches_used;
+SameFileKeys CountingKeys(std::string_view name, PathLookupCache* cache) {
+  g_caches_used.push_back(cache);
+  return SameFileKeysOf(name, cache);
+}
+
+TEST(MidgatherManyLines, EachNameIsResolvedOnceThroughOneCache) {
+  TempDir dir;
+  for (int n : {3, 1000}) {
+    std::vector<std::string> inputs;
+    for (int i = 0; i < n; ++i) inputs.push_back(dir.File(FormatText("off%05d.dzt", i)));
+    g_caches_used.clear();
+    EXPECT_FALSE(MidgOutputsClash(inputs, dir.File("OUT.DZT"), dir.File("OUT.INF"), CountingKeys));
+    ASSERT_EQ(g_caches_used.size(), size_t(n) + 2) << n;
+    EXPECT_NE(g_caches_used.front(), nullptr);
+    for (const PathLookupCache* c : g_caches_used) EXPECT_EQ(c, g_caches_used.front());
+  }
+}
+
+// The check still finds an output that is an input, whatever the letter case.
+TEST(MidgatherManyLines, AnOutputNamedAsAnInputInOtherLettersClashes) {
+  TempDir dir;
+  WriteFileText(dir.File("off00002.dzt"), "x");
+  const std::vector<std::string> inputs = {dir.File("off00001.dzt"), dir.File("off00002.dzt"), dir.File("JOB.CMD")};
+  EXPECT_TRUE(MidgOutputsClash(inputs, dir.File("OFF00002.DZT"), dir.File("OUT.INF")));
+  EXPECT_TRUE(MidgOutputsClash(inputs, dir.File("OUT.DZT"), dir.File("job.cmd")));
+  EXPECT_FALSE(MidgOutputsClash(inputs, dir.File("OUT.DZT"), dir.File("OUT.INF")));
+}
+
+// A job of ten thousand lines runs to its end and writes the stacked section.
+TEST(MidgatherManyLines, TenThousandLinesAreStacked) {
   TempDir dir;
   const std::vector<uint8_t> line = MakeGatherFile(4, 64, 20.0f, SlopedSpike);
   constexpr int kLines = 10000;
@@ -127,9 +160,11 @@ TEST(MidgatherManyLines, TenThousandNamesAreCheckedQuickly) {
   }
   WriteFileText(dir.File("job.cmd"), "num_input_files = " + std::to_string(kLines) + "\ninput_filelist[] =" + list +
                                          "\npos_step = 0.1\nvelocity = 0.1\nbatch = \"TRUE\"\ndzt_outfilename = \"OUT\"\n");
+  // A limit for a run that would never end only (the sanitizer build takes
+  // about half a minute).
   const ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/midgather", {"job.cmd"}, InputKind::kPipe, "", {},
-                                 30, dir.path);
-  ASSERT_FALSE(r.timed_out) << "the run took more than 30 s";
+                                 600, dir.path);
+  ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_GT(FileSize(dir.File("OUT.DZT")), 1024);
 }
