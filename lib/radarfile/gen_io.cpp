@@ -47,6 +47,15 @@ const char* const GetGprFileTypeMsg[9] = {
 
 namespace {
 
+// A file named as DT1 data: "DT1" in its own name, whatever the letter case
+// (the folders it sits in are not its name: a SEG-Y line in a folder called
+// DT1OUT is no DT1 file).
+bool NamedAsDt1(const char* filename) {
+  const std::string name = filename;
+  const size_t slash = name.find_last_of("/\\:");
+  return UpperCopy(slash == std::string::npos ? name : name.substr(slash + 1)).find("DT1") != std::string::npos;
+}
+
 constexpr int kShortRead = 5;
 
 // Status for a failed open, by the reason the system gives: not found,
@@ -183,7 +192,7 @@ int CompareDt1WithHd(const char* filename, const char* hd_filename, bool repeat_
 // exactly (HdDescribesDt1).
 int TestDt1(FILE* fp, const char* filename, Layout& out, Test& result) {
   result = Test::kNoMatch;
-  if (UpperCopy(filename).find("DT1") == std::string::npos) return 0;
+  if (!NamedAsDt1(filename)) return 0;
   const std::string hd_name = Dt1HdName(filename);
   if (gpr_debug) std::printf("Checking S&S HD format\n");
   int traces = -1, samples = -1, time_window = 0;
@@ -700,7 +709,7 @@ std::string GprFileTypeUnopened(int type_status, const char* filename) {
 std::string UnopenedFileLine(const std::string& name) { return name.empty() ? "" : "File not opened: " + name; }
 
 std::string Dt1HdDisagreement(const char* filename, const char* hd_filename) {
-  if (filename == nullptr || UpperCopy(filename).find("DT1") == std::string::npos) return "";
+  if (filename == nullptr || !NamedAsDt1(filename)) return "";
   const int check = CheckDt1AgainstHd(filename, hd_filename);
   if (check < kDt1HdPoints) return "";
   const std::string hd_name = hd_filename != nullptr ? std::string(hd_filename) : Dt1HdName(filename);

@@ -43,7 +43,10 @@ struct Box {
   int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;  // pixels, y up
 };
 
-TEST_F(PlotkitTest, GhostscriptShowsLabelsInsideTheirBoxes) {
+// The page fixture of the unit tests, under a suite name of the checks' own.
+class PlotkitCheck : public PlotkitTest {};
+
+TEST_F(PlotkitCheck, GhostscriptShowsLabelsInsideTheirBoxes) {
   if (!std::filesystem::exists("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
   // The boxes, one label at a time on a page of the EPS box's size.
   std::vector<Box> boxes;

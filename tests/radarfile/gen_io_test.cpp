@@ -432,6 +432,26 @@ TEST(GetGprFileType, RelativeDt1NamesFindTheirHdAndStayUnchanged) {
   EXPECT_EQ(Classify("./LINE1.DT1").format, DT1);
 }
 
+// Only a file's own name makes it DT1 data: a SEG-Y line or a DZT in a
+// folder whose name holds "dt1" is still what it is (the DT1 test used to
+// take such a SEG-Y line as a DT1 file without its HD and refuse it), and a
+// DT1 line there is a DT1 line.
+TEST(GetGprFileType, AFolderNamedDt1MakesNoFileInItADt1File) {
+  TempDir d;
+  for (const char* folder : {"DT1OUT", "old.dt1", "xDt1y"}) {
+    mkdir(d.File(folder).c_str(), 0777);
+    const std::string base = d.File(folder) + "/";
+    WriteFileBytes(base + "OUT.SGY", MakeSegyFile(SegyFixture{}));
+    WriteDt1Files(base + "LINE.DT1", Dt1Fixture{});
+    EXPECT_EQ(Classify(base + "OUT.SGY").format, SEGY) << folder;
+    EXPECT_EQ(Classify(base + "LINE.DT1").format, DT1) << folder;
+    GprFileFacts f;
+    EXPECT_EQ(GetGprFileFacts((base + "OUT.SGY").c_str(), 0, nullptr, &f), 0) << folder;
+    EXPECT_EQ(f.storage_format, SEGY) << folder;
+    EXPECT_EQ(f.disagreement, "") << folder;
+  }
+}
+
 TEST(GetGprFileType, DebugModeTracesTheTests) {
   TempDir d;
   WriteDt1Files(d.File("E.DT1"), Dt1Fixture{});

@@ -7,13 +7,17 @@
 // the writer recomputes, and the reader must take the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "converted_files.h"
 #include "example_commands.h"
@@ -706,20 +710,98 @@ std::vector<PairCase> AllPairs() {
   return cases;
 }
 
+// ---------------------------------------------------------------- the writers' runs, kept
+// A writer's run on an input form is the same for every reader of its
+// output, so the first case of a writer and form keeps the folder the run
+// left (input, command file, output) and the later cases start from a copy
+// of it instead of running the writer again.  The kept folder is named by
+// the identity of this test program, of the programs and of the example
+// command files, so that a rebuild never starts from an older run, and it
+// appears whole (renamed into place) or not at all, as cases may run side by
+// side.  Only a run that succeeded is kept.
+std::string FileStamp(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  const auto time = std::filesystem::last_write_time(path, ec);
+  return path.filename().string() + ":" + std::to_string(ec ? 0 : size) + ":" +
+         std::to_string(time.time_since_epoch().count()) + ";";
+}
+
+const std::string& RunStamp() {
+  static const std::string stamp = [] {
+    std::string all = FileStamp(std::filesystem::read_symlink("/proc/self/exe"));
+    // The programs run are another build's with GPR_TEST_BIN_DIR.
+    const char* other = std::getenv("GPR_TEST_BIN_DIR");
+    const std::string bin = other != nullptr && *other != '\0' ? std::string(other) : std::string(GPR_BIN_DIR);
+    all += bin + ";";
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const std::string& folder : {bin, std::string(GPR_SOURCE_DIR "/examples")})
+      for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+        if (e.is_regular_file()) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) all += FileStamp(n);
+    return FormatText("%016zx", std::hash<std::string>{}(all));
+  }();
+  return stamp;
+}
+
+std::string KeptRunFolder(const PairCase& c) {
+  return std::string(GPR_BIN_DIR) + "/../writer_runs/" + c.writer->name + "_" + c.input->name + "_" + RunStamp();
+}
+
+void CopyFolderFiles(const std::string& from, const std::string& to) {
+  for (const auto& e : std::filesystem::directory_iterator(from))
+    if (e.is_regular_file()) std::filesystem::copy_file(e.path(), to + "/" + e.path().filename().string());
+}
+
+void KeepRun(const PairCase& c, const std::string& dir) {
+  const std::string kept = KeptRunFolder(c);
+  std::error_code ec;
+  if (std::filesystem::exists(kept, ec)) return;
+  const std::string parent = std::filesystem::path(kept).parent_path().string();
+  std::filesystem::create_directories(parent, ec);
+  // Older runs of this writer and form are of an older build.
+  const std::string prefix = std::string(c.writer->name) + "_" + c.input->name + "_";
+  for (const auto& e : std::filesystem::directory_iterator(parent, ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() == prefix.size() + 16 && name.compare(0, prefix.size(), prefix) == 0)
+      std::filesystem::remove_all(e.path(), ec);
+  }
+  const std::string part = kept + FormatText(".%d.part", int(getpid()));
+  std::filesystem::create_directory(part, ec);
+  if (ec) return;
+  CopyFolderFiles(dir, part);
+  std::filesystem::rename(part, kept, ec);  // a case beside this one may have kept its own first
+  if (ec) std::filesystem::remove_all(part, ec);
+}
+
 class WriterReader : public ::testing::TestWithParam<PairCase> {};
 
 TEST_P(WriterReader, OutputIsReadWholeByTheReader) {
   const PairCase& c = GetParam();
   TempDir dir;
-  if (!c.input->write(dir.path)) GTEST_SKIP() << FieldDataAbsent();
   const int out_format = c.writer->out_format != 0 ? c.writer->out_format : c.input->format;
   Pair p;
   p.dir = dir.path;
   p.out = "OUT." + Ext(out_format);
-  const RunResult w = c.writer->run(dir.path, c.input->file, p.out);
-  ASSERT_EQ(w.status, 0) << w.out << w.err;
+  std::error_code ec;
+  if (std::filesystem::is_directory(KeptRunFolder(c), ec)) {
+    CopyFolderFiles(KeptRunFolder(c), dir.path);
+  } else {
+    if (!c.input->write(dir.path)) GTEST_SKIP() << FieldDataAbsent();
+    const RunResult w = c.writer->run(dir.path, c.input->file, p.out);
+    ASSERT_EQ(w.status, 0) << w.out << w.err;
+    KeepRun(c, dir.path);
+  }
   p.survey = ReadSurvey(p.File(p.out));
-  ASSERT_EQ(p.survey.format, out_format) << "the output is not recognised as " << Ext(out_format);
+  if (p.survey.format != out_format) {
+    GprFileFacts f;
+    const int status = GetGprFileFacts(p.File(p.out).c_str(), 0, nullptr, &f);
+    FAIL() << "the output is not recognised as " << Ext(out_format) << ": facts status " << status
+           << " (recognition " << f.type_status << ", format " << f.storage_format << "), "
+           << ReadFileBytes(p.File(p.out)).size() << " bytes, read again as format " << ReadSurvey(p.File(p.out)).format;
+  }
   p.samples = LibrarySamples(p.File(p.out), out_format);
   ASSERT_FALSE(p.samples.empty());
   EXPECT_EQ(p.samples, PlainSamples(p.File(p.out), out_format));

@@ -30,11 +30,19 @@ StdinFromFile::~StdinFromFile() {
 }
 
 TempDir::TempDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "gprtest.XXXXXX").string();
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) std::abort();
-  path = buf.data();
+  // A font named by a path with "pk" anywhere in it is the built-in font to
+  // PLOTKIT, so a folder whose random letters make "pk" is made again (the
+  // font tests write their fonts into these folders).
+  const std::string parent = std::filesystem::temp_directory_path().string();
+  for (;;) {
+    std::string templ = (std::filesystem::path(parent) / "gprtest.XXXXXX").string();
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) == nullptr) std::abort();
+    path = buf.data();
+    if (path.find("pk", parent.size()) == std::string::npos) break;
+    std::filesystem::remove(path);
+  }
 }
 
 TempDir::~TempDir() {

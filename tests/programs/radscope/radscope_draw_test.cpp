@@ -592,8 +592,6 @@ TEST_F(DrawTest, HyperbolaDrawsItsApexAndOnlyInModeFour) {
   EXPECT_GE(cols.back(), 92);
 }
 
-}  // namespace
-
 // A gather of 51 traces stretched over 826 page columns: every pixel of
 // the columns between two drawn traces lies within the range the two
 // traces have on its row, whatever the traces hold.
@@ -645,3 +643,5 @@ INSTANTIATE_TEST_SUITE_P(
                     StretchCase{"AlternatingTraces", [](long j, long i) { return i % 2 == 0 ? 60 : int(150 + j % 50); }},
                     StretchCase{"Smooth", [](long j, long i) { return int(40 + j / 2 + i); }}),
     [](const testing::TestParamInfo<StretchCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Traceutils, SegyioReadsOutputs,
                                            SegyCase{"Int16", 3, false}, SegyCase{"Int16Big", 3, true}),
                          [](const ::testing::TestParamInfo<SegyCase>& i) { return std::string(i.param.name); });
 
-TEST(Traceutils, NumpyRecomputesTheFieldDzt) {
+TEST(TraceutilsCheck, NumpyRecomputesTheFieldDzt) {
   const std::string field = FieldDataDir();
   if (field.empty()) GTEST_SKIP() << FieldDataAbsent();
   if (!PythonHasModules("numpy")) GTEST_SKIP() << "python3 or numpy missing";
