@@ -46,9 +46,12 @@ void WriteInputs(const TempDir& d, const std::string& job) {
   if (!job.empty()) WriteFileText(d.File("job.cmd"), job);
 }
 
+// Every run ends within 200 MB, whatever the scans claim.
 ChildResult RunIn(const TempDir& d, const char* program, const std::vector<std::string>& args) {
-  return RunChild(std::string(GPR_BIN_DIR) + "/" + program, args, InputKind::kDevNull, "", {"GPR_FIXED_TIME=1"}, 30,
-                  d.path);
+  ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/" + program, args, InputKind::kDevNull, "",
+                           {"GPR_FIXED_TIME=1"}, 30, d.path);
+  EXPECT_LT(r.peak_rss_kb, 200 * 1024) << program;
+  return r;
 }
 
 struct ShortScanRefusal {

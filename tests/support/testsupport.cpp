@@ -86,6 +86,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   r.status = c.timed_out ? 128 + SIGKILL : c.status;
   r.out = std::move(c.out);
   r.err = std::move(c.err);
+  r.peak_rss_kb = c.peak_rss_kb;
   return r;
 }
 

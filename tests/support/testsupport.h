@@ -36,6 +36,7 @@ struct RunResult {
   int status = -1;      // exit status, or 128 + signal
   std::string out;      // standard output
   std::string err;      // standard error
+  int64_t peak_rss_kb = 0;  // the program's peak resident memory, in kilobytes
 };
 // Runs bin/<program> (of $GPR_TEST_BIN_DIR when set) with `args` in folder
 // `cwd`, feeding `keys` on standard input (closed at their end).  Extra
