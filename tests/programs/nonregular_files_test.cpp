@@ -112,7 +112,7 @@ TEST_P(NotARegularFile, IsRefusedWithoutWaitingAndNothingIsWritten) {
   ASSERT_FALSE(r.timed_out) << run.program << " waited on " << special << "\n" << r.out;
   EXPECT_NE(r.status, 0) << r.out;
   EXPECT_LT(r.status, 128) << "ended by a signal\n" << r.out << r.err;
-  EXPECT_LT(r.peak_rss_kb, 200 * 1024) << run.program << " on " << special;
+  EXPECT_LT(r.peak_rss_kb, kHostileRunPeakKb) << run.program << " on " << special;
   struct stat st{};
   ASSERT_EQ(lstat(dir.File(special).c_str(), &st), 0);
   EXPECT_EQ(what == What::kHdEndless ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode), true) << special << " was replaced";

@@ -50,7 +50,7 @@ void WriteInputs(const TempDir& d, const std::string& job) {
 ChildResult RunIn(const TempDir& d, const char* program, const std::vector<std::string>& args) {
   ChildResult r = RunChild(std::string(GPR_BIN_DIR) + "/" + program, args, InputKind::kDevNull, "",
                            {"GPR_FIXED_TIME=1"}, 30, d.path);
-  EXPECT_LT(r.peak_rss_kb, 200 * 1024) << program;
+  EXPECT_LT(r.peak_rss_kb, kHostileRunPeakKb) << program;
   return r;
 }
 

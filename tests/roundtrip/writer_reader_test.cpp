@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -730,9 +729,7 @@ std::string FileStamp(const std::filesystem::path& path) {
 const std::string& RunStamp() {
   static const std::string stamp = [] {
     std::string all = FileStamp(std::filesystem::read_symlink("/proc/self/exe"));
-    // The programs run are another build's with GPR_TEST_BIN_DIR.
-    const char* other = std::getenv("GPR_TEST_BIN_DIR");
-    const std::string bin = other != nullptr && *other != '\0' ? std::string(other) : std::string(GPR_BIN_DIR);
+    const std::string bin = ProgramBinDir();
     all += bin + ";";
     std::vector<std::string> names;
     std::error_code ec;
@@ -755,8 +752,7 @@ void CopyFolderFiles(const std::string& from, const std::string& to) {
     if (e.is_regular_file()) std::filesystem::copy_file(e.path(), to + "/" + e.path().filename().string());
 }
 
-void KeepRun(const PairCase& c, const std::string& dir) {
-  const std::string kept = KeptRunFolder(c);
+void KeepRun(const std::string& kept, const PairCase& c, const std::string& dir) {
   std::error_code ec;
   if (std::filesystem::exists(kept, ec)) return;
   const std::string parent = std::filesystem::path(kept).parent_path().string();
@@ -785,14 +781,15 @@ TEST_P(WriterReader, OutputIsReadWholeByTheReader) {
   Pair p;
   p.dir = dir.path;
   p.out = "OUT." + Ext(out_format);
+  const std::string kept = KeptRunFolder(c);
   std::error_code ec;
-  if (std::filesystem::is_directory(KeptRunFolder(c), ec)) {
-    CopyFolderFiles(KeptRunFolder(c), dir.path);
+  if (std::filesystem::is_directory(kept, ec)) {
+    CopyFolderFiles(kept, dir.path);
   } else {
     if (!c.input->write(dir.path)) GTEST_SKIP() << FieldDataAbsent();
     const RunResult w = c.writer->run(dir.path, c.input->file, p.out);
     ASSERT_EQ(w.status, 0) << w.out << w.err;
-    KeepRun(c, dir.path);
+    KeepRun(kept, c, dir.path);
   }
   p.survey = ReadSurvey(p.File(p.out));
   if (p.survey.format != out_format) {

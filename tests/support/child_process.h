@@ -18,6 +18,9 @@ enum class InputKind {
   kClosed,        // descriptor 0 closed
 };
 
+// The most memory a run on a hostile file may take, in kilobytes.
+constexpr int64_t kHostileRunPeakKb = 200 * 1024;
+
 struct ChildResult {
   int status = -1;         // exit status, or 128 + signal
   bool timed_out = false;  // killed after the time limit

@@ -182,7 +182,7 @@ testing::AssertionResult FullDiskKeepsOlderOutputs(const FullDiskJob& job, int s
   const std::string damage = OutputSetDamage(run);
   if (!damage.empty())
     return testing::AssertionFailure() << job.program << " " << disk << ":\n" << damage << run.child.out;
-  if (run.child.peak_rss_kb >= 200 * 1024)
+  if (run.child.peak_rss_kb >= kHostileRunPeakKb)
     return testing::AssertionFailure() << job.program << " took " << run.child.peak_rss_kb / 1024 << " MB " << disk;
   return testing::AssertionSuccess();
 }

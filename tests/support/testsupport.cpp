@@ -72,16 +72,17 @@ void WriteFileText(const std::string& path, const std::string& text) {
   out << text;
 }
 
+std::string ProgramBinDir() {
+  const char* other = std::getenv("GPR_TEST_BIN_DIR");
+  return other != nullptr && *other != '\0' ? std::string(other) : std::string(GPR_BIN_DIR);
+}
+
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::string& cwd, const std::string& keys,
                      const std::vector<std::string>& env) {
   // A program that hangs is killed, so the test fails instead of the run
-  // stopping; the limit allows for the slow sanitizer build.  GPR_TEST_BIN_DIR
-  // runs the programs of another build (an older one, to see what a test
-  // finds there).
-  const char* other = std::getenv("GPR_TEST_BIN_DIR");
-  const std::string bin = other != nullptr && *other != '\0' ? std::string(other) : std::string(GPR_BIN_DIR);
-  ChildResult c = RunChild(bin + "/" + program, args, InputKind::kPipe, keys, env, 300, cwd);
+  // stopping; the limit allows for the slow sanitizer build.
+  ChildResult c = RunChild(ProgramBinDir() + "/" + program, args, InputKind::kPipe, keys, env, 300, cwd);
   RunResult r;
   r.status = c.timed_out ? 128 + SIGKILL : c.status;
   r.out = std::move(c.out);

@@ -38,6 +38,10 @@ struct RunResult {
   std::string err;      // standard error
   int64_t peak_rss_kb = 0;  // the program's peak resident memory, in kilobytes
 };
+// The folder of the programs the tests run: $GPR_TEST_BIN_DIR when set (the
+// programs of another build, an older one, to see what a test finds there),
+// else this build's bin/.
+std::string ProgramBinDir();
 // Runs bin/<program> (of $GPR_TEST_BIN_DIR when set) with `args` in folder
 // `cwd`, feeding `keys` on standard input (closed at their end).  Extra
 // environment entries are "NAME=value".

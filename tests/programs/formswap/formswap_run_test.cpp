@@ -159,7 +159,7 @@ TEST(FormswapHeaderClaims, MorePointsThanTheFileHoldsAreRefusedBeforeStorageIsTa
   EXPECT_GT(r.status, 0) << r.out;
   EXPECT_LT(r.status, 128) << r.out << r.err;
   EXPECT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
-  EXPECT_LT(r.peak_rss_kb, 200 * 1024);
+  EXPECT_LT(r.peak_rss_kb, kHostileRunPeakKb);
   EXPECT_NE(r.out.find("NUMBER OF PTS/TRC = 2147483647 in OLD.HD"), std::string::npos) << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir.File("OUT.SGY")));
 }

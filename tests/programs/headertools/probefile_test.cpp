@@ -221,7 +221,7 @@ TEST_P(ProbefileHeaderClaims, AreRefusedNamingTheValue) {
   WriteFileText(d.File("OLD.HD"), MakeHdText(s));
   RunResult r = RunProgram("probefile", {"OLD.DT1"}, d.path);
   EXPECT_EQ(r.status, 2) << r.out;
-  EXPECT_LT(r.peak_rss_kb, 200 * 1024);
+  EXPECT_LT(r.peak_rss_kb, kHostileRunPeakKb);
   EXPECT_NE(r.out.find(GetParam().named), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Samples per trace:"), std::string::npos) << r.out;
 }

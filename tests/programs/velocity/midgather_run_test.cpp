@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "child_process.h"
 #include "velocity_test_util.h"
 
 namespace {
@@ -235,7 +236,7 @@ TEST(MidgatherSampleSize, IsCheckedBeforeTheTracesAreTaken) {
                                                Lines::Name(1) + " " + Lines::Name(2) + "\n" + kSettings);
   RunResult r = RunProgram("midgather", {"job.cmd"}, lines.dir.path, "", {"GPR_MEMORY_MB=100"});
   EXPECT_EQ(r.status, 5) << r.out;
-  EXPECT_LT(r.peak_rss_kb, 200 * 1024);
+  EXPECT_LT(r.peak_rss_kb, kHostileRunPeakKb);
   EXPECT_TRUE(Contains(r.out, "file #0: GetDztChSubGrid16() Error: Data do not consist of 16-bit samples.")) << r.out;
   EXPECT_FALSE(Contains(r.out, "exceeds available memory")) << r.out;
   EXPECT_FALSE(std::filesystem::exists(lines.dir.File("stack.DZT")));

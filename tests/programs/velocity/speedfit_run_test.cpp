@@ -374,7 +374,7 @@ TEST(SpeedfitSampleSize, IsCheckedBeforeTheTracesAreTaken) {
                                      "vel_start = 0.08\nvel_step = 0.02\nvel_num = 3\nbatch = \"TRUE\"\n");
   RunResult r = RunProgram("speedfit", {"job.cmd"}, dir.path, "", {"GPR_MEMORY_MB=100"});
   EXPECT_EQ(r.status, 4) << r.out;
-  EXPECT_LT(r.peak_rss_kb, 200 * 1024);
+  EXPECT_LT(r.peak_rss_kb, kHostileRunPeakKb);
   EXPECT_TRUE(Contains(r.out, "GetDztChSubGrid16() Error: Data do not consist of 16-bit samples.")) << r.out;
   EXPECT_FALSE(Contains(r.out, "exceeds memory")) << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir.File("out.DZT")));
