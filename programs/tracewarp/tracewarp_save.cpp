@@ -86,14 +86,17 @@ void DebugLine(const char* text) {
 
 // The output's count, samples, positions and step in its header: the
 // positions and step are the input's, or the run's own when the positions
-// came from the input's step.
+// came from the input's step.  The step then runs from the first position
+// to the last, negative for a line binned towards smaller positions (as
+// FLIPLINE states the step of a line it turns round), so that the first
+// position plus the steps gives the last.
 void SetOutputSpacing(const TwarpInfo& in, GprWriteLike* w) {
   w->geometry.traces = in.num_bins;
   w->geometry.samples = in.data_samps;
   if (in.ticks_from_step) {
     w->geometry.start_pos = in.spatial_start;
     w->geometry.final_pos = in.spatial_stop;
-    w->geometry.step = std::fabs(in.spatial_step);
+    w->geometry.step = std::copysign(std::fabs(in.spatial_step), in.spatial_stop - in.spatial_start);
   }
 }
 

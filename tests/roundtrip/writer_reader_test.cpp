@@ -510,8 +510,9 @@ const std::vector<Writer>& Writers() {
       {"Tracewarp", kGridForms, 0, Tracewarp,
        [](Survey s) {
          const WarpPlan w = PlanWarp(s);
-         // Positions from the header's step: the bins' ends, and the step's size.
-         if (w.by_header_step) *s.start = w.start, *s.final_pos = w.stop, *s.step = w.bin;
+         // Positions from the header's step: the bins' ends, and the step
+         // between them (negative on a line placed backwards).
+         if (w.by_header_step) *s.start = w.start, *s.final_pos = w.stop, *s.step = w.step;
          // Binned by distance: no rate in time; the bin width per mark.
          s.tps = 0.0;
          s.mpm = w.bin;
@@ -662,7 +663,15 @@ const std::vector<Reader>& Readers() {
        [](const Pair& p) {
          const std::string to = "W." + Ext(p.survey.format);
          ExpectRun(Tracewarp(p.dir, p.out, to));
-         EXPECT_EQ(ReadSurvey(p.File(to)).format, p.survey.format);
+         const Survey s = ReadSurvey(p.File(to));
+         EXPECT_EQ(s.format, p.survey.format);
+         // Bins placed by the header's step: the first position and the
+         // steps give the last, in either direction (FLIPLINE's lines run
+         // backwards).
+         if (PlanWarp(p.survey).by_header_step && s.start && s.final_pos && s.step) {
+           EXPECT_NEAR(*s.start + double(s.traces - 1) * *s.step, *s.final_pos, 1e-3)
+               << "start " << *s.start << ", step " << *s.step << ", " << s.traces << " traces";
+         }
        }},
       {"Depthcut", Any,
        [](const Pair& p) {

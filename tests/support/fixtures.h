@@ -47,6 +47,7 @@ struct Dt1Fixture {
   int time_window_ns = 100;
   bool crlf = false;          // HD line ends: CR LF, or LF alone
   bool aux_trace_num = true;  // word 6 repeats the trace number (recent units leave it 0)
+  double step = 1.0;          // the HD's step; positions run from 0 by it
   // HD lines; empty means the usual header built from the values above.
   std::vector<std::string> hd_lines;
 };

@@ -119,6 +119,7 @@ std::string Prepare(const TempDir& dir, const RunCase& c) {
       s.samples = 50;
       input = "line.dt1";
       out = "warp.dt1";
+      s.step = c.dx;  // negative: a line turned round, its positions falling from 0
       WriteDt1WithCompanionHd(dir.File(input), s);
       // The spacing an earlier run stated, among the lines after SURVEY MODE.
       WriteFileText(dir.File("line.hd"), ReadFileText(dir.File("line.hd")) + "METERS PER MARK    = 1.0\n");
@@ -216,7 +217,7 @@ TEST_P(TracewarpRun, OutputsHoldTheMeanOfEachBin) {
   const bool dt1 = c.kind == Kind::kDt1Step;
   std::vector<double> position;
   if (dt1) {
-    for (int64_t j = 0; j < in.count; ++j) position.push_back(double(j));
+    for (int64_t j = 0; j < in.count; ++j) position.push_back(double(j) * c.dx);
   } else {
     position = NaturalSpline(std::vector<double>(kTickTraces.begin(), kTickTraces.end()), TickPositions(c), kTraces);
   }
@@ -270,7 +271,8 @@ TEST_P(TracewarpRun, OutputsHoldTheMeanOfEachBin) {
   }
   if (dt1) {
     EXPECT_EQ(out.facts.hd.num_traces, nb);
-    EXPECT_NEAR(out.facts.hd.step_size, std::fabs(c.step), 1e-6);
+    // The step from the first position to the last, with its sign.
+    EXPECT_NEAR(out.facts.hd.step_size, c.step, 1e-6);
     EXPECT_NEAR(out.facts.hd.start_pos, c.start, 1e-6);
     EXPECT_NEAR(out.facts.hd.final_pos, c.stop, 1e-6);
     const std::string hd = ReadFileText(dir.File("warp.hd"));
@@ -311,6 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"Dzt16Falling", Kind::kDzt16, false, 5.0, -0.02, 0, 5.0, 3.5, -0.05},
                     RunCase{"Dzt16WideBins", Kind::kDzt16, false, 0.0, 0.02, 0, 0.0, 1.5, 0.05, 0.075},
                     RunCase{"Dt1ByHeaderStep", Kind::kDt1Step, false, 0, 1, 0, 0.0, 37.5, 2.5},
+                    RunCase{"Dt1ByHeaderStepFalling", Kind::kDt1Step, false, 0, -1, 0, 0.0, -37.5, -2.5},
                     RunCase{"Segy16Little", Kind::kSegy16}, RunCase{"Segy16Big", Kind::kSegy16, true},
                     RunCase{"Segy32Little", Kind::kSegy32}, RunCase{"Segy32Big", Kind::kSegy32, true},
                     RunCase{"Segy32BigAlongY", Kind::kSegy32, true, 0.0, 0.02, 1},
