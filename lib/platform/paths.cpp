@@ -261,13 +261,18 @@ bool RenameFile(std::string_view from, std::string_view to) {
   return !f.empty() && !t.empty() && std::rename(f.c_str(), t.c_str()) == 0;
 }
 
-size_t FirstDotOfLastComponent(std::string_view name) {
+namespace {
+size_t LastComponentStart(std::string_view name) {
   size_t start = 0;
   for (size_t i = 0; i < name.size(); ++i)
     if (IsSep(name[i])) start = i + 1;
-  size_t dot = name.find('.', start);
-  return dot;
+  return start;
 }
+}  // namespace
+
+std::string_view LastComponent(std::string_view name) { return name.substr(LastComponentStart(name)); }
+
+size_t FirstDotOfLastComponent(std::string_view name) { return name.find('.', LastComponentStart(name)); }
 
 std::string ReplaceExtension(std::string_view name, std::string_view ext) {
   size_t dot = FirstDotOfLastComponent(name);
@@ -277,9 +282,7 @@ std::string ReplaceExtension(std::string_view name, std::string_view ext) {
 }
 
 std::string CompanionHdName(std::string_view dt1_name) {
-  size_t start = 0;
-  for (size_t i = 0; i < dt1_name.size(); ++i)
-    if (IsSep(dt1_name[i])) start = i + 1;
+  const size_t start = LastComponentStart(dt1_name);
   std::string upper = UpperCopy(dt1_name);
   size_t at = upper.rfind(".DT1");
   if (at == std::string::npos || at < start) return {};

@@ -249,6 +249,8 @@ bool RenameFile(std::string_view from, std::string_view to);
 
 // Extension helpers: only the last path component is looked at ('/' and
 // '\\' both separate components).
+// The last component of `name` ("../d/LINE1.DT1" -> "LINE1.DT1").
+std::string_view LastComponent(std::string_view name);
 // Index in `name` of the first '.' of the last component, or npos.
 size_t FirstDotOfLastComponent(std::string_view name);
 // Cuts the last component at its first '.' and appends `ext` (which

@@ -50,11 +50,7 @@ namespace {
 // A file named as DT1 data: "DT1" in its own name, whatever the letter case
 // (the folders it sits in are not its name: a SEG-Y line in a folder called
 // DT1OUT is no DT1 file).
-bool NamedAsDt1(const char* filename) {
-  const std::string name = filename;
-  const size_t slash = name.find_last_of("/\\:");
-  return UpperCopy(slash == std::string::npos ? name : name.substr(slash + 1)).find("DT1") != std::string::npos;
-}
+bool NamedAsDt1(const char* filename) { return UpperCopy(LastComponent(filename)).find("DT1") != std::string::npos; }
 
 constexpr int kShortRead = 5;
 
