@@ -453,6 +453,15 @@ extern "C" int label_extent(double x, double y, const char* text, double box[4])
   return 1;
 }
 
+extern "C" double pk_legible_size(double size) {
+  const double asked = pk_csize;
+  csize(1);
+  const double cap = CapPixels();
+  csize(asked);
+  if (!(cap > 0)) return size;
+  return std::max(size, std::ceil(kLegibleCapPixels / cap * 100) / 100);
+}
+
 extern "C" void pk_record_labels(int on) {
   g_label_records.clear();
   ForgetHiddenLabels();

@@ -119,6 +119,15 @@ void csize(double size);
 // y1), with the font, origin, direction and size in force; nothing is
 // drawn.  Returns 0, and the point as the box, when the text has no stroke.
 int label_extent(double x, double y, const char* text, double box[4]);
+// The lowest capitals a stroke-font text on the screen can be read at, in
+// pixels: a text lower than that cannot be read.  Where a text does not
+// fit at that size it is shortened, never shrunk.
+constexpr double kLegibleCapPixels = 7;
+// `size`, or the smallest larger size (to a hundredth) at which a capital
+// "H" of the font in force stands kLegibleCapPixels high on the device in
+// the viewport and window in force.  The label settings are left as they
+// were.
+double pk_legible_size(double size);
 
 // Test seam: the labels on the screen or the in-memory page, each as its
 // pixel box (y up) with the device's last column and row.  A label cleared

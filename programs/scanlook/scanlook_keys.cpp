@@ -193,7 +193,7 @@ int64_t LastScan(const ScanlookInfo& info) { return info.first_scan + info.num_s
 void DrawGainPanel(const ScanlookInfo& info, int active) {
   const int h = DialoguePanelTop();
   OpenPanel(info, h);
-  const double size = LegibleSize(0.55);
+  const double size = pk_legible_size(0.55);
   csize(size);
   const double x = 0.05 * pk_max_x, line = h / 6.0;
   const int bright = pk_max_color, dim = std::max(pk_max_color - 4, 1);
@@ -265,7 +265,7 @@ void DrawHyperbola(ScanlookInfo& info, const ScanImage& image) {
 void DrawHyperbolaPanel(const ScanlookInfo& info, std::span<const HyperParam> params, int active) {
   const int h = DialoguePanelTop();
   OpenPanel(info, h);
-  const double size = LegibleSize(0.5);
+  const double size = pk_legible_size(0.5);
   csize(size);
   const double x = 0.05 * pk_max_x, line = h / 5.0;
   const std::array<double, 4> y = PanelRows(h);

@@ -29,14 +29,9 @@ int DialoguePanelTop();
 // full-screen pixel window.
 int StatusBandTop();
 
-// The lowest capitals of the viewer's texts, in pixels: a stroke-font text
-// lower than that cannot be read.  Where a text does not fit at that size
-// it is shortened, never shrunk.
-constexpr double kLegibleCapPixels = 7;
-// `size`, or the smallest larger size (to a hundredth) at which capitals of
-// the font in force stand kLegibleCapPixels high under the full-screen
-// pixel window.
-double LegibleSize(double size);
+// The viewer's texts are at least PLOTKIT's legible size
+// (pk_legible_size); where a text does not fit at that size it is
+// shortened, never shrunk.
 // The first of `forms` whose box, as `measure` gives it, `fits`; the last
 // form cut from its end until it fits where none does (empty at worst).
 template <class Measure, class Fits>

@@ -182,22 +182,6 @@ void ClearPixels(int x0, int x1, int y0, int y1) {
   clear_viewport();
 }
 
-}  // namespace
-
-double LegibleSize(double size) {
-  const double sin = pk_ldir_sin, cos = pk_ldir_cos, asked = pk_csize;
-  pk_ldir_sin = 0, pk_ldir_cos = 1;
-  csize(1);
-  double b[4];
-  const bool any = label_extent(0, 0, "H", b) != 0 && b[3] > b[2];
-  pk_ldir_sin = sin, pk_ldir_cos = cos;
-  csize(asked);
-  if (!any) return size;
-  return std::max(size, std::ceil(kLegibleCapPixels / (b[3] - b[2]) * 100) / 100);
-}
-
-namespace {
-
 // The cursor read-out's left edge (defined with the read-out below).
 double ReadOutLeft(const ScanlookInfo& info);
 
@@ -221,7 +205,7 @@ ScaleRows PlanScaleRowsAt(const ScanlookInfo& info, bool one_row) {
   r.cursor_tick = one_row ? r.line + 6 : r.line + 10;
   FullPixelWindow();
   pk_select_font("pk");
-  csize(LegibleSize(0.6));
+  csize(pk_legible_size(0.6));
   const TextBox digits = Measure(0, r.cursor, 6, "0123456789");
   r.top = digits.any ? digits.y1 : r.cursor;
   return r;
@@ -262,7 +246,7 @@ TitlePlan PlanTitles(const ScanlookInfo& info) {
   const double scale_top = PlanScaleRows(info, false).top;
   t.x = (pk_max_x + 1) / 2.0;
   pk_select_font("eqnsmplx");
-  t.size = LegibleSize(t.size);
+  t.size = pk_legible_size(t.size);
   csize(t.size);
   const TextBox second = Measure(t.x, pk_max_y - 0.047 * pk_max_y, 5, line2);
   const int64_t shown = ShownScanCount(info);
@@ -320,7 +304,7 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   if (rows <= 1 || !(dt > 0)) return;
   FullPixelWindow();
   pen(pk_max_color);
-  csize(LegibleSize(0.6));
+  csize(pk_legible_size(0.6));
   const int top = TopY(info), x = info.data_left - 4;
   plot(x, top, -2);
   plot(x, top - (rows - 1), -1);
@@ -350,7 +334,7 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   // it no room inside the screen (four-digit times at 320 x 240), it is
   // left out.
   ldir(std::acos(-1.0) / 2);
-  csize(LegibleSize(0.5));
+  csize(pk_legible_size(0.5));
   double tx = std::max(x - 70, 10);
   const double ty = top - (rows - 1) / 2.0;
   const std::string title =
@@ -387,7 +371,7 @@ void DrawScanScale(const ScanlookInfo& info) {
   FullPixelWindow();
   pen(pk_max_color);
   pk_select_font("pk");
-  csize(LegibleSize(0.6));
+  csize(pk_legible_size(0.6));
   const int y = rows.line, x0 = info.data_left;
   plot(x0, y, -2);
   plot(x0 + int(shown) - 1, y, -1);
@@ -445,7 +429,7 @@ ReadOutPlan PlanReadOut(const ScanlookInfo& info, const Panel& p, bool over_dial
   FullPixelWindow();
   pk_select_font("pk");
   ReadOutPlan r;
-  r.size = LegibleSize(r.size);
+  r.size = pk_legible_size(r.size);
   csize(r.size);
   const double tcur = (info.view.cursor_row - info.scale.time_zero_row) * info.scale.time_per_row;
   const std::string value = info.view.show_time ? FormatText("%4.2lf", tcur) : FormatText("%d", info.view.cursor_row);
@@ -511,7 +495,7 @@ void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
   // than the room right of the data area loses the word "Cursor".
   FullPixelWindow();
   pk_select_font("pk");
-  csize(LegibleSize(0.6));
+  csize(pk_legible_size(0.6));
   const double xc = (p.x0 + p.x1) / 2.0;
   // Right of the scan scale's clearing and inside the screen.
   const double room = info.data_left + info.data_width + int(0.03 * pk_max_x) + 1;
@@ -554,7 +538,7 @@ StatusPlan PlanStatusLines() {
   StatusPlan p;
   FullPixelWindow();
   pk_select_font("pk");
-  csize(LegibleSize(0.6));
+  csize(pk_legible_size(0.6));
   const double x = (pk_max_x + 1) / 2.0, xl = 0.02 * pk_max_x, xr = 0.98 * pk_max_x;
   auto centred = [&](const std::string& t) { return Measure(x, 0, 5, t); };
   auto narrow = [&](const TextBox& b) { return !b.any || b.x1 - b.x0 <= pk_max_x - 4.0; };
@@ -605,7 +589,7 @@ int DialoguePanelTop() {
   const int origin = pk_lorg;
   FullPixelWindow();
   pk_select_font("pk");
-  csize(LegibleSize(0.5));
+  csize(pk_legible_size(0.5));
   const TextBox row = Measure(0, 0, 2, "Hp");
   csize(size);
   lorg(origin);

@@ -110,6 +110,64 @@ INSTANTIATE_TEST_SUITE_P(
                     ExtentCase{"eqnsmplx", 1, 0.52, 1, 150, 90, "30 degrees"},
                     ExtentCase{"eqnsmplx", 8, -std::numbers::pi / 2, 0.8, 100, 250, "Down (m)"}));
 
+// pk_legible_size: the smallest size to a hundredth at which a capital
+// "H" stands kLegibleCapPixels high on the device, in the viewport in
+// force and whatever units its window has; a larger size is kept, and the
+// label settings are left as they were.
+struct LegibleCase {
+  const char* font;
+  double size;
+  double window_height;  // units of the window's height over the 301 rows
+};
+void PrintTo(const LegibleCase& c, std::ostream* os) {
+  *os << c.font << " " << c.size << " over " << c.window_height << " units";
+}
+
+class LegibleSize : public PlotkitTest, public testing::WithParamInterface<LegibleCase> {
+ protected:
+  void TearDown() override {
+    pk_select_font("pk");
+    PlotkitTest::TearDown();
+  }
+};
+
+// The height of a capital "H" at `size`, in pixels of the 401 x 301 page
+// (a window of its pixels while measuring).
+double CapPixelsAt(double size) {
+  window(0, 400, 0, 300);
+  csize(size);
+  double box[4];
+  EXPECT_EQ(label_extent(0, 0, "H", box), 1);
+  return box[3] - box[2];
+}
+
+TEST_P(LegibleSize, CapitalsStandAtLeastTheLegibleHeight) {
+  const LegibleCase& c = GetParam();
+  ArrayPage page(401, 301, 8);
+  viewport(0, 133.3, 0, 100);
+  window(0, 4 * c.window_height / 3, 0, c.window_height);
+  pk_select_font(c.font);
+  ldir(0.5);
+  csize(0.37);
+  const double size = pk_legible_size(c.size);
+  EXPECT_EQ(pk_csize, 0.37);
+  EXPECT_EQ(pk_ldir_sin, std::sin(0.5));
+  EXPECT_EQ(size, std::round(size * 100) / 100) << "to a hundredth";
+  ldir(0);
+  EXPECT_GE(size, c.size);
+  EXPECT_GE(CapPixelsAt(size), kLegibleCapPixels - 1e-9);
+  // Smaller by a hundredth would be under the height, unless the size
+  // asked for was already legible.
+  if (size > c.size) EXPECT_LT(CapPixelsAt(size - 0.01), kLegibleCapPixels);
+  else EXPECT_GE(CapPixelsAt(c.size), kLegibleCapPixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, LegibleSize,
+    testing::Values(LegibleCase{"pk", 0.5, 300}, LegibleCase{"pk", 0.5, 1}, LegibleCase{"romtrplx", 0.6, 300},
+                    LegibleCase{"romtrplx", 0.6, 0.02}, LegibleCase{"eqnsmplx", 0.3, 300},
+                    LegibleCase{"eqnsmplx", 2, 300}, LegibleCase{"pk", 1.5, 1}));
+
 // The whole 401 x 301 page as the viewport, a window of its pixels, and
 // the built-in font set for labels from their lower left.
 void StartLabelPage() {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
@@ -51,6 +52,40 @@ bool OnPaper() { return pk_fp != nullptr; }
 void DemoPen(int n) {
   const bool eps = OnPaper() && pk_postscript == 1;
   pen(eps && n >= 9 && n <= 15 ? (n == 15 ? 0 : n - 8) : n);
+}
+
+// The box label(x, y, text) takes with the settings in force.
+struct LabelBox {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+LabelBox Extent(double x, double y, const char* text) {
+  double b[4];
+  label_extent(x, y, text, b);
+  return {b[0], b[1], b[2], b[3]};
+}
+
+// `text`, or `short_text` where `text` written from x would pass `right`.
+const char* TextThatFits(double x, double right, const char* text, const char* short_text) {
+  return Extent(x, 0, text).x1 <= right ? text : short_text;
+}
+
+// Writes one line of a column of upright lines at x: at `y` or, where the
+// line above comes down that far, under it by `spacing` times the line's
+// own height.  `*below` is the lowest point of the lines so far and
+// becomes this line's.
+void ColumnLine(double x, double y, const char* text, double spacing, double* below) {
+  const LabelBox b = Extent(x, 0, text);
+  y = std::min(y, *below - spacing * (b.y1 - b.y0) - b.y1);
+  label(x, y, text);
+  *below = y + b.y0;
+}
+
+// A small cross on the point (x, y), `r` user units each way.
+void MarkPoint(double x, double y, double r) {
+  plot(x - r, y, -2);
+  plot(x + r, y, -1);
+  plot(x, y - r, -2);
+  plot(x, y + r, -1);
 }
 
 // The test page: line types, clipping, shapes, the palette, a radargram
@@ -137,27 +172,33 @@ void DrawTestPage() {
   DemoPen(15);
   frame();
 
-  // Labels in the three fonts, in the free corner under the palette bars.
+  // Labels in the three fonts, in the free corner under the palette bars:
+  // each line at the legible size, at its place or under the line above
+  // where it grew, and in a short form where it is too wide.
   viewport(50 * aspect, 97 * aspect, 3, 37);
   window(0, 47 * aspect, 0, 34);
   lorg(1);
   ldir(0);
+  const double corner = 47 * aspect;  // the corner's right edge
+  double below = 34;
   DemoPen(15);
   pk_select_font("romtrplx");
-  csize(1.6);
-  label(1, 32, "PLOTKIT test page");
+  csize(pk_legible_size(1.6));
+  ColumnLine(1, 32, TextThatFits(1, corner, "PLOTKIT test page", "PLOTKIT"), 0.3, &below);
   pk_select_font("pk");
-  csize(0.9);
+  csize(pk_legible_size(0.9));
   DemoPen(14);
-  label(1, 21, "Built-in font: line types, clipping,");
-  label(1, 17, "shapes and the palette above");
+  ColumnLine(1, 21, TextThatFits(1, corner, "Built-in font: line types, clipping,", "Built-in font: lines,"), 0.3,
+             &below);
+  ColumnLine(1, 17, TextThatFits(1, corner, "shapes and the palette above", "shapes, palette above"), 0.3, &below);
   // The radargram is an image of the screen only: paper carries no
   // caption for it.
   if (!OnPaper()) {
     pk_select_font("eqnsmplx");
-    csize(1.1);
+    csize(pk_legible_size(1.1));
     DemoPen(11);
-    label(1, 10, "eqnsmplx: a radargram at the left");
+    ColumnLine(1, 10, TextThatFits(1, corner, "eqnsmplx: a radargram at the left", "eqnsmplx: radargram, left"), 0.3,
+               &below);
   }
   pk_select_font("pk");
   csize(1);
@@ -165,7 +206,8 @@ void DrawTestPage() {
 
 // The text page: the built-in font and the two font files that ship with
 // the suite, the nine label origins around a marked point, directions and
-// sizes.
+// sizes.  Every text is at least of the legible size, and lines are spaced
+// by the heights of their texts.
 void DrawTextPage() {
   const double aspect = (pk_max_x + 1.0) / (pk_max_y + 1.0);
   viewport(0, 100 * aspect, 0, 100);
@@ -179,26 +221,27 @@ void DrawTextPage() {
   const char* samples[3] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789", "abcdefghijklmnopqrstuvwxyz",
                             "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"};
   lorg(3);
-  double y = 95;
+  double below = 97.5;
   for (int i = 0; i < 3; ++i) {
     pk_select_font(fonts[i]);
     DemoPen(10 + i);
-    csize(1.2);
-    label(3, y, names[i]);
-    csize(0.9);
-    for (const char* sample : samples) label(12, y -= 3.2, sample);
-    y -= 4;
+    csize(pk_legible_size(1.2));
+    ColumnLine(3, HUGE_VAL, names[i], i == 0 ? 0 : 0.6, &below);
+    csize(pk_legible_size(0.9));
+    for (const char* sample : samples) ColumnLine(12, HUGE_VAL, sample, 0.2, &below);
   }
 
-  // The nine origins, each label at its own marked point.
+  // The nine origins, each label at its own marked point, the columns of
+  // points apart by about twice the labels' width.
   pk_select_font("romtrplx");
+  csize(pk_legible_size(0.9));
+  lorg(3);
+  const LabelBox lorg_box = Extent(0, 0, "lorg 8");
+  const double step = std::max(22.0, 1.9 * (lorg_box.x1 - lorg_box.x0));
   for (int n = 1; n <= 9; ++n) {
-    const double mx = 14 + 22 * ((n - 1) / 3), my = 30 - 10 * ((n - 1) % 3);
+    const double mx = 8 + step * ((n - 1) / 3), my = 30 - 10 * ((n - 1) % 3);
     DemoPen(7);
-    plot(mx - 2, my, -2);
-    plot(mx + 2, my, -1);
-    plot(mx, my - 2, -2);
-    plot(mx, my + 2, -1);
+    MarkPoint(mx, my, 2);
     DemoPen(9 + n % 6);
     lorg(n);
     char text[24];
@@ -206,27 +249,48 @@ void DrawTextPage() {
     label(mx, my, text);
   }
 
-  // Directions: 0, 30 and 90 degrees from one point.
+  // Directions, each from its own marked point right of the origins: 90
+  // degrees running up, 0 degrees beside it and 30 degrees above that.
   lorg(3);
-  DemoPen(14);
-  for (double degrees : {0.0, 30.0, 90.0}) {
-    ldir(degrees * kPi / 180);
-    char text[32];
-    std::snprintf(text, sizeof text, "ldir %g", degrees);
-    label(72, 8, text);
+  const double degrees[3] = {90, 0, 30};
+  char texts[3][24];
+  LabelBox boxes[3];
+  for (int k = 0; k < 3; ++k) {
+    std::snprintf(texts[k], sizeof texts[k], "ldir %g", degrees[k]);
+    ldir(degrees[k] * kPi / 180);
+    boxes[k] = Extent(0, 0, texts[k]);
+  }
+  const double gap = 2, x90 = 8 + 2 * step + 2 + 2 * gap - boxes[0].x0, y0 = 4;
+  const double x = x90 + boxes[0].x1 + gap - std::min(boxes[1].x0, boxes[2].x0);
+  const double points[3][2] = {{x90, y0}, {x, y0}, {x, y0 + boxes[1].y1 + gap - boxes[2].y0}};
+  for (int k = 0; k < 3; ++k) {
+    DemoPen(7);
+    MarkPoint(points[k][0], points[k][1], 1);
+    DemoPen(14);
+    ldir(degrees[k] * kPi / 180);
+    label(points[k][0], points[k][1], texts[k]);
   }
   ldir(0);
 
-  // Sizes 0.5 to 3.
+  // Sizes 0.5 to 3, each raised to the legible size and named by the size
+  // it is drawn at (once where two sizes are raised alike), in a column
+  // under the fonts, as far right as its widest text lets it.
   pk_select_font("eqnsmplx");
   DemoPen(11);
-  y = 35;
-  for (double size : {0.5, 1.0, 1.5, 2.0, 3.0}) {
+  std::vector<std::pair<double, std::string>> sizes;
+  double widest = 0;
+  for (double asked : {0.5, 1.0, 1.5, 2.0, 3.0}) {
+    const double size = pk_legible_size(asked);
+    if (!sizes.empty() && size == sizes.back().first) continue;
+    sizes.emplace_back(size, FormatText("csize %g", size));
     csize(size);
-    char text[32];
-    std::snprintf(text, sizeof text, "csize %g", size);
-    label(82, y, text);
-    y -= 2.4 * size + 1.5;
+    const LabelBox b = Extent(0, 0, sizes.back().second.c_str());
+    widest = std::max(widest, b.x1 - b.x0);
+  }
+  below = std::min(below - 2, 37.0);
+  for (const auto& [size, text] : sizes) {
+    csize(size);
+    ColumnLine(100 * aspect - 3 - widest, HUGE_VAL, text.c_str(), 0.15, &below);
   }
   csize(1);
   pk_select_font("pk");

@@ -1,0 +1,79 @@
+// pkdemo's pages read as a user would: on the default screen mode and on
+// the smallest one (320 x 240), the test page and the text page on the
+// screen, as EPS and as HP-GL, and the test page shown with --screen, have
+// their labels clear of each other and inside the page, none cut, and
+// every text tall enough to be read.  The text page still shows each of its
+// samples.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "label_log.h"
+#include "testsupport.h"
+
+namespace {
+
+// The lowest capitals a stroke-font text on the screen can be read at, in
+// pixels.
+constexpr double kLegibleCap = 7;
+
+struct PagesCase {
+  const char* name;
+  std::vector<std::string> args;  // before the output folder, if any
+  bool screen = false;            // --screen: the test page alone, shown
+};
+void PrintTo(const PagesCase& c, std::ostream* os) { *os << c.name; }
+
+class PkdemoLabelCheck : public testing::TestWithParam<PagesCase> {};
+
+bool Shows(const LoggedScreen& s, const std::string& text) {
+  return std::any_of(s.labels.begin(), s.labels.end(), [&](const LoggedLabel& l) { return l.text == text; });
+}
+
+TEST_P(PkdemoLabelCheck, EveryPageHasItsLabelsApartAndLegible) {
+  const PagesCase& c = GetParam();
+  TempDir dir;
+  std::vector<std::string> args = c.args;
+  if (!c.screen) args.push_back(dir.path);
+  const RunResult r = RunProgram("pkdemo", args, dir.path, "",
+                                 {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("s"),
+                                  "GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
+  // A screenshot of the emptied screen as the window closes lists nothing.
+  std::erase_if(screens, [](const LoggedScreen& s) { return s.labels.empty() && s.hidden.empty(); });
+  // Each page is drawn on the screen, as EPS and as HP-GL, in that order;
+  // --screen shows the test page, logged at its screenshot and as the
+  // screen closes.
+  ASSERT_EQ(screens.size(), c.screen ? 2u : 6u);
+  for (const LoggedScreen& s : screens) {
+    EXPECT_EQ(LabelFaults(s), "");
+    EXPECT_EQ(SmallLabels(s, kLegibleCap), "");
+  }
+  if (c.screen) return;
+  // The text page: every font name, origin, direction and at least four
+  // sizes, each a label of its own.
+  for (size_t page = 3; page < 6; ++page) {
+    const LoggedScreen& s = screens[page];
+    std::vector<std::string> texts = {"Built-in font", "romtrplx.fon", "eqnsmplx.fon",
+                                      "ABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789", "abcdefghijklmnopqrstuvwxyz",
+                                      "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", "ldir 0", "ldir 30", "ldir 90",
+                                      "csize 1.5", "csize 2", "csize 3"};
+    for (int n = 1; n <= 9; ++n) texts.push_back("lorg " + std::to_string(n));
+    for (const std::string& text : texts)
+      EXPECT_TRUE(Shows(s, text)) << "text page " << page - 3 << " lacks \"" << text << "\"";
+    const auto sizes = std::count_if(s.labels.begin(), s.labels.end(),
+                                     [](const LoggedLabel& l) { return l.text.rfind("csize ", 0) == 0; });
+    EXPECT_GE(sizes, 4);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PkdemoLabelCheck,
+                         testing::Values(PagesCase{"DefaultMode", {}}, PagesCase{"Mode20", {"--mode=20"}},
+                                         PagesCase{"ScreenDefaultMode", {"--screen"}, true},
+                                         PagesCase{"ScreenMode20", {"--mode=20", "--screen"}, true}),
+                         [](const testing::TestParamInfo<PagesCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
