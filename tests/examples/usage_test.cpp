@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{"depthcut", "DEPTHCUT"}, UsageCase{"speedfit", "SPEEDFIT"},
                     UsageCase{"midgather", "MIDGATHER"}, UsageCase{"gridfill", "GRIDFILL"},
                     UsageCase{"pathgen", "PATHGEN"}, UsageCase{"tickgen", "TICKGEN"},
-                    UsageCase{"scanlook", "SCANLOOK"}),
+                    UsageCase{"scanlook", "SCANLOOK"}, UsageCase{"surveygen", "usage: surveygen"},
+                    UsageCase{"pkdemo", "Usage: pkdemo"}, UsageCase{"mkfon", "Usage: mkfon"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.program); });
 
 }  // namespace

@@ -46,10 +46,20 @@ std::string BaseName(const std::string& path) {
   return at == std::string::npos ? path : path.substr(at + 1);
 }
 
+// The usage text: to standard error after a mistake, to standard output
+// when asked for.
+void Usage(std::FILE* to) {
+  std::fprintf(to, "Usage: mkfon SOURCE.jhf OUT.fon\n       mkfon --builtin SOURCE.jhf OUT.inc\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
+  if (AsksForUsage(argc, argv)) {
+    Usage(stdout);
+    return 0;
+  }
   std::vector<std::string> args(argv + 1, argv + argc);
   bool builtin = false;
   if (!args.empty() && args[0] == "--builtin") {
@@ -57,7 +67,7 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
   }
   if (args.size() != 2) {
-    std::fprintf(stderr, "Usage: mkfon SOURCE.jhf OUT.fon\n       mkfon --builtin SOURCE.jhf OUT.inc\n");
+    Usage(stderr);
     return 1;
   }
   const std::string& source = args[0];

@@ -325,6 +325,12 @@ void LoadDemoPalette() {
   set_palette(rgb);
 }
 
+// The usage text: to standard error after a mistake, to standard output
+// when asked for.
+void Usage(std::FILE* to) {
+  std::fprintf(to, "Usage: pkdemo [--mode=N] OUTDIR\n       pkdemo [--mode=N] --screen\n");
+}
+
 }  // namespace
 
 // Shows the page and names each key (with its shift flags) until Esc or
@@ -352,6 +358,10 @@ int ShowOnScreen(int mode) {
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
+  if (AsksForUsage(argc, argv)) {
+    Usage(stdout);
+    return 0;
+  }
   int mode = 261;
   bool screen_only = false;
   std::string out;
@@ -363,7 +373,7 @@ int main(int argc, char** argv) {
   }
   if (screen_only) return ShowOnScreen(mode);
   if (out.empty()) {
-    std::fprintf(stderr, "Usage: pkdemo [--mode=N] OUTDIR\n       pkdemo [--mode=N] --screen\n");
+    Usage(stderr);
     return 1;
   }
   struct Page {

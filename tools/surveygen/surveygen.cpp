@@ -160,6 +160,10 @@ void Usage(std::FILE* to = stderr) {
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
+  if (AsksForUsage(argc, argv)) {
+    Usage(stdout);
+    return 0;
+  }
   Settings s;
   std::string output;
   for (int i = 1; i < argc; ++i) {
