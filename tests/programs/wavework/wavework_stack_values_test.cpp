@@ -126,7 +126,7 @@ void ExpectStated(const Stated& got, const Stated& want, const std::string& who)
   }
 }
 
-TraceValues SamplesOf(const std::string& path, int format) {
+TraceValues StoredTraces(const std::string& path, int format) {
   if (format == DT1) return ReadDt1Content(path).traces;
   return ReadSegyContent(path).traces;
 }
@@ -193,8 +193,8 @@ TEST_P(WaveworkStackValues, PlaceTheStackedTracesAtTheirTrueSpacingByTheHeaderSt
     const int a = kStack * i, b = std::min(a + kStack, kTraces) - 1;
     want.push_back(std::vector<int64_t>(kSamples, (Level(a) + Level(b)) / 2));
   }
-  EXPECT_EQ(SamplesOf(dir.File(stacked), c.format), want) << "WAVEWORK's stacked traces";
-  EXPECT_EQ(SamplesOf(dir.File(warped), c.format), want) << "TRACEWARP's bins of them";
+  EXPECT_EQ(StoredTraces(dir.File(stacked), c.format), want) << "WAVEWORK's stacked traces";
+  EXPECT_EQ(StoredTraces(dir.File(warped), c.format), want) << "TRACEWARP's bins of them";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, WaveworkStackValues,
