@@ -66,10 +66,23 @@ void SetOutputValues(const GprWriteLike& w, const std::string& input_history, Gp
   v->proc_hist = CarriedHistory(input_history, w.carry) + w.history;
   v->source_filename = w.out_name;
   if (w.traces_per_sec) v->traces_per_sec = *w.traces_per_sec;
+  else if (w.group > 1) v->traces_per_sec /= double(w.group);
   if (w.meters_per_mark) v->meters_per_mark = *w.meters_per_mark;
 }
 
 }  // namespace
+
+void SetTraceGroups(const GprOutputGeometry& input, const GprTraceGroups& groups, GprWriteLike* w) {
+  const int64_t k = std::max<int64_t>(groups.group, 1);
+  GprOutputGeometry& g = w->geometry;
+  g = input;
+  g.traces = groups.last >= groups.first ? (groups.last - groups.first) / k + 1 : 0;
+  // Output trace i is input trace first + i * k (or begins with it).
+  g.start_pos = double(groups.first) * input.step + input.start_pos;
+  g.final_pos = double(groups.last) * input.step + input.start_pos;
+  g.step = double(k) * input.step;
+  w->group = k;
+}
 
 GprHeaderValues HdHeaderValues(const SsHdInfo& hd) {
   GprHeaderValues v;
@@ -100,6 +113,7 @@ GprHeaderValues HdHeaderValues(const SsHdInfo& hd) {
 GprHeaderValues HdValuesLike(const SsHdInfo& hd, const GprWriteLike& w) {
   GprHeaderValues v = HdHeaderValues(hd);
   SetOutputValues(w, hd.proc_hist, &v);
+  if (w.group > 1) v.step_size = double(float(v.step_size));
   return v;
 }
 
@@ -196,6 +210,10 @@ DztHdr BuildDztHeaderLike(const DztHdr& in, int header_bytes, const GprWriteLike
   DztHeaderValues v;
   v.rh_nsamp = opt.samples, v.rh_bits = in.rh_bits(), v.rh_zero = in.rh_zero();
   v.rh_sps = opt.sps, v.rh_spm = opt.spm, v.rh_mpm = opt.mpm, v.rh_position = in.rh_position();
+  if (w.group > 1) {
+    v.rh_sps /= float(w.group);
+    v.rh_spm /= float(w.group);
+  }
   v.rh_range = in.rh_range(), v.rh_npass = in.rh_npass(), v.rh_nchan = 1;
   v.rh_epsr = in.rh_epsr(), v.rh_top = in.rh_top(), v.rh_depth = in.rh_depth(), v.rh_dtype = opt.dtype;
   v.antname = in.rh_antname().substr(0, 13);

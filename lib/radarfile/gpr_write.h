@@ -66,7 +66,28 @@ struct GprWriteLike {
   std::optional<double> traces_per_sec;
   std::optional<double> meters_per_mark;
   bool keep_gain = true;  // SEG-Y: the cards' gain points go out again
+  // Input traces in a row that each output trace stands for (stacked into
+  // it, or dropped but for one): the output's traces come that many times
+  // less often, so the input's traces per second (unless stated above) and
+  // a DZT's scans per second and per metre go out divided by it.  Its
+  // marks stay where they were: metres per mark are the input's.
+  int64_t group = 1;
 };
+
+// ---------------------------------------------------------------- traces combined or dropped
+// An output made of the input's traces first .. last taken `group` at a
+// time from trace first on, one output trace for each group (their mean,
+// or one of them kept), the last group ending at trace last.
+struct GprTraceGroups {
+  int64_t first = 0, last = 0, group = 1;
+};
+// Makes `w` such an output of an input of geometry `input`: it states
+// (last - first) / group + 1 traces, the positions of traces first and last
+// as its first and final positions, `group` times the input's step, and
+// its rates divided by `group` (GprWriteLike::group).  Samples and window
+// stay those of `input`.  Every program that combines or drops traces
+// states its output's spacing and rates by this one rule.
+void SetTraceGroups(const GprOutputGeometry& input, const GprTraceGroups& groups, GprWriteLike* w);
 
 // Every value of an HD file as the writers state it: date (the year as
 // the file wrote it), counts, window, positions, antenna, texts, history,
@@ -77,6 +98,8 @@ GprHeaderValues HdHeaderValues(const SsHdInfo& hd);
 // (HdHeaderValues) with the output's geometry (its sample count; the window
 // in whole nanoseconds), history, name and the rates `w` states.  The date
 // goes out as the input wrote it (a year of four digits stays four digits).
+// The step of grouped traces (w.group above 1) is stated in the single
+// precision an HD's step is read in.
 GprHeaderValues HdValuesLike(const SsHdInfo& hd, const GprWriteLike& w);
 // Writes the output's HD file (HdValuesLike) into `hd`, which the caller
 // opened and commits together with the DT1.  Status of SaveSsHdFileMsg.
@@ -118,7 +141,8 @@ GprDztLike DztLikeOf(const DztHdr& hdr, size_t max_text);
 
 // Builds header number 1 of a one-channel output from the input's header
 // (`header_bytes` of it are the input's): the fields the input has, the
-// output's samples, rates and type, the name of `w.out_name`, the input's
+// output's samples, rates (scans per second and per metre divided by
+// w.group) and type, the name of `w.out_name`, the input's
 // text with `w.history` appended where it fits, its gain points and coded
 // history, its creation date; the modification date is now.  False in
 // *history_kept (when given) when the history did not fit.

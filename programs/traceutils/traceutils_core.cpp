@@ -293,13 +293,9 @@ DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t m
   GprWriteLike w;
   w.out_name = out_name;
   w.history = lines;
+  w.group = group;
   const DztHdr& h = in.facts.dzt_hdr;
-  GprDztLike like = DztLikeOf(h, max_text);
-  if (group > 1) {
-    like.sps /= float(group);
-    like.spm /= float(group);
-  }
-  DztHdr out = BuildDztHeaderLike(h, in.facts.header_bytes, w, like);
+  DztHdr out = BuildDztHeaderLike(h, in.facts.header_bytes, w, DztLikeOf(h, max_text));
   // One channel is written: one header, in the form that keeps the samples' type.
   SetDztDataOffsetForm(&out, in.facts.data_type, 1, out.rh_data());
   return out;
@@ -317,32 +313,61 @@ DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, int header_index, 
 
 namespace {
 
-// The output named, with its count, positions and step, and the input's
-// history lines followed by `added`; an output trace made of `group` input
-// traces comes `group` times less often than they did.
-GprWriteLike TuWriteLike(const std::string& out_name, const GprOutputGeometry& input, long traces,
-                         double start_pos, double final_pos, double step, const std::string& added,
-                         double traces_per_sec, int64_t group) {
+// The output named, with the input's history lines followed by `added`.
+GprWriteLike TuWriteLike(const std::string& out_name, const std::string& added) {
   GprWriteLike w;
   w.out_name = out_name;
   w.history = added;
+  return w;
+}
+
+// The output named, with its count, positions and step.
+GprWriteLike TuWriteLike(const std::string& out_name, const GprOutputGeometry& input, long traces,
+                         double start_pos, double final_pos, double step, const std::string& added) {
+  GprWriteLike w = TuWriteLike(out_name, added);
   w.geometry = input;
   w.geometry.traces = traces;
   w.geometry.start_pos = start_pos;
   w.geometry.final_pos = final_pos;
   w.geometry.step = step;
-  if (group > 1) w.traces_per_sec = traces_per_sec / double(group);
   return w;
+}
+
+// The output named, made of the input's traces in `groups`.
+GprWriteLike TuWriteLike(const std::string& out_name, const GprOutputGeometry& input, const GprTraceGroups& groups,
+                         const std::string& added) {
+  GprWriteLike w = TuWriteLike(out_name, added);
+  SetTraceGroups(input, groups, &w);
+  return w;
+}
+
+// The geometry of the input's traces as stored, with the positions and step
+// of its cards.
+GprOutputGeometry TuStoredGeometry(const TuInput& in, const GprFileInfo& c) {
+  GprOutputGeometry stored = CardGeometry(c);
+  stored.samples = in.samples;
+  // The window the input's card states (the interval kept in the binary
+  // header is whole picoseconds: 196 ps x 255 gives 49.98 for a 50 ns card);
+  // the interval's window only when no card gives one.
+  // A card window no int holds cannot be written: the binary header's
+  // window is written instead.
+  const bool card_window = c.in_time_window > 0.0 && CheckedIntCast<int>(c.in_time_window).has_value();
+  stored.window_ns = card_window ? c.in_time_window : in.facts.time_window_ns;
+  return stored;
 }
 
 }  // namespace
 
 int WriteTuHd(const TuInput& in, OutputFile& hd, const std::string& out_name, long traces, double start_pos,
-              double final_pos, double step, const std::string& added, SsHdLayout layout, int64_t group) {
+              double final_pos, double step, const std::string& added, SsHdLayout layout) {
   const SsHdInfo& h = in.facts.hd;
-  return WriteHdLike(
-      h, TuWriteLike(out_name, HdGeometry(h), traces, start_pos, final_pos, step, added, h.traces_per_sec, group),
-      hd, layout);
+  return WriteHdLike(h, TuWriteLike(out_name, HdGeometry(h), traces, start_pos, final_pos, step, added), hd, layout);
+}
+
+int WriteTuHd(const TuInput& in, OutputFile& hd, const std::string& out_name, const GprTraceGroups& groups,
+              const std::string& added, SsHdLayout layout) {
+  const SsHdInfo& h = in.facts.hd;
+  return WriteHdLike(h, TuWriteLike(out_name, HdGeometry(h), groups, added), hd, layout);
 }
 
 GprFileInfo TuSegyCards(const TuInput& in) {
@@ -353,21 +378,17 @@ GprFileInfo TuSegyCards(const TuInput& in) {
 }
 
 int BuildTuReel(const TuInput& in, const std::string& out_name, long traces, double start_pos, double final_pos,
-                double step, const std::string& added, SegyReelHdr* out, int64_t group) {
+                double step, const std::string& added, SegyReelHdr* out) {
   const GprFileInfo c = TuSegyCards(in);
-  GprOutputGeometry stored;
-  stored.samples = in.samples;
-  // The window the input's card states (the interval kept in the binary
-  // header is whole picoseconds: 196 ps x 255 gives 49.98 for a 50 ns card);
-  // the interval's window only when no card gives one.
-  // A card window no int holds cannot be written: the binary header's
-  // window is written instead.
-  const bool card_window = c.in_time_window > 0.0 && CheckedIntCast<int>(c.in_time_window).has_value();
-  stored.window_ns = card_window ? c.in_time_window : in.facts.time_window_ns;
   // The traces are copied as stored, so the gain the cards state is still theirs.
-  const GprWriteLike w =
-      TuWriteLike(out_name, stored, traces, start_pos, final_pos, step, added, c.traces_per_sec, group);
-  return BuildSegyReelOfStored(c, w, *in.facts.reel, out);
+  return BuildSegyReelOfStored(
+      c, TuWriteLike(out_name, TuStoredGeometry(in, c), traces, start_pos, final_pos, step, added), *in.facts.reel, out);
+}
+
+int BuildTuReel(const TuInput& in, const std::string& out_name, const GprTraceGroups& groups,
+                const std::string& added, SegyReelHdr* out) {
+  const GprFileInfo c = TuSegyCards(in);
+  return BuildSegyReelOfStored(c, TuWriteLike(out_name, TuStoredGeometry(in, c), groups, added), *in.facts.reel, out);
 }
 
 void TuRenumberTrace(TuPath path, uint8_t* record, int64_t index) {

@@ -167,18 +167,23 @@ DztHdr TuOutputDztHeader(const DztHdr& hdr, int header_bytes, int header_index, 
 
 // Writes the output HD from the input's HD values with the given count,
 // positions and step, the input's history followed by `added`, and the
-// output's name; each output trace made of `group` input traces, the traces
-// per second are the input's divided by `group`.  Every other value (rates,
-// metres per mark, gain points) is the input's.  Status of SaveSsHdFile.
+// output's name.  Every other value (rates, metres per mark, gain points)
+// is the input's.  Status of SaveSsHdFile.
 int WriteTuHd(const TuInput& in, OutputFile& hd, const std::string& out_name, long traces, double start_pos,
-              double final_pos, double step, const std::string& added, SsHdLayout layout, int64_t group = 1);
+              double final_pos, double step, const std::string& added, SsHdLayout layout);
+// The same for an output made of the input's traces in `groups`: its count,
+// positions, step and traces per second by SetTraceGroups.
+int WriteTuHd(const TuInput& in, OutputFile& hd, const std::string& out_name, const GprTraceGroups& groups,
+              const std::string& added, SsHdLayout layout);
 // Rebuilds the SEG-Y reel header from the input's cards with the given count,
-// positions, step and traces per second (as WriteTuHd) and the history
-// followed by `added`; the sample interval, samples per trace and format
-// code stay the input's, and so do the other cards.  Status of
-// SetSgyFileHeader.
+// positions and step (as WriteTuHd) and the history followed by `added`;
+// the sample interval, samples per trace and format code stay the input's,
+// and so do the other cards.  Status of SetSgyFileHeader.
 int BuildTuReel(const TuInput& in, const std::string& out_name, long traces, double start_pos,
-                double final_pos, double step, const std::string& added, SegyReelHdr* out, int64_t group = 1);
+                double final_pos, double step, const std::string& added, SegyReelHdr* out);
+// The same for an output made of the input's traces in `groups`.
+int BuildTuReel(const TuInput& in, const std::string& out_name, const GprTraceGroups& groups,
+                const std::string& added, SegyReelHdr* out);
 // The SEG-Y survey values of the input's cards.
 GprFileInfo TuSegyCards(const TuInput& in);
 

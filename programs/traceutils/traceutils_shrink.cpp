@@ -51,7 +51,6 @@ void StoreMeans(uint8_t* p, size_t n, const double* sums, double count, double z
 
 int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, int64_t end, int64_t k,
                 const TuShrinkJob& job) {
-  const int64_t rounds = TuRoundCount(start, end, k);
   const int bps = in.bytes_per_sample;
   // The samples' storage as the file's description gives it (a DZT's
   // unsigned widths or signed 32-bit after an extended header, DT1 and
@@ -101,6 +100,9 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
     return 6;
   };
 
+  // Output trace i stands for the k records from start + i * k (the last
+  // round's for trace end): the headers state that spacing and rate.
+  const GprTraceGroups groups{start, end, k};
   switch (in.path) {
     case TuPath::kDzt: {
       const DztHdr h = BuildTuDztHeader(in, out_name, job.max_text, job.dzt_lines, k);
@@ -108,19 +110,13 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
       break;
     }
     case TuPath::kDt1: {
-      const SsHdInfo& h = in.facts.hd;
-      const int st = WriteTuHd(in, hd, out_name, long(rounds), start * double(h.step_size) + h.start_pos,
-                               end * double(h.step_size) + h.start_pos, float(k * double(h.step_size)),
-                               job.hd_lines, job.hd_layout, k);
+      const int st = WriteTuHd(in, hd, out_name, groups, job.hd_lines, job.hd_layout);
       if (st != 0) return fail(MsgText(SaveSsHdFileMsg, st));
       break;
     }
     case TuPath::kSegy: {
-      const GprFileInfo c = TuSegyCards(in);
       SegyReelHdr reel;
-      const int st = BuildTuReel(in, out_name, long(rounds), start * c.position_step_size + c.starting_position,
-                                 end * c.position_step_size + c.starting_position, k * c.position_step_size,
-                                 job.segy_lines, &reel, k);
+      const int st = BuildTuReel(in, out_name, groups, job.segy_lines, &reel);
       if (st != 0) return fail(MsgText(SetSgyFileHeaderMsg, st));
       if (!out.Write(reel.b, kSegyReelHdrBytes)) return fail("short count writing the SEG-Y reel header.");
       break;

@@ -87,6 +87,9 @@ struct WaveworkInfo : CmdFileLists {
   std::string hist_text;
   int grid_allocated = 0;
   int num_cols = 0, num_rows = 0;
+  // Input traces in a row that each trace of the grid stands for: the
+  // product of the stacking steps that ran (ProcessGprData), 1 unstacked.
+  int64_t traces_stacked = 1;
   // The current file's grid: num_cols traces of num_rows elements of
   // `datatype` (DataElementBytes bytes each) in one block; GridView() gives
   // grid[trace][row] access.  (Taken unset: the reader fills it whole.)

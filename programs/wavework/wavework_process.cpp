@@ -762,10 +762,12 @@ int QueueStream::Pass(size_t stop) {
   return failed ? 1 : 0;
 }
 
-// Opens each step across traces over the traces it will see.  Status as
+// Opens each step across traces over the traces it will see; *stacked is
+// the input traces each output trace stands for.  Status as
 // ProcessGprData's.  Measuring, it opens them all whatever fails, logs
 // nothing: what the streams take or asked for is then in their records.
-int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = false) {
+int OpenStages(QueueStream& q, std::vector<int64_t>& source, int64_t* stacked, bool measure = false) {
+  *stacked = 1;
   int64_t traces = q.grid.num_cols;
   for (Stage& st : q.stages) {
     if (st.across == nullptr) continue;
@@ -782,6 +784,7 @@ int OpenStages(QueueStream& q, std::vector<int64_t>& source, bool measure = fals
     if (st.stream.kind == TraceStreamKind::kStack) {
       const int64_t k = st.stream.w;
       traces = (traces + k - 1) / k;
+      *stacked *= k;
       for (int64_t c = 0; c < traces; ++c) source[size_t(c)] = source[size_t(c * k)];
       source.resize(size_t(traces));
     }
@@ -864,7 +867,9 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   std::iota(source.begin(), source.end(), int64_t(0));
   // The windows are taken before anything runs; a window that cannot be
   // held leaves the grid as read.
-  if (const int status = OpenStages(q, source); status != 0) return status;
+  in.traces_stacked = 1;
+  int64_t stacked = 1;
+  if (const int status = OpenStages(q, source, &stacked); status != 0) return status;
   const int64_t rows = in.num_rows;
   q.plan = MakeBackPlan(in.datatype, rows, in.header_samps, in.first_proc_samp, ScalingOf(in.file_proc), source);
 
@@ -901,6 +906,7 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   if (const int status = q.Pass(q.stages.size()); status != 0) return status;
 
   in.num_cols = int(source.size());
+  in.traces_stacked = stacked;
   in.grid.resize(size_t(in.num_cols) * size_t(in.num_rows) * size_t(DataElementBytes(in.datatype)));
   return 0;
 }
@@ -916,7 +922,8 @@ uint64_t ProcessBytesNeeded(WaveworkInfo* InfoPtr) {
   QueueStream q{in};
   BuildStages(in, q);
   std::vector<int64_t> source(size_t(std::max(in.num_cols, 0)));
-  OpenStages(q, source, true);
+  int64_t stacked = 1;
+  OpenStages(q, source, &stacked, true);
   SizeBlocks(in, q, 1);
   uint64_t doubles = BlockDoubles(q, 1);
   for (const Stage& st : q.stages) doubles += uint64_t(st.stream.doubles);

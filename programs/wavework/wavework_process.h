@@ -25,7 +25,8 @@
 // traces, the wide windows and the global removals' sums into runs of rows.
 // The values are bit for bit those of running each step over a whole copy
 // of the grid in doubles, whatever the thread count.  A stacking step
-// reduces InfoPtr->num_cols.  Trace-header rows and DZT tick-mark rows
+// reduces InfoPtr->num_cols (InfoPtr->traces_stacked: the input traces in
+// each trace of the result).  Trace-header rows and DZT tick-mark rows
 // are written back as they were (after stacking: those of the trace the
 // stacked trace took them from).  Every window is taken and every step's
 // arguments checked before any trace is written, so a refused step or a

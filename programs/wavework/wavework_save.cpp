@@ -66,11 +66,18 @@ std::string StepLine(int code, double value, const std::vector<double>& array) {
 const std::string& OutputName(const Info& in) { return in.dat_outfilename[size_t(in.file_index)]; }
 const std::string& InputName(const Info& in) { return in.dat_infilename[size_t(in.file_index)]; }
 
-// The output named and with the history of the file being saved.
-GprWriteLike WriteLikeOf(const Info& in) {
+// The output named and with the history of the file being saved, over the
+// grid's traces and samples from an input of geometry `input` (none for a
+// DZT).  Stacked traces come as many times less often, so a stacked output
+// states the spacing and rates of its traces (SetTraceGroups).
+GprWriteLike WriteLikeOf(const Info& in, const GprOutputGeometry& input = {}) {
   GprWriteLike w;
   w.out_name = OutputName(in);
   w.history = in.hist_text;
+  w.geometry = input;
+  if (in.traces_stacked > 1) SetTraceGroups(input, {in.first_trace, in.last_trace, in.traces_stacked}, &w);
+  w.geometry.traces = in.num_cols;
+  w.geometry.samples = in.total_samps;
   return w;
 }
 
@@ -225,10 +232,7 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
     FrameLog(ProgramFrame(), "%s\n", SaveSsHdFileMsg[2]);
     return 3;
   }
-  GprWriteLike w = WriteLikeOf(in);
-  w.geometry = HdGeometry(hd);
-  w.geometry.traces = in.num_cols;
-  w.geometry.samples = in.total_samps;
+  const GprWriteLike w = WriteLikeOf(in, HdGeometry(hd));
   status = WriteHdLike(hd, w, hd_out, SsHdLayout::kLabelled);
   if (status > 0) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(SaveSsHdFileMsg, status));
@@ -263,10 +267,7 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
   ExtractSsInfoFromSegy(&facts, &inreel);
 
   // Samples per trace and the time window are those of the data read.
-  GprWriteLike w = WriteLikeOf(in);
-  w.geometry = CardGeometry(facts);
-  w.geometry.traces = in.num_cols;
-  w.geometry.samples = in.total_samps;
+  GprWriteLike w = WriteLikeOf(in, CardGeometry(facts));
   w.geometry.window_ns = in.total_time;
   SegyReelHdr outreel;
   status = BuildSegyReelLike(facts, w, format, &outreel);

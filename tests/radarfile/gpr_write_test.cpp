@@ -284,6 +284,58 @@ TEST(BuildDztHeaderLike_, AppendsTheHistoryOnlyWhereItFits) {
   EXPECT_TRUE(kept);
 }
 
+// An output of grouped traces states where its traces lie and how often
+// they come: one trace per group, the first and last traces' positions,
+// the step and the rates by the group (the marks stay where they were).
+struct GroupCase {
+  const char* name;
+  GprTraceGroups groups;
+  int64_t traces;
+  double start, final_pos, step;
+};
+class TraceGroups : public ::testing::TestWithParam<GroupCase> {};
+TEST_P(TraceGroups, StateTheSpacingAndRatesOfWhatIsWritten) {
+  const GroupCase& c = GetParam();
+  const SsHdInfo hd = SourceHd();  // 0.5 m on, 0.02 m apart, 64 a second
+  const double group = double(c.groups.group);
+  GprWriteLike w;
+  SetTraceGroups(HdGeometry(hd), c.groups, &w);
+  EXPECT_EQ(w.geometry.samples, 512);
+  EXPECT_EQ(w.geometry.traces, c.traces);
+  EXPECT_NEAR(w.geometry.start_pos, c.start, 1e-6);
+  EXPECT_NEAR(w.geometry.final_pos, c.final_pos, 1e-6);
+  EXPECT_NEAR(w.geometry.step, c.step, 1e-6);
+
+  const GprHeaderValues v = HdValuesLike(hd, w);
+  EXPECT_EQ(v.num_traces, c.traces);
+  EXPECT_DOUBLE_EQ(v.traces_per_sec, 64.0 / group);
+  EXPECT_DOUBLE_EQ(v.meters_per_mark, 0.1);
+  // The step as an HD holds it, in single precision.
+  EXPECT_EQ(v.step_size, double(float(c.groups.group * double(hd.step_size))));
+  EXPECT_DOUBLE_EQ(CardValuesLike(SourceCards(), w).traces_per_sec, 32.0 / group);
+  w.traces_per_sec = 5.0;  // a rate the output states itself stays
+  EXPECT_DOUBLE_EQ(HdValuesLike(hd, w).traces_per_sec, 5.0);
+
+  DztFixture f;
+  f.edit = [](DztHdr& h, int) {
+    h.set_rh_sps(64.0f);
+    h.set_rh_spm(50.0f);
+    h.set_rh_mpm(0.1f);
+  };
+  const DztHdr in = MakeDztHeader(f, 0);
+  const DztHdr out = BuildDztHeaderLike(in, 1024, w, DztLikeOf(in, 100));
+  EXPECT_FLOAT_EQ(out.rh_sps(), float(64.0 / group));
+  EXPECT_FLOAT_EQ(out.rh_spm(), float(50.0 / group));
+  EXPECT_FLOAT_EQ(out.rh_mpm(), 0.1f);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Groups, TraceGroups,
+    ::testing::Values(GroupCase{"EveryTrace", {0, 399, 1}, 400, 0.5, 8.48, 0.02},
+                      GroupCase{"PairsOfTheWholeLine", {0, 149, 2}, 75, 0.5, 3.48, 0.04},
+                      GroupCase{"FoursOfAPartLastGroupShort", {10, 20, 4}, 3, 0.7, 0.9, 0.08},
+                      GroupCase{"ThreesEndingOnAWholeGroup", {0, 8, 3}, 3, 0.5, 0.66, 0.06}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(WriteTraceRecords_, WritesEveryByteAcrossBlocks) {
   TempDir dir;
   std::vector<uint8_t> data((size_t(9) << 20) + 3);

@@ -195,7 +195,8 @@ const std::vector<InputForm>& Inputs() {
 
 // ---------------------------------------------------------------- survey values
 // What a file's headers state, in common terms.  Positions, step and units
-// only where the format has a place for them (DT1 and SEG-Y).
+// only where the format has a place for them (DT1 and SEG-Y), scans per
+// metre only in a DZT.
 struct Survey {
   int format = 0;
   int64_t traces = 0;
@@ -206,6 +207,7 @@ struct Survey {
   std::string units;
   int freq = 0;
   double tps = 0.0, mpm = 0.0;
+  std::optional<double> spm;
   std::vector<double> gains;
   int year = 0, month = 0, day = 0;
 };
@@ -225,6 +227,7 @@ Survey ReadSurvey(const std::string& path) {
     const DztHdr& h = f.dzt_hdr;
     s.window = h.rh_range();
     s.tps = h.rh_sps();
+    s.spm = h.rh_spm();
     s.mpm = h.rh_mpm();
     const size_t at = h.rh_rgain();
     if (at > 0 && at + 2 <= DZT_HDR_BYTES)
@@ -271,6 +274,7 @@ std::string SurveyDifferences(const Survey& want, const Survey& got) {
   }
   num("frequency", want.freq, got.freq, 0.0);
   num("traces per second", want.tps, got.tps, 1e-5);
+  if (want.spm && got.spm) num("scans per metre", *want.spm, *got.spm, 1e-5);
   num("metres per mark", want.mpm, got.mpm, 1e-5);
   if (want.gains.size() != got.gains.size()) {
     out +=
@@ -357,10 +361,15 @@ RunResult Formswap(const std::string& dir, const std::string& in, const std::str
   return RunProgram("formswap", {"FS.CMD"}, dir);
 }
 
-RunResult Wavework(const std::string& dir, const std::string& in, const std::string& out) {
+// WAVEWORK's run of `steps` (command-file lines) on `in`.
+RunResult WaveworkSteps(const std::string& steps, const std::string& dir, const std::string& in,
+                        const std::string& out) {
   WriteFileText(dir + "/WW.CMD", "batch = \"TRUE\"\nnum_input_files = 1\ninput_filelist[] = " + in +
-                                     "\noutput_filelist[] = " + out + "\namp_scale = 0.5\n");
+                                     "\noutput_filelist[] = " + out + "\n" + steps);
   return RunProgram("wavework", {"WW.CMD"}, dir);
+}
+RunResult Wavework(const std::string& dir, const std::string& in, const std::string& out) {
+  return WaveworkSteps("amp_scale = 0.5\n", dir, in, out);
 }
 
 // An MRK and an XYZ file placing the first and the last trace of `name`
@@ -450,9 +459,11 @@ Survey Flipped(Survey s) {
   }
   return s;
 }
-// Every second trace kept or two traces stacked: half the rate, twice the step.
+// Every second trace kept or two traces stacked: half the rate (a DZT's
+// scans per metre too), twice the step.
 Survey Halved(Survey s) {
   s.tps /= 2.0;
+  if (s.spm) *s.spm /= 2.0;
   if (s.step) *s.step *= 2.0;
   return s;
 }
@@ -469,6 +480,7 @@ const std::vector<const char*> kUnsigned16 = {"Dzt16",   "Dt1Recent", "Dt1Suite"
 Survey Converted(Survey s, int to) {
   const bool from_dzt = IsDztFormat(s.format);
   if (IsDztFormat(to) || from_dzt) s.start.reset(), s.final_pos.reset(), s.step.reset();
+  if (!IsDztFormat(to)) s.spm.reset();
   // A DZT's samples are raised to a power of two at the input's interval.
   int n = 1;
   while (n < s.samples) n *= 2;
@@ -486,6 +498,11 @@ const std::vector<Writer>& Writers() {
       {"FormswapDt1", kAllForms, DT1, Formswap, [](Survey s) { return Converted(s, DT1); }},
       {"FormswapSegy", kAllForms, SEGY, Formswap, [](Survey s) { return Converted(s, SEGY); }},
       {"Wavework", kGridForms, 0, Wavework, Same},
+      {"WaveworkStack", kGridForms, 0,
+       [](const std::string& d, const std::string& in, const std::string& out) {
+         return WaveworkSteps("stack = 2\n", d, in, out);
+       },
+       Halved},
       {"Flipline", kAllForms, 0,
        [](const std::string& d, const std::string& in, const std::string& out) {
          return RunProgram("flipline", {in, out}, d);
@@ -513,9 +530,11 @@ const std::vector<Writer>& Writers() {
          // Positions from the header's step: the bins' ends, and the step
          // between them (negative on a line placed backwards).
          if (w.by_header_step) *s.start = w.start, *s.final_pos = w.stop, *s.step = w.step;
-         // Binned by distance: no rate in time; the bin width per mark.
+         // Binned by distance: no rate in time; the bin width per mark, a
+         // DZT's bins per metre.
          s.tps = 0.0;
          s.mpm = w.bin;
+         if (s.spm) *s.spm = 1.0 / w.bin;
          return s;
        }},
       {"Speedfit", {"Dzt16", "FieldDzt"}, DZT, Speedfit, nullptr},
