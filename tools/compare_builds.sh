@@ -175,6 +175,8 @@ gen --bits=32 --recent --traces=120 --samples=128 --ticks=20 --seed=18 R32.DZT
 # name, rates, metres per mark and gain points.
 conv fieldvalues L16.DZT FV.DZT
 conv fieldvalues R32.DZT FV32.DZT
+# A current unit's header keeps its gain block beyond the header bytes.
+conv dztgainbeyond FV32.DZT FVG32.DZT
 conv fieldvalues D.DT1 FVD.DT1
 conv fieldvalues RD.DT1 FVRD.DT1
 conv fieldvalues S.SGY FVS.SGY
@@ -686,7 +688,7 @@ sl bad_mode L16.DZT '' L16.DZT -gx
 
 # ---- Survey values through every writer and reader, and the forms of
 # current units.
-for f in RD.DT1 R32.DZT FV.DZT FV32.DZT FVD.DT1 FVRD.DT1 FVS.SGY FVSB.SGY; do
+for f in RD.DT1 R32.DZT FV.DZT FV32.DZT FVG32.DZT FVD.DT1 FVRD.DT1 FVS.SGY FVSB.SGY; do
   n=${f%.*} e=${f##*.}
   ww "fv_$n" $f "P_$f" 'amp_scale = 0.5'
   for o in DZT DT1 SGY; do fs "fv_${n}_$o" $f "O.$o" ""; done

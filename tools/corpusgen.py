@@ -7,6 +7,12 @@ only; the same input bytes always give the same output bytes.
   corpusgen.py dzt512  IN.DZT OUT.DZT          older 512-byte headers
   corpusgen.py dztext  IN.DZT OUT.DZT KB       a recent unit's extended header:
                                                the scans start at KB kilobytes
+  corpusgen.py dztgainbeyond IN.DZT OUT.DZT  a current unit's header layout on a
+                                               DZT with an extended header: each
+                                               channel's range-gain block moved
+                                               into the extended header (rh_rgain
+                                               2048 for one channel), no text,
+                                               rh_text 512
   corpusgen.py segy    IN.SGY OUT.SGY FORMAT [be] [ebcdic]
                                                SEG-Y with sample format 1, 2, 3
                                                or 5, big-endian with "be", the
@@ -124,6 +130,25 @@ def dztext(src, dst, kb):
     out += b"\xA5" * (kb * 1024 - len(out))
     out += d.scans
     write(dst, out)
+
+
+def dztgainbeyond(src, dst):
+    with open(src, "rb") as f:
+        data = bytearray(f.read())
+    nchan = u16(data, 52) or 1
+    at = 1024 * (nchan + 1)  # past every header, from the start of each one
+    if u16(data, 2) * 1024 < 1024 * nchan + at + 1024:
+        sys.exit("corpusgen: %s: want an extended header of %d KB or more" % (src, 2 * nchan + 2))
+    for c in range(nchan):
+        h = data[1024 * c:1024 * (c + 1)]
+        rgain, nrgain = u16(h, 40), u16(h, 42)
+        block = h[rgain:rgain + nrgain] if rgain + nrgain <= 1024 else b""
+        data[1024 * c + at:1024 * c + at + len(block)] = block
+        h[128:1024] = bytes(896)
+        struct.pack_into("<6H", h, 40, at, len(block), 512, 0, 512, 0)
+        put_u16(h, 126, dzt_checksum(h))
+        data[1024 * c:1024 * (c + 1)] = h
+    write(dst, data)
 
 
 # Trace-header field widths in order: (count, width).
@@ -291,6 +316,8 @@ def main(argv):
         dzt512(src, dst)
     elif kind == "dztext":
         dztext(src, dst, int(rest[0]))
+    elif kind == "dztgainbeyond":
+        dztgainbeyond(src, dst)
     elif kind == "segy":
         segy(src, dst, int(rest[0]), "be" in rest[1:], "ebcdic" in rest[1:])
     elif kind == "raw":

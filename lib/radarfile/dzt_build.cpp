@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 
 #include "dzt_io.h"
@@ -22,6 +23,36 @@ uint16_t SetterChannelMask(unsigned nchan) { return uint16_t(0x5300 | ((1u << nc
 
 bool Given(const char* s) { return s != nullptr && s[0] != 0; }
 
+// Lays the variable part out as every built header has it: the range-gain
+// block at byte 128, the text right after it and the coded history after the
+// text, all ending by kEnd (the history cut first, then the text, which keeps
+// a terminating zero; gain points that would not fit are dropped).  The
+// bytes from 128 on must be zero.
+void LayBlocks(DztHdr& h, std::span<const float> gain, const char* text, std::span<const uint8_t> proc) {
+  // Signed arithmetic throughout.
+  int points = std::min<int>(uint16_t(gain.size()), kMaxGainPoints);
+  int text_at = kGainAt + 4 * points + 2;
+  int text_len = Given(text) ? int(std::strlen(text)) : 0;
+  int ntext = text_len > 0 ? text_len + 1 : 0;
+  int nproc = uint16_t(proc.size());
+  if (text_at + ntext > kEnd) {
+    ntext = kEnd - text_at;  // the cut text keeps its last byte as terminator
+    if (ntext < 2) ntext = 0;
+  }
+  int proc_at = text_at + ntext;
+  if (proc_at + nproc > kEnd) nproc = kEnd - proc_at;
+  h.set_rh_rgain(uint16_t(kGainAt));
+  h.set_rh_nrgain(uint16_t(4 * points + 2));
+  h.set_rh_text(uint16_t(text_at));
+  h.set_rh_ntext(uint16_t(ntext));
+  h.set_rh_proc(uint16_t(proc_at));
+  h.set_rh_nproc(uint16_t(nproc));
+  h.SetU16At(size_t(kGainAt), uint16_t(points));
+  for (int k = 0; k < points; ++k) h.SetF32At(size_t(kGainAt + 2 + 4 * k), gain[size_t(k)]);
+  if (ntext > 0) std::memcpy(&h.bytes[size_t(text_at)], text, size_t(ntext - 1));  // zero follows
+  if (nproc > 0 && proc[0] != 0) std::memcpy(&h.bytes[size_t(proc_at)], proc.data(), size_t(nproc));
+}
+
 void BuildHeader(const DztHeaderValues& v, uint8_t rh_dtype, DztHdr* hdr) {
   GPR_ASSERT(hdr != nullptr, "dzt_io");
   DztHdr& h = *hdr;
@@ -40,26 +71,6 @@ void BuildHeader(const DztHeaderValues& v, uint8_t rh_dtype, DztHdr* hdr) {
   if (v.create_date) h.set_rh_create(*v.create_date);
   h.set_rh_modif(DztDateNow());
 
-  // Layout in signed arithmetic: gain block, text, history, all ending by kEnd.
-  int points = std::min<int>(uint16_t(v.rg_values.size()), kMaxGainPoints);
-  int text_at = kGainAt + 4 * points + 2;
-  const char* text = v.text.c_str();
-  int text_len = Given(text) ? int(std::strlen(text)) : 0;
-  int ntext = text_len > 0 ? text_len + 1 : 0;
-  int nproc = uint16_t(v.proc_hist.size());
-  if (text_at + ntext > kEnd) {
-    ntext = kEnd - text_at;  // the cut text keeps its last byte as terminator
-    if (ntext < 2) ntext = 0;
-  }
-  int proc_at = text_at + ntext;
-  if (proc_at + nproc > kEnd) nproc = kEnd - proc_at;
-  h.set_rh_rgain(uint16_t(kGainAt));
-  h.set_rh_nrgain(uint16_t(4 * points + 2));
-  h.set_rh_text(uint16_t(text_at));
-  h.set_rh_ntext(uint16_t(ntext));
-  h.set_rh_proc(uint16_t(proc_at));
-  h.set_rh_nproc(uint16_t(nproc));
-
   h.set_rh_nchan(v.rh_nchan);
   h.set_rh_epsr(v.rh_epsr);
   h.set_rh_top(v.rh_top);
@@ -69,10 +80,7 @@ void BuildHeader(const DztHeaderValues& v, uint8_t rh_dtype, DztHdr* hdr) {
   h.set_rh_chanmask(BuilderChannelMask(v.rh_nchan));
   if (Given(v.name.c_str())) h.set_rh_name(std::string_view(v.name.c_str()).substr(0, 8));
 
-  h.SetU16At(size_t(kGainAt), uint16_t(points));
-  for (int k = 0; k < points; ++k) h.SetF32At(size_t(kGainAt + 2 + 4 * k), v.rg_values[size_t(k)]);
-  if (ntext > 0) std::memcpy(&h.bytes[size_t(text_at)], text, size_t(ntext - 1));  // zero follows
-  if (nproc > 0 && v.proc_hist[0] != 0) std::memcpy(&h.bytes[size_t(proc_at)], v.proc_hist.data(), size_t(nproc));
+  LayBlocks(h, v.rg_values, v.text.c_str(), v.proc_hist);
   h.set_rh_chksum(DztHdrChecksum(h));
 }
 
@@ -341,6 +349,15 @@ void SetDztHeaderField(int field, const void* value, DztHdr* hdr) {
     }
   }
   h.set_rh_chksum(DztHdrChecksum(h));
+}
+
+bool DztHeaderBlocksSound(const DztHdr& hdr) { return ReadLayout(hdr).sound; }
+
+void SetDztHeaderBlocks(const DztHdrBlocks& blocks, DztHdr* hdr) {
+  GPR_ASSERT(hdr != nullptr, "dzt_io");
+  std::fill(hdr->bytes.begin() + kGainAt, hdr->bytes.end(), uint8_t(0));
+  LayBlocks(*hdr, blocks.gain, blocks.text.c_str(), blocks.coded_hist);
+  hdr->set_rh_chksum(DztHdrChecksum(*hdr));
 }
 
 // ---------------------------------------------------------------- copying blocks

@@ -382,6 +382,24 @@ struct DztHdrBlocks {
 DztHdrBlocks CopyDztHdrBlocks(const DztHdr& hdr, int header_bytes, size_t max_text, size_t max_gain_points,
                               size_t max_coded);
 
+// True when the header's own offsets and counts describe blocks that
+// SetDztHeaderField can change: a range-gain block at byte 128 (or none),
+// text and coded history after it inside the variable part, apart.
+bool DztHeaderBlocksSound(const DztHdr& hdr);
+// Lays `blocks` out afresh in the header as SetDzt5xHeader lays them (the
+// range-gain block at byte 128, the text after it, the coded history after
+// the text, fitted before DZT_VARIABLE_END); every byte from 128 on is
+// rewritten, the fixed fields stay, the checksum is brought up to date.
+void SetDztHeaderBlocks(const DztHdrBlocks& blocks, DztHdr* hdr);
+// The range-gain points of a header that places its block beyond its own
+// 1024 bytes, as current units do (rh_rgain 2048): the block lies in the
+// extended header, rh_rgain bytes from the start of channel `channel`'s
+// header, after all `num_hdrs` headers and before the first scan at
+// `data_offset`.  At most `max_points` points; none when the block does not
+// lie there whole or cannot be read.
+std::vector<float> ReadDztGainBeyondHeader(const char* filename, const DztHdr& hdr, int channel, int num_hdrs,
+                                           int64_t data_offset, size_t max_points);
+
 // The name a DZT header keeps for a file: the last path component (after
 // any drive, '/' or '\\') up to its first '.'.
 std::string DztNameOfFile(std::string_view filename);

@@ -125,7 +125,7 @@ int FliplineMain(int argc, char** argv) {
           std::printf("\n%s\n", MsgText(ReadOneDztHeaderMsg, st));
           return 6;
         }
-        DztHdr o = TuOutputDztHeader(hdr, header_bytes, h, f.data_type);
+        DztHdr o = TuOutputDztHeader(in, hdr, header_bytes, h);
         SetDztHeaderField(12, &now, &o);
         SetDztHeaderField(26, name.c_str(), &o);
         if (h == 0) {

@@ -249,7 +249,7 @@ int TracemixMain(int argc, char** argv) {
 
   switch (a.path) {
     case TuPath::kDzt: {
-      DztHdr o = TuOutputDztHeader(a.facts.dzt_hdr, a.facts.header_bytes, 0, a.facts.data_type);
+      DztHdr o = TuOutputDztHeader(a, a.facts.dzt_hdr, a.facts.header_bytes, 0);
       const uint32_t now = DztDateNow().Pack();
       const std::string name = DztNameOfFile(out_name);
       SetDztHeaderField(12, &now, &o);

@@ -53,8 +53,12 @@ int GetGprDataAsGrid(int command, TwarpInfo* InfoPtr) {
   const int format = in.storage_format;
   if (!GprFormatHasReader(format)) return 4;
   if (IsDztFormat(format) && in.input_datatype != ELEM_U8 && in.input_datatype != ELEM_U16) {
-    std::printf("\nSorry, only 8-bit and 16-bit GSSI data supported at this time.");
-    FrameLog(ProgramFrame(), "Sorry, only 8-bit and 16-bit GSSI data supported at this time.");
+    // The way on, as WAVEWORK and SCANLOOK name it.
+    const std::string advice =
+        in.dat_infilename + " holds " + std::to_string(in.facts.bits_per_sample) +
+        "-bit samples: convert it to 16 bits with FORMSWAP first.";
+    std::printf("\nSorry, only 8-bit and 16-bit GSSI data supported at this time.\n%s", advice.c_str());
+    FrameLog(ProgramFrame(), "Sorry, only 8-bit and 16-bit GSSI data supported at this time.\n%s\n", advice.c_str());
     return 6;
   }
   // The grid's traces must be whole traces of the reader's layout.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -398,6 +399,100 @@ DztHdr HeaderWithBlocks() {
   std::memset(h.data() + 471, 7, 200);
   return h;
 }
+
+// A current unit's header: its three gain points beyond the header (rh_rgain
+// 2048), an empty text area at 512, and some coded history.
+DztHdr HeaderWithGainBeyond() {
+  DztHdr h;
+  h.set_rh_nsamp(512);
+  h.set_rh_bits(32);
+  h.set_rh_data(128);
+  h.set_rh_nchan(1);
+  h.set_rh_antname("3207");
+  h.set_rh_rgain(2048);
+  h.set_rh_nrgain(14);
+  h.set_rh_text(512);
+  h.set_rh_proc(600);
+  h.set_rh_nproc(4);
+  std::memcpy(h.data() + 600, "\x05\x02\x06\x03", 4);
+  h.set_rh_chksum(DztHdrChecksum(h));
+  return h;
+}
+
+TEST(DztHdrBlocksTest, LaidOutAfreshTheyTakeTheBuildersPlaces) {
+  DztHdr h = HeaderWithGainBeyond();
+  EXPECT_FALSE(DztHeaderBlocksSound(h));  // the field setter cannot move a gain block it does not hold
+  DztHdrBlocks b;
+  b.gain = {-2.5f, 18.25f, 36.5f};
+  b.text = "North field";
+  b.coded_hist = CopyDztHdrBlocks(h, 1024, 1024, 0, 1024).coded_hist;
+  const DztHdr before = h;
+  SetDztHeaderBlocks(b, &h);
+  EXPECT_TRUE(DztHeaderBlocksSound(h));
+  ExpectSoundLayout(h);
+  EXPECT_EQ(h.rh_rgain(), 128);
+  EXPECT_EQ(h.rh_nrgain(), 14);
+  EXPECT_EQ(h.rh_text(), 142);
+  EXPECT_EQ(h.rh_ntext(), 12);
+  EXPECT_EQ(h.rh_proc(), 154);
+  EXPECT_EQ(h.rh_nproc(), 4);
+  const DztHdrBlocks again = CopyDztHdrBlocks(h, 1024, 1024, 100, 1024);
+  EXPECT_EQ(again.gain, b.gain);
+  EXPECT_EQ(again.text, b.text);
+  EXPECT_EQ(again.coded_hist, b.coded_hist);
+  // The fixed fields stay; the checksum holds.
+  EXPECT_TRUE(std::equal(h.bytes.begin() + 2, h.bytes.begin() + 40, before.bytes.begin() + 2));
+  EXPECT_TRUE(std::equal(h.bytes.begin() + 52, h.bytes.begin() + 126, before.bytes.begin() + 52));
+  EXPECT_EQ(h.rh_chksum(), DztHdrChecksum(h));
+  // The field setter now puts a history line in.
+  SetDztHeaderField(30, "North field\nFLIPLINE: traces in A.DZT reversed\n", &h);
+  EXPECT_EQ(TextOf(h), "North field\nFLIPLINE: traces in A.DZT reversed\n");
+  EXPECT_EQ(CopyDztHdrBlocks(h, 1024, 1024, 100, 1024).coded_hist, b.coded_hist);
+}
+
+// Where a gain block beyond the header is read from: the extended header
+// of a one- or two-channel file, after every header and before the scans.
+struct BeyondCase {
+  const char* name;
+  int channels, channel;
+  uint16_t rgain, nrgain;
+  int64_t data_offset;
+  size_t points;  // read; 0: the block is not there
+};
+class GainBeyondHeader : public testing::TestWithParam<BeyondCase> {};
+
+TEST_P(GainBeyondHeader, IsReadOnlyInTheExtendedHeader) {
+  const BeyondCase& c = GetParam();
+  TempDir dir;
+  std::vector<uint8_t> file(8192, 0xA5);
+  // Every kilobyte from the headers on holds a block of three points.
+  for (size_t at = 1024; at + 14 <= file.size(); at += 1024) {
+    PutLeU16(&file[at], 3);
+    for (size_t k = 0; k < 3; ++k) PutLeF32(&file[at + 2 + 4 * k], float(at / 1024) + float(k));
+  }
+  WriteFileBytes(dir.File("g.dzt"), file);
+  DztHdr h;
+  h.set_rh_rgain(c.rgain);
+  h.set_rh_nrgain(c.nrgain);
+  const std::vector<float> got =
+      ReadDztGainBeyondHeader(dir.File("g.dzt").c_str(), h, c.channel, c.channels, c.data_offset, 8);
+  ASSERT_EQ(got.size(), c.points);
+  const size_t at = size_t(c.channel) * 1024 + c.rgain;
+  for (size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k], float(at / 1024) + float(k)) << k;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GainBeyondHeader,
+    testing::Values(BeyondCase{"OneChannel", 1, 0, 2048, 14, 4096, 3},
+                    BeyondCase{"SecondChannelFromItsHeader", 2, 1, 2048, 14, 4096, 3},
+                    BeyondCase{"FewerPointsThanItsCount", 1, 0, 2048, 10, 4096, 2},
+                    BeyondCase{"InsideTheHeader", 1, 0, 128, 14, 4096, 0},
+                    BeyondCase{"InAnotherChannelsHeader", 2, 0, 1024, 14, 4096, 0},
+                    BeyondCase{"RunningIntoTheScans", 1, 0, 4090, 14, 4096, 0},
+                    BeyondCase{"NoExtendedHeader", 1, 0, 2048, 14, 1024, 0},
+                    BeyondCase{"PastTheFileEnd", 1, 0, 8190, 14, 16384, 0},
+                    BeyondCase{"NoBlock", 1, 0, 2048, 0, 4096, 0}),
+    [](const testing::TestParamInfo<BeyondCase>& i) { return std::string(i.param.name); });
 
 struct CapCase {
   size_t max_text, max_gain, max_coded;

@@ -53,17 +53,23 @@ struct InputForm {
   std::function<bool(const std::string& dir)> write;  // false: skipped (field recording absent)
 };
 
-DztHdr SurveyDztHeader(int bits, bool extended) {
+// Where a current unit keeps the gain block: beyond the header, in the
+// extended header, with an empty text area at byte 512.
+constexpr size_t kGainBeyondAt = 2048;
+
+DztHdr SurveyDztHeader(int bits, bool extended, bool gain_beyond) {
   DztFixture s;
   s.bits = bits;
   s.samples = kSamples;
   s.traces = kTraces;
   s.range_ns = float(kWindow);
-  s.extended_header_kb = extended ? 2 : 0;
+  s.extended_header_kb = extended ? (gain_beyond ? 4 : 2) : 0;
   s.antname = "3207";
-  s.text = "North field, line 7";
+  if (!gain_beyond) s.text = "North field, line 7";
+  s.range_gain_at = gain_beyond ? int(kGainBeyondAt) : 128;
   for (double g : kGains) s.range_gain.push_back(float(g));
-  s.edit = [](DztHdr& h, int) {
+  s.edit = [gain_beyond](DztHdr& h, int) {
+    if (gain_beyond) h.set_rh_text(512), h.set_rh_proc(512);
     h.set_rh_sps(float(kTracesPerSec));
     h.set_rh_spm(float(1.0 / kStep));
     h.set_rh_mpm(float(kMetersPerMark));
@@ -75,12 +81,17 @@ DztHdr SurveyDztHeader(int bits, bool extended) {
 }
 
 // A DZT line: 16-bit unsigned samples about mid scale, or a current unit's
-// signed 32-bit samples (about +-2,000,000) after its extended header.
-bool WriteSurveyDzt(const std::string& path, int bits) {
+// signed 32-bit samples (about +-2,000,000) after its extended header, which
+// may hold the gain block (`gain_beyond`).
+bool WriteSurveyDzt(const std::string& path, int bits, bool gain_beyond = false) {
   const bool extended = bits == 32;
-  const DztHdr h = SurveyDztHeader(bits, extended);
+  const DztHdr h = SurveyDztHeader(bits, extended, gain_beyond);
   std::vector<uint8_t> bytes(h.bytes.begin(), h.bytes.end());
-  if (extended) bytes.resize(2048, 0xA5);
+  if (extended) bytes.resize(size_t(h.rh_data()) * 1024, 0xA5);
+  if (gain_beyond) {
+    PutLeU16(&bytes[kGainBeyondAt], uint16_t(kGains.size()));
+    for (size_t k = 0; k < kGains.size(); ++k) PutLeF32(&bytes[kGainBeyondAt + 2 + 4 * k], float(kGains[k]));
+  }
   const int sb = bits / 8;
   for (int t = 0; t < kTraces; ++t)
     for (int i = 0; i < kSamples; ++i) {
@@ -180,6 +191,7 @@ const std::vector<InputForm>& Inputs() {
   static const std::vector<InputForm> forms = {
       {"Dzt16", "IN.DZT", DZT, [](const std::string& d) { return WriteSurveyDzt(d + "/IN.DZT", 16); }},
       {"Dzt32", "IN.DZT", DZT, [](const std::string& d) { return WriteSurveyDzt(d + "/IN.DZT", 32); }},
+      {"Dzt32GainBeyond", "IN.DZT", DZT, [](const std::string& d) { return WriteSurveyDzt(d + "/IN.DZT", 32, true); }},
       {"Dt1Recent", "IN.DT1", DT1, [](const std::string& d) { return WriteSurveyDt1(d, true); }},
       {"Dt1Suite", "IN.DT1", DT1, [](const std::string& d) { return WriteSurveyDt1(d, false); }},
       {"SegyLittle", "IN.SGY", SEGY, [](const std::string& d) { return WriteSurveySegy(d + "/IN.SGY", false); }},
@@ -229,10 +241,15 @@ Survey ReadSurvey(const std::string& path) {
     s.tps = h.rh_sps();
     s.spm = h.rh_spm();
     s.mpm = h.rh_mpm();
+    // The gain block in the header, or (a current unit's) beyond it in the
+    // extended header, before the first scan.
     const size_t at = h.rh_rgain();
-    if (at > 0 && at + 2 <= DZT_HDR_BYTES)
-      for (size_t k = 0; k < h.U16At(at) && at + 6 + 4 * k <= DZT_HDR_BYTES; ++k)
-        s.gains.push_back(h.F32At(at + 2 + 4 * k));
+    const std::vector<uint8_t> bytes =
+        at + 2 <= DZT_HDR_BYTES ? std::vector<uint8_t>(h.bytes.begin(), h.bytes.end()) : ReadFileBytes(path);
+    const size_t end = std::min(bytes.size(), std::max(DZT_HDR_BYTES, size_t(f.data_offset)));
+    if (at > 0 && at + 2 <= end)
+      for (size_t k = 0; k < GetLeU16(&bytes[at]) && at + 6 + 4 * k <= end; ++k)
+        s.gains.push_back(GetLeF32(&bytes[at + 2 + 4 * k]));
     const DztDateStruct d = h.rh_create();
     s.year = int(d.year) + 1980, s.month = int(d.month), s.day = int(d.day);
   } else if (f.storage_format == DT1) {
@@ -470,6 +487,11 @@ Survey Halved(Survey s) {
 
 const std::vector<const char*> kAllForms = {"Dzt16",      "Dzt32",   "Dt1Recent", "Dt1Suite",
                                             "SegyLittle", "SegyBig", "FieldDt1",  "FieldDzt"};
+// FLIPLINE and TRACEMIX copy the input's header: every form, and a current
+// unit's file whose gain block lies beyond its header.
+const std::vector<const char*> kHeaderCopyForms = {"Dzt16",   "Dzt32",    "Dzt32GainBeyond", "Dt1Recent",
+                                                     "Dt1Suite", "SegyLittle", "SegyBig",       "FieldDt1",
+                                                     "FieldDzt"};
 // WAVEWORK and TRACEWARP read 8- and 16-bit DZT only.
 const std::vector<const char*> kGridForms = {"Dzt16",      "Dt1Recent", "Dt1Suite", "SegyLittle",
                                              "SegyBig",    "FieldDt1",  "FieldDzt"};
@@ -503,7 +525,7 @@ const std::vector<Writer>& Writers() {
          return WaveworkSteps("stack = 2\n", d, in, out);
        },
        Halved},
-      {"Flipline", kAllForms, 0,
+      {"Flipline", kHeaderCopyForms, 0,
        [](const std::string& d, const std::string& in, const std::string& out) {
          return RunProgram("flipline", {in, out}, d);
        },
@@ -518,7 +540,7 @@ const std::vector<Writer>& Writers() {
          return RunProgram("tracepack", {in, out, "-1", "-1", "2"}, d);
        },
        Halved},
-      {"Tracemix", kAllForms, 0,
+      {"Tracemix", kHeaderCopyForms, 0,
        [](const std::string& d, const std::string& in, const std::string& out) {
          CopyRadarFile(d, in, "IN2." + in.substr(in.size() - 3));
          return RunProgram("tracemix", {in, "IN2." + in.substr(in.size() - 3), out, "/a"}, d);

@@ -30,11 +30,13 @@ DztHdr MakeDztHeader(const DztFixture& s, int channel) {
   h.set_rh_create(DztDateStruct{15, 30, 10, 24, 6, 21});
   h.set_rh_modif(DztDateStruct{0, 0, 12, 1, 7, 21});
   size_t at = dzt_off::range_gain;
-  h.set_rh_rgain(uint16_t(at));
+  h.set_rh_rgain(uint16_t(s.range_gain_at));
   h.set_rh_nrgain(uint16_t(4 * s.range_gain.size() + 2));
-  h.SetU16At(at, uint16_t(s.range_gain.size()));
-  for (size_t k = 0; k < s.range_gain.size(); ++k) h.SetF32At(at + 2 + 4 * k, s.range_gain[k]);
-  at += 2 + 4 * s.range_gain.size();
+  if (size_t(s.range_gain_at) == at) {  // else MakeDztFile writes the block beyond the header
+    h.SetU16At(at, uint16_t(s.range_gain.size()));
+    for (size_t k = 0; k < s.range_gain.size(); ++k) h.SetF32At(at + 2 + 4 * k, s.range_gain[k]);
+    at += 2 + 4 * s.range_gain.size();
+  }
   h.set_rh_text(uint16_t(at));
   if (!s.text.empty()) {
     h.set_rh_ntext(uint16_t(s.text.size() + 1));
@@ -63,6 +65,12 @@ std::vector<uint8_t> MakeDztFile(const DztFixture& s) {
   for (int ch = 0; ch < s.channels; ++ch) {
     DztHdr h = MakeDztHeader(s, ch);
     std::copy_n(h.bytes.begin(), s.header_bytes, out.begin() + ptrdiff_t(ch) * s.header_bytes);
+    if (size_t(s.range_gain_at) != dzt_off::range_gain) {
+      const size_t at = size_t(ch) * size_t(s.header_bytes) + size_t(s.range_gain_at);
+      GPR_ASSERT(at >= headers && at + 2 + 4 * s.range_gain.size() <= data_start, "fixtures");
+      PutLeU16(&out[at], uint16_t(s.range_gain.size()));
+      for (size_t k = 0; k < s.range_gain.size(); ++k) PutLeF32(&out[at + 2 + 4 * k], s.range_gain[k]);
+    }
   }
   uint8_t* p = out.data() + data_start;
   const uint32_t all_ones = sb >= 4 ? 0xFFFFFFFFu : (1u << (8 * sb)) - 1;

@@ -28,6 +28,11 @@ struct DztFixture {
   std::string text;            // comment text after the range-gain block
   std::string antname;
   std::vector<float> range_gain;     // dB per gain point, at byte 128
+  // Where the range-gain block lies, from the start of its header: 128, or
+  // as current units keep it, beyond the header in the extended header
+  // (2048; it must lie after every header and before the scans), the text
+  // then starting at byte 128.
+  int range_gain_at = 128;
   std::vector<uint8_t> proc_hist;    // coded history after the text
   // Called on each channel's header (channel 0-based) before its checksum.
   std::function<void(DztHdr&, int)> edit;

@@ -25,6 +25,23 @@ DztDateStruct Today() {
                        unsigned(t.month), t.year >= 1980 ? unsigned(t.year - 1980) : 0u};
 }
 
+// The header layout of a current unit's 32-bit file: the range-gain block
+// (one point) beyond the 1024 header bytes, in the extended header after
+// every channel's header (rh_rgain 2048 for one channel; counted, like every
+// offset, from the start of the channel's header), and an empty text area
+// at byte 512.  The file's data offset is kRecentDztHeaderKb kilobytes.
+void SetRecentDztLayout(DztHdr* h, int channels) {
+  std::fill(h->bytes.begin() + ptrdiff_t(dzt_off::range_gain), h->bytes.end(), uint8_t(0));
+  h->set_rh_data(uint16_t(kRecentDztHeaderKb));
+  h->set_rh_rgain(uint16_t((channels + 1) * int(DZT_HDR_BYTES)));
+  h->set_rh_nrgain(6);
+  h->set_rh_text(512);
+  h->set_rh_ntext(0);
+  h->set_rh_proc(512);
+  h->set_rh_nproc(0);
+  h->set_rh_chksum(DztHdrChecksum(*h));
+}
+
 }  // namespace
 
 double SurveyModelPeak(const std::vector<SurveyModel>& models, int first) {
@@ -102,11 +119,9 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
     v.rh_dtype = dtype;
     v.antname = "SYNTH", v.name = name, v.text = text;
     v.create_date = created;
+    if (opt.recent) v.text.clear();  // a current unit's header holds no text
     SetDzt5xHeader(v, &hdrs[size_t(c)]);
-    if (opt.recent) {
-      hdrs[size_t(c)].set_rh_data(uint16_t(kRecentDztHeaderKb));
-      hdrs[size_t(c)].set_rh_chksum(DztHdrChecksum(hdrs[size_t(c)]));
-    }
+    if (opt.recent) SetRecentDztLayout(&hdrs[size_t(c)], opt.channels);
     hdr_ptrs.push_back(&hdrs[size_t(c)]);
   }
 
@@ -117,8 +132,15 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
   int status = w.Open(out, p.samples, opt.bits, opt.channels, hdr_ptrs.data());
   if (status != 0) return status;
   if (opt.recent) {
-    // The rest of the extended header, up to the first scan.
-    const std::vector<uint8_t> rest(size_t(kRecentDztHeaderKb) * 1024 - size_t(opt.channels) * DZT_HDR_BYTES, 0);
+    // The rest of the extended header, up to the first scan, with each
+    // channel's range-gain block where its header places it.
+    const size_t headers = size_t(opt.channels) * DZT_HDR_BYTES;
+    std::vector<uint8_t> rest(size_t(kRecentDztHeaderKb) * 1024 - headers, 0);
+    for (int c = 0; c < opt.channels; ++c) {
+      uint8_t* block = &rest[size_t(c) * DZT_HDR_BYTES + hdrs[size_t(c)].rh_rgain() - headers];
+      PutLeU16(block, 1);
+      PutLeF32(block + 2, kRecentDztGainDb);
+    }
     if (!out.Write(rest.data(), rest.size())) return 4;
   }
   // One run of scans at a time: the channels of a scan are consecutive columns.

@@ -14,8 +14,9 @@ struct SurveyFileOptions {
   int bits = 16;       // sample width: 8, 16 or 32
   int channels = 1;    // 1-4; channel c is the same model with seed + c
   // Laid out as current field units write: a DZT of 32 bits gets the
-  // extended header (the scans start at kRecentDztHeaderKb kilobytes) and
-  // signed samples; a DT1 gets trace headers that do not repeat the trace
+  // extended header (the scans start at kRecentDztHeaderKb kilobytes), its
+  // range-gain block there beyond the 1024 header bytes (rh_rgain 2048), no
+  // text and signed samples; a DT1 gets trace headers that do not repeat the trace
   // number in word 6 (kRecentDt1Word6 there) and hold no time window.
   bool recent = false;
   // The line's peak: the stored value of its largest sample magnitude away
@@ -25,6 +26,8 @@ struct SurveyFileOptions {
   double amplitude = 0.0;
 };
 constexpr int kRecentDztHeaderKb = 128;
+// The one range-gain point of a current unit's 32-bit DZT, in dB.
+constexpr float kRecentDztGainDb = 12.0f;
 constexpr float kRecentDt1Word6 = 800.0f;
 
 // Stored value of every sample of `trace`: the model's amplitude around the

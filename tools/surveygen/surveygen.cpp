@@ -78,7 +78,7 @@ const Option kOptions[] = {
      }},
     {"recent", "laid out as current field units write: a DT1 whose trace headers hold no second trace "
                "number (word 6) and no time window, or a 32-bit DZT with signed samples after a 128 x "
-               "1024-byte extended header",
+               "1024-byte extended header that holds the range-gain block (rh_rgain 2048)",
      [](Settings& s, const std::string& v) {
        s.file.recent = true;
        return v.empty();

@@ -518,6 +518,29 @@ TEST(TracewarpFailures, GridBeyondTheMemoryCapGivesAdviceAndFour) {
   EXPECT_TRUE(Contains(ReadFileText(job.dir.File("tracewarp.log")), "Size of GPR data file ("));
 }
 
+// A 32-bit DZT (a current unit's signed samples after its extended header,
+// or the older unsigned form) is refused before anything is written, naming
+// the way on as WAVEWORK and SCANLOOK do.
+TEST(TracewarpFailures, Dzt32IsRefusedNamingFormswap) {
+  for (int extended_kb : {128, 0}) {
+    Job job;
+    DztFixture s;
+    s.bits = 32;
+    s.samples = 32;
+    s.traces = kTraces;
+    s.extended_header_kb = extended_kb;
+    WriteFileBytes(job.dir.File("line.dzt"), MakeDztFile(s));
+    const FolderFiles before = ReadFolderFiles(job.dir.path);
+    const RunResult r = job.Run();
+    EXPECT_EQ(r.status, 4) << r.out;
+    const std::string advice = "line.dzt holds 32-bit samples: convert it to 16 bits with FORMSWAP first.";
+    EXPECT_TRUE(Contains(r.out, "Sorry, only 8-bit and 16-bit GSSI data supported at this time.\n" + advice))
+        << extended_kb << r.out;
+    EXPECT_TRUE(Contains(ReadFileText(job.dir.File("tracewarp.log")), advice)) << extended_kb;
+    EXPECT_EQ(FolderChanges(before, ReadFolderFiles(job.dir.path), {"tracewarp.log"}), "") << extended_kb;
+  }
+}
+
 TEST(TracewarpRunDzt, LongCommentLeavesTheHistoryOut) {
   for (size_t length : {size_t(250), size_t(350)}) {
     Job job;

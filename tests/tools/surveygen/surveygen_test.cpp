@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -316,6 +317,35 @@ TEST(SurveyAmplitude, RefusesHalfTheRangeOrMore) {
   // Up to the top of the range; what the model takes beyond it is clipped.
   r = RunProgram("surveygen", {"--recent", "--bits=32", "--amplitude=2147483647", "--traces=3", "X"}, dir.path);
   EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// A current unit's 32-bit header keeps its one range-gain point beyond the
+// header, in the extended header after every channel's header (offsets
+// count from the start of each header), and an empty text area at 512.
+TEST(SurveygenProgram, CurrentUnitDztKeepsTheGainBlockInTheExtendedHeader) {
+  TempDir dir;
+  for (int channels : {1, 2, 4}) {
+    const std::string name = "C" + std::to_string(channels) + ".DZT";
+    const RunResult r = RunProgram(
+        "surveygen", {"--recent", "--bits=32", "--traces=5", "--channels=" + std::to_string(channels), name}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> f = ReadFileBytes(dir.File(name));
+    ASSERT_GE(f.size(), size_t(128 * 1024));
+    for (int c = 0; c < channels; ++c) {
+      DztHdr h;
+      std::memcpy(h.data(), &f[size_t(c) * 1024], 1024);
+      EXPECT_EQ(h.rh_rgain(), (channels + 1) * 1024) << name << " " << c;
+      EXPECT_EQ(h.rh_nrgain(), 6);
+      EXPECT_EQ(h.rh_text(), 512);
+      EXPECT_EQ(h.rh_ntext(), 0);
+      EXPECT_EQ(h.rh_nproc(), 0);
+      EXPECT_EQ(h.rh_chksum(), DztHdrChecksum(h));
+      const size_t at = size_t(c) * 1024 + h.rh_rgain();
+      EXPECT_GE(at, size_t(channels) * 1024);
+      EXPECT_EQ(GetLeU16(&f[at]), 1);
+      EXPECT_EQ(GetLeF32(&f[at + 2]), kRecentDztGainDb);
+    }
+  }
 }
 
 TEST(SurveygenProgram, HelpListsEveryOptionAndWritesNothing) {
