@@ -50,7 +50,7 @@ const char* const LinFitMsg[4] = {
     "LinFit(): No errors.",
     "LinFit() ERROR: Number of data pairs less than 3.",
     "LinFit() ERROR: NULL pointer sent to function.",
-    "LinFit() ERROR: no fit: all x equal, a zero sigma or all y equal.",
+    "LinFit() ERROR: no fit: all x equal or a zero sigma.",
 };
 
 namespace {
@@ -181,14 +181,15 @@ int LinFit(int n, int weight_mode, double* x, double* y, double* sig, double* a,
   if (!x || !y || !a || !b || !siga || !sigb || !r || (weight_mode > 0 && !sig)) return 2;
   const int mode = weight_mode > 0 ? 1 : (weight_mode < 0 ? -1 : 0);
 
-  // Input without a fit: the line through equal x is vertical, a zero sigma
-  // gives an infinite weight, and equal y have no correlation coefficient.
+  // Input without a fit: the line through equal x is vertical and a zero
+  // sigma gives an infinite weight.  Points of equal y do have one: the
+  // level line through them.
   bool x_vary = false, y_vary = false;
   for (int i = 1; i < n; ++i) {
     if (x[i] != x[0]) x_vary = true;
     if (y[i] != y[0]) y_vary = true;
   }
-  if (!x_vary || !y_vary) return 3;
+  if (!x_vary) return 3;
   if (mode == 1)
     for (int i = 0; i < n; ++i)
       if (sig[i] == 0.0) return 3;
@@ -208,7 +209,9 @@ int LinFit(int n, int weight_mode, double* x, double* y, double* sig, double* a,
     sx += wt * x[i];
     sy += wt * y[i];
   }
-  const double xm = sx / sw, ym = sy / sw;
+  // The mean of equal y is that y itself: taken so, no rounding of the sum
+  // tilts their level line.
+  const double xm = sx / sw, ym = y_vary ? sy / sw : y[0];
   double stt = 0, sty = 0, syy = 0;
   for (int i = 0; i < n; ++i) {
     const double wt = weight(i);
@@ -217,8 +220,8 @@ int LinFit(int n, int weight_mode, double* x, double* y, double* sig, double* a,
     sty += wt * t * u;
     syy += wt * u * u;
   }
-  // Rounding can still cancel the spreads of nearly equal values to nothing.
-  if (!(stt > 0.0) || !(syy > 0.0)) return 3;
+  // Rounding can still cancel the spread of nearly equal x to nothing.
+  if (!(stt > 0.0)) return 3;
 
   const double fb = sty / stt;
   const double fa = ym - fb * xm;
@@ -238,6 +241,8 @@ int LinFit(int n, int weight_mode, double* x, double* y, double* sig, double* a,
   *b = fb;
   *siga = std::sqrt(variance * (1.0 / sw + xm * xm / stt));
   *sigb = std::sqrt(variance / stt);
-  *r = sty / std::sqrt(stt * syy);
+  // y without spread correlate with nothing: r is 0 where its formula
+  // would divide 0 by 0.
+  *r = syy > 0.0 ? sty / std::sqrt(stt * syy) : 0.0;
   return 0;
 }

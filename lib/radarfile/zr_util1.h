@@ -68,9 +68,10 @@ struct EnvelopeScratch {
 void PeakKnots(long n, const double* trace, EnvelopeScratch& scratch);
 // Weighted least-squares fit of y = a + b*x.  weight_mode 0: equal weights,
 // > 0: 1/sig[i]^2, < 0: 1/|y[i]| (1 when y[i] is 0).  Gives the parameters,
-// their standard deviations and the correlation coefficient r.  Statuses
-// index LinFitMsg; status 3 reports input that has no fit (all x equal, a
-// zero sigma in weight mode 1, or all y equal).
+// their standard deviations and the correlation coefficient r; points of
+// equal y give their level line (b = 0) and r = 0.  Statuses index
+// LinFitMsg; status 3 reports input that has no fit (all x equal, or a zero
+// sigma in weight mode 1).
 int LinFit(int n, int weight_mode, double* x, double* y, double* sig, double* a, double* siga,
            double* b, double* sigb, double* r);
 

@@ -338,8 +338,14 @@ int DescribeSegy(FormswapInfo& r, const GprFileFacts& f) {
   }
   const SegyReelHdr& reel = *f.reel;
   if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", g.dat_infilename.c_str(), &reel);
-  // Codes 1 and 5 are both floats (1 by the suite's own convention), refused when converted.
-  if (f.data_type == ELEM_UNKNOWN) return 18;
+  // FORMSWAP converts sample format codes 1 to 4.  The library also
+  // recognises code 5 (the standard's IEEE float) as SEG-Y: such a file is
+  // refused while it is described, before any output is begun.
+  const int code = reel.FormatCode();
+  if (code < kSgyFormatFloat || code > kSgyFormatFixedGain) {
+    std::printf("\nSEG-Y sample format code %d: FORMSWAP converts codes 1 to 4.\n", code);
+    return 18;
+  }
   g.input_datatype = f.data_type;
   g.in_bits_per_samp = f.bits_per_sample;
   r.segy_byte_order = f.byte_order;

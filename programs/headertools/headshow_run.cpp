@@ -15,7 +15,7 @@ enum Status { kDone = 0, kUsage = 1, kNoType = 2, kNotShown = 3, kBadHeader = 4,
 
 void PrintUsage() {
   PrintUsageBox({UsageRule(), "   Usage: HEADSHOW gpr_filename [/a]",
-                 "   Written by the GPR survey suite developers (contact: gpr-suite@example.org)",
+                 "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org",
                  "   This program displays header information for GPR files.",
                  "   Recognized storage formats include: GSSI DZT, S&S DT1/HD, and SEG-Y.",
                  "\n   Required command line arguments:", "     gpr_filename - name of GPR data file",

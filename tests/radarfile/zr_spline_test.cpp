@@ -248,6 +248,53 @@ TEST(LinFit, ExactLinesGiveZeroDeviations) {
   }
 }
 
+// Points of equal y: the fit is their level line.  a, b, siga and sigb
+// follow the plain-sum formulas (Delta = S*Sxx - Sx^2; in mode 0 the
+// residuals, and so the deviations, are 0; in modes +-1 the variance factor
+// is 1); only r would be 0/0 and is 0.
+struct LevelCase {
+  const char* name;
+  std::vector<double> x;
+  double y;
+  std::vector<double> sig;
+  int mode;
+};
+void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+
+class LinFitLevelTest : public testing::TestWithParam<LevelCase> {};
+
+TEST_P(LinFitLevelTest, EqualYFitTheirLevelLineWithZeroCorrelation) {
+  const LevelCase& c = GetParam();
+  const size_t n = c.x.size();
+  double s = 0, sx = 0, sxx = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const double w = c.mode == 0 ? 1.0 : c.mode > 0 ? 1.0 / (c.sig[i] * c.sig[i]) : (c.y == 0 ? 1.0 : 1.0 / std::fabs(c.y));
+    s += w;
+    sx += w * c.x[i];
+    sxx += w * c.x[i] * c.x[i];
+  }
+  const double delta = s * sxx - sx * sx;
+  const double variance = c.mode == 0 ? 0.0 : 1.0;
+  Fit f;
+  ASSERT_EQ(RunLinFit(c.x, std::vector<double>(n, c.y), c.sig, c.mode, f), 0);
+  EXPECT_EQ(f.a, c.y);
+  EXPECT_EQ(f.b, 0.0);
+  EXPECT_NEAR(f.siga, std::sqrt(sxx * variance / delta), 1e-13);
+  EXPECT_NEAR(f.sigb, std::sqrt(s * variance / delta), 1e-13);
+  EXPECT_EQ(f.r, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinFitLevelTest,
+    testing::Values(LevelCase{"EqualWeights", {0, 1, 3, 4}, 2.5, {}, 0},
+                    // 0.1 is not held exactly: the mean of the sums would round.
+                    LevelCase{"EqualWeightsInexactY", {0.2, 1.7, 2.9}, 0.1, {}, 0},
+                    LevelCase{"SigmaWeights", {0, 1, 3}, -4, {0.5, 1, 2}, 1},
+                    LevelCase{"WeightsOneOverY", {0, 1, 3}, -2, {}, -1},
+                    LevelCase{"WeightsOneOverZeroY", {1, 2, 5, 9}, 0, {}, -1},
+                    LevelCase{"DescendingX", {1000.3, 1000.0, 999.7}, 7.25, {}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(LinFit, Statuses) {
   struct Case {
     const char* name;
@@ -259,7 +306,6 @@ TEST(LinFit, Statuses) {
       {"NoSigmaInMode1", {0, 1, 2}, {0, 1, 3}, {}, 1, 2},
       {"AllXEqual", {0.1, 0.1, 0.1}, {0, 1, 3}, {}, 0, 3},
       {"ZeroSigma", {0, 1, 2}, {0, 1, 3}, {1, 0, 1}, 1, 3},
-      {"ConstantY", {0, 1, 2}, {0.3, 0.3, 0.3}, {}, -1, 3},
       {"ZeroSigmaUnusedInMode0", {0, 1, 2}, {0, 1, 3}, {1, 0, 1}, 0, 0},
   };
   for (const Case& c : cases) {

@@ -1,21 +1,28 @@
 // FORMSWAP on inputs as recent units and other software write them: a DZT
 // with an extended header, a DT1 whose name holds dots, a SEG-Y whose text
-// cards are EBCDIC; and FORMSWAP's own HD file read back.
+// cards are EBCDIC, or whose sample format code is one FORMSWAP does not
+// convert; and FORMSWAP's own HD file read back.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "converted_files.h"
 #include "fixtures.h"
+#include "formswap_info.h"
+#include "output_safety.h"
 #include "radarfile.h"
 #include "segy_builder.h"
 #include "testsupport.h"
 
 namespace {
 
-RunResult Convert(const TempDir& dir, const std::string& in, const std::string& out) {
+void WriteJob(const TempDir& dir, const std::string& in, const std::string& out) {
   WriteFileText(dir.File("job.cmd"), "batch = \"TRUE\"\nnum_input_files = 1\ninput_filelist[] = " + in +
                                          "\noutput_filelist[] = " + out + "\n");
+}
+
+RunResult Convert(const TempDir& dir, const std::string& in, const std::string& out) {
+  WriteJob(dir, in, out);
   return RunProgram("formswap", {"job.cmd"}, dir.path);
 }
 
@@ -77,6 +84,53 @@ TEST(FormswapInputs, EbcdicSegyCardsReachTheOutputAsAscii) {
   EXPECT_TRUE(Has(hd.proc_hist, "DEWOW APPLIED")) << hd.proc_hist;
   EXPECT_EQ(hd.num_traces, 5);  // the file's own count, not the card's 999
 }
+
+// A SEG-Y file whose sample format code is not 1 to 4 is refused while it
+// is described (exit 2), saying why, and no output is made.  Code 5, the
+// standard's IEEE float, is SEG-Y to the library and refused with GetInfo's
+// status 18, naming the code; other codes make no SEG-Y file at all, so the
+// file is read as a raw layout, which the command file does not give.
+struct FormatCodeCase {
+  const char* name;
+  int code;
+  bool big_endian;
+  std::string message;
+};
+void PrintTo(const FormatCodeCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kCodeRefused = std::string("\n") + GetInfoMsg[18] + "\n";
+const std::string kNoRawLayout = "\tinvalid input_datatype\n" + std::string(GetInfoMsg[5]) + "\n";
+
+class FormswapFormatCodeTest : public testing::TestWithParam<FormatCodeCase> {};
+
+TEST_P(FormswapFormatCodeTest, CodeOutsideOneToFourIsRefusedBeforeAnyOutput) {
+  const FormatCodeCase& c = GetParam();
+  SegyFixture s;
+  s.format = c.code;
+  s.big_endian = c.big_endian;
+  for (const char* out : {"OUT.DZT", "OUT.DT1", "OUT.SGY"}) {
+    TempDir dir;
+    WriteFileBytes(dir.File("F.SGY"), MakeSegyFile(s));
+    WriteJob(dir, "F.SGY", out);
+    const FolderFiles before = ReadFolderFiles(dir.path);
+    RunResult r = RunProgram("formswap", {"job.cmd"}, dir.path);
+    EXPECT_EQ(r.status, 2) << out << "\n" << r.out;
+    EXPECT_TRUE(Has(r.out, c.message)) << out << "\n" << r.out;
+    EXPECT_FALSE(Has(r.out, "Converting")) << out << "\n" << r.out;
+    EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path)), "") << out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FormswapFormatCodeTest,
+    testing::Values(
+        FormatCodeCase{"IeeeFloat", 5, false,
+                       "\nSEG-Y sample format code 5: FORMSWAP converts codes 1 to 4.\n" + kCodeRefused},
+        FormatCodeCase{"IeeeFloatBigEndian", 5, true,
+                       "\nSEG-Y sample format code 5: FORMSWAP converts codes 1 to 4.\n" + kCodeRefused},
+        FormatCodeCase{"Zero", 0, false, kNoRawLayout}, FormatCodeCase{"Int8", 8, true, kNoRawLayout},
+        FormatCodeCase{"Int64", 12, false, kNoRawLayout}, FormatCodeCase{"Negative", -1, false, kNoRawLayout}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // FORMSWAP gives its HD files the job number "8000": read back, the job and
 // the title are the ones written.

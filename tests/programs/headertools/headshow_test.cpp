@@ -40,6 +40,23 @@ TEST(Headshow, UsageWithoutArguments) {
   EXPECT_NE(r.out.find("  Version 1.08.08.01 - Last Revision Date: August 8, 2001 at 14:19:47\n"), std::string::npos);
 }
 
+// The usage line that says whom to write to, whole ("" when there is none).
+std::string ContactLine(const std::string& out) {
+  const size_t at = out.find("contact");
+  if (at == std::string::npos) return "";
+  const size_t begin = out.rfind('\n', at) + 1, end = out.find('\n', at);
+  return out.substr(begin, end - begin);
+}
+
+// HEADSHOW's usage names the suite's contact as the other programs' do.
+TEST(Headshow, UsageNamesTheContactOfTheOtherPrograms) {
+  TempDir d;
+  const std::string mine = ContactLine(RunProgram("headshow", {}, d.path).out);
+  EXPECT_NE(mine, "");
+  for (const char* other : {"formswap", "wavework", "depthcut", "tracewarp", "pathgen"})
+    EXPECT_EQ(mine, ContactLine(RunProgram(other, {}, d.path).out)) << other;
+}
+
 // Every run ends with standard input at its end: /dev/null or closed.
 class HeadshowEndOfInput : public testing::TestWithParam<InputKind> {};
 
