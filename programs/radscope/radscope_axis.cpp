@@ -412,7 +412,8 @@ void AnnotationPoint(const AxisArgs& a, double o, double v, double& x, double& y
 }
 
 // Moves a title (box `t`, point x, y) clear of the other text of its side,
-// away from the data, then back onto the page where it would leave it.
+// away from the data, then back onto the page where it would leave it;
+// `scale` is the size it is drawn at (0: not drawn).
 void PlaceTitle(const AxisArgs& a, const StripMap& m, const TextBox& others, double floor_page_y, double ceiling_page_y,
                 double page_w, TextBox& t, double& x, double& y, double& scale) {
   scale = 1;
@@ -436,19 +437,28 @@ void PlaceTitle(const AxisArgs& a, const StripMap& m, const TextBox& others, dou
     const double floor = m.UserY(floor_page_y) + gap_y;
     if (t.y0 < floor) shift(0, floor - t.y0);
   }
-  // Below the text of a viewport above, as far as the floor allows; a
-  // title taller than the room between is drawn smaller to fit (never
-  // below half size), on the floor.
+  // Below the text of a viewport above and above its own frame (or the
+  // top side's text, when it reaches higher), a quarter of the title's
+  // height clear of each.  A title too tall for the room between is drawn
+  // smaller, never below half size; at half size the room left is shared
+  // out above and below it.  A title that does not fit even at half size,
+  // a pixel clear of each, is left out (`scale` 0, `t` empty): drawn, it
+  // would cross its frame or the text above.
   if (std::isfinite(ceiling_page_y) && m.UserY(ceiling_page_y) - gap_y < t.y1) {
-    const double ceiling = m.UserY(ceiling_page_y) - gap_y;
-    const double floor = std::isfinite(floor_page_y) ? m.UserY(floor_page_y) + gap_y : -HUGE_VAL;
-    shift(0, std::max(ceiling - t.y1, floor - t.y0));
-    if (t.y1 > ceiling) {
-      const double f = std::max((ceiling - t.y0) / (t.y1 - t.y0), 0.5);
-      t.x0 = x + (t.x0 - x) * f, t.x1 = x + (t.x1 - x) * f;
-      t.y0 = y + (t.y0 - y) * f, t.y1 = y + (t.y1 - y) * f;
-      scale = f;
+    const double ceiling = m.UserY(ceiling_page_y);
+    const double floor = m.UserY(std::max(floor_page_y, a.vy2));
+    const double pixel = std::fabs(m.UserY(100.0 / a.vrows) - m.UserY(0));
+    const double h = t.y1 - t.y0, room = ceiling - floor;
+    const double f = std::clamp(room / (1.5 * h), 0.5, 1.0);
+    if (f * h + 2 * pixel > room) {
+      scale = 0;
+      t.any = false;
+      return;
     }
+    t.x0 = x + (t.x0 - x) * f, t.x1 = x + (t.x1 - x) * f;
+    t.y0 = y + (t.y0 - y) * f, t.y1 = y + (t.y1 - y) * f;
+    scale = f;
+    shift(0, ceiling - std::min(0.25 * f * h, (room - f * h) / 2) - t.y1);
   }
   const double left = std::min(m.UserX(0), m.UserX(page_w)), right = std::max(m.UserX(0), m.UserX(page_w));
   const double bottom = std::min(m.UserY(0), m.UserY(100)), top = std::max(m.UserY(0), m.UserY(100));
@@ -539,7 +549,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
     lorg(p.title_lorg);
     ldir(0);
     csize(p.title_csize * title_scale);
-    if (!a.title.empty()) label(title_x, title_y, a.title.c_str());
+    if (!a.title.empty() && title_scale > 0) label(title_x, title_y, a.title.c_str());
     return 0;
   }
   lorg(p.ano_lorg);

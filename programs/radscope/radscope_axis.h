@@ -82,7 +82,10 @@ struct AxisArgs {
   // text the top side drew), or -HUGE_VAL for none.
   double text_floor = -HUGE_VAL;
   // DA_TITLE only: the page height the title keeps below (the bottom of
-  // the text of a viewport above), or HUGE_VAL for none.
+  // the text of a viewport above), or HUGE_VAL for none.  A title that
+  // must move under it keeps above the viewport's frame too, drawn
+  // smaller (never below half size) or, where even that does not fit,
+  // left out.
   double text_ceiling = HUGE_VAL;
   // Works out where the text goes (for `text_top` and `text_bottom`) and
   // draws nothing.

@@ -288,15 +288,15 @@ TextBox TextBlockBox(int x, int y, size_t chars, int size, double above) {
 }
 
 // Moves a block of text that meets one of `taken` to the nearest place
-// inside the area, on a grid of `step` points, where it meets none; it
-// stays where it was asked when it meets none there or no place is free.
-void KeepTextClear(const TextArea& area, const std::vector<TextBox>& taken, size_t chars, int size, double above,
+// inside the area, on a grid of `step` points, where it meets none.  False,
+// leaving it where it was asked, when no place is free.
+bool KeepTextClear(const TextArea& area, const std::vector<TextBox>& taken, size_t chars, int size, double above,
                    int& x, int& y) {
   auto clear = [&](int cx, int cy) {
     const TextBox b = TextBlockBox(cx, cy, chars, size, above);
     return std::none_of(taken.begin(), taken.end(), [&](const TextBox& t) { return b.Meets(t); });
   };
-  if (clear(x, y)) return;
+  if (clear(x, y)) return true;
   const double width = 0.72 * size * double(chars);
   const int step = 4;
   const int xlo = ClampToInt(std::ceil(area.x0)), xhi = ClampToInt(std::floor(area.x1 - width));
@@ -314,29 +314,68 @@ void KeepTextClear(const TextArea& area, const std::vector<TextBox>& taken, size
     }
   x = bx;
   y = by;
+  return best < HUGE_VAL;
 }
 
-// The caption's place: as asked, kept inside the area and clear of what
-// is taken; the box it then takes joins `taken`.
-void WriteCaptionLines(EpsWriter& w, const InfoStruct& first, const TextArea& area, std::vector<TextBox>& taken) {
-  int x = ClampToInt(first.caption_left_edge * 72);
-  int bottom = ClampToInt(first.caption_bottom_edge * 72);
-  const double spacing = std::trunc(first.caption_font_size * 1.2);
+// Where a block of text lines (the caption, or the one line of the page
+// number) is written: its lowest baseline and its size in points.
+struct TextPlace {
+  int x = 0, y = 0, size = 0;
+  double spacing = 0;  // from one baseline to the next
+  double above = 0;    // from the lowest baseline to the highest
+};
+
+// Places a block of `lines` lines of at most `chars` characters asked at
+// (x, y) in `size` points: inside the area, and at the nearest place where
+// it meets nothing of `taken`.  Where the page has no such place at its
+// size, it is set smaller step by step, down to half its size, at the
+// nearest place free at the largest size that has one; where none is free
+// even at half size it keeps its size and the place asked (inside the
+// area).  The steps are a point each up to 16 points and at most eight
+// otherwise, so that a size of any value costs a few searches of the page.
+// The box it takes joins `taken`.
+TextPlace PlaceTextBlock(const TextArea& area, std::vector<TextBox>& taken, size_t chars, long lines, int x, int y,
+                         int size) {
+  auto inside = [&](int s) {
+    TextPlace t{x, y, s, std::trunc(s * 1.2), 0};
+    t.above = double(std::max(lines - 1, 0L)) * t.spacing;
+    KeepTextInside(area, chars, s, t.above, t.x, t.y);
+    return t;
+  };
+  TextPlace place = inside(size);
+  const int half = std::max(size - size / 2, 1), step = std::max((size - half + 7) / 8, 1);
+  for (int s = size;; s = std::max(s - step, half)) {
+    TextPlace t = inside(s);
+    if (KeepTextClear(area, taken, chars, s, t.above, t.x, t.y)) {
+      place = t;
+      break;
+    }
+    if (s <= half) break;
+  }
+  taken.push_back(TextBlockBox(place.x, place.y, chars, place.size, place.above));
+  return place;
+}
+
+// The caption's place: its widest line and its count of lines.
+TextPlace PlaceCaption(const InfoStruct& first, const TextArea& area, std::vector<TextBox>& taken) {
   const long n = std::count(first.captions.begin(), first.captions.end(), '\n');
   size_t widest = 0;
   for (size_t start = 0, nl = 0; (nl = first.captions.find('\n', start)) != std::string::npos; start = nl + 1)
     widest = std::max(widest, nl - start);
-  const double above = double(std::max(n - 1, 0L)) * spacing;
-  KeepTextInside(area, widest, first.caption_font_size, above, x, bottom);
-  KeepTextClear(area, taken, widest, first.caption_font_size, above, x, bottom);
-  taken.push_back(TextBlockBox(x, bottom, widest, first.caption_font_size, above));
+  return PlaceTextBlock(area, taken, widest, n, ClampToInt(first.caption_left_edge * 72),
+                        ClampToInt(first.caption_bottom_edge * 72), first.caption_font_size);
+}
+
+// The caption's lines from `place` up, the first line highest.
+void WriteCaptionLines(EpsWriter& w, const InfoStruct& first, const TextPlace& place) {
+  const long n = std::count(first.captions.begin(), first.captions.end(), '\n');
   size_t start = 0;
   for (long i = 0; i < n; ++i) {
     const size_t nl = first.captions.find('\n', start);
     const std::string line = first.captions.substr(start, nl - start);
     // The first line highest, the last on the bottom edge.
-    const int y = ClampToInt(bottom + double(n - 1 - i) * spacing);
-    w.Print("%d %d moveto\r\n(%s) show\r\n", x, y, EpsEscapeText(line).c_str());
+    const int y = ClampToInt(place.y + double(n - 1 - i) * place.spacing);
+    w.Print("%d %d moveto\r\n(%s) show\r\n", place.x, y, EpsEscapeText(line).c_str());
     start = nl + 1;
   }
 }
@@ -394,11 +433,12 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
       w.Print("gsave\n");
       WritePageFrame(w, p);
     }
+    const TextPlace place = PlaceCaption(first, area, taken);
     w.Print("/%s findfont\r\n", font.c_str());
-    w.Print("%d scalefont\r\n", first.caption_font_size);
+    w.Print("%d scalefont\r\n", place.size);
     w.Print("setfont\r\n");
     w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
-    WriteCaptionLines(w, first, area, taken);
+    WriteCaptionLines(w, first, place);
     if (turned) w.Print("grestore\r\n");
   }
   if (!first.pagenum.empty()) {
@@ -406,26 +446,26 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
       w.Print("gsave\n");
       WritePageFrame(w, p);
     }
+    const TextPlace place =
+        PlaceTextBlock(area, taken, first.pagenum.size(), 1, ClampToInt(first.pagenum_left_edge * 72),
+                       ClampToInt(first.pagenum_bottom_edge * 72), first.pagenum_font_size);
     w.Print("/%s findfont\n", font.c_str());
-    w.Print("%d scalefont\r\n", first.pagenum_font_size);
+    w.Print("%d scalefont\r\n", place.size);
     w.Print("setfont\r\n");
     w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
-    int x = ClampToInt(first.pagenum_left_edge * 72), y = ClampToInt(first.pagenum_bottom_edge * 72);
-    KeepTextInside(area, first.pagenum.size(), first.pagenum_font_size, 0, x, y);
-    KeepTextClear(area, taken, first.pagenum.size(), first.pagenum_font_size, 0, x, y);
-    taken.push_back(TextBlockBox(x, y, first.pagenum.size(), first.pagenum_font_size, 0));
-    w.Print("%d %d moveto\r\n(%s) show\r\n", x, y, EpsEscapeText(first.pagenum).c_str());
+    w.Print("%d %d moveto\r\n(%s) show\r\n", place.x, place.y, EpsEscapeText(first.pagenum).c_str());
     if (turned) w.Print("grestore\r\n");
   }
   if (first.portrait == 0 && first.caption_long_edge == 1 && caption) {
     w.Print("gsave\n");
     WritePageFrame(w, p);
+    const TextPlace place = PlaceCaption(first, area, taken);
     w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
     w.Print("/%s findfont\r\n", font.c_str());
-    w.Print("%d scalefont\r\n", first.caption_font_size);
+    w.Print("%d scalefont\r\n", place.size);
     w.Print("setfont\r\n");
     w.Print("0 0 0 setrgbcolor\r\n");
-    WriteCaptionLines(w, first, area, taken);
+    WriteCaptionLines(w, first, place);
     w.Print("grestore\r\n");
   }
   WritePageFrame(w, p);

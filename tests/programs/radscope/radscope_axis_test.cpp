@@ -340,6 +340,82 @@ TEST_F(DrawnAxisTest, OutwardTicksStayInTheStripInwardOnesEnterTheViewport) {
   }
 }
 
+// A viewport title under the text of a viewport above (`text_ceiling`):
+// kept where it is asked when it clears that text, else moved under it and
+// above its own frame, a quarter of its height clear of each, drawn
+// smaller where the room is too low (never below half size, the room then
+// shared out evenly), and left out where even half size does not fit.
+struct CeilingCase {
+  const char* name;
+  double title_offset;
+  double ceiling;  // above the frame, in heights of the full-size title
+  double size;     // the size it is drawn at, of full size (0: left out)
+  bool kept;       // where it is asked, as without the text above
+};
+void PrintTo(const CeilingCase& c, std::ostream* os) { *os << c.name; }
+class TitleCeilingTest : public PlotkitTest, public testing::WithParamInterface<CeilingCase> {};
+
+TEST_P(TitleCeilingTest, TitleLiesBetweenTheTextAboveAndItsFrame) {
+  const CeilingCase& c = GetParam();
+  ArrayPage page(800, 600, 8);
+  pk_select_font("pk");
+  AxisArgs a = BaseAxis(DA_TITLE, 0, 10);
+  a.vcols = 800;
+  a.vrows = 600;
+  a.vy1 = 10;
+  a.vy2 = 50;
+  a.title = "Viewport";
+  a.title_offset = c.title_offset;
+  a.measure_only = true;
+  double free_top = 0, free_bottom = 0;
+  ASSERT_EQ(DrawAxis(a, &free_top, &free_bottom), 0);
+  const double h = free_top - free_bottom;
+  ASSERT_GT(h, 1);
+  ASSERT_GT(free_bottom, a.vy2) << "the title asked for lies above its frame";
+
+  a.text_ceiling = a.vy2 + c.ceiling * h;
+  double top = 0, bottom = 0;
+  ASSERT_EQ(DrawAxis(a, &top, &bottom), 0);
+  if (c.size == 0) {
+    EXPECT_EQ(top, -HUGE_VAL);
+    EXPECT_EQ(bottom, HUGE_VAL);
+  } else if (c.kept) {
+    EXPECT_NEAR(top, free_top, 1e-9);
+    EXPECT_NEAR(bottom, free_bottom, 1e-9);
+  } else {
+    EXPECT_NEAR((top - bottom) / h, c.size, 1e-9);
+    const double room = a.text_ceiling - a.vy2, gap = std::min(0.25 * c.size * h, (room - c.size * h) / 2);
+    EXPECT_NEAR(top, a.text_ceiling - gap, 1e-9);
+    EXPECT_GE(bottom, a.vy2 + gap - 1e-9);
+  }
+  // Drawn, the title's ink lies between the frame's top line and the
+  // lowest row of the text above (and the page is blank when it is left
+  // out).  A page unit is a hundredth of the last row's number in pixels.
+  a.measure_only = false;
+  a.ink = 9;
+  ASSERT_EQ(DrawAxis(a), 0);
+  const double ppu = (page.h - 1) / 100.0;
+  const int frame_row = int(a.vy2 * ppu), ceiling_row = int(a.text_ceiling * ppu);
+  int ink = 0, outside = 0;
+  for (int y = 0; y < page.h; ++y)
+    for (int x = 0; x < page.w; ++x) {
+      if (page.AtXY(x, y) != 9) continue;
+      ++ink;
+      outside += y <= frame_row || y >= ceiling_row;
+    }
+  EXPECT_EQ(ink > 0, c.size > 0);
+  EXPECT_EQ(outside, 0) << "title ink on the frame's rows or among the text above";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TitleCeilingTest,
+    testing::Values(CeilingCase{"FarBelowTheTextAboveStaysPut", 0, 3, 1, true},
+                    CeilingCase{"RaisedTitleMovesUnderTheTextAbove", 3, 2, 1, false},
+                    CeilingCase{"LowRoomDrawsItSmaller", 0, 1.2, 0.8, false},
+                    CeilingCase{"HalfSizeSharesTheRoom", 0, 0.7, 0.5, false},
+                    CeilingCase{"NoRoomForHalfSizeLeavesItOut", 0, 0.45, 0, false}),
+    [](const testing::TestParamInfo<CeilingCase>& i) { return std::string(i.param.name); });
+
 // ------------------------------------------------------------ label files
 struct ParseCase {
   const char* name;

@@ -1,14 +1,20 @@
 // RADSCOPE's pages read as a reader would: every label of the page (axis
 // annotations and titles on every side, viewport titles) clear of every
-// other and inside the page, for landscape and portrait pages of one to
-// four viewports on letter, 11 x 17 and plotter pages; the EPS page's ink
-// (caption and page number included) inside its BoundingBox as
+// other and inside the page, on the screen the EPS page is drawn with and
+// on the PCX page, for landscape and portrait pages of one to four
+// viewports on letter, 11 x 17 and plotter pages; each viewport's title
+// above its frame and at least half the size of the largest; the EPS
+// page's ink (caption and page number included) inside its BoundingBox as
 // Ghostscript's bbox device finds it, and the caption and the page number
-// on blank paper, clear of the data, the frames and every label.
+// on blank paper, clear of the data, the frames and every label, down to
+// the box of each of their glyphs as Ghostscript sets them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -30,6 +36,10 @@ struct PageCase {
   const char* extra = "";
   // Axes on the left and bottom sides only (else on all four).
   bool left_and_bottom = false;
+  // The caption's value lines.
+  const char* caption = "\"A caption of the page\"";
+  // Viewports (counted from 1) whose title has no room even at half size.
+  std::vector<size_t> titles_left_out = {};
 };
 void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
@@ -47,20 +57,171 @@ std::string Axes(int index, bool left_and_bottom) {
   return text;
 }
 
+// A caption of two lines.
+constexpr const char* kTwoLineCaption = "\"Line 7 of the survey, three windows\"\n\"in time and trace number\"";
+
 // A plotter page of 10 x 7.5 inches, half an inch from the paper's corner.
 constexpr const char* kPlotter = "use_designjet750 = \"TRUE\"\nhp_x = 10\nhp_y = 7.5\nhp_xoff = 0.5\nhp_yoff = 0.5\n";
 
+// The title of viewport `index` (counted from 1) as Axes() names it.
+std::string ViewportTitle(size_t index) { return "Viewport " + std::to_string(index); }
+
+// Each viewport's title on the screen or page: there (unless listed in
+// `left_out`, and then nowhere), wholly above its frame's top line (none of
+// its strokes on the line or inside the frame) and at least half as large
+// as the largest of them.
+std::string TitleFaults(const LoggedScreen& s, const std::vector<std::array<double, 4>>& viewports,
+                        const std::vector<size_t>& left_out) {
+  std::ostringstream out;
+  double largest = 0;
+  for (const LoggedLabel& l : s.labels) largest = std::max(largest, l.text.rfind("Viewport ", 0) == 0 ? l.cap : 0.0);
+  for (size_t v = 0; v < viewports.size(); ++v) {
+    const std::string title = ViewportTitle(v + 1);
+    const auto l = std::find_if(s.labels.begin(), s.labels.end(), [&](const LoggedLabel& x) { return x.text == title; });
+    const bool drawn = l != s.labels.end();
+    if (drawn != (std::find(left_out.begin(), left_out.end(), v + 1) == left_out.end())) {
+      out << s.name << ": \"" << title << "\" " << (drawn ? "drawn, with no room for it" : "left out") << "\n";
+      continue;
+    }
+    if (!drawn) continue;
+    // The frame's top line lies on the pixel row of its page height (a
+    // page unit is a hundredth of the last row's number in pixels).
+    const double frame_row = std::floor(viewports[v][3] * l->max_y / 100.0);
+    if (l->y0 < frame_row + 1)
+      out << s.name << ": \"" << title << "\" reaches down to " << l->y0 << ", into its frame (top line on row "
+          << frame_row << ")\n";
+    // Capitals are measured over the pixels of each title's own strip of
+    // page, whose ends lie on whole pixels: a short strip (a title near the
+    // page's top) measures up to 3 % large.
+    if (l->cap < 0.5 * 0.97 * largest)
+      out << s.name << ": \"" << title << "\" has capitals " << l->cap << " pixels high, under half of " << largest
+          << "\n";
+  }
+  return out.str();
+}
+
+// How the EPS file puts the page array on the paper, as its own lines say:
+// the page frame (translate, rotate) and the raster's rectangle in it
+// (translate, scale) over the array's columns and rows.
+struct EpsRaster {
+  double tx = 0, ty = 0, rotate = 0, x = 0, y = 0, w = 0, h = 0;
+  double cols = 0, rows = 0;
+  // A point of the array (pixels, y up) in points on the paper.
+  void ToPaper(double px, double py, double& ox, double& oy) const {
+    const double u = x + px / cols * w, v = y + py / rows * h;
+    if (rotate == 90) ox = tx - v, oy = ty + u;
+    else ox = tx + u, oy = ty + v;
+  }
+};
+bool ReadEpsRaster(const std::string& eps, EpsRaster& r) {
+  std::istringstream in(eps.substr(0, eps.find("image\r\n")));
+  std::string line;
+  int translates = 0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    if (w.size() == 3 && w[2] == "translate") {
+      (translates++ == 0 ? r.tx : r.x) = std::stod(w[0]);
+      (translates == 1 ? r.ty : r.y) = std::stod(w[1]);
+    } else if (w.size() == 2 && w[1] == "rotate") {
+      r.rotate = std::stod(w[0]);
+    } else if (w.size() == 3 && w[2] == "scale") {
+      r.w = std::stod(w[0]), r.h = std::stod(w[1]);
+    } else if (w.size() == 3 && w[2] == "8") {
+      r.cols = std::stod(w[0]), r.rows = std::stod(w[1]);
+    }
+  }
+  return translates == 2 && r.w > 0 && r.h > 0 && r.cols > 0 && r.rows > 0;
+}
+
+// A box in points on the paper.
+struct PaperBox {
+  double x0, y0, x1, y1;
+  bool Meets(const PaperBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+// The glyphs the EPS file shows (its caption and page number: the labels
+// are strokes), each as the box of its outline on the paper, as
+// Ghostscript sets them: `show` is replaced by a walk over the string that
+// prints each glyph's path box, turned into the page's default frame.
+std::vector<std::pair<char, PaperBox>> ShownGlyphs(const TempDir& dir, const std::string& eps) {
+  static const char* const kProlog =
+      "/gprcorner { transform matrix defaultmatrix itransform exch ( ) print 20 string cvs print ( ) print\n"
+      "  20 string cvs print } def\n"
+      "/show { {\n"
+      "  /gprc exch def /gprs 1 string dup 0 gprc put def\n"
+      "  currentpoint /gpry exch def /gprx exch def\n"
+      "  gsave newpath gprx gpry moveto gprs false charpath flattenpath\n"
+      "  { pathbbox } stopped not {\n"
+      "    /gpr3 exch def /gpr2 exch def /gpr1 exch def /gpr0 exch def\n"
+      "    (GLYPH ) print gprc 20 string cvs print\n"
+      "    gpr0 gpr1 gprcorner gpr0 gpr3 gprcorner gpr2 gpr1 gprcorner gpr2 gpr3 gprcorner (\\n) print\n"
+      "  } if grestore\n"
+      "  gprx gpry moveto gprs stringwidth rmoveto\n"
+      "} forall } bind def\n";
+  WriteFileText(dir.File("GLYPHS.PS"), kProlog + eps);
+  const ChildResult gs = RunChild("/usr/bin/gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "GLYPHS.PS"},
+                                  InputKind::kDevNull, "", {}, 120, dir.path);
+  EXPECT_EQ(gs.status, 0) << gs.err;
+  std::vector<std::pair<char, PaperBox>> glyphs;
+  std::istringstream in(gs.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    std::string word;
+    int code = 0;
+    if (!(row >> word >> code) || word != "GLYPH") continue;
+    PaperBox b{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    double px = 0, py = 0;
+    for (int k = 0; k < 4 && row >> px >> py; ++k)
+      b = {std::min(b.x0, px), std::min(b.y0, py), std::max(b.x1, px), std::max(b.y1, py)};
+    if (b.x1 > b.x0 && b.y1 > b.y0) glyphs.emplace_back(char(code), b);
+  }
+  return glyphs;
+}
+
+// Every glyph of the caption and the page number clear of every label's
+// pixels (axis numbers and titles alike) on the screen the EPS page was
+// drawn with.
+void CheckShownTextClearOfLabels(const TempDir& dir, const std::string& eps, const LoggedScreen& screen) {
+  EpsRaster raster;
+  ASSERT_TRUE(ReadEpsRaster(eps, raster)) << "the EPS file does not say where its raster lies";
+  const std::vector<std::pair<char, PaperBox>> glyphs = ShownGlyphs(dir, eps);
+  EXPECT_GT(glyphs.size(), 4u) << "no glyphs of the caption or the page number found";
+  for (const LoggedLabel& l : screen.labels) {
+    // The pixels the label's strokes light.
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    raster.ToPaper(std::floor(l.x0), std::floor(l.y0), ax, ay);
+    raster.ToPaper(std::floor(l.x1) + 1, std::floor(l.y1) + 1, bx, by);
+    const PaperBox label{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+    for (const auto& [c, g] : glyphs)
+      EXPECT_FALSE(g.Meets(label)) << "glyph '" << c << "' (" << g.x0 << ", " << g.y0 << ") - (" << g.x1 << ", "
+                                   << g.y1 << ") meets \"" << l.text << "\" (" << label.x0 << ", " << label.y0
+                                   << ") - (" << label.x1 << ", " << label.y1 << ")";
+  }
+}
+
 // The page a run left in `dir` (PAGE.EPS, and the label log labels.log)
-// read as a reader would, with at least `least_labels` labels on it.
-void CheckPage(const TempDir& dir, size_t least_labels) {
+// read as a reader would, with at least `least_labels` labels on it; the
+// titles of `viewports` (when given) above their frames.  The label log
+// holds the screen the EPS page is drawn with and the PCX page.
+void CheckPage(const TempDir& dir, size_t least_labels, const std::vector<std::array<double, 4>>& viewports = {},
+               const std::vector<size_t>& titles_left_out = {}) {
   const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
   ASSERT_FALSE(screens.empty()) << "no page was logged";
   size_t labels = 0;
+  const LoggedScreen* eps_screen = nullptr;
+  bool pcx_page = false;
   for (const LoggedScreen& s : screens) {
     EXPECT_EQ(LabelFaults(s), "");
+    EXPECT_EQ(TitleFaults(s, viewports, titles_left_out), "");
     labels += s.labels.size();
+    if (s.name == "screen") eps_screen = &s;
+    pcx_page = pcx_page || s.name == "page";
   }
   EXPECT_GE(labels, least_labels);
+  EXPECT_TRUE(pcx_page) << "the PCX page was not logged";
+  ASSERT_NE(eps_screen, nullptr) << "the screen the EPS page is drawn with was not logged";
 
   if (!std::filesystem::exists("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
   const ChildResult gs = RunChild("/usr/bin/gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", "PAGE.EPS"},
@@ -111,6 +272,7 @@ void CheckPage(const TempDir& dir, size_t least_labels) {
     }
   EXPECT_GT(text_ink, 50) << "no caption or page number on the page";
   EXPECT_EQ(on_other, 0) << "pixels of the caption or the page number on or next to other ink";
+  CheckShownTextClearOfLabels(dir, eps, *eps_screen);
 }
 
 class RadscopeLabelCheck : public testing::TestWithParam<PageCase> {};
@@ -127,7 +289,7 @@ TEST_P(RadscopeLabelCheck, LabelsApartInsideThePageAndTheBox) {
     if (i == 0) {
       cmd << "eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n";
       cmd << "portrait = \"" << (c.portrait ? "TRUE" : "FALSE") << "\"\n";
-      cmd << "pagenum = \"p. 3\"\ncaption = \"A caption of the page\"\n" << c.extra;
+      cmd << "pagenum = \"p. 3\"\ncaption = " << c.caption << "\n" << c.extra;
     }
     cmd << "vx1 = " << v[0] << "\nvx2 = " << v[1] << "\nvy1 = " << v[2] << "\nvy2 = " << v[3] << "\n";
     cmd << Axes(int(i) + 1, c.left_and_bottom);
@@ -138,7 +300,7 @@ TEST_P(RadscopeLabelCheck, LabelsApartInsideThePageAndTheBox) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
 
   // Every viewport shows its title, its axis titles and annotations.
-  CheckPage(dir, c.viewports.size() * 9);
+  CheckPage(dir, c.viewports.size() * 9, c.viewports, c.titles_left_out);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,18 +315,41 @@ INSTANTIATE_TEST_SUITE_P(
                     PageCase{"TabloidPortrait", true, {{15, 60, 15, 80}}, "use_11x17 = \"TRUE\"\n"},
                     PageCase{"PlotterLandscape", false, {{20, 110, 15, 80}}, kPlotter},
                     PageCase{"PlotterPortrait", true, {{15, 60, 15, 80}}, kPlotter},
-                    // Three viewports one above the other, each title between
-                    // its viewport and the axis of the one above.
+                    // Three viewports one above the other, so close that the
+                    // axis of one leaves no room under it for the title of
+                    // the next even at half size: those titles are left out
+                    // (they were drawn into the data).
                     PageCase{"PortraitThreeStacked",
                              true,
                              {{15, 60, 70, 90}, {15, 60, 40, 62}, {15, 60, 10, 32}},
                              "",
-                             true},
+                             true,
+                             PageCase{}.caption,
+                             {2, 3}},
                     PageCase{"TabloidPortraitThreeStacked",
                              true,
                              {{15, 60, 70, 90}, {15, 60, 40, 62}, {15, 60, 10, 32}},
                              "use_11x17 = \"TRUE\"\n",
-                             true}),
+                             true,
+                             PageCase{}.caption,
+                             {2, 3}},
+                    // Three viewports the page's width with little room
+                    // between: each title drawn smaller to fit under the
+                    // trace axis of the one above, and a caption of two
+                    // lines that finds no free place at its size on the
+                    // landscape page.
+                    PageCase{"LandscapeThreeClose",
+                             false,
+                             {{12, 125, 72, 95}, {12, 125, 40, 63}, {12, 125, 8, 31}},
+                             "video_mode = 261\n",
+                             true,
+                             kTwoLineCaption},
+                    PageCase{"TabloidPortraitThreeClose",
+                             true,
+                             {{12, 125, 72, 95}, {12, 125, 40, 63}, {12, 125, 8, 31}},
+                             "use_11x17 = \"TRUE\"\nvideo_mode = 261\n",
+                             true,
+                             kTwoLineCaption}),
     [](const testing::TestParamInfo<PageCase>& i) { return std::string(i.param.name); });
 
 // The example chain of examples/ (an image and a wiggle viewport with a
