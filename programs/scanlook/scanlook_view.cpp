@@ -238,16 +238,8 @@ ScaleRows PlanScaleRows(const ScanlookInfo& info, bool one_row) {
 // "Antenna:") where the whole line is wider than the screen.  Where even
 // that line is too high for the room, it goes under the data area, left of
 // the cursor read-out, between the status lines and the data.
-struct TitlePlan {
-  std::vector<std::string> lines;
-  std::vector<double> y;  // the centre of each line
-  double x = 0;           // the centre of the lines
-  double size = 0.75;
-  bool one_row_scale = false;
-  bool under_data = false;  // the line stands in the band a dialogue panel takes
-};
-TitlePlan PlanTitles(const ScanlookInfo& info) {
-  TitlePlan t;
+ScanTitlePlan PlanTitles(const ScanlookInfo& info) {
+  ScanTitlePlan t;
   const bool named = info.title[0].size() >= 3;
   const std::string line1 = named ? info.title[0].substr(0, kScanlookTitleMax)
                                   : FormatText("Field File: %s", info.data_name.c_str());
@@ -299,13 +291,24 @@ TitlePlan PlanTitles(const ScanlookInfo& info) {
     t.lines = {under};
     t.x = left - box.x0;
     t.y = {(under_low + under_high) / 2 - (box.y0 + box.y1) / 2};
+    // Its box as drawn, in the title font (StatusBandTop selected the
+    // built-in one).
+    pk_select_font("eqnsmplx");
+    csize(t.size);
+    const TextBox placed = Measure(t.x, t.y[0], 5, under);
+    t.under_box_any = placed.any;
+    t.under_box = {placed.x0, placed.x1, placed.y0, placed.y1};
   }
   pk_select_font("pk");
   return t;
 }
 
+// The plan the whole screen was drawn with (planned afresh before it has
+// been drawn).
+ScanTitlePlan PlannedTitles(const ScanlookInfo& info) { return info.titles.planned ? info.titles : PlanTitles(info); }
+
 void DrawTitles(const ScanlookInfo& info) {
-  const TitlePlan t = PlanTitles(info);
+  const ScanTitlePlan t = PlannedTitles(info);
   FullPixelWindow();
   pk_select_font("eqnsmplx");
   pen(pk_max_color);
@@ -376,7 +379,7 @@ void DrawScanScale(const ScanlookInfo& info) {
   const int64_t shown = ShownScanCount(info);
   if (shown <= 0) return;
   const int top = TopY(info);
-  const ScaleRows rows = PlanScaleRows(info, PlanTitles(info).one_row_scale);
+  const ScaleRows rows = PlanScaleRows(info, PlannedTitles(info).one_row_scale);
   // The rows the scale draws on, from its line to its numbers' top, right
   // of the time axis's annotations (which end 12 pixels left of the data
   // and may reach above it); the titles may be close above the numbers.
@@ -630,16 +633,11 @@ void ClearStatusLines() {
 
 void ClearReadOutForPanel(const ScanlookInfo& info) {
   const Panel p = CursorPanel(info);
-  const TitlePlan t = PlanTitles(info);
-  if (t.under_data && !t.lines.empty()) {
-    FullPixelWindow();
-    pk_select_font("eqnsmplx");
-    csize(t.size);
-    const TextBox b = Measure(t.x, t.y[0], 5, t.lines[0]);
-    pk_select_font("pk");
-    if (b.any)
-      ClearPixels(std::max(int(std::floor(b.x0)) - 1, 0), int(std::ceil(b.x1)) + 1, int(std::floor(b.y0)) - 1,
-                  std::min(int(std::ceil(b.y1)) + 1, p.y0 - 1));
+  const ScanTitlePlan t = PlannedTitles(info);
+  if (t.under_data && t.under_box_any) {
+    const std::array<double, 4>& b = t.under_box;
+    ClearPixels(std::max(int(std::floor(b[0])) - 1, 0), int(std::ceil(b[1])) + 1, int(std::floor(b[2])) - 1,
+                std::min(int(std::ceil(b[3])) + 1, p.y0 - 1));
     FullPixelWindow();
   }
   const ReadOutPlan above = PlanReadOut(info, p, true);
@@ -724,6 +722,8 @@ void RedrawDataArea(ScanlookInfo& info, const ScanImage& image) {
 void DrawScanlookScreen(ScanlookInfo& info, const ScanImage& image) {
   FullPixelWindow();
   clear_viewport();
+  info.titles = PlanTitles(info);
+  info.titles.planned = true;
   DrawTitles(info);
   DrawTimeAxis(info);
   RedrawDataArea(info, image);
