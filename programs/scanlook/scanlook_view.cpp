@@ -336,15 +336,32 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   const long k0 = *first_tick, k1 = *last_tick;
   if (k1 - k0 > 400) return;  // a tick per pixel at most
   double text_left = x - 8;  // the leftmost pixel the annotations reach
+  // The gain and velocity panels clear the band under the data area up to
+  // their frame's row.  A number that would reach into it (at 320 x 240 the
+  // band comes up close under the data area) is lifted by whole pixels, so
+  // that a blank row stays between the frame and it, but not into the
+  // number above it.
+  const int band_top = DialoguePanelTop();
+  TextBox above;  // the number above this one, drawn just before it
   for (long k = k0; k <= k1; ++k) {
     const double t = double(k) * step;
     const double y = top - (tz + t / dt);
     plot(x - 5, y, -2);
     plot(x, y, -1);
     const std::string text = FormatText(t >= 0 ? "%4.0f" : "%5.0f", t);
-    const TextBox box = Measure(x - 8, y, 8, text);
-    if (box.any) text_left = std::min(text_left, box.x0);
-    Text(x - 8, y, 8, text);
+    TextBox box = Measure(x - 8, y, 8, text);
+    double text_y = y;
+    if (box.any) {
+      int lift = band_top + 2 - int(std::floor(box.y0));
+      if (above.any) lift = std::min(lift, int(std::floor(above.y0)) - 2 - int(std::floor(box.y1)));
+      if (lift > 0) {
+        text_y += lift;
+        box = Measure(x - 8, text_y, 8, text);
+      }
+      text_left = std::min(text_left, box.x0);
+      above = box;
+    }
+    Text(x - 8, text_y, 8, text);
   }
   // The title keeps its place unless it would reach the annotations; it
   // then goes just left of them, and never past the screen's left edge.
@@ -635,9 +652,12 @@ void ClearReadOutForPanel(const ScanlookInfo& info) {
   const Panel p = CursorPanel(info);
   const ScanTitlePlan t = PlannedTitles(info);
   if (t.under_data && t.under_box_any) {
+    // The rows its strokes take (a point lands on the pixel row below it)
+    // and one more each way, no higher: the lowest time-axis number may
+    // stand a blank row above it.
     const std::array<double, 4>& b = t.under_box;
     ClearPixels(std::max(int(std::floor(b[0])) - 1, 0), int(std::ceil(b[1])) + 1, int(std::floor(b[2])) - 1,
-                std::min(int(std::ceil(b[3])) + 1, p.y0 - 1));
+                std::min(int(std::floor(b[3])) + 1, p.y0 - 1));
     FullPixelWindow();
   }
   const ReadOutPlan above = PlanReadOut(info, p, true);
