@@ -51,6 +51,17 @@ void PutRow(const PkRaster& r, const IndexValues& values, const unsigned char* s
   }
 }
 
+// Stores `n` copies of the `size`-byte pixel `value` from `dst` on: the
+// first by itself, then the stored ones copied onwards, doubling.
+void RepeatPixel(uint8_t* dst, const void* value, size_t size, size_t n) {
+  std::memcpy(dst, value, size);
+  for (size_t done = 1; done < n;) {
+    const size_t more = std::min(done, n - done);
+    std::memcpy(dst + done * size, dst, more * size);
+    done += more;
+  }
+}
+
 bool StreamOutputOpen() { return Pk().hpgl_state == 1 || Pk().stream == PkStream::Eps; }
 
 // Modes whose whole screen can be saved: 1024 × 768 with one byte per pixel.
@@ -61,6 +72,39 @@ bool ScreenCopyMode() {
 }
 
 }  // namespace
+
+void PkFillRect(const PkRaster& r, int x0, int x1, int y0, int y1) {
+  const int lo = std::max(x0, r.xmin), hi = std::min(x1, r.xmax);
+  const int bottom = std::max(y0, r.ymin), top = std::min(y1, r.ymax);
+  if (lo > hi || bottom > top) return;
+  const size_t n = size_t(hi - lo) + 1;
+  const uint16_t v16 = uint16_t(r.value);
+  for (int y = bottom; y <= top; ++y) {
+    const size_t at = size_t(r.max_y - y) * size_t(r.width) + size_t(lo);
+    switch (r.kind) {
+      case PkRaster::Fb8:
+        std::memset(r.fb + at, uint8_t(r.value), n);
+        break;
+      case PkRaster::Fb16:
+        RepeatPixel(r.fb + at * 2, &v16, 2, n);
+        break;
+      case PkRaster::Fb32:
+        RepeatPixel(r.fb + at * 4, &r.value, 4, n);
+        break;
+      case PkRaster::Arr8:
+        std::memset(pk_array_8[r.max_y - y] + lo, uint8_t(r.value), n);
+        break;
+      case PkRaster::Arr16:
+        std::fill_n(pk_array_16[r.max_y - y] + lo, n, v16);
+        break;
+      case PkRaster::Arr32:
+        std::fill_n(pk_array_32[r.max_y - y] + lo, n, r.value);
+        break;
+      case PkRaster::None:
+        return;
+    }
+  }
+}
 
 extern "C" void put_image(unsigned char** rows, int c0, int c1, int r0, int r1) {
   if (rows == nullptr) return;
@@ -94,9 +138,7 @@ extern "C" void clear_viewport(void) {
   if (r.kind == PkRaster::None) return;
   r.value = 0;
   const int x0 = pk_vp_pixels[0], x1 = pk_vp_pixels[1] - 1;
-  const int lo = std::max(x0, r.xmin), hi = std::min(x1, r.xmax);
-  for (int y = std::max(pk_vp_pixels[2], r.ymin); y <= std::min(pk_vp_pixels[3], r.ymax); ++y)
-    for (int x = lo; x <= hi; ++x) PkPut(r, x, y);
+  PkFillRect(r, x0, x1, pk_vp_pixels[2], pk_vp_pixels[3]);
   PkLabelsErased(x0, x1, pk_vp_pixels[2], pk_vp_pixels[3]);
   if (pk_mode != 0) VDevTouch();
 }

@@ -109,6 +109,11 @@ inline void PkPut(const PkRaster& r, int x, int y) {
   }
 }
 
+// Stores the raster's value in every pixel of columns x0..x1 and rows
+// y0..y1 (y up) that it shows, a row at a time: the same pixels as PkPut
+// on each of them, without a call per pixel.
+void PkFillRect(const PkRaster& r, int x0, int x1, int y0, int y1);
+
 // The colour a byte of an image or a colour index stands for in the
 // current device's pixel format.
 uint32_t PkPixelValue(int index);

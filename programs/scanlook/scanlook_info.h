@@ -107,6 +107,22 @@ struct ScanView {
   double spacing = 1.0;
 };
 
+// Where the title lines stand on the screen (pixels, y up).  They are
+// planned when the whole screen is drawn and kept: measuring them takes the
+// title font, read from its file, and neither they nor the layout around
+// them change while the viewer runs.
+struct ScanTitlePlan {
+  bool planned = false;
+  std::vector<std::string> lines;
+  std::vector<double> y;        // the centre of each line
+  double x = 0;                 // the centre of the lines
+  double size = 0.75;
+  bool one_row_scale = false;   // the scan scale keeps its numbers on one row
+  bool under_data = false;      // one line under the data area, in the band a dialogue panel takes
+  std::array<double, 4> under_box{};  // that line's extent (x0, x1, y0, y1) when it has strokes
+  bool under_box_any = false;
+};
+
 // ---------------------------------------------------------------- program state
 struct ScanlookInfo {
   // The data file.
@@ -167,6 +183,7 @@ struct ScanlookInfo {
   std::vector<unsigned char*> screen_copy;  // pk_max_y + 1 rows of pk_max_x + 1 bytes
   std::vector<unsigned char> screen_copy_block;
   ScanView view;
+  ScanTitlePlan titles;
 
   // The debug file "gpdebug.txt" (CR LF text), open from the start to Esc.
   OutputFile debug_out;

@@ -138,14 +138,41 @@ void DrawPanelItems(const std::vector<PanelItem>& items, double size) {
   }
 }
 
+// True when an "=" centred (lorg 2) on row y, at the size in force under
+// the full-screen pixel window, draws its two bars on neighbouring pixel
+// rows, where it reads as "-" (a point lands on the pixel row below it).
+bool EqualsBarsMeet(double y) {
+  lorg(2);
+  double b[4];
+  return label_extent(0, y, "=", b) != 0 && std::floor(b[3]) - std::floor(b[2]) < 2;
+}
+
 // The centres (lorg 2) of four even rows of text between a panel's frame
-// lines (rows 2 and h), at the size in force, top row first.
+// lines (rows 2 and h), at the size in force, top row first.  At a small
+// size (320 x 240) two strokes that lie close, as the bars of an "=", land
+// on neighbouring pixel rows or with a blank row between them according to
+// where within its pixel a row falls: a row whose "=" would read as "-"
+// moves to a whole number of pixels from the nearest row that reads it
+// right, and so draws its strokes as that row does.
 std::array<double, 4> PanelRows(int h) {
   lorg(2);
   double b[4];
   label_extent(0, 0, "Hp", b);
   const double bottom = 3.5 - b[2], row = (h - 1.5 - b[3] - bottom) / 3;
-  return {bottom + 3 * row, bottom + 2 * row, bottom + row, bottom};
+  const std::array<double, 4> even = {bottom + 3 * row, bottom + 2 * row, bottom + row, bottom};
+  std::array<double, 4> rows = even;
+  for (int i = 0; i < 4; ++i) {
+    if (!EqualsBarsMeet(even[size_t(i)])) continue;
+    for (int d = 1; d < 4; ++d) {
+      const int j = i - d >= 0 && !EqualsBarsMeet(even[size_t(i - d)]) ? i - d
+                    : i + d < 4 && !EqualsBarsMeet(even[size_t(i + d)]) ? i + d
+                                                                          : -1;
+      if (j < 0) continue;
+      rows[size_t(i)] = even[size_t(j)] + std::round(even[size_t(i)] - even[size_t(j)]);
+      break;
+    }
+  }
+  return rows;
 }
 
 // Puts the cursor read-out on a compact panel's last row where it has no

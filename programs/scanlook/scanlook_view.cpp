@@ -222,16 +222,8 @@ ScaleRows PlanScaleRows(const ScanlookInfo& info, bool one_row) {
 // "Antenna:") where the whole line is wider than the screen.  Where even
 // that line is too high for the room, it goes under the data area, left of
 // the cursor read-out, between the status lines and the data.
-struct TitlePlan {
-  std::vector<std::string> lines;
-  std::vector<double> y;  // the centre of each line
-  double x = 0;           // the centre of the lines
-  double size = 0.75;
-  bool one_row_scale = false;
-  bool under_data = false;  // the line stands in the band a dialogue panel takes
-};
-TitlePlan PlanTitles(const ScanlookInfo& info) {
-  TitlePlan t;
+ScanTitlePlan PlanTitles(const ScanlookInfo& info) {
+  ScanTitlePlan t;
   const bool named = info.title[0].size() >= 3;
   const std::string line1 = named ? info.title[0].substr(0, kScanlookTitleMax)
                                   : FormatText("Field File: %s", info.data_name.c_str());
@@ -283,13 +275,24 @@ TitlePlan PlanTitles(const ScanlookInfo& info) {
     t.lines = {under};
     t.x = left - box.x0;
     t.y = {(under_low + under_high) / 2 - (box.y0 + box.y1) / 2};
+    // Its box as drawn, in the title font (StatusBandTop selected the
+    // built-in one).
+    pk_select_font("eqnsmplx");
+    csize(t.size);
+    const TextBox placed = Measure(t.x, t.y[0], 5, under);
+    t.under_box_any = placed.any;
+    t.under_box = {placed.x0, placed.x1, placed.y0, placed.y1};
   }
   pk_select_font("pk");
   return t;
 }
 
+// The plan the whole screen was drawn with (planned afresh before it has
+// been drawn).
+ScanTitlePlan PlannedTitles(const ScanlookInfo& info) { return info.titles.planned ? info.titles : PlanTitles(info); }
+
 void DrawTitles(const ScanlookInfo& info) {
-  const TitlePlan t = PlanTitles(info);
+  const ScanTitlePlan t = PlannedTitles(info);
   FullPixelWindow();
   pk_select_font("eqnsmplx");
   pen(pk_max_color);
@@ -317,15 +320,32 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   const long k0 = *first_tick, k1 = *last_tick;
   if (k1 - k0 > 400) return;  // a tick per pixel at most
   double text_left = x - 8;  // the leftmost pixel the annotations reach
+  // The gain and velocity panels clear the band under the data area up to
+  // their frame's row.  A number that would reach into it (at 320 x 240 the
+  // band comes up close under the data area) is lifted by whole pixels, so
+  // that a blank row stays between the frame and it, but not into the
+  // number above it.
+  const int band_top = DialoguePanelTop();
+  TextBox above;  // the number above this one, drawn just before it
   for (long k = k0; k <= k1; ++k) {
     const double t = double(k) * step;
     const double y = top - (tz + t / dt);
     plot(x - 5, y, -2);
     plot(x, y, -1);
     const std::string text = FormatText(t >= 0 ? "%4.0f" : "%5.0f", t);
-    const TextBox box = Measure(x - 8, y, 8, text);
-    if (box.any) text_left = std::min(text_left, box.x0);
-    Text(x - 8, y, 8, text);
+    TextBox box = Measure(x - 8, y, 8, text);
+    double text_y = y;
+    if (box.any) {
+      int lift = band_top + 2 - int(std::floor(box.y0));
+      if (above.any) lift = std::min(lift, int(std::floor(above.y0)) - 2 - int(std::floor(box.y1)));
+      if (lift > 0) {
+        text_y += lift;
+        box = Measure(x - 8, text_y, 8, text);
+      }
+      text_left = std::min(text_left, box.x0);
+      above = box;
+    }
+    Text(x - 8, text_y, 8, text);
   }
   // The title keeps its place unless it would reach the annotations; it
   // then goes just left of them, and never past the screen's left edge.
@@ -360,7 +380,7 @@ void DrawScanScale(const ScanlookInfo& info) {
   const int64_t shown = ShownScanCount(info);
   if (shown <= 0) return;
   const int top = TopY(info);
-  const ScaleRows rows = PlanScaleRows(info, PlanTitles(info).one_row_scale);
+  const ScaleRows rows = PlanScaleRows(info, PlannedTitles(info).one_row_scale);
   // The rows the scale draws on, from its line to its numbers' top, right
   // of the time axis's annotations (which end 12 pixels left of the data
   // and may reach above it); the titles may be close above the numbers.
@@ -614,16 +634,14 @@ void ClearStatusLines() {
 
 void ClearReadOutForPanel(const ScanlookInfo& info) {
   const Panel p = CursorPanel(info);
-  const TitlePlan t = PlanTitles(info);
-  if (t.under_data && !t.lines.empty()) {
-    FullPixelWindow();
-    pk_select_font("eqnsmplx");
-    csize(t.size);
-    const TextBox b = Measure(t.x, t.y[0], 5, t.lines[0]);
-    pk_select_font("pk");
-    if (b.any)
-      ClearPixels(std::max(int(std::floor(b.x0)) - 1, 0), int(std::ceil(b.x1)) + 1, int(std::floor(b.y0)) - 1,
-                  std::min(int(std::ceil(b.y1)) + 1, p.y0 - 1));
+  const ScanTitlePlan t = PlannedTitles(info);
+  if (t.under_data && t.under_box_any) {
+    // The rows its strokes take (a point lands on the pixel row below it)
+    // and one more each way, no higher: the lowest time-axis number may
+    // stand a blank row above it.
+    const std::array<double, 4>& b = t.under_box;
+    ClearPixels(std::max(int(std::floor(b[0])) - 1, 0), int(std::ceil(b[1])) + 1, int(std::floor(b[2])) - 1,
+                std::min(int(std::floor(b[3])) + 1, p.y0 - 1));
     FullPixelWindow();
   }
   const ReadOutPlan above = PlanReadOut(info, p, true);
@@ -708,6 +726,8 @@ void RedrawDataArea(ScanlookInfo& info, const ScanImage& image) {
 void DrawScanlookScreen(ScanlookInfo& info, const ScanImage& image) {
   FullPixelWindow();
   clear_viewport();
+  info.titles = PlanTitles(info);
+  info.titles.planned = true;
   DrawTitles(info);
   DrawTimeAxis(info);
   RedrawDataArea(info, image);

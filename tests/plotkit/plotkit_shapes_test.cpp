@@ -1,11 +1,15 @@
 // Shapes (through their HP-GL instructions and on the page), images into
 // the viewport, clearing it, screen save and restore, row tables.
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "pk_state.h"
 #include "plotkit_fixture.h"
 #include "testsupport.h"
 
@@ -274,6 +278,86 @@ TEST_F(PlotkitTest, ClearViewportDoesNothingWhileAStreamIsOpen) {
   clear_viewport();
   EXPECT_EQ(ScreenAt(50, 0), 1);
 }
+
+// ---------------------------------------------------------------- filled rectangles
+// Filling a rectangle a row at a time stores the same values in the same
+// pixels as storing each of its pixels by itself: in every pixel format,
+// with the raster limited by the viewport, by the 8514/A scissor and by an
+// array smaller than the device, for random rectangles and colours, many
+// of the rectangles reaching past the raster's edges or lying outside it.
+struct FillCase {
+  const char* name;
+  int mode;         // 0: the array device
+  int array_bits;   // its colour depth
+  bool scissor;     // mode 8514 with a scissor inside the screen
+  bool to_viewport; // the raster limited to a viewport inside the screen
+};
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+class FillByRows : public PlotkitTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillByRows, StoresWhatPixelByPixelStores) {
+  const FillCase& c = GetParam();
+  std::unique_ptr<ArrayPage> page;
+  if (c.mode == 0) {
+    page = std::make_unique<ArrayPage>(200, 150, c.array_bits, 170, 120);
+  } else {
+    VideoAdapterProfile p = DefaultVideoAdapterProfile();
+    p.has_8514 = c.mode == 8514;
+    SetVideoAdapterProfile(p);
+    ASSERT_EQ(init_graphics(c.mode, "CRT"), c.mode);
+  }
+  if (c.scissor) pk_scissor(100, 700, 150, 600);
+  if (c.to_viewport) viewport(10, 60, 15, 80);
+  // The device's memory.
+  uint8_t* at = VDev().framebuffer.data();
+  size_t n = VDev().framebuffer.size();
+  if (page != nullptr) {
+    at = page->bits == 8 ? page->bytes8.data()
+         : page->bits == 15 ? reinterpret_cast<uint8_t*>(page->words16.data())
+                            : reinterpret_cast<uint8_t*>(page->words32.data());
+    n = page->bits == 8 ? page->bytes8.size() : page->bits == 15 ? page->words16.size() * 2 : page->words32.size() * 4;
+  }
+  std::mt19937 rng(12345u + unsigned(c.mode) + unsigned(c.array_bits));
+  std::vector<uint8_t> pattern(n), by_pixels(n);
+  for (uint8_t& b : pattern) b = uint8_t(rng());
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const PkRaster bounds = PkCurrentRaster(c.to_viewport);
+  ASSERT_NE(bounds.kind, PkRaster::None);
+  int cut = 0, inside = 0, outside = 0;
+  for (int round = 0; round < 150; ++round) {
+    pen(pick(0, 255));
+    const PkRaster r = PkCurrentRaster(c.to_viewport);
+    const int x0 = pick(r.xmin - 60, r.xmax + 10), x1 = x0 + pick(-3, 80);
+    const int y0 = pick(r.ymin - 60, r.ymax + 10), y1 = y0 + pick(-3, 80);
+    std::memcpy(at, pattern.data(), n);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) PkPut(r, x, y);
+    std::memcpy(by_pixels.data(), at, n);
+    std::memcpy(at, pattern.data(), n);
+    PkFillRect(r, x0, x1, y0, y1);
+    ASSERT_EQ(std::memcmp(at, by_pixels.data(), n), 0)
+        << "columns " << x0 << ".." << x1 << ", rows " << y0 << ".." << y1;
+    const bool within = x0 >= r.xmin && x1 <= r.xmax && y0 >= r.ymin && y1 <= r.ymax;
+    const bool apart = x1 < r.xmin || x0 > r.xmax || y1 < r.ymin || y0 > r.ymax;
+    cut += x0 <= x1 && y0 <= y1 && !within && !apart;
+    inside += x0 <= x1 && y0 <= y1 && within;
+    outside += apart;
+  }
+  EXPECT_GE(cut, 20) << "rectangles cut by the raster's edges";
+  EXPECT_GE(inside, 5) << "rectangles inside the raster";
+  EXPECT_GE(outside, 5) << "rectangles outside the raster";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rasters, FillByRows,
+    ::testing::Values(FillCase{"Index256", 20, 0, false, false}, FillCase{"Index16", 18, 0, false, false},
+                      FillCase{"Rgb15", 272, 0, false, false}, FillCase{"Rgb32", 274, 0, false, false},
+                      FillCase{"Index256InAViewport", 19, 0, false, true},
+                      FillCase{"Rgb15InAViewport", 272, 0, false, true}, FillCase{"Scissor8514", 8514, 0, true, false},
+                      FillCase{"Array8", 0, 8, false, false}, FillCase{"Array15", 0, 15, false, false},
+                      FillCase{"Array24InAViewport", 0, 24, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlotkitTest, SaveAndRestoreScreenRoundTrip) {
   init_graphics(261, "CRT");

@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
 #include "label_log.h"
+#include "png_picture.h"
 #include "testsupport.h"
 
 namespace {
@@ -27,9 +31,17 @@ struct ScreenCase {
   int mode;
   int scans;
   bool dt1 = false;  // a DT1 with a long window: four-digit times on the axis
+  // The DZT's window and the DT1's time-zero point.  At 50 ns, and with
+  // time zero at the DT1's first point, the axis's last number (50, 1200)
+  // stands on the data area's bottom row, right over the panels' band at
+  // 320 x 240.
+  float range_ns = 48;
+  int time_zero = 10;
 };
 void PrintTo(const ScreenCase& c, std::ostream* os) {
-  *os << "mode " << c.mode << ", " << c.scans << " scans" << (c.dt1 ? ", DT1" : "");
+  *os << "mode " << c.mode << ", " << c.scans << " scans";
+  if (c.dt1) *os << ", DT1 with time zero at point " << c.time_zero;
+  else *os << ", " << c.range_ns << " ns";
 }
 
 class ScanlookLabelCheck : public testing::TestWithParam<ScreenCase> {};
@@ -42,12 +54,15 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
     f.traces = c.scans;
     f.samples = 512;
     f.time_window_ns = 1200;
+    std::istringstream hd(MakeHdText(f));
+    for (std::string line; std::getline(hd, line);)
+      f.hd_lines.push_back(line.rfind("TIMEZERO", 0) == 0 ? "TIMEZERO AT POINT  = " + std::to_string(c.time_zero) : line);
     WriteDt1Files(dir.File("line.dt1"), f, ".HD");
   } else {
     DztFixture f;
     f.traces = c.scans;
     f.samples = 512;
-    f.range_ns = 48.0f;
+    f.range_ns = c.range_ns;
     WriteFileBytes(dir.File("line.dzt"), MakeDztFile(f));
   }
   // The summary's key; help; the gain panel with its help; the velocity
@@ -117,6 +132,58 @@ TEST(ScanlookLabelLog, TextsUnderTheLegibleHeightAreFaults) {
   EXPECT_EQ(SmallLabels(screens[0], 3.5), "");
 }
 
+// The "=" signs a label shows in a picture: runs of at least three
+// neighbouring columns each holding, within the label's rows, exactly two
+// lit pixels with a blank row between them (two bars, not the one
+// thick bar of a "-").
+int EqualsSignsShown(const RgbPicture& pic, const LoggedLabel& l) {
+  const int top = l.max_y - int(std::floor(l.y1)), bottom = l.max_y - int(std::floor(l.y0));
+  int signs = 0, run = 0;
+  for (int x = std::max(int(std::floor(l.x0)), 0); x <= std::min(int(std::floor(l.x1)), pic.w - 1); ++x) {
+    std::vector<int> lit;
+    for (int y = std::max(top, 0); y <= std::min(bottom, pic.h - 1); ++y)
+      if (pic.At(x, y) != std::array<int, 3>{0, 0, 0}) lit.push_back(y);
+    const bool bars = lit.size() == 2 && lit[1] - lit[0] == 2;
+    run = bars ? run + 1 : 0;
+    signs += run == 3;
+  }
+  return signs;
+}
+
+// At 320 x 240 the gain and velocity panels stand their texts in four even
+// rows; every "=" in them shows its two bars apart in the picture.
+TEST(ScanlookPanelText, EqualsSignsShowTwoBarsAt320x240) {
+  TempDir dir;
+  DztFixture f;
+  f.traces = 400;
+  f.samples = 512;
+  f.range_ns = 50;
+  WriteFileBytes(dir.File("line.dzt"), MakeDztFile(f));
+  // Shots: 1 the viewer, 2 the gain panel, 3 the viewer, 4 the velocity
+  // panel, 5 the viewer.
+  const RunResult r = RunProgram("scanlook", {"line", "-g20"}, dir.path, " g" + kEsc + "v" + kEsc + kEsc,
+                                 {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("s"),
+                                  "GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
+  for (const std::string shot : {"-0002.png", "-0004.png"}) {
+    const auto s = std::find_if(screens.begin(), screens.end(), [&](const LoggedScreen& s) {
+      return s.name.size() >= shot.size() && s.name.compare(s.name.size() - shot.size(), shot.size(), shot) == 0;
+    });
+    ASSERT_NE(s, screens.end()) << "no screen " << shot;
+    const RgbPicture pic = ReadPngPicture(s->name);
+    ASSERT_TRUE(pic.ok) << s->name;
+    int signs = 0;
+    for (const LoggedLabel& l : s->labels) {
+      const int written = int(std::count(l.text.begin(), l.text.end(), '='));
+      if (written == 0) continue;
+      signs += written;
+      EXPECT_EQ(EqualsSignsShown(pic, l), written) << s->name << ": \"" << l.text << "\"";
+    }
+    EXPECT_GE(signs, 6) << s->name << ": the panel's texts with \"=\"";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
                          testing::Values(ScreenCase{20, 2000}, ScreenCase{20, 10}, ScreenCase{261, 2000},
                                          ScreenCase{261, 10}, ScreenCase{56, 2000},
@@ -126,10 +193,13 @@ INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
                                          ScreenCase{99, 2000}, ScreenCase{101, 2000}, ScreenCase{46, 2000},
                                          ScreenCase{48, 2000}, ScreenCase{95, 2000}, ScreenCase{640, 2000},
                                          ScreenCase{800, 2000}, ScreenCase{8514, 2000}, ScreenCase{20, 400, true},
-                                         ScreenCase{261, 400, true}),
+                                         ScreenCase{261, 400, true}, ScreenCase{20, 400, false, 50},
+                                         ScreenCase{20, 10, false, 50}, ScreenCase{20, 400, true, 48, 0}),
                          [](const testing::TestParamInfo<ScreenCase>& i) {
-                           return "Mode" + std::to_string(i.param.mode) + "Scans" + std::to_string(i.param.scans) +
-                                  (i.param.dt1 ? "Dt1" : "");
+                           const ScreenCase& c = i.param;
+                           return "Mode" + std::to_string(c.mode) + "Scans" + std::to_string(c.scans) +
+                                  (c.dt1 ? "Dt1" : "") + (!c.dt1 && c.range_ns != 48 ? "At" + std::to_string(int(c.range_ns)) + "ns" : "") +
+                                  (c.dt1 && c.time_zero != 10 ? "TimeZeroAt" + std::to_string(c.time_zero) : "");
                          });
 
 }  // namespace
