@@ -208,6 +208,15 @@ std::string ResolvePath(std::string_view name);
 // exists but is not a regular file (a FIFO, a device, a folder, or a link to
 // one) is refused without being opened (errno EINVAL, or EISDIR for a folder).
 FILE* OpenFile(std::string_view name, const char* mode);
+// Why a name cannot be given to a file for its length, as a sentence
+// ("The name X is too long (256 bytes; at most 255 are taken)."), or ""
+// when every part of it fits.  Programs print it after a failed open, where
+// the system's answer alone ("unknown error") would not tell the user what
+// to change.
+std::string NameTooLongText(std::string_view name);
+// Prints NameTooLongText(name) on a line of its own when there is one; true
+// then.
+bool ReportNameTooLong(std::string_view name);
 // True when the name resolves to an existing regular file or directory.
 bool PathExists(std::string_view name);
 // True when the name resolves to an existing regular file (not a folder,
