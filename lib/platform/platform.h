@@ -186,7 +186,8 @@ struct KeyBridge {
 void SetKeyBridge(const KeyBridge* bridge);
 
 // ---------------------------------------------------------------- signals
-// Ctrl-C (and SIGTERM/SIGHUP): the terminal is restored, the temporaries of
+// Ctrl-C (and SIGTERM/SIGHUP, and a broken pipe: a reader of the output
+// that went away): the terminal is restored, the temporaries of
 // uncommitted output files are removed and the program ends at once with
 // status 3, without flushing files.  SIGXFSZ is ignored, so a write past a
 // file-size limit fails as on a full disk.  Also makes sure file

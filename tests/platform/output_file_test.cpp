@@ -434,7 +434,7 @@ TEST_P(OutputFileOnSignal, TemporaryIsRemovedAndTheProgramEndsWithStatus3) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, OutputFileOnSignal,
                          testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
-                                         SignalCase{"HangUp", SIGHUP}),
+                                         SignalCase{"HangUp", SIGHUP}, SignalCase{"BrokenPipe", SIGPIPE}),
                          [](const testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
 TEST(OutputFile, FailedAssertionRemovesTheTemporary) {
