@@ -409,6 +409,13 @@ struct DosTextFile {
 
   // mode is "w" or "a" (text or binary letters are ignored).  False on failure.
   bool Open(std::string_view name, const char* mode);
+  // Opens a log for appending, made when missing.  Only a regular file is a
+  // log: a name that is a FIFO, a device, a socket or a folder, a link to
+  // one, or a link that points to nothing is refused without being opened
+  // or waited on (and nothing is made where a link points); a link to a
+  // regular file is appended through.  False on failure, with `why` telling
+  // the reason ("it is a FIFO (named pipe)", "permission denied").
+  bool OpenLog(std::string_view name, std::string& why);
   bool IsOpen() const { return file.get() != nullptr; }
   void Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void VPrintf(const char* fmt, va_list ap);

@@ -401,6 +401,79 @@ TEST(OutputFile, NameTooLongIsRefusedAndSaidSo) {
             "The name " + std::string(300, 'D') + " is too long (300 bytes; at most 255 are taken).");
 }
 
+// ------------------------------------------------ logs
+// A log is a regular file appended to, made when missing; anything else
+// under its name is refused, saying what it is, without waiting on it and
+// without making a file where a link points.
+enum class LogThing { kNothing, kFile, kLinkToFile, kFifo, kFolder, kLinkToFolder, kDanglingLink, kLinkToFifo };
+struct LogCase {
+  const char* name;
+  LogThing thing;
+  const char* why;  // "" when the log is written
+};
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+
+class DosLog : public testing::TestWithParam<LogCase> {};
+
+TEST_P(DosLog, IsARegularFileOrRefusedSayingWhy) {
+  TempDir dir;
+  const std::string log = dir.File("RUN.LOG"), file = dir.File("real.log");
+  switch (GetParam().thing) {
+    case LogThing::kNothing: break;
+    case LogThing::kFile: WriteFileText(log, "older\r\n"); break;
+    case LogThing::kLinkToFile:
+      WriteFileText(file, "older\r\n");
+      ASSERT_EQ(symlink("real.log", log.c_str()), 0);
+      break;
+    case LogThing::kFifo: ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); break;
+    case LogThing::kFolder: ASSERT_EQ(mkdir(log.c_str(), 0700), 0); break;
+    case LogThing::kLinkToFolder:
+      ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
+      ASSERT_EQ(symlink("real.log", log.c_str()), 0);
+      break;
+    case LogThing::kDanglingLink: ASSERT_EQ(symlink("real.log", log.c_str()), 0); break;
+    case LogThing::kLinkToFifo:
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+      ASSERT_EQ(symlink("real.log", log.c_str()), 0);
+      break;
+  }
+  DosTextFile f;
+  std::string why;
+  const bool opened = f.OpenLog(log, why);
+  EXPECT_EQ(why, GetParam().why);
+  if (*GetParam().why != '\0') {
+    EXPECT_FALSE(opened);
+    if (GetParam().thing == LogThing::kDanglingLink) {
+      EXPECT_FALSE(PathExists(file)) << "made where the link points";
+    }
+    return;
+  }
+  ASSERT_TRUE(opened);
+  f.Write("line\n");
+  ASSERT_TRUE(f.Close());
+  const std::string written = GetParam().thing == LogThing::kLinkToFile ? file : log;
+  EXPECT_EQ(ReadFileText(written), std::string(GetParam().thing == LogThing::kNothing ? "" : "older\r\n") + "line\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DosLog,
+    testing::Values(LogCase{"Missing", LogThing::kNothing, ""}, LogCase{"File", LogThing::kFile, ""},
+                    LogCase{"LinkToAFile", LogThing::kLinkToFile, ""},
+                    LogCase{"Fifo", LogThing::kFifo, "it is a FIFO (named pipe)"},
+                    LogCase{"Folder", LogThing::kFolder, "it is a folder"},
+                    LogCase{"LinkToAFolder", LogThing::kLinkToFolder, "it is a link to a folder"},
+                    LogCase{"DanglingLink", LogThing::kDanglingLink, "it is a link that points to nothing"},
+                    LogCase{"LinkToAFifo", LogThing::kLinkToFifo, "it is a link to a FIFO (named pipe)"}),
+    [](const testing::TestParamInfo<LogCase>& i) { return std::string(i.param.name); });
+
+TEST(DosLog, InAFolderThatIsNotThereSaysSo) {
+  TempDir dir;
+  DosTextFile f;
+  std::string why;
+  EXPECT_FALSE(f.OpenLog(dir.File("gone/RUN.LOG"), why));
+  EXPECT_EQ(why, "its folder does not exist");
+}
+
 // ------------------------------------------------ interrupted programs
 struct SignalCase {
   const char* name;
