@@ -29,7 +29,8 @@ input_filelist[] = LINE0.DZT LINE1.DZT LINE2.DZT LINE3.DT1 LINE4.DZT
 
 ; ---------------------------------------------------------------- outputs
 ; Every output goes into this folder, made when missing (relative to the
-; folder DEPTHCUT is started in).
+; folder DEPTHCUT is started in); the names below are file names in it,
+; without a folder.
 out_directory = "slices"
 ; Slice files: the template (six characters at most) and the slice number,
 ; ZSLICE01.TXT, ZSLICE02.TXT ...  TXT slices list each cell's centre and

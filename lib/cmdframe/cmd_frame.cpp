@@ -20,11 +20,26 @@ CmdFrame& ProgramFrame() {
 void FrameStart(CmdFrame& f, const CmdProgram& program) {
   f.program = &program;
   f.log_name.clear();
+  // Why the log in the current folder is not written, when it is not; the
+  // user is told at once, so that the closing line that names a log never
+  // leaves them looking for one that is not there.
+  std::string refused;
   if (program.log_name) {
     f.log_name = program.log_name;
-    if (!f.log.Open(f.log_name, "a") && program.fallback_log_name) {
-      f.log_name = program.fallback_log_name;
-      f.log.Open(f.log_name, "a");
+    std::string why;
+    if (!f.log.OpenLog(f.log_name, why)) {
+      refused = FormatText("The log %s cannot be written: %s.\n", f.log_name.c_str(), why.c_str());
+      if (program.fallback_log_name) {
+        f.log_name = program.fallback_log_name;
+        if (!f.log.OpenLog(f.log_name, why))
+          refused += FormatText("Nor can %s: %s.\n", f.log_name.c_str(), why.c_str());
+      }
+      std::printf("\n%s", refused.c_str());
+      if (f.log.IsOpen())
+        std::printf("Messages go to %s instead.\n", f.log_name.c_str());
+      else
+        std::printf("This run keeps no log.\n");
+      std::fflush(stdout);
     }
   }
   if (f.log.IsOpen()) {
@@ -33,6 +48,7 @@ void FrameStart(CmdFrame& f, const CmdProgram& program) {
     f.log.Printf("Messages from program %s v. %s: %s %d, %d at %d:%02d:%02d\n", program.name,
                  program.version, MonthName(t.month), t.day, t.year, t.hour, t.minute, t.second);
     f.log.Printf("%s\n", program.credit);
+    if (!refused.empty()) f.log.Write(refused);
   }
 }
 

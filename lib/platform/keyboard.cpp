@@ -64,16 +64,19 @@ void OnInterrupt(int) {
   _exit(3);
 }
 
-// Ctrl-C, Ctrl-\ and hang-ups end the program with status 3 after removing
-// the temporaries of unfinished outputs and putting the terminal back.  A signal the parent asked to ignore (a background job,
-// nohup) stays ignored.
+// Ctrl-C, Ctrl-\, hang-ups and a reader of the output that went away (a
+// broken pipe: `flipline IN OUT | head`) end the program with status 3
+// after removing the temporaries of unfinished outputs and putting the
+// terminal back, so an output is either whole or not there.  A signal the
+// parent asked to ignore (a background job, nohup) stays ignored; with a
+// broken pipe ignored, writing to it fails and the program goes on.
 void InstallSignalHandlers() {
   if (g_handlers_installed) return;
   g_handlers_installed = true;
   // A file-size limit (ulimit -f) then fails the write like a full disk,
   // and the output's temporary is removed as after any failed write.
   signal(SIGXFSZ, SIG_IGN);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
     struct sigaction old{};
     if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
     struct sigaction sa{};

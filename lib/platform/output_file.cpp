@@ -2,8 +2,10 @@
 // the list of uncommitted temporaries the signal handler removes.
 #include "platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -32,7 +34,7 @@ struct SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&held, sig);
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&held, sig);
     sigprocmask(SIG_BLOCK, &held, &old);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old, nullptr); }
@@ -67,6 +69,30 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The most bytes one name may have in `folder` (NAME_MAX where the system
+// cannot tell, a folder that does not exist).
+size_t NameLimitIn(const std::string& folder) {
+  const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? size_t(limit) : size_t(NAME_MAX);
+}
+
+// A name beside `path` for its temporary or a kept older file: the last
+// component followed by "." tag, the number n when above 0, and "~".  Where
+// that would pass the folder's limit on names the component is cut to make
+// room (never inside a UTF-8 character), so every file whose own name fits
+// has one; the files are created exclusively, so a cut name never takes an
+// existing file, and the next n gives another name when one is taken.
+std::string SideName(const std::string& path, const char* tag, int n, size_t limit) {
+  const std::string suffix = std::string(".") + tag + (n > 0 ? std::to_string(n) : std::string()) + "~";
+  const size_t slash = path.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t own = path.size() - start;
+  if (own + suffix.size() <= limit) return path + suffix;
+  size_t keep = std::min(own, limit > suffix.size() ? limit - suffix.size() : size_t(0));
+  while (keep > 0 && (static_cast<unsigned char>(path[start + keep]) & 0xC0) == 0x80) --keep;
+  return path.substr(0, start + keep) + suffix;
+}
+
 // Follows `path` while it is a symbolic link (a link that points nowhere
 // gives the name it points at, which is then created).  False with errno
 // ELOOP for a chain that does not end.
@@ -89,6 +115,30 @@ bool FollowLinks(std::string& path) {
 }
 
 }  // namespace
+
+std::string NameTooLongText(std::string_view name) {
+  const std::string path = ResolvePath(name);
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const size_t limit = NameLimitIn(start == 0 ? std::string(".") : path.substr(0, start));
+    if (end - start > limit)
+      return FormatText("The name %s is too long (%zu bytes; at most %zu are taken).",
+                        path.substr(start, end - start).c_str(), end - start, limit);
+    start = end + 1;
+  }
+  if (path.size() >= size_t(PATH_MAX))
+    return FormatText("The path %s is too long (%zu bytes; at most %d are taken).", path.c_str(), path.size(),
+                      PATH_MAX - 1);
+  return "";
+}
+
+bool ReportNameTooLong(std::string_view name) {
+  const std::string text = NameTooLongText(name);
+  if (!text.empty()) std::printf("%s\n", text.c_str());
+  return !text.empty();
+}
 
 void RemoveUncommittedOutputs() {
   for (auto& b : g_temp_blocks) {
@@ -119,6 +169,11 @@ bool OutputFile::Open(std::string_view name, size_t buffer_bytes) {
   }
   if (!FollowLinks(path)) return false;
   target = path;
+  const size_t name_limit = NameLimitIn(FolderOf(path));
+  if (LastComponent(path).size() > name_limit) {
+    errno = ENAMETOOLONG;  // refused before anything is written under it
+    return false;
+  }
 
   int fd = -1;
   struct stat st{};
@@ -147,7 +202,8 @@ bool OutputFile::Open(std::string_view name, size_t buffer_bytes) {
     // before it exists.
     InstallPlatformHandlers();
     for (int n = 0; fd < 0 && n < 1000; ++n) {
-      std::string candidate = path + (n == 0 ? std::string(".part~") : ".part" + std::to_string(n) + "~");
+      std::string candidate = SideName(path, "part", n, name_limit);
+      if (candidate == path) continue;  // a cut name that is the target's own
       SignalsHeld held;
       fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd < 0) {
@@ -247,8 +303,10 @@ bool KeepAside(const std::string& target, KeptAside& kept) {
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
   }
+  const size_t name_limit = NameLimitIn(FolderOf(target));
   for (int n = 0; n < 1000; ++n) {
-    std::string candidate = target + (n == 0 ? std::string(".old~") : ".old" + std::to_string(n) + "~");
+    std::string candidate = SideName(target, "old", n, name_limit);
+    if (candidate == target) continue;
     if (link(target.c_str(), candidate.c_str()) == 0) {
       kept = {candidate, true};
       return true;

@@ -186,7 +186,8 @@ struct KeyBridge {
 void SetKeyBridge(const KeyBridge* bridge);
 
 // ---------------------------------------------------------------- signals
-// Ctrl-C (and SIGTERM/SIGHUP): the terminal is restored, the temporaries of
+// Ctrl-C (and SIGTERM/SIGHUP, and a broken pipe: a reader of the output
+// that went away): the terminal is restored, the temporaries of
 // uncommitted output files are removed and the program ends at once with
 // status 3, without flushing files.  SIGXFSZ is ignored, so a write past a
 // file-size limit fails as on a full disk.  Also makes sure file
@@ -208,6 +209,15 @@ std::string ResolvePath(std::string_view name);
 // exists but is not a regular file (a FIFO, a device, a folder, or a link to
 // one) is refused without being opened (errno EINVAL, or EISDIR for a folder).
 FILE* OpenFile(std::string_view name, const char* mode);
+// Why a name cannot be given to a file for its length, as a sentence
+// ("The name X is too long (256 bytes; at most 255 are taken)."), or ""
+// when every part of it fits.  Programs print it after a failed open, where
+// the system's answer alone ("unknown error") would not tell the user what
+// to change.
+std::string NameTooLongText(std::string_view name);
+// Prints NameTooLongText(name) on a line of its own when there is one; true
+// then.
+bool ReportNameTooLong(std::string_view name);
 // True when the name resolves to an existing regular file or directory.
 bool PathExists(std::string_view name);
 // True when the name resolves to an existing regular file (not a folder,
@@ -399,6 +409,13 @@ struct DosTextFile {
 
   // mode is "w" or "a" (text or binary letters are ignored).  False on failure.
   bool Open(std::string_view name, const char* mode);
+  // Opens a log for appending, made when missing.  Only a regular file is a
+  // log: a name that is a FIFO, a device, a socket or a folder, a link to
+  // one, or a link that points to nothing is refused without being opened
+  // or waited on (and nothing is made where a link points); a link to a
+  // regular file is appended through.  False on failure, with `why` telling
+  // the reason ("it is a FIFO (named pipe)", "permission denied").
+  bool OpenLog(std::string_view name, std::string& why);
   bool IsOpen() const { return file.get() != nullptr; }
   void Printf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
   void VPrintf(const char* fmt, va_list ap);

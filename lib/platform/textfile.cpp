@@ -1,5 +1,9 @@
 #include "platform.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -25,6 +29,85 @@ bool DosTextFile::Open(std::string_view name, const char* mode) {
   const char* m = (mode != nullptr && mode[0] == 'a') ? "ab" : "wb";
   file.reset(OpenFile(name, m));
   return IsOpen();
+}
+
+namespace {
+
+// What a name that is there but is not a regular file is, for a sentence
+// "it is ...".
+std::string KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "not a regular file";
+}
+
+// Why an open failed, for a sentence "... cannot be written: <reason>".
+std::string OpenFailureReason(int err) {
+  switch (err) {
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EROFS: return "the file system is read-only";
+    case ENOENT: return "its folder does not exist";
+    case ENOTDIR: return "a part of its folder is not a folder";
+    case ENAMETOOLONG: return "the name is too long";
+    case ENOSPC:
+    case EDQUOT: return "the disk is full";
+    case ELOOP: return "its links lead round in a loop";
+    default: return std::strerror(err);
+  }
+}
+
+}  // namespace
+
+bool DosTextFile::OpenLog(std::string_view name, std::string& why) {
+  Close();
+  failed = false;
+  last_was_cr = false;
+  why.clear();
+  const std::string path = ResolvePath(name);
+  if (path.empty()) {
+    why = "its drive letter stands for no folder";
+    return false;
+  }
+  struct stat link{};
+  const bool there = lstat(path.c_str(), &link) == 0;
+  const bool is_link = there && S_ISLNK(link.st_mode);
+  struct stat st{};
+  if (is_link && stat(path.c_str(), &st) != 0) {
+    why = errno == ELOOP ? OpenFailureReason(ELOOP) : "it is a link that points to nothing";
+    return false;
+  }
+  if (there && !is_link) st = link;
+  if (there && !S_ISREG(st.st_mode)) {
+    why = std::string("it is ") + (is_link ? "a link to " : "") + KindOfFile(st.st_mode);
+    return false;
+  }
+  // A name that was not there is made exclusively, so that a link put in its
+  // place meanwhile is not followed; one that was there is opened without
+  // waiting (a FIFO put in its place would hold the open) and checked again.
+  const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK | (there ? 0 : O_CREAT | O_EXCL);
+  const int fd = open(path.c_str(), flags, 0666);
+  if (fd < 0) {
+    why = OpenFailureReason(errno);
+    return false;
+  }
+  struct stat opened{};
+  if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    why = "it is " + KindOfFile(opened.st_mode);
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "ab");
+  if (f == nullptr) {
+    why = OpenFailureReason(errno);
+    close(fd);
+    return false;
+  }
+  file.reset(f);
+  return true;
 }
 
 void AppendDosText(std::string& out, std::string_view text, bool& last_was_cr) {

@@ -1,5 +1,6 @@
 // DEPTHCUT's parameters: command line, command file, grid geometry, output
 // names and the summary.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -75,6 +76,8 @@ constexpr CmdWordCode kDirectionWords[] = {{"X", kSliceX}, {"Y", kSliceY}, {"Z",
 
 #define DC_STRING(key, field) \
   CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdFileName(rd, v, in.field, 79, key); }, K::kString }
+#define DC_STEM(key, field) \
+  CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetOutputStem(rd, v, in.field, key); }, K::kString }
 #define DC_BOOL(key, field) \
   CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdSwitch(rd, v, in.field, key); }, K::kBool }
 #define DC_LIMIT(key, field, label, whole) \
@@ -83,13 +86,31 @@ constexpr CmdWordCode kDirectionWords[] = {{"X", kSliceX}, {"Y", kSliceY}, {"Z",
 #define DC_BOX(key, field, label) \
   CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.field, label); }, K::kReal }
 
+// An output name of out_directory: a file name only.  One that holds a
+// folder ("../../x", "sub/x", "C:x") would put files outside the run's
+// folder, so it is refused, naming the file, the line and the name.
+void SetOutputStem(CmdReader& rd, const std::string& v, std::string& setting, const char* key) {
+  std::string name = setting;
+  SetCmdFileName(rd, v, name, 79, key);
+  const bool drive = name.size() > 1 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
+  if (name.find_first_of("/\\") != std::string::npos || drive) {
+    if (rd.frame != nullptr)
+      FrameRefuseSetting(*rd.frame, rd.name, rd.line_number,
+                         FormatText("%s \"%s\" holds a folder; outputs take file names only (their folder is "
+                                    "out_directory)",
+                                    key, name.c_str()));
+    return;
+  }
+  setting = std::move(name);
+}
+
 const CmdKeyword<Info> kKeywords[] = {
     CmdDebugKeyword<Info>(),
     CmdBatchKeyword<Info>(),
     CmdInputCountKeyword<Info>(),
     CmdInputListKeyword<Info>(),
-    DC_STRING("txt_outfilename", txt_outfilename),
-    DC_STRING("pcx_outfilename", pcx_outfilename),
+    DC_STEM("txt_outfilename", txt_outfilename),
+    DC_STEM("pcx_outfilename", pcx_outfilename),
     DC_BOOL("overwrite_protect", overwrite_protect),
     {"twarp_method", [](CmdReader& rd, Info& in, std::string& v) {
        SetCmdCoded(rd, v, in.twarp_method, kMethodWords, kTwarpAbs, 0, kTwarpPowr, "twarp_method");
@@ -118,13 +139,14 @@ const CmdKeyword<Info> kKeywords[] = {
        CmdTraceReal(P(), "start_time", in.start_time);
      }, K::kReal},
     DC_STRING("out_directory", out_directory),
-    DC_STRING("inf_outfilename", inf_outfilename),
+    DC_STEM("inf_outfilename", inf_outfilename),
     DC_BOOL("expand", expand),
-    DC_STRING("t3d_outfilename", t3d_outfilename),
-    DC_STRING("sld_outfilename", sld_outfilename),
+    DC_STEM("t3d_outfilename", t3d_outfilename),
+    DC_STEM("sld_outfilename", sld_outfilename),
 };
 
 #undef DC_STRING
+#undef DC_STEM
 #undef DC_BOOL
 #undef DC_LIMIT
 #undef DC_BOX

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     if (status > 0) {
       PrintErrorText(MsgText(ConvertGprDataMsg, status));
       if (!record.short_input.empty()) PrintErrorText(record.short_input.c_str());
+      if (!record.too_long_name.empty()) PrintErrorText(record.too_long_name.c_str());
       return kExitConvert;
     }
     FrameEraseProgress(f, program.work_erase_blanks);

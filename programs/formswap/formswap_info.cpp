@@ -47,6 +47,7 @@ void LoadCmdValues(const FormswapParams& params, const FormswapFileNames& names,
   r.data_offset = -1;
   r.num_mrk_ticks = 0;
   r.short_input.clear();
+  r.too_long_name.clear();
   r.cmd_proc_hist = v.has_proc_hist ? v.proc_hist : std::string();
   g.cmd_filename = params.cmd_filename;
   g.dat_infilename = names.dat_infilename;

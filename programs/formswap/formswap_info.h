@@ -18,6 +18,8 @@ struct FormswapInfo {
   // A DT1 input that holds fewer traces than its HD states: that count and
   // what the file holds, named when the conversion stops short.
   std::string short_input;
+  // An output name the system refused for its length, as a sentence.
+  std::string too_long_name;
   // The command file's history text.  A DZT input's own history is its
   // coded block, so for a DZT input this text is written as text.
   std::string cmd_proc_hist;

@@ -73,18 +73,27 @@ struct Outputs {
   }
 };
 
-int OpenOutputs(const GprFileInfo& g, Outputs& o) {
+// Opens the outputs asked for; the status of the first that fails.  A name
+// the system refuses for its length is told in `too_long`.
+int OpenOutputs(const GprFileInfo& g, Outputs& o, std::string& too_long) {
+  auto open = [&](OutputFile& out, const std::string& name) {
+    if (out.Open(name)) return 0;
+    const bool long_name = errno == ENAMETOOLONG;
+    const int status = OpenFailure(5);
+    if (long_name) too_long = NameTooLongText(name);
+    return status;
+  };
+  int status = 0;
   if (o.want_dzt) {
-    if (!o.dzt.Open(g.out_filenames[0])) return OpenFailure(5);
+    if ((status = open(o.dzt, g.out_filenames[0])) != 0) return status;
     if (DebugMode()) std::printf("dzt output file opened\n");
   }
   if (o.want_dt1) {
-    if (!o.dt1.Open(g.out_filenames[1])) return OpenFailure(5);
-    if (!o.hd.Open(g.out_filenames[2])) return OpenFailure(5);
+    if ((status = open(o.dt1, g.out_filenames[1])) != 0 || (status = open(o.hd, g.out_filenames[2])) != 0) return status;
     if (DebugMode()) std::printf("dt1 output file opened\n");
   }
   if (o.want_sgy) {
-    if (!o.sgy.Open(g.out_filenames[3])) return OpenFailure(5);
+    if ((status = open(o.sgy, g.out_filenames[3])) != 0) return status;
     if (DebugMode()) std::printf("sgy output file opened\n");
   }
   return 0;
@@ -251,7 +260,7 @@ int Convert(FormswapInfo& rec, Outputs& o) {
   GprTraceReader in;
   if (OpenScans(g.dat_infilename.c_str(), sizes, &in) == 1) return OpenFailure(2);
 
-  status = OpenOutputs(g, o);
+  status = OpenOutputs(g, o, rec.too_long_name);
   if (status == 0 && o.want_dzt) status = WriteDztHeader(rec, plan, o);
   if (status == 0 && o.want_dt1) status = WriteHdFile(rec, o);
   if (status == 0 && o.want_sgy) status = WriteSegyReelHeader(rec, o);

@@ -84,6 +84,7 @@ int SaveMarks(const MarkScan& scan, const std::string& given, const char* dzt_na
   OutputFile out;
   if (SameFileIgnoringCase(name, dzt_name) || !out.Open(name)) {
     std::printf("ERROR: Unable to open %s to save tick locations.\n", name.c_str());
+    ReportNameTooLong(name);
     return kNotSaved;
   }
   std::string text;

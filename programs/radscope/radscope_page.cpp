@@ -913,6 +913,17 @@ int DrawViewportOnPage(PageRunState& page, InfoStruct* rec, const InfoStruct& le
   return 0;
 }
 
+namespace {
+
+// A page file whose name the system refuses for its length: said on the
+// screen and in the log, after the message of the failure.
+void ReportLongPageName(const std::string& name) {
+  const std::string text = NameTooLongText(name);
+  if (!text.empty()) FrameReport(ProgramFrame(), "%s\n", text.c_str());
+}
+
+}  // namespace
+
 int FinishPage(PageRunState& page, int count, InfoStruct** records) {
   int exit_status = 0;
   if (count > 0 && page.open) {
@@ -922,6 +933,7 @@ int FinishPage(PageRunState& page, int count, InfoStruct** records) {
       if (status > 0) {
         std::printf("%s\n", MsgText(LabelViewportsEPSMsg, status));
         FrameLog(ProgramFrame(), "%s\n", MsgText(LabelViewportsEPSMsg, status));
+        if (first.save_eps) ReportLongPageName(first.eps_outfilename);
         if (first.save_eps) exit_status = kRadscopeExitPageNotWritten;
       }
     }
@@ -930,6 +942,7 @@ int FinishPage(PageRunState& page, int count, InfoStruct** records) {
       if (status > 0) {
         std::printf("%s\n", MsgText(LabelViewportsPCXMsg, status));
         FrameLog(ProgramFrame(), "%s\n", MsgText(LabelViewportsPCXMsg, status));
+        ReportLongPageName(first.pcx_outfilename);
         exit_status = kRadscopeExitPageNotWritten;
       }
     }

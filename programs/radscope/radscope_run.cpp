@@ -80,9 +80,11 @@ int RadscopeMain(int argc, char** argv) {
     if (rec == nullptr) {
       if (first) {
         FrameReport(f, "RADSCOPE ERROR: unable to allocate storage for Info struct #%d\n", count);
+        const bool had_log = f.log.IsOpen();
         f.log.Close();
         ConsoleColour(kColourGreen);
-        std::printf("\nRADSCOPE finished.\nFile %s on disk contains messages.\n", f.log_name.c_str());
+        std::printf("\nRADSCOPE finished.\n");
+        if (had_log) std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
         ConsoleResetColour();
         return 4;
       }

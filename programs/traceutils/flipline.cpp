@@ -97,7 +97,7 @@ int FliplineMain(int argc, char** argv) {
     const int err = errno;
     ConsoleColour(kColourRed);
     std::printf("\nFLIPLINE: ERROR - Unable to open input %s file %s\n", KindOf(in.path), in_name.c_str());
-    PrintOpenReason(err, false, true);
+    PrintOpenReason(err, in_name, false, true);
     return open_status;
   }
   OutputFile out, hd;
@@ -106,7 +106,7 @@ int FliplineMain(int argc, char** argv) {
     ConsoleColour(kColourRed);
     std::printf("\nFLIPLINE: ERROR - Unable to open output %s file %s\n", KindOf(in.path),
                 out.IsOpen() ? out_hd.c_str() : out_name.c_str());
-    PrintOpenReason(err, true, true);
+    PrintOpenReason(err, out.IsOpen() ? out_hd : out_name, true, true);
     return open_status;
   }
 

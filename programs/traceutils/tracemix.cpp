@@ -228,7 +228,7 @@ int TracemixMain(int argc, char** argv) {
   if (status_a == 1 || status_b == 1) {
     const int err = errno;
     std::printf("\nTRACEMIX: ERROR - Unable to open input %s file %s\n", kind, (status_a != 1 ? up2 : up1).c_str());
-    PrintOpenReason(err, false, true);
+    PrintOpenReason(err, status_a != 1 ? in2 : in1, false, true);
     return a.path == TuPath::kDzt ? 5 : 7;
   }
   OutputFile out, hd;
@@ -236,7 +236,7 @@ int TracemixMain(int argc, char** argv) {
     const int err = errno;
     std::printf("\nTRACEMIX: ERROR - Unable to open output %s file %s\n", kind,
                 UpperCopy(out.IsOpen() ? out_hd : out_name).c_str());
-    PrintOpenReason(err, true, true);
+    PrintOpenReason(err, out.IsOpen() ? out_hd : out_name, true, true);
     return a.path == TuPath::kDzt ? 5 : 7;
   }
   auto io_failure = [&](const char* what) {

@@ -43,12 +43,15 @@ void PrintFormswapLines(const char* program) {
   std::printf("           format to the GSSI DZT, S&S DT1/HD, or SEG-Y format.\n");
 }
 
-void PrintOpenReason(int err, bool write_access, bool indent) {
+void PrintOpenReason(int err, std::string_view name, bool write_access, bool indent) {
   const char* pad = indent ? "                  " : "";
+  const std::string too_long = err == ENAMETOOLONG ? NameTooLongText(name) : std::string();
   if (err == ENOENT || err == ENOTDIR)
     std::printf("%sFile or path name not found.\n", pad);
   else if (err == EACCES || err == EPERM || err == EROFS)
     std::printf("%s%s Access denied.\n", pad, write_access ? "Write" : "Read");
+  else if (!too_long.empty())
+    std::printf("%s%s\n", pad, too_long.c_str());
   else
     std::printf("%sUnknown access error.\n", pad);
 }

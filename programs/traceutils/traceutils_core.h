@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "radarfile.h"
@@ -19,10 +20,11 @@ enum class TuPath { kOther, kDzt, kDt1, kSegy };
 TuPath TuPathOf(int storage_format);
 // The three lines that send the user to FORMSWAP ("\n<PROGRAM> - ERROR: ...").
 void PrintFormswapLines(const char* program);
-// The reason line after a failed open, from the error number of the open:
-// missing file or folder, access denied ("Read"/"Write"), or unknown; with
-// `indent` the line starts with 18 blanks.
-void PrintOpenReason(int err, bool write_access, bool indent);
+// The reason line after a failed open of `name`, from the error number of
+// the open: missing file or folder, access denied ("Read"/"Write"), a name
+// too long (saying which part and the limit), or unknown; with `indent` the
+// line starts with 18 blanks.
+void PrintOpenReason(int err, std::string_view name, bool write_access, bool indent);
 
 // ---------------------------------------------------------------- the input
 // A radar input as the utilities read it: `records` records of

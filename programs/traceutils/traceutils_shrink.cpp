@@ -86,7 +86,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
     ConsoleColour(kColourRed);
     std::printf("%s - ERROR: Unable to open output file %s\n", job.program,
                 out.IsOpen() ? hd_name.c_str() : out_name.c_str());
-    PrintOpenReason(err, false, false);
+    PrintOpenReason(err, out.IsOpen() ? hd_name : out_name, false, false);
     ConsoleResetColour();
     return 5;
   }

@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
       FrameEraseProgress(f);
       if (status > 0) {
         FrameFileFailed(f, MsgText(SaveGprDataMsg, status), i, name, "NOT SAVED");
+        const std::string too_long = NameTooLongText(info.dat_outfilename[size_t(i)]);
+        if (!too_long.empty()) FrameReport(f, "%s\n", too_long.c_str());
         ++failed_files;
       }
     }

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
   if (status != 0) {
     std::printf(status == 1 ? "\nERROR: Unable to open output XYZ file.\n"
                             : "\nERROR: Unable to write output XYZ file.\n");
+    if (status == 1) ReportNameTooLong(params.xyz_outfilename);
     return FinishWithError(&params);
   }
   DeallocParams(&params);

@@ -37,6 +37,7 @@ int WriteSideFile(const char* name, const std::string& text) {
   OutputFile out;
   if (!out.Open(name)) {
     std::printf("\nUnable to open output file %s\n", name);
+    ReportNameTooLong(name);
     return kSideGenNoOutput;
   }
   std::string dos;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <sys/stat.h>
@@ -311,6 +312,168 @@ TEST(FileHandle, ClosesWhatItHoldsAndPassesItOn) {
   EXPECT_EQ(ReadFileText(dir.File("x")), "text");
 }
 
+// ------------------------------------------------ names as long as the system takes
+// The last component of a path.
+std::string NamePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// True when `s` is whole UTF-8: no character cut.
+bool WholeUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+struct LongNameCase {
+  const char* name;
+  std::string output;  // the target's name, 250 to 255 bytes
+};
+void PrintTo(const LongNameCase& c, std::ostream* os) { *os << c.name; }
+
+class LongName : public testing::TestWithParam<LongNameCase> {};
+
+// The temporary of a name that fits fits too: it is the name cut short
+// enough for ".part~" (never inside a character), and the output takes its
+// own name at commit.
+TEST_P(LongName, HasATemporaryThatFitsAndIsWritten) {
+  TempDir dir;
+  const std::string& name = GetParam().output;
+  ASSERT_LE(name.size(), 255u);
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir.File(name))) << std::strerror(errno);
+  const std::string temp = NamePart(out.temp_name);
+  EXPECT_LE(temp.size(), 255u);
+  EXPECT_TRUE(WholeUtf8(temp)) << temp;
+  EXPECT_EQ(temp.substr(temp.size() - 6), ".part~");
+  ASSERT_TRUE(out.Write("data", 4) && out.Commit());
+  EXPECT_EQ(ReadFileText(dir.File(name)), "data");
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 1u);
+}
+
+// Two such names alike in their first 249 bytes get temporaries of their
+// own, and an older file of each is kept aside under a name that fits while
+// the pair is put in place.
+TEST_P(LongName, PairAlikeInTheirStartReplacesTheOlderFiles) {
+  TempDir dir;
+  const std::string a = GetParam().output;
+  std::string b = a;
+  b[b.size() - 5] = b[b.size() - 5] == 'B' ? 'C' : 'B';  // before the extension, past the cut
+  WriteFileText(dir.File(a), "older a");
+  WriteFileText(dir.File(b), "older b");
+  OutputFile out_a, out_b;
+  ASSERT_TRUE(out_a.Open(dir.File(a)) && out_a.Write("new a", 5));
+  ASSERT_TRUE(out_b.Open(dir.File(b)) && out_b.Write("new b", 5));
+  EXPECT_NE(out_a.temp_name, out_b.temp_name);
+  ASSERT_TRUE(CommitOutputs({&out_a, &out_b}));
+  EXPECT_EQ(ReadFileText(dir.File(a)), "new a");
+  EXPECT_EQ(ReadFileText(dir.File(b)), "new b");
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LongName,
+    testing::Values(LongNameCase{"Of250Bytes", std::string(246, 'N') + ".DZT"},
+                    LongNameCase{"Of255Bytes", std::string(251, 'N') + ".DZT"},
+                    // Two-byte letters: the cut for ".part~" falls inside one.
+                    LongNameCase{"OfTwoByteLetters", "X" + [] {
+                                   std::string s;
+                                   for (int i = 0; i < 125; ++i) s += "\xC3\xA9";
+                                   return s;
+                                 }() + ".DZT"}),
+    [](const testing::TestParamInfo<LongNameCase>& i) { return std::string(i.param.name); });
+
+TEST(OutputFile, NameTooLongIsRefusedAndSaidSo) {
+  TempDir dir;
+  const std::string name = std::string(252, 'N') + ".DZT";
+  OutputFile out;
+  EXPECT_FALSE(out.Open(dir.File(name)));
+  EXPECT_EQ(errno, ENAMETOOLONG);
+  EXPECT_TRUE(ReadFolderFiles(dir.path).empty());
+  EXPECT_EQ(NameTooLongText(dir.File(name)),
+            "The name " + name + " is too long (256 bytes; at most 255 are taken).");
+  EXPECT_EQ(NameTooLongText(dir.File(std::string(251, 'N') + ".DZT")), "");
+  EXPECT_EQ(NameTooLongText(std::string(300, 'D') + "/OUT.DZT"),
+            "The name " + std::string(300, 'D') + " is too long (300 bytes; at most 255 are taken).");
+}
+
+// ------------------------------------------------ logs
+// A log is a regular file appended to, made when missing; anything else
+// under its name is refused, saying what it is, without waiting on it and
+// without making a file where a link points.
+enum class LogThing { kNothing, kFile, kLinkToFile, kFifo, kFolder, kLinkToFolder, kDanglingLink, kLinkToFifo };
+struct LogCase {
+  const char* name;
+  LogThing thing;
+  const char* why;  // "" when the log is written
+};
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.name; }
+
+class DosLog : public testing::TestWithParam<LogCase> {};
+
+TEST_P(DosLog, IsARegularFileOrRefusedSayingWhy) {
+  TempDir dir;
+  const std::string log = dir.File("RUN.LOG"), file = dir.File("real.log");
+  switch (GetParam().thing) {
+    case LogThing::kNothing: break;
+    case LogThing::kFile: WriteFileText(log, "older\r\n"); break;
+    case LogThing::kLinkToFile:
+      WriteFileText(file, "older\r\n");
+      ASSERT_EQ(symlink("real.log", log.c_str()), 0);
+      break;
+    case LogThing::kFifo: ASSERT_EQ(mkfifo(log.c_str(), 0600), 0); break;
+    case LogThing::kFolder: ASSERT_EQ(mkdir(log.c_str(), 0700), 0); break;
+    case LogThing::kLinkToFolder:
+      ASSERT_EQ(mkdir(file.c_str(), 0700), 0);
+      ASSERT_EQ(symlink("real.log", log.c_str()), 0);
+      break;
+    case LogThing::kDanglingLink: ASSERT_EQ(symlink("real.log", log.c_str()), 0); break;
+    case LogThing::kLinkToFifo:
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+      ASSERT_EQ(symlink("real.log", log.c_str()), 0);
+      break;
+  }
+  DosTextFile f;
+  std::string why;
+  const bool opened = f.OpenLog(log, why);
+  EXPECT_EQ(why, GetParam().why);
+  if (*GetParam().why != '\0') {
+    EXPECT_FALSE(opened);
+    if (GetParam().thing == LogThing::kDanglingLink) {
+      EXPECT_FALSE(PathExists(file)) << "made where the link points";
+    }
+    return;
+  }
+  ASSERT_TRUE(opened);
+  f.Write("line\n");
+  ASSERT_TRUE(f.Close());
+  const std::string written = GetParam().thing == LogThing::kLinkToFile ? file : log;
+  EXPECT_EQ(ReadFileText(written), std::string(GetParam().thing == LogThing::kNothing ? "" : "older\r\n") + "line\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DosLog,
+    testing::Values(LogCase{"Missing", LogThing::kNothing, ""}, LogCase{"File", LogThing::kFile, ""},
+                    LogCase{"LinkToAFile", LogThing::kLinkToFile, ""},
+                    LogCase{"Fifo", LogThing::kFifo, "it is a FIFO (named pipe)"},
+                    LogCase{"Folder", LogThing::kFolder, "it is a folder"},
+                    LogCase{"LinkToAFolder", LogThing::kLinkToFolder, "it is a link to a folder"},
+                    LogCase{"DanglingLink", LogThing::kDanglingLink, "it is a link that points to nothing"},
+                    LogCase{"LinkToAFifo", LogThing::kLinkToFifo, "it is a link to a FIFO (named pipe)"}),
+    [](const testing::TestParamInfo<LogCase>& i) { return std::string(i.param.name); });
+
+TEST(DosLog, InAFolderThatIsNotThereSaysSo) {
+  TempDir dir;
+  DosTextFile f;
+  std::string why;
+  EXPECT_FALSE(f.OpenLog(dir.File("gone/RUN.LOG"), why));
+  EXPECT_EQ(why, "its folder does not exist");
+}
+
 // ------------------------------------------------ interrupted programs
 struct SignalCase {
   const char* name;
@@ -344,7 +507,7 @@ TEST_P(OutputFileOnSignal, TemporaryIsRemovedAndTheProgramEndsWithStatus3) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, OutputFileOnSignal,
                          testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
-                                         SignalCase{"HangUp", SIGHUP}),
+                                         SignalCase{"HangUp", SIGHUP}, SignalCase{"BrokenPipe", SIGPIPE}),
                          [](const testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
 TEST(OutputFile, FailedAssertionRemovesTheTemporary) {

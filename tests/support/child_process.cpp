@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -66,6 +67,20 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return r;
   bool piped = kind == InputKind::kPipe || kind == InputKind::kPipeHeldOpen;
   if (piped && pipe(in_pipe) != 0) return r;
+  // A reader that goes away at a chosen text must see that text before the
+  // child gets much further: the child shares the test's processor at the
+  // lowest priority, so the test runs as soon as the text arrives.
+  const bool stops_reading = !control.stop_reading_after.empty();
+  cpu_set_t test_cpus;
+  CPU_ZERO(&test_cpus);
+  const bool pinned = stops_reading && sched_getaffinity(0, sizeof test_cpus, &test_cpus) == 0;
+  if (pinned) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    const int cpu = sched_getcpu();
+    CPU_SET(cpu >= 0 ? cpu : 0, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
   pid_t pid = fork();
   if (pid == 0) {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
@@ -103,7 +118,11 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
 #endif
     }
     if (control.while_running)
-      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) signal(sig, SIG_DFL);
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+    if (stops_reading) {
+      signal(SIGPIPE, SIG_DFL);
+      if (setpriority(PRIO_PROCESS, 0, 19) != 0) _exit(127);
+    }
     Exec(exe, args);
   }
   close(out_pipe[1]);
@@ -133,14 +152,24 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
     int n = poll(fds, 2, control.while_running ? 1 : int(left * 1000) + 1);
     if (n < 0 && errno != EINTR) break;
     if (out_open && (fds[0].revents & (POLLIN | POLLHUP))) out_open = ReadSome(out_pipe[0], r.out);
+    if (out_open && stops_reading &&
+        r.out.find(control.stop_reading_after) != std::string::npos) {
+      // Held still while its reader goes, so that it cannot finish first.
+      kill(pid, SIGSTOP);
+      close(out_pipe[0]);
+      out_pipe[0] = -1;
+      out_open = false;
+      kill(pid, SIGCONT);
+    }
     if (err_open && (fds[1].revents & (POLLIN | POLLHUP))) err_open = ReadSome(err_pipe[0], r.err);
   }
   int st = 0;
   rusage usage{};
   wait4(pid, &st, 0, &usage);
+  if (pinned) sched_setaffinity(0, sizeof test_cpus, &test_cpus);
   r.status = DecodeStatus(st);
   r.peak_rss_kb = int64_t(usage.ru_maxrss);
-  close(out_pipe[0]);
+  if (out_pipe[0] >= 0) close(out_pipe[0]);
   close(err_pipe[0]);
   if (in_pipe[1] >= 0) close(in_pipe[1]);
   return r;

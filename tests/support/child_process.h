@@ -39,8 +39,9 @@ using EnvChanges = std::vector<std::string>;
 // disk), and a
 // watcher the test calls every millisecond or so while the child runs, with
 // the child's process id (to send it a signal when something happened).
-// With a watcher the child starts with Ctrl-C, SIGTERM and SIGHUP at their
-// default actions, as from a shell, even when the test run ignores them.
+// With a watcher the child starts with Ctrl-C, SIGTERM, SIGHUP and SIGPIPE
+// at their default actions, as from a shell, even when the test run ignores
+// them.
 struct ChildControl {
   int64_t file_size_limit = -1;  // bytes; negative: no limit
   // A bound on the memory the child may take, in megabytes (0: none): its
@@ -52,6 +53,15 @@ struct ChildControl {
   // shell's `ulimit -f` leaves it, so the program must ignore it itself.
   bool size_signal_ignored = true;
   std::function<void(pid_t)> while_running;
+  // Not empty: a reader of the child's standard output that goes away, as
+  // `| head` does, at a moment the test picks.  Once the output shows this
+  // text the child is stopped, the reading end of its standard output is
+  // closed, and the child goes on: its next write there meets a broken
+  // pipe.  The child starts with SIGPIPE at its default action, as from a
+  // shell, even when the test run ignores it, and runs at the lowest
+  // priority on the test's processor, so that the test sees the text before
+  // the child gets much further.
+  std::string stop_reading_after;
 };
 
 // Runs `exe` (a path) with `args`, giving `input` on standard input as

@@ -184,14 +184,14 @@ TEST(DepthcutCommandFile, NamesTakeTheirExtensionsAndTemplatesSixCharacters) {
   CmdJob job;
   SliceInfo info;
   ASSERT_EQ(job.Run(job.Cmd("pcx_outfilename = \"longtemplate.pcx\"\nt3d_outfilename = \"vol.x.y\"\n"
-                            "sld_outfilename = \"sub/vol\"\n"),
+                            "sld_outfilename = \"vol\"\n"),
                     &info),
             0);
   EXPECT_EQ(info.inf_outfilename, "L0.INF");  // the first input's name, in the output folder
   EXPECT_EQ(info.pcx_outfilename, "longte");
   EXPECT_EQ(info.txt_outfilename, "slice");
   EXPECT_EQ(info.t3d_outfilename, "vol.T3D");
-  EXPECT_EQ(info.sld_outfilename, "sub/vol.SLD");
+  EXPECT_EQ(info.sld_outfilename, "vol.SLD");
   EXPECT_EQ(OutPath(info, info.inf_outfilename), job.dir.File("out") + "/L0.INF");
   EXPECT_DOUBLE_EQ(info.mid_level, 32768.0);
 }

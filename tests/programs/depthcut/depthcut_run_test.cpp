@@ -3,6 +3,8 @@
 // Esc prompt, the output folder, and a failed write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ struct Job {
   }
   ChildResult Run(const std::string& cmd, const std::string& keys = "", const EnvChanges& env = {}) const {
     WriteFileText(dir.File("job.cmd"), cmd);
-    return RunChild(std::string(GPR_BIN_DIR) + "/depthcut", {"job.cmd"}, InputKind::kPipe, keys, env, 60, dir.path);
+    return RunChild(ProgramBinDir() + "/depthcut", {"job.cmd"}, InputKind::kPipe, keys, env, 60, dir.path);
   }
   bool Has(const std::string& name) const { return PathExists(dir.File(name)); }
 };
@@ -246,6 +248,58 @@ TEST(DepthcutRun, AFailedReportWriteEndsWithSixAndLeavesNoOutput) {
   const std::string changes = FolderChanges(before, ReadFolderFiles(job.dir.path), {"DEPTHCUT.LOG"});
   EXPECT_EQ(changes, "") << "only the log may be new";
 }
+
+// An output name of out_directory that holds a folder would put files
+// outside the run's folder (out/deep here): it is refused at the parameters,
+// naming the keyword and the name, and nothing is written anywhere.
+struct FolderInNameCase {
+  const char* name;
+  const char* keyword;
+  const char* value;  // "{dir}" stands for the job's folder
+};
+
+class DepthcutFolderInName : public ::testing::TestWithParam<FolderInNameCase> {};
+
+// Every file under `dir`, by its path from there.
+std::vector<std::string> FilesUnder(const std::string& dir) {
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (!e.is_directory()) files.push_back(std::filesystem::relative(e.path(), dir).string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST_P(DepthcutFolderInName, IsRefusedAndNothingIsWritten) {
+  const FolderInNameCase& c = GetParam();
+  Job job;
+  ASSERT_TRUE(std::filesystem::create_directories(job.dir.File("out/deep/sub")));
+  ASSERT_TRUE(std::filesystem::create_directories(job.dir.File("drive-c")));
+  std::string value = c.value;
+  if (value.rfind("{dir}", 0) == 0) value = job.dir.path + value.substr(5);
+  WriteFileText(job.dir.File("DEPTHCUT.LOG"), "");
+  const std::vector<std::string> before = FilesUnder(job.dir.path);
+  const ChildResult r = job.Run(job.Cmd(std::string("out_directory = \"out/deep\"\n") + c.keyword + " = \"" + value +
+                                        "\"\n"),
+                                "", {"GPR_DRIVE_C=" + job.dir.File("drive-c")});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find(std::string(c.keyword) + " \"" + value + "\" holds a folder"), std::string::npos)
+      << r.out;
+  std::vector<std::string> after = FilesUnder(job.dir.path);
+  after.erase(std::remove(after.begin(), after.end(), "job.cmd"), after.end());
+  std::vector<std::string> expected = before;
+  expected.erase(std::remove(expected.begin(), expected.end(), "job.cmd"), expected.end());
+  EXPECT_EQ(after, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DepthcutFolderInName,
+    ::testing::Values(FolderInNameCase{"TxtTwoFoldersUp", "txt_outfilename", "../../x"},
+                      FolderInNameCase{"PcxOneFolderUp", "pcx_outfilename", "../x"},
+                      FolderInNameCase{"T3dInASubfolder", "t3d_outfilename", "sub/vol"},
+                      FolderInNameCase{"SldWithBackslashes", "sld_outfilename", "..\\..\\vol"},
+                      FolderInNameCase{"InfAbsolute", "inf_outfilename", "{dir}/report"},
+                      FolderInNameCase{"TxtOnADrive", "txt_outfilename", "C:slice"}),
+    [](const ::testing::TestParamInfo<FolderInNameCase>& i) { return std::string(i.param.name); });
 
 // A second profile whose header leaves nothing to stack.
 struct EmptyProfileCase {

@@ -400,13 +400,19 @@ TEST(Traceutils, MultiDotDt1OutputKeepsItsOwnHd) {
 // ---------------------------------------------------------------- failures leave nothing
 class NoPartialOutput : public ::testing::TestWithParam<Program> {};
 
-TEST_P(NoPartialOutput, WhenTheFolderCannotBeWrittenOrTheDiskFills) {
-  const Program& p = GetParam();
-  TempDir d;
-  DztFixture s = SmallDzt(16, 200);
+// The inputs of a program of kPrograms: line.dzt and b.dzt, `traces` scans
+// of 256 16-bit samples each.
+void WriteLineAndB(const TempDir& d, int traces) {
+  DztFixture s = SmallDzt(16, traces);
   s.samples = 256;
   WriteFileBytes(d.File("line.dzt"), MakeDztFile(s));
   WriteFileBytes(d.File("b.dzt"), MakeDztFile(s));
+}
+
+TEST_P(NoPartialOutput, WhenTheFolderCannotBeWrittenOrTheDiskFills) {
+  const Program& p = GetParam();
+  TempDir d;
+  WriteLineAndB(d, 200);
   const FolderFiles before = ReadFolderFiles(d.path);
   RunResult r = RunProgram(p.name, p.args("line.dzt", "nofolder/out.dzt"), d.path);
   EXPECT_EQ(r.status, 5) << r.out;
@@ -418,6 +424,42 @@ TEST_P(NoPartialOutput, WhenTheFolderCannotBeWrittenOrTheDiskFills) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Traceutils, NoPartialOutput, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& i) { return std::string(i.param.name); });
+
+// A reader of the progress dots that goes away while the output is written
+// (`flipline IN OUT | head -c 40`): the broken pipe ends the program like
+// Ctrl-C, so the output is whole (the pipe broke after it was put in place)
+// or not there at all, and no temporary is left.
+class BrokenOutputPipe : public ::testing::TestWithParam<Program> {};
+
+TEST_P(BrokenOutputPipe, LeavesTheOutputWholeOrAbsentAndNoTemporary) {
+  const Program& p = GetParam();
+  TempDir d;
+  WriteLineAndB(d, 4000);
+  const std::string exe = ProgramBinDir() + "/" + p.name;
+  // The output whole, as a run that nothing stops writes it (it names itself).
+  const ChildResult whole = RunChild(exe, p.args("line.dzt", "out.dzt"), InputKind::kDevNull, "", {}, 120, d.path);
+  ASSERT_EQ(whole.status, 0) << whole.out;
+  const std::vector<uint8_t> expected = ReadFileBytes(d.File("out.dzt"));
+  ASSERT_TRUE(RemoveFile(d.File("out.dzt")));
+  const FolderFiles before = ReadFolderFiles(d.path);
+  ChildControl control;
+  control.stop_reading_after = ".";  // the first progress dot: the output is being written
+  const ChildResult r = RunChild(exe, p.args("line.dzt", "out.dzt"), InputKind::kDevNull, "", {}, 120, d.path, control);
+  ASSERT_FALSE(r.timed_out);
+  FolderFiles after = ReadFolderFiles(d.path);
+  if (after.count("out.dzt")) {
+    EXPECT_TRUE(after["out.dzt"] == expected) << "out.dzt is there but not whole";
+    after.erase("out.dzt");
+  }
+  EXPECT_EQ(FolderChanges(before, after), "");
+  // Ended like Ctrl-C, unless it had written everything before its reader went.
+  if (r.status != 0 || r.out != whole.out) {
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Traceutils, BrokenOutputPipe, ::testing::ValuesIn(kPrograms),
                          [](const ::testing::TestParamInfo<Program>& i) { return std::string(i.param.name); });
 
 // A DT1 and its HD are one output: when the disk fills as the pair is put
