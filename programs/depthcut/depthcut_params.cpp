@@ -355,3 +355,4 @@ void DeallocInfoStruct(SliceInfo* InfoPtr) {
 }
 
 std::vector<std::string> DepthcutKeywordNames() { return CmdKeywordNames<SliceInfo>(kKeywords); }
+std::vector<CmdValueKind> DepthcutKeywordKinds() { return CmdKeywordKinds<SliceInfo>(kKeywords); }
