@@ -46,7 +46,6 @@ namespace {
 using Params = FormswapParams;
 
 void TraceInt(const char* keyword, int value) { CmdTraceInt(&kFormswapProgram, keyword, value); }
-void TraceReal(const char* keyword, double value) { CmdTraceReal(&kFormswapProgram, keyword, value); }
 void TraceText(const char* keyword, const std::string& value) {
   CmdTraceText(&kFormswapProgram, keyword, value);
 }
@@ -201,13 +200,11 @@ constexpr CmdKeyword<Params> kKeywords[] = {
     {"meters_per_mark", [](CmdReader& rd, Params& p, std::string& v) {
        SetCmdRealAtLeast(rd, v, VAL(meters_per_mark), "meters_per_mark");
      }, K::kReal},
-    {"starting_position", [](CmdReader&, Params& p, std::string& v) {
-       VAL(starting_position) = ParseCmdReal(v);
-       TraceReal("starting_position", VAL(starting_position));
+    {"starting_position", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdRealIf(rd, v, VAL(starting_position), kCmdAnyValue, "starting_position");
      }, K::kReal},
-    {"final_position", [](CmdReader&, Params& p, std::string& v) {
-       VAL(final_position) = ParseCmdReal(v);
-       TraceReal("final_position", VAL(final_position));
+    {"final_position", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdRealIf(rd, v, VAL(final_position), kCmdAnyValue, "final_position");
      }, K::kReal},
     {"position_step_size", [](CmdReader& rd, Params& p, std::string& v) {
        SetCmdRealAtLeast(rd, v, VAL(position_step_size), "position_step_size");

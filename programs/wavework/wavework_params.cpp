@@ -195,9 +195,8 @@ constexpr CmdKeyword<Info> kKeywords[] = {
     {"wind_bckgrnd_rem", [](CmdReader&, Info& in, std::string& v) {
        ReadWindow(in, v, in.wind_bckgrnd_rem, WIND_REM, "wind_bckgrnd_rem");
      }, K::kInt},
-    {"amp_scale", [](CmdReader&, Info& in, std::string& v) {
-       in.amp_scale = ParseCmdReal(v);
-       TraceReal("amp_scale", in.amp_scale);
+    {"amp_scale", [](CmdReader& rd, Info& in, std::string& v) {
+       SetCmdRealIf(rd, v, in.amp_scale, kCmdAnyValue, "amp_scale");
        if (in.amp_scale != 0.0 && in.amp_scale != 1.0) QueueStep(in, AMP_SCALE, in.amp_scale);
      }, K::kReal},
     {"stack", [](CmdReader&, Info& in, std::string& v) { ReadSmooth(in, v, in.stack, STACK, "stack"); }, K::kInt},

@@ -85,9 +85,12 @@ constexpr CmdKeyword<Params> kKeywords[] = {
     {"num_out", [](CmdReader& rd, Params& p, std::string& v) {
        SetCmdIntAbove(rd, v, p.num_out, 0, "num_out");
      }, K::kInt},
-    {"out_start", [](CmdReader&, Params& p, std::string& v) { p.out_start = ParseCmdReal(v); }, K::kReal},
-    {"out_stop", [](CmdReader&, Params& p, std::string& v) { p.out_stop = ParseCmdReal(v); }, K::kReal},
-    {"out_step", [](CmdReader&, Params& p, std::string& v) { p.out_step = ParseCmdReal(v); }, K::kReal},
+    {"out_start", [](CmdReader& rd, Params& p, std::string& v) { SetCmdRealIf(rd, v, p.out_start, kCmdAnyValue, nullptr); },
+     K::kReal},
+    {"out_stop", [](CmdReader& rd, Params& p, std::string& v) { SetCmdRealIf(rd, v, p.out_stop, kCmdAnyValue, nullptr); },
+     K::kReal},
+    {"out_step", [](CmdReader& rd, Params& p, std::string& v) { SetCmdRealIf(rd, v, p.out_step, kCmdAnyValue, nullptr); },
+     K::kReal},
     {"out_indep[]", ReadOutIndep, K::kRealList},
 };
 
