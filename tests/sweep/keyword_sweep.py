@@ -59,7 +59,7 @@ SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "LeakSanitizer")
 # Outputs the programs write as text (logs, reports, slices, HD files,
 # position and mark lists).
 TEXT_EXTENSIONS = {".log", ".inf", ".txt", ".hd", ".xyz", ".mrk"}
-TEXT_BYTES = set(range(0x20, 0x7f)) | {0x09, 0x0a, 0x0d}
+TEXT_BYTES = bytes(range(0x20, 0x7f)) + b"\t\n\r"
 # A number printed as not finite ("inf", "-nan": the programs write their
 # text files with printf's lower-case conversions), not a word that holds
 # those letters or the capitals of a report's name ("See INF file").
@@ -466,30 +466,22 @@ def snapshot(folder, inputs, out, err):
     return shot
 
 
-def non_finite_outputs(folder):
-    bad = []
-    for root, _, files in os.walk(folder):
-        for name in files:
-            if os.path.splitext(name)[1].lower() not in TEXT_EXTENSIONS:
-                continue
-            with open(os.path.join(root, name), "rb") as f:
-                data = without_warnings(f.read())
-            if NON_FINITE.search(data):
-                bad.append(os.path.relpath(os.path.join(root, name), folder))
-    return bad
-
-
-def non_text_outputs(folder):
-    bad = []
+def text_output_faults(folder):
+    """Faults of the text outputs: bytes that are not text, or a number
+    printed as not finite."""
+    faults = []
     for root, _, files in os.walk(folder):
         for name in files:
             if os.path.splitext(name)[1].lower() not in TEXT_EXTENSIONS:
                 continue
             with open(os.path.join(root, name), "rb") as f:
                 data = f.read()
-            if any(b not in TEXT_BYTES for b in data):
-                bad.append(os.path.relpath(os.path.join(root, name), folder))
-    return bad
+            rel = os.path.relpath(os.path.join(root, name), folder)
+            if data.translate(None, TEXT_BYTES):
+                faults.append("non-text bytes in " + rel)
+            if NON_FINITE.search(without_warnings(data)):
+                faults.append("inf or nan in " + rel)
+    return faults
 
 
 class Run:
@@ -501,6 +493,9 @@ class Run:
         # files and status) and the run compared with.
         self.cmd = cmd if cmd is not None else command_file(PROGRAMS[program]["cmd"], keyword, value)
         self.check, self.reference = check, reference
+        if reference is not None:
+            reference.is_reference = True
+        self.is_reference = False
         self.shot = {}
         self.status = None
         self.seconds = 0.0
@@ -559,11 +554,9 @@ def run_one(bin_dir, inputs_dir, work_dir, index, run):
         run.faults.append("sanitizer report")
     if run.rss_kb > RSS_LIMIT_KB:
         run.faults.append("peak memory %d MB" % (run.rss_kb // 1024))
-    for name in non_text_outputs(folder):
-        run.faults.append("non-text bytes in " + name)
-    for name in non_finite_outputs(folder):
-        run.faults.append("inf or nan in " + name)
-    run.shot = snapshot(folder, inputs, run.out, run.err)
+    run.faults += text_output_faults(folder)
+    if run.check or run.is_reference:
+        run.shot = snapshot(folder, inputs, run.out, run.err)
     if run.check == "refused":
         # The warning and the outputs are checked against the reference
         # after every run has ended (compare_with_reference).
@@ -654,7 +647,9 @@ def main():
             # The base command files themselves must run cleanly, or every
             # other run would prove nothing; the base is also the run
             # without the setting that a refused real is compared with.
-            base = run_one(bin_dir, inputs[program], work_dir, 90000 + len(bases), Run(program, "batch", '"TRUE"'))
+            base = Run(program, "batch", '"TRUE"')
+            base.is_reference = True
+            base = run_one(bin_dir, inputs[program], work_dir, 90000 + len(bases), base)
             if base.status != 0 or base.faults:
                 print("%s: the base command file fails (status %s)\n%s\n%s" %
                       (program, base.status, tail(base.out), tail(base.err)))
@@ -682,6 +677,7 @@ def main():
                 elif not real:
                     hostile = next(r for r in reversed(every) if r.keyword == keyword and r.value == "1e308")
                     one = Run(program, keyword, "1")
+                    one.is_reference = True
                     hostile.check, hostile.reference = "as_one", one
                     every.append(one)
             runs += every[part - 1::count]
