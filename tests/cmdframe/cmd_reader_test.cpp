@@ -369,6 +369,21 @@ TEST(CmdRangeTest, OutOfRangeNumbersAreIgnoredWithAWarning) {
   }
 }
 
+// Runs `table` over a command file holding `text`, into `record`: what the
+// engine printed, and the file's name in `path`.
+template <class Record, size_t N>
+std::string RunSettingsOf(const std::string& text, const CmdKeyword<Record> (&table)[N], Record& record,
+                          std::string& path) {
+  TempDir dir;
+  path = dir.File("job.cmd");
+  WriteFileText(path, text);
+  CmdReader reader;
+  EXPECT_TRUE(reader.Open(path));
+  testing::internal::CaptureStdout();
+  RunCmdSettings<Record>(reader, table, record);
+  return testing::internal::GetCapturedStdout();
+}
+
 // Every real a command file gives lies within kCmdRealLimit and is a
 // finite number, whatever its row says: 1e300, nan or inf for a real
 // keyword (a row with no range of its own included) or for the number of a
@@ -402,15 +417,9 @@ class CmdRealLimitTest : public testing::TestWithParam<RealCase> {};
 
 TEST_P(CmdRealLimitTest, RefusesRealsNoSettingTakesAndKeepsTheSetting) {
   const RealCase& c = GetParam();
-  TempDir dir;
-  std::string path = dir.File("r.cmd");
-  WriteFileText(path, c.text);
-  CmdReader reader;
-  ASSERT_TRUE(reader.Open(path));
   Reals r;
-  testing::internal::CaptureStdout();
-  RunCmdSettings<Reals>(reader, kRealsTable, r);
-  const std::string out = testing::internal::GetCapturedStdout();
+  std::string path;
+  const std::string out = RunSettingsOf(c.text, kRealsTable, r, path);
   EXPECT_EQ(r.plain, c.plain);
   EXPECT_EQ(r.narrow, c.narrow);
   EXPECT_EQ(r.given, c.given);
@@ -475,15 +484,9 @@ class CmdRealListTest : public testing::TestWithParam<RealListCase> {};
 
 TEST_P(CmdRealListTest, ChecksEachItemAsASingleValue) {
   const RealListCase& c = GetParam();
-  TempDir dir;
-  std::string path = dir.File("l.cmd");
-  WriteFileText(path, c.text);
-  CmdReader reader;
-  ASSERT_TRUE(reader.Open(path));
   RealList r;
-  testing::internal::CaptureStdout();
-  RunCmdSettings<RealList>(reader, kRealListTable, r);
-  const std::string out = testing::internal::GetCapturedStdout();
+  std::string path;
+  const std::string out = RunSettingsOf(c.text, kRealListTable, r, path);
   EXPECT_EQ(r.read, c.read);
   EXPECT_EQ(r.values, c.values);
   EXPECT_EQ(r.after, 4);  // the line after the list is read as a setting
