@@ -1,6 +1,7 @@
 // The keyword command-file engine.
 #include "cmd_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cfloat>
@@ -196,7 +197,8 @@ bool HasClosedQuotes(std::string_view v) {
 
 bool CmdValueReadable(std::string_view value, CmdValueKind kind) {
   switch (kind) {
-    case CmdValueKind::kAny: return true;
+    case CmdValueKind::kAny:
+    case CmdValueKind::kRealList: return true;
     case CmdValueKind::kInt: return StartsWithNumber(value, false);
     case CmdValueKind::kReal: return StartsWithNumber(value, true);
     case CmdValueKind::kBool:
@@ -226,6 +228,36 @@ bool CmdIntValue(std::string_view v, int64_t& out) {
 
 }  // namespace
 
+const char* CmdValueKindName(CmdValueKind kind) {
+  switch (kind) {
+    case CmdValueKind::kAny: return "any";
+    case CmdValueKind::kInt: return "int";
+    case CmdValueKind::kReal: return "real";
+    case CmdValueKind::kBool: return "bool";
+    case CmdValueKind::kString: return "string";
+    case CmdValueKind::kRealOrInvalid: return "real_or_invalid";
+    case CmdValueKind::kRealList: return "real_list";
+  }
+  return "any";
+}
+
+bool IsCmdRealKind(CmdValueKind kind) {
+  return kind == CmdValueKind::kReal || kind == CmdValueKind::kRealOrInvalid || kind == CmdValueKind::kRealList;
+}
+
+CmdRange CmdCheckedRange(CmdValueKind kind, const CmdRange& range) {
+  if (!IsCmdRealKind(kind)) return range;
+  return {std::max(range.lo, kCmdRealRange.lo), std::min(range.hi, kCmdRealRange.hi)};
+}
+
+bool CmdValueNamesNonFinite(std::string_view value) {
+  bool negative = false;
+  const size_t i = SkipSpaceAndSign(value, negative);
+  if (value.size() - i < 3) return false;
+  const std::string word = UpperCopy(value.substr(i, 3));
+  return word == "INF" || word == "NAN";
+}
+
 bool CmdValueInRange(std::string_view value, CmdValueKind kind, const CmdRange& range) {
   switch (kind) {
     case CmdValueKind::kInt: {
@@ -235,9 +267,13 @@ bool CmdValueInRange(std::string_view value, CmdValueKind kind, const CmdRange& 
     case CmdValueKind::kRealOrInvalid:
       if (value.find('"') != std::string_view::npos) return true;
       [[fallthrough]];
-    case CmdValueKind::kReal: {
+    case CmdValueKind::kReal:
+    case CmdValueKind::kRealList: {
+      // A number beyond the double range reads as the largest double,
+      // which no checked range holds.
+      const CmdRange checked = CmdCheckedRange(kind, range);
       const double x = ParseCmdReal(value);
-      return std::fabs(x) < DBL_MAX && x >= range.lo && x <= range.hi;
+      return x >= checked.lo && x <= checked.hi;
     }
     default: return true;
   }
@@ -307,8 +343,10 @@ bool CmdReader::IsKnownKeyword(std::string_view line) const {
   return SplitCmdSetting(line, keyword, value) && FindCmdKeyword(keyword, names) >= 0;
 }
 
-void CmdReader::Warn(const std::string& text) const {
-  Say("WARNING: " + name + " line " + std::to_string(line_number) + ": " + text + "\n");
+void CmdReader::Warn(const std::string& text) const { WarnAt(line_number, text); }
+
+void CmdReader::WarnAt(int line, const std::string& text) const {
+  Say("WARNING: " + name + " line " + std::to_string(line) + ": " + text + "\n");
 }
 
 void CmdReader::Say(const std::string& line) const {
@@ -320,6 +358,33 @@ void CmdReader::Say(const std::string& line) const {
   }
 }
 
+namespace {
+
+// "the value "<value>" of <keyword>[ (item <n>)] cannot be read".
+std::string CannotBeRead(std::string_view value, const std::string& keyword, int item) {
+  std::string text = "the value \"" + std::string(value) + "\" of " + keyword;
+  if (item > 0) text += " (item " + std::to_string(item) + ")";
+  return text + " cannot be read";
+}
+
+// A number the keyword cannot mean: a real written as "nan" or "inf", or a
+// readable number outside the checked range.
+bool RefusedNumber(std::string_view value, CmdValueKind kind, const CmdRange& range, bool readable) {
+  const bool unquoted = value.find('"') == std::string_view::npos;
+  if (IsCmdRealKind(kind) && unquoted && CmdValueNamesNonFinite(value)) return true;
+  return readable && !CmdValueInRange(value, kind, range);
+}
+
+// "(it must lie from <lo> to <hi>)".
+std::string RangeText(CmdValueKind kind, const CmdRange& range) {
+  const CmdRange checked = CmdCheckedRange(kind, range);
+  char limits[80];
+  std::snprintf(limits, sizeof limits, "%.15g to %.15g", checked.lo, checked.hi);
+  return std::string(" (it must lie from ") + limits + ")";
+}
+
+}  // namespace
+
 bool CheckCmdSetting(CmdReader& reader, int found, const std::string& keyword,
                      std::string& value, CmdValueKind kind, CmdTraceFn trace,
                      const CmdRange& range) {
@@ -328,20 +393,16 @@ bool CheckCmdSetting(CmdReader& reader, int found, const std::string& keyword,
     return false;
   }
   const bool readable = CmdValueReadable(value, kind);
-  if (readable && !CmdValueInRange(value, kind, range)) {
-    char limits[80];
-    std::snprintf(limits, sizeof limits, "%.15g to %.15g", range.lo, range.hi);
-    const bool not_given = kind == CmdValueKind::kRealOrInvalid;
-    reader.Warn("the value \"" + value + "\" of " + keyword + " cannot be read (it must lie from " + limits +
-                (not_given ? "); it is read as not given." : "); it is ignored."));
-    if (!not_given) return false;
-    value = "\"INVALID_VALUE\"";
+  // A list's items are checked one by one as its handler reads them.
+  if (kind != CmdValueKind::kRealList && RefusedNumber(value, kind, range, readable)) {
+    reader.Warn(CannotBeRead(value, keyword, 0) + RangeText(kind, range) + "; it is ignored.");
+    return false;
   }
   if (!readable) {
     const char* taken = kind == CmdValueKind::kBool     ? "it is read as FALSE."
                         : kind == CmdValueKind::kString ? "it is ignored."
                                                         : "it is read as 0.";
-    reader.Warn("the value \"" + value + "\" of " + keyword + " cannot be read; " + taken);
+    reader.Warn(CannotBeRead(value, keyword, 0) + "; " + taken);
   }
   if (DebugMode() && trace) {
     trace(found, keyword, value);
@@ -370,17 +431,20 @@ void CmdTraceText(const CmdProgram* program, const char* keyword, const std::str
 }
 
 bool ReadCmdList(CmdReader& reader, std::string_view first, int count,
-                 std::vector<std::string>& items, int* listed) {
+                 std::vector<std::string>& items, int* listed, std::vector<int>* lines) {
   items.clear();
+  if (lines != nullptr) lines->clear();
   if (listed != nullptr) *listed = 0;
   if (count <= 0) return false;
   int beyond = 0;
   auto take = [&](std::string_view text) {
     for (auto& item : SplitCmdItems(text)) {
-      if (int(items.size()) < count)
+      if (int(items.size()) < count) {
         items.push_back(std::move(item));
-      else if (beyond < INT_MAX - count)
+        if (lines != nullptr) lines->push_back(reader.line_number);
+      } else if (beyond < INT_MAX - count) {
         ++beyond;
+      }
     }
   };
   std::string first_text(first);
@@ -397,6 +461,28 @@ bool ReadCmdList(CmdReader& reader, std::string_view first, int count,
   }
   if (listed != nullptr) *listed = int(items.size()) + beyond;
   return int(items.size()) == count;
+}
+
+CmdListRead ReadCmdRealList(CmdReader& reader, std::string_view first, int count, std::vector<double>& values) {
+  std::vector<std::string> items;
+  std::vector<int> lines;
+  if (!ReadCmdList(reader, first, count, items, nullptr, &lines)) return CmdListRead::kShort;
+  constexpr CmdValueKind kItem = CmdValueKind::kRealList;
+  std::vector<double> read;
+  read.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string& item = items[i];
+    const bool readable = CmdValueReadable(item, CmdValueKind::kReal);
+    if (RefusedNumber(item, kItem, reader.range, readable)) {
+      reader.WarnAt(lines[i], CannotBeRead(item, reader.keyword, int(i) + 1) + RangeText(kItem, reader.range) +
+                                  "; the list is ignored.");
+      return CmdListRead::kRefused;
+    }
+    if (!readable) reader.WarnAt(lines[i], CannotBeRead(item, reader.keyword, int(i) + 1) + "; it is read as 0.");
+    read.push_back(ParseCmdReal(item));
+  }
+  values = std::move(read);
+  return CmdListRead::kComplete;
 }
 
 int FindCmdKeyword(std::string_view keyword, std::span<const char* const> names) {

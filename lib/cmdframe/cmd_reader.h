@@ -72,37 +72,52 @@ bool SplitCmdSetting(std::string_view line, std::string& keyword, std::string& v
 // cannot be read so (its handler then runs as always, and takes 0, FALSE
 // or leaves the setting, as the Parse* helpers do).
 enum class CmdValueKind {
-  kAny,            // not checked (lists, text blocks)
+  kAny,            // not checked (lists of names or integers, text blocks)
   kInt,            // ParseCmdInt: needs a digit after blanks and a sign
   kReal,           // ParseCmdReal: the same
   kBool,           // ParseCmdBool: a quoted word, or a number
   kString,         // ParseCmdString: a text in double quotes
   kRealOrInvalid,  // ParseCmdRealOrInvalid: a number or a quoted word
+  kRealList,       // a list of reals: its handler reads it with ReadCmdRealList
 };
 // True when `value` can be read as `kind`.
 bool CmdValueReadable(std::string_view value, CmdValueKind kind);
+// The kind's name as the keyword listings print it ("int", "real", ...).
+const char* CmdValueKindName(CmdValueKind kind);
+// True for the kinds whose numbers are reals (kReal, kRealOrInvalid and the
+// items of kRealList).
+bool IsCmdRealKind(CmdValueKind kind);
 
-// Largest magnitude of a real keyword whose row says kCmdRealRange:
-// positions, times and scales this large still leave room for the
-// programs' sums, products and conversions to 64-bit counts.
+// Largest magnitude of every real a command file gives: positions, times
+// and scales this large still leave room for the programs' sums, products
+// and conversions to 64-bit counts.
 constexpr double kCmdRealLimit = 1e15;
 
-// The values a numeric keyword (kInt, kReal, or the number of a
-// kRealOrInvalid) can mean, both ends included.  A number outside it, a real
-// beyond the double range or an integer beyond the int range is unreadable:
-// the engine warns and the setting keeps its value.
+// The values a numeric keyword (kInt, kReal, the number of a
+// kRealOrInvalid, an item of a kRealList) can mean, both ends included.  A
+// real must also lie within kCmdRealLimit whatever its row says.  A number
+// outside it, a real written as "nan" or "inf", or an integer beyond the int
+// range is refused: the engine warns and the setting keeps its value.
 struct CmdRange {
   double lo = -DBL_MAX;
   double hi = DBL_MAX;
 };
-// Positions, times and scales that a program's arithmetic carries.
+// Positions, times and scales that a program's arithmetic carries (the
+// range every real has when its row gives none).
 constexpr CmdRange kCmdRealRange{-kCmdRealLimit, kCmdRealLimit};
 // Integers from `lo` to `hi`.
 constexpr CmdRange CmdIntRange(int lo, int hi) { return {double(lo), double(hi)}; }
 
+// The range a number of `kind` is checked against: a real's row range
+// narrowed to kCmdRealRange; the row's own range for the other kinds.
+CmdRange CmdCheckedRange(CmdValueKind kind, const CmdRange& range);
+
 // True when a readable numeric `value` of `kind` lies inside `range`
 // (always true for the other kinds and for quoted words).
 bool CmdValueInRange(std::string_view value, CmdValueKind kind, const CmdRange& range);
+// True when `value` is a word that C's number readers take for a real that
+// is not finite: blanks, a sign, then "inf" or "nan" in any letter case.
+bool CmdValueNamesNonFinite(std::string_view value);
 
 // One command file being read.
 struct CmdReader {
@@ -115,6 +130,11 @@ struct CmdReader {
   std::string kept;
   int kept_number = 0;
   std::span<const char* const> names;  // the keywords of the table being run
+  // The setting whose handler runs: its keyword as written (lower case),
+  // the kind and the range of its row (ReadCmdRealList checks items by them).
+  std::string keyword;
+  CmdValueKind kind = CmdValueKind::kAny;
+  CmdRange range{};
 
   CmdReader() = default;
   CmdReader(const CmdReader&) = delete;
@@ -136,6 +156,8 @@ struct CmdReader {
   // A warning about the current line: "WARNING: <file> line <n>: <text>",
   // on the console and in the program's log.
   void Warn(const std::string& text) const;
+  // The same about line `line`.
+  void WarnAt(int line, const std::string& text) const;
   // A whole message line, on the console and in the program's log.
   void Say(const std::string& line) const;
   // Bytes read so far; reading stops at kMaxCmdFileBytes.
@@ -158,9 +180,25 @@ const char* CmdFileRefusal(const std::string& name);
 // a huge count in the file takes no memory by itself.  With `listed`, the
 // list is read to its end (the items beyond the count are counted, not
 // kept; once the count is reached a line starting with ';' is a note) and
-// `listed` receives the number of items it holds.
+// `listed` receives the number of items it holds.  With `lines`, the line
+// of each item kept.
 bool ReadCmdList(CmdReader& reader, std::string_view first, int count,
-                 std::vector<std::string>& items, int* listed = nullptr);
+                 std::vector<std::string>& items, int* listed = nullptr, std::vector<int>* lines = nullptr);
+
+// How a list of reals was read.
+enum class CmdListRead {
+  kComplete,  // `count` items, each taken
+  kShort,     // fewer items than `count`
+  kRefused,   // an item is a number the keyword cannot mean: a warning
+              // named it, and the list is to leave its setting as it was
+};
+// Reads a list of `count` reals (ReadCmdList) for the setting being handled
+// (reader.keyword, reader.range).  Each item is checked as a single value of
+// the keyword would be: a number outside the range, beyond kCmdRealLimit or
+// written as "nan" or "inf" refuses the whole list with a warning naming the
+// file, the item's line and the keyword; an item that is no number is read
+// as 0 with a warning.  `values` is filled only when the list is complete.
+CmdListRead ReadCmdRealList(CmdReader& reader, std::string_view first, int count, std::vector<double>& values);
 
 // A keyword of a program's table, its handler and the kind of value it reads.
 template <class Record>
@@ -179,6 +217,14 @@ std::vector<std::string> CmdKeywordNames(std::span<const CmdKeyword<Record>> tab
   for (const auto& k : table) names.emplace_back(k.name);
   return names;
 }
+// The kinds of a keyword table's values, in its order.
+template <class Record>
+std::vector<CmdValueKind> CmdKeywordKinds(std::span<const CmdKeyword<Record>> table) {
+  std::vector<CmdValueKind> kinds;
+  kinds.reserve(table.size());
+  for (const auto& k : table) kinds.push_back(k.kind);
+  return kinds;
+}
 
 // Position of `keyword` (already lower-cased) in a list of lower-case
 // names, or -1.  A keyword longer than kMaxCmdKeywordLength is unknown.
@@ -192,10 +238,9 @@ using CmdTraceFn = void (*)(int found, const std::string& keyword, const std::st
 // The engine's part of one setting, before the handler runs: warns about an
 // unknown keyword (returns false: the setting is skipped), a value that
 // cannot be read (returns true: the handler runs as it always did) or a
-// number outside the keyword's range (returns false: the setting keeps its
-// value; for a kRealOrInvalid keyword `value` becomes "INVALID_VALUE" in
-// quotes and the handler runs: the setting is then not given), and shows
-// the debug trace.
+// number the keyword cannot mean (outside its checked range, or a real
+// written as "nan" or "inf"; returns false: the setting keeps its value),
+// and shows the debug trace.
 bool CheckCmdSetting(CmdReader& reader, int found, const std::string& keyword,
                      std::string& value, CmdValueKind kind, CmdTraceFn trace,
                      const CmdRange& range = {});
@@ -215,9 +260,13 @@ void RunCmdSettings(CmdReader& reader, std::span<const CmdKeyword<Record>> table
     CmdValueKind kind = found >= 0 ? table[size_t(found)].kind : CmdValueKind::kAny;
     CmdRange range = found >= 0 ? table[size_t(found)].range : CmdRange{};
     if (!CheckCmdSetting(reader, found, keyword, value, kind, trace, range)) continue;
+    reader.keyword = keyword;
+    reader.kind = kind;
+    reader.range = range;
     table[size_t(found)].handle(reader, record, value);
   }
   reader.names = {};
+  reader.keyword.clear();
 }
 
 // Debug traces of a setting as the program prints them: the keyword, the

@@ -2,11 +2,13 @@
 // letter case differs from the file on disk.
 #include "platform.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -273,6 +275,22 @@ size_t LastComponentStart(std::string_view name) {
 std::string_view LastComponent(std::string_view name) { return name.substr(LastComponentStart(name)); }
 
 size_t FirstDotOfLastComponent(std::string_view name) { return name.find('.', LastComponentStart(name)); }
+
+uint64_t FreeDiskBytesFor(std::string_view name) {
+  std::string folder = ResolvePath(name);
+  if (folder.empty()) return UINT64_MAX;
+  folder.resize(LastComponentStart(folder));
+  if (folder.empty()) folder = ".";
+  struct statvfs fs{};
+  uint64_t free_bytes = UINT64_MAX;
+  if (statvfs(folder.c_str(), &fs) == 0) free_bytes = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+  if (const char* cap = std::getenv("GPR_DISK_MB"); cap != nullptr && *cap != '\0') {
+    char* end = nullptr;
+    const unsigned long long mb = std::strtoull(cap, &end, 10);
+    if (end != cap && mb <= (UINT64_MAX >> 20)) free_bytes = std::min(free_bytes, uint64_t(mb) << 20);
+  }
+  return free_bytes;
+}
 
 std::string ReplaceExtension(std::string_view name, std::string_view ext) {
   size_t dot = FirstDotOfLastComponent(name);

@@ -4,6 +4,7 @@
 // Environment settings the layer reads:
 //   GPR_DRIVE_X     directory that drive letter X: stands for (C: defaults to $HOME)
 //   GPR_MEMORY_MB   cap on the free-memory figure, in megabytes
+//   GPR_DISK_MB     cap on the free-disk figure, in megabytes
 //   GPR_THREADS     cap on the threads a program may work with (1: one thread)
 //   GPR_FIXED_TIME  "YYYY-MM-DD HH:MM:SS": the clock reads this instead of the time
 //   GPR_FAIL_FSYNC  tests only: when not empty, RewriteFileBytes's flush to the disk fails
@@ -227,6 +228,10 @@ bool IsRegularFile(std::string_view name);
 int64_t FileSize(std::string_view name);
 // Size of an open stream, or -1.  The position is kept.
 int64_t StreamSize(FILE* fp);
+// Bytes free to this user on the disk a file of this name goes to (its
+// folder's file system), capped by GPR_DISK_MB when set; UINT64_MAX when
+// the folder cannot be asked (a writer then finds out as it writes).
+uint64_t FreeDiskBytesFor(std::string_view name);
 // True when the two names denote the same file: same device and inode when
 // both exist, otherwise the same absolute resolved path.
 bool SameFile(std::string_view a, std::string_view b);

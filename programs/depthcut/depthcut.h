@@ -90,6 +90,8 @@ extern const char* const GetParametersMsg[18];
 int GetCmdFileArgs(SliceInfo* InfoPtr);
 // The keywords of its command files, in the order of its table.
 std::vector<std::string> DepthcutKeywordNames();
+// The kinds of their values, in the same order.
+std::vector<CmdValueKind> DepthcutKeywordKinds();
 void InitParameters(SliceInfo* InfoPtr);
 void PrintUsageMsg();
 void DisplayParameters(const SliceInfo* InfoPtr);

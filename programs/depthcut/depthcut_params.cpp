@@ -54,7 +54,6 @@ namespace {
 
 using Info = SliceInfo;
 using K = CmdValueKind;
-const CmdProgram* P() { return &kDepthcutProgram; }
 
 // A real limit or count that may be "INVALID_VALUE"; counts are whole.
 void SetLimit(const CmdReader& rd, const std::string& v, double& setting, const char* name, bool whole) {
@@ -134,9 +133,8 @@ const CmdKeyword<Info> kKeywords[] = {
     {"slice_direction", [](CmdReader& rd, Info& in, std::string& v) {
        SetCmdCoded(rd, v, in.slice_direction, kDirectionWords, kSliceZ, 0, kSliceZ, "slice_direction");
      }},
-    {"start_time", [](CmdReader&, Info& in, std::string& v) {
-       in.start_time = ParseCmdReal(v);
-       CmdTraceReal(P(), "start_time", in.start_time);
+    {"start_time", [](CmdReader& rd, Info& in, std::string& v) {
+       SetCmdRealIf(rd, v, in.start_time, kCmdAnyValue, "start_time");
      }, K::kReal},
     DC_STRING("out_directory", out_directory),
     DC_STEM("inf_outfilename", inf_outfilename),
@@ -377,3 +375,4 @@ void DeallocInfoStruct(SliceInfo* InfoPtr) {
 }
 
 std::vector<std::string> DepthcutKeywordNames() { return CmdKeywordNames<SliceInfo>(kKeywords); }
+std::vector<CmdValueKind> DepthcutKeywordKinds() { return CmdKeywordKinds<SliceInfo>(kKeywords); }

@@ -46,7 +46,6 @@ namespace {
 using Params = FormswapParams;
 
 void TraceInt(const char* keyword, int value) { CmdTraceInt(&kFormswapProgram, keyword, value); }
-void TraceReal(const char* keyword, double value) { CmdTraceReal(&kFormswapProgram, keyword, value); }
 void TraceText(const char* keyword, const std::string& value) {
   CmdTraceText(&kFormswapProgram, keyword, value);
 }
@@ -70,15 +69,17 @@ void StoreDateField(const std::string& v, unsigned& field, int lo, int hi, int o
 void ReadGainList(CmdReader& rd, Params& p, std::string& value) {
   FormswapCmdValues& v = p.values;
   if (v.num_gain_pts <= 1) return;
-  std::vector<std::string> items;
-  if (!ReadCmdList(rd, value, v.num_gain_pts, items)) {
-    v.gain_pts.clear();
-    v.num_gain_pts = 0;
-    if (DebugMode()) std::printf("\ngain points found < num_gain_pts\n");
-    return;
+  std::vector<double> gains;
+  switch (ReadCmdRealList(rd, value, v.num_gain_pts, gains)) {
+    case CmdListRead::kRefused: return;  // the points stay as they were
+    case CmdListRead::kShort:
+      v.gain_pts.clear();
+      v.num_gain_pts = 0;
+      if (DebugMode()) std::printf("\ngain points found < num_gain_pts\n");
+      return;
+    case CmdListRead::kComplete: break;
   }
-  v.gain_pts.clear();
-  for (const auto& item : items) v.gain_pts.push_back(ParseCmdReal(item));
+  v.gain_pts = std::move(gains);
   if (DebugMode()) std::printf("gain_pts = %d values\n", int(v.gain_pts.size()));
 }
 
@@ -199,13 +200,11 @@ constexpr CmdKeyword<Params> kKeywords[] = {
     {"meters_per_mark", [](CmdReader& rd, Params& p, std::string& v) {
        SetCmdRealAtLeast(rd, v, VAL(meters_per_mark), "meters_per_mark");
      }, K::kReal},
-    {"starting_position", [](CmdReader&, Params& p, std::string& v) {
-       VAL(starting_position) = ParseCmdReal(v);
-       TraceReal("starting_position", VAL(starting_position));
+    {"starting_position", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdRealIf(rd, v, VAL(starting_position), kCmdAnyValue, "starting_position");
      }, K::kReal},
-    {"final_position", [](CmdReader&, Params& p, std::string& v) {
-       VAL(final_position) = ParseCmdReal(v);
-       TraceReal("final_position", VAL(final_position));
+    {"final_position", [](CmdReader& rd, Params& p, std::string& v) {
+       SetCmdRealIf(rd, v, VAL(final_position), kCmdAnyValue, "final_position");
      }, K::kReal},
     {"position_step_size", [](CmdReader& rd, Params& p, std::string& v) {
        SetCmdRealAtLeast(rd, v, VAL(position_step_size), "position_step_size");
@@ -233,7 +232,7 @@ constexpr CmdKeyword<Params> kKeywords[] = {
     {"num_gain_pts", [](CmdReader& rd, Params& p, std::string& v) {
        SetCmdIntAbove(rd, v, VAL(num_gain_pts), 1, "num_gain_pts");
      }, K::kInt},
-    {"gain_pts[]", [](CmdReader& rd, Params& p, std::string& v) { ReadGainList(rd, p, v); }},
+    {"gain_pts[]", [](CmdReader& rd, Params& p, std::string& v) { ReadGainList(rd, p, v); }, K::kRealList},
     {"text", [](CmdReader& rd, Params& p, std::string& v) {
        ReadTextBlock(rd, v, true, VAL(has_text), VAL(text), "text");
      }},
@@ -460,3 +459,4 @@ void PrintUsageMsg() {
 }
 
 std::vector<std::string> FormswapKeywordNames() { return CmdKeywordNames<FormswapParams>(kKeywords); }
+std::vector<CmdValueKind> FormswapKeywordKinds() { return CmdKeywordKinds<FormswapParams>(kKeywords); }

@@ -70,6 +70,8 @@ int GetParameters(int argc, char** argv, FormswapParams* params);
 int GetCmdFileArgs(FormswapParams* params);
 // The keywords of its command files, in the order of its table.
 std::vector<std::string> FormswapKeywordNames();
+// The kinds of their values, in the same order.
+std::vector<CmdValueKind> FormswapKeywordKinds();
 void DisplayParameters(FormswapParams* params);
 void PrintUsageMsg();
 

@@ -97,25 +97,36 @@ void ReadNumberList(CmdReader& rd, const std::string& v, int& count, std::vector
   for (const auto& item : items) list.push_back(convert(item));
 }
 
-double RealItem(const std::string& s) {
-  double x = ParseCmdReal(s);
-  return CmdFiniteReal(x) ? x : 0.0;
-}
-
 void ReadBadTraces(CmdReader& rd, Info& in, std::string& v) {
   int count = int(std::min<long>(in.num_bad, 0x7fffffff));
   ReadNumberList(rd, v, count, in.bad_traces, "bad", [](const std::string& s) { return long(ParseCmdInt(s)); });
   in.num_bad = count;
 }
 
+// Reads a list of `count` reals into `values`: a short list drops the list
+// and its count (false); a refused one leaves both as they were (false).
+bool ReadRealList(CmdReader& rd, const std::string& v, int& count, std::vector<double>& values, const char* what) {
+  if (count <= 0) return false;
+  switch (ReadCmdRealList(rd, v, count, values)) {
+    case CmdListRead::kComplete: return true;
+    case CmdListRead::kShort:
+      if (DebugMode()) std::printf("\n%s_found < num_%s\n", what, what);
+      count = 0;
+      values.clear();
+      return false;
+    case CmdListRead::kRefused: break;
+  }
+  return false;
+}
+
 void ReadGainList(CmdReader& rd, int& count, std::vector<double>& list, std::string& v, const char* what) {
   if (count < 2) return;
-  ReadNumberList(rd, v, count, list, what, RealItem);
+  ReadRealList(rd, v, count, list, what);
 }
 
 void ReadWiggles(CmdReader& rd, Info& in, std::string& v) {
   std::vector<double> positions;
-  ReadNumberList(rd, v, in.num_wiggles, positions, "wiggles", RealItem);
+  if (!ReadRealList(rd, v, in.num_wiggles, positions, "wiggles") && in.num_wiggles > 0) return;  // refused
   in.wiggle_traceval.clear();
   for (double x : positions) in.wiggle_traceval.push_back({x, 0.0});
 }
@@ -143,12 +154,12 @@ void DropLayers(Info& in) {
 void ReadLayerReals(CmdReader& rd, Info& in, std::string& v, std::vector<double>& list, int count,
                     const char* what) {
   if (count <= 0) return;
-  std::vector<std::string> items;
-  if (!ReadList(rd, v, count, items, what)) {
-    DropLayers(in);
+  std::vector<double> values;
+  if (!ReadRealList(rd, v, count, values, what)) {
+    if (count == 0) DropLayers(in);  // a short list; a refused one leaves the layers
     return;
   }
-  for (size_t i = 0; i < items.size() && i < list.size(); ++i) list[i] = RealItem(items[i]);
+  for (size_t i = 0; i < values.size() && i < list.size(); ++i) list[i] = values[i];
 }
 
 // A layer mode: a number, or a quoted word holding D (1), else E (2), else
@@ -333,9 +344,9 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("horiz_start", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.horiz_start, kCmdAnyValue, "horiz_start")),
     KW("horiz_stop", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.horiz_stop, kCmdAnyValue, "horiz_stop")),
     KW("num_layers", K::kInt, SetNumLayers(in, v)),
-    KW("layer_rdp[]", K::kAny, ReadLayerReals(rd, in, v, in.layer_rdp, in.num_layers, "layer_rdp")),
+    KW("layer_rdp[]", K::kRealList, ReadLayerReals(rd, in, v, in.layer_rdp, in.num_layers, "layer_rdp")),
     KW("layer_mode[]", K::kAny, ReadLayerModes(rd, in, v)),
-    KW("layer_val[]", K::kAny, ReadLayerReals(rd, in, v, in.layer_val, in.num_layers - 1, "layer_val")),
+    KW("layer_val[]", K::kRealList, ReadLayerReals(rd, in, v, in.layer_val, in.num_layers - 1, "layer_val")),
     // Tick marks come from the MRK and XYZ files or the file's positions;
     // these lists have no count of their own and are read as nothing.
     KW("tick_tracenum[]", K::kAny, {}),
@@ -348,8 +359,8 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("change_gain", K::kBool, SetCmdSwitchOnOnly(rd, v, in.change_gain, "change_gain")),
     KW("num_gain_off", K::kInt, SetCmdIntIf(rd, v, in.num_gain_off, [](int n) { return n == 0 || n >= 2; }, "num_gain_off")),
     KW("num_gain_on", K::kInt, SetCmdIntIf(rd, v, in.num_gain_on, [](int n) { return n == 0 || n >= 2; }, "num_gain_on")),
-    KW("gain_off[]", K::kAny, ReadGainList(rd, in.num_gain_off, in.gain_off, v, "gain_off")),
-    KW("gain_on[]", K::kAny, ReadGainList(rd, in.num_gain_on, in.gain_on, v, "gain_on")),
+    KW("gain_off[]", K::kRealList, ReadGainList(rd, in.num_gain_off, in.gain_off, v, "gain_off")),
+    KW("gain_on[]", K::kRealList, ReadGainList(rd, in.num_gain_on, in.gain_on, v, "gain_on")),
     KW("background", K::kBool, SetCmdSwitch(rd, v, in.background, "background")),
     KW("abs_val", K::kBool, SetCmdSwitch(rd, v, in.abs_val, "abs_val")),
     KW("square", K::kBool, SetCmdSwitch(rd, v, in.square, "square")),
@@ -363,7 +374,7 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("negative", K::kBool, SetCmdSwitch(rd, v, in.negative, "negative")),
     KW("display_wiggle", K::kBool, SetCmdSwitchOnOnly(rd, v, in.display_wiggle, "display_wiggle")),
     KW("num_wiggles", K::kInt, SetCmdIntIf(rd, v, in.num_wiggles, kNonNegative, "num_wiggles")),
-    KW("wiggle_traceval[]", K::kAny, ReadWiggles(rd, in, v)),
+    KW("wiggle_traceval[]", K::kRealList, ReadWiggles(rd, in, v)),
     KW("wiggle_color", K::kInt, { int n = ParseCmdInt(v); in.wiggle_color = (n < 0 || n > 255) ? -1 : n; CmdTraceInt(P(), "wiggle_color", in.wiggle_color); }),
     KW("wiggle_fill", K::kInt, SetCmdIntIf(rd, v, in.wiggle_fill, kCmdAnyValue, "wiggle_fill")),
     KW("wiggle_width", K::kReal, { double x = ParseCmdReal(v); if (CmdFiniteReal(x)) in.wiggle_width = std::clamp(x, 0.001, 100.0); CmdTraceReal(P(), "wiggle_width", in.wiggle_width); }),
@@ -538,3 +549,4 @@ int GetCmdFileArgs(InfoStruct* InfoPtr) {
 }
 
 std::vector<std::string> RadscopeKeywordNames() { return CmdKeywordNames<InfoStruct>(std::span<const CmdKeyword<InfoStruct>>(KeywordTable().data(), KeywordTable().size())); }
+std::vector<CmdValueKind> RadscopeKeywordKinds() { return CmdKeywordKinds<InfoStruct>(std::span<const CmdKeyword<InfoStruct>>(KeywordTable().data(), KeywordTable().size())); }

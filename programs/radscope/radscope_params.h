@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cmd_frame.h"
+#include "cmd_reader.h"
 #include "radscope_info.h"
 
 extern const CmdProgram kRadscopeProgram;
@@ -12,3 +13,5 @@ size_t RadscopeKeywordCount();
 
 // The names of RADSCOPE's command-file keywords, in the order of its table.
 std::vector<std::string> RadscopeKeywordNames();
+// The kinds of their values, in the same order.
+std::vector<CmdValueKind> RadscopeKeywordKinds();

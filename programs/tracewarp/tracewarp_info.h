@@ -93,6 +93,8 @@ extern const char* const GetParametersMsg[30];
 int GetCmdFileArgs(TwarpInfo* InfoPtr);
 // The keywords of its command files, in the order of its table.
 std::vector<std::string> TracewarpKeywordNames();
+// The kinds of their values, in the same order.
+std::vector<CmdValueKind> TracewarpKeywordKinds();
 void PrintUsageMsg();
 void InitParameters(TwarpInfo* InfoPtr);
 void DisplayParameters(TwarpInfo* InfoPtr);

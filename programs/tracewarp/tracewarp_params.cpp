@@ -724,3 +724,4 @@ void DeallocInfoStruct(TwarpInfo* InfoPtr) {
 }
 
 std::vector<std::string> TracewarpKeywordNames() { return CmdKeywordNames<TwarpInfo>(std::span<const CmdKeyword<TwarpInfo>>(kKeywords.data(), kKeywords.size())); }
+std::vector<CmdValueKind> TracewarpKeywordKinds() { return CmdKeywordKinds<TwarpInfo>(std::span<const CmdKeyword<TwarpInfo>>(kKeywords.data(), kKeywords.size())); }

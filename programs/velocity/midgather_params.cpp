@@ -181,6 +181,7 @@ void MidgDisplayParameters(const MidgInfo* InfoPtr) {
 }
 
 std::vector<std::string> MidgatherKeywordNames() { return CmdKeywordNames<MidgInfo>(std::span<const CmdKeyword<MidgInfo>>(kKeywords.data(), kKeywords.size())); }
+std::vector<CmdValueKind> MidgatherKeywordKinds() { return CmdKeywordKinds<MidgInfo>(std::span<const CmdKeyword<MidgInfo>>(kKeywords.data(), kKeywords.size())); }
 
 bool MidgOutputsClash(const std::vector<std::string>& inputs, const std::string& dzt_out,
                       const std::string& inf_out, CmdFileKeysFn keys_of) {

@@ -12,6 +12,8 @@ extern const char* const MidgGetParametersMsg[19];
 int MidgGetCmdFileArgs(MidgInfo* InfoPtr);
 // The keywords of its command files, in the order of its table.
 std::vector<std::string> MidgatherKeywordNames();
+// The kinds of their values, in the same order.
+std::vector<CmdValueKind> MidgatherKeywordKinds();
 void MidgPrintUsage();
 void MidgDisplayParameters(const MidgInfo* InfoPtr);
 // Storage the run needs, in whole MB as the advice counts it.

@@ -161,3 +161,4 @@ void SpfitDisplayParameters(const SpfitInfo* InfoPtr) {
 }
 
 std::vector<std::string> SpeedfitKeywordNames() { return CmdKeywordNames<SpfitInfo>(std::span<const CmdKeyword<SpfitInfo>>(kKeywords.data(), kKeywords.size())); }
+std::vector<CmdValueKind> SpeedfitKeywordKinds() { return CmdKeywordKinds<SpfitInfo>(std::span<const CmdKeyword<SpfitInfo>>(kKeywords.data(), kKeywords.size())); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cmd_frame.h"
+#include "cmd_reader.h"
 #include "velocity_nmo.h"
 
 extern const CmdProgram kSpeedfitProgram;
@@ -11,6 +12,8 @@ extern const char* const SpfitGetParametersMsg[17];
 int SpfitGetCmdFileArgs(SpfitInfo* InfoPtr);
 // The keywords of its command files, in the order of its table.
 std::vector<std::string> SpeedfitKeywordNames();
+// The kinds of their values, in the same order.
+std::vector<CmdValueKind> SpeedfitKeywordKinds();
 void SpfitPrintUsage();
 void SpfitDisplayParameters(const SpfitInfo* InfoPtr);
 // Grid bytes of the run: traces x samples x 2 x (vel_num + 2).

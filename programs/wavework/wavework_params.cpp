@@ -95,18 +95,18 @@ void ReadGainList(CmdReader& rd, Info& in, std::string& value, bool on) {
   int& pending = on ? in.pending_gain_on : in.pending_gain_off;
   if (pending < 0) return;
   int& count = on ? in.num_gain_on : in.num_gain_off;
-  int k = pending;
+  std::vector<double> gains;
+  const CmdListRead read = count >= 2 ? ReadCmdRealList(rd, value, count, gains) : CmdListRead::kShort;
+  // A refused list was never given: the step still waits for its list.
+  if (read == CmdListRead::kRefused) return;
+  const int k = pending;
   pending = -1;
-  std::vector<std::string> items;
-  if (count < 2 || !ReadCmdList(rd, value, count, items)) {
+  if (read == CmdListRead::kShort) {
     WithdrawStep(in, k);
     count = 0;
     if (DebugMode()) std::printf(on ? "\noff_found < num_gain_on" : "\noff_found < num_gain_off");
     return;
   }
-  std::vector<double> gains;
-  gains.reserve(items.size());
-  for (const auto& item : items) gains.push_back(ParseCmdReal(item));
   if (DebugMode())
     for (double g : gains) std::printf("%s=%g\n", on ? "gain_on" : "gain_off", g);
   in.proc_param[size_t(k)] = count;
@@ -195,9 +195,8 @@ constexpr CmdKeyword<Info> kKeywords[] = {
     {"wind_bckgrnd_rem", [](CmdReader&, Info& in, std::string& v) {
        ReadWindow(in, v, in.wind_bckgrnd_rem, WIND_REM, "wind_bckgrnd_rem");
      }, K::kInt},
-    {"amp_scale", [](CmdReader&, Info& in, std::string& v) {
-       in.amp_scale = ParseCmdReal(v);
-       TraceReal("amp_scale", in.amp_scale);
+    {"amp_scale", [](CmdReader& rd, Info& in, std::string& v) {
+       SetCmdRealIf(rd, v, in.amp_scale, kCmdAnyValue, "amp_scale");
        if (in.amp_scale != 0.0 && in.amp_scale != 1.0) QueueStep(in, AMP_SCALE, in.amp_scale);
      }, K::kReal},
     {"stack", [](CmdReader&, Info& in, std::string& v) { ReadSmooth(in, v, in.stack, STACK, "stack"); }, K::kInt},
@@ -208,9 +207,9 @@ constexpr CmdKeyword<Info> kKeywords[] = {
        ReadMedian(in, v, in.temporal_median, TEMP_MED, "temporal_median");
      }, K::kInt},
     {"num_gain_off", [](CmdReader&, Info& in, std::string& v) { ReadGainCount(in, v, false); }, K::kInt},
-    {"gain_off[]", [](CmdReader& rd, Info& in, std::string& v) { ReadGainList(rd, in, v, false); }},
+    {"gain_off[]", [](CmdReader& rd, Info& in, std::string& v) { ReadGainList(rd, in, v, false); }, K::kRealList},
     {"num_gain_on", [](CmdReader&, Info& in, std::string& v) { ReadGainCount(in, v, true); }, K::kInt},
-    {"gain_on[]", [](CmdReader& rd, Info& in, std::string& v) { ReadGainList(rd, in, v, true); }},
+    {"gain_on[]", [](CmdReader& rd, Info& in, std::string& v) { ReadGainList(rd, in, v, true); }, K::kRealList},
     {"samp_slide", [](CmdReader&, Info& in, std::string& v) {
        in.samp_slide = ParseCmdInt(v);
        TraceInt("samp_slide", in.samp_slide);
@@ -350,3 +349,4 @@ void SelectInputFile(WaveworkInfo* InfoPtr, int index) {
 }
 
 std::vector<std::string> WaveworkKeywordNames() { return CmdKeywordNames<WaveworkInfo>(kKeywords); }
+std::vector<CmdValueKind> WaveworkKeywordKinds() { return CmdKeywordKinds<WaveworkInfo>(kKeywords); }

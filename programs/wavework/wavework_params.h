@@ -118,6 +118,8 @@ void InitParameters(WaveworkInfo* InfoPtr);
 int GetCmdFileArgs(WaveworkInfo* InfoPtr);
 // The keywords of its command files, in the order of its table.
 std::vector<std::string> WaveworkKeywordNames();
+// The kinds of their values, in the same order.
+std::vector<CmdValueKind> WaveworkKeywordKinds();
 void DisplayParameters(WaveworkInfo* InfoPtr);
 void DeallocInfoStruct(WaveworkInfo* InfoPtr);
 void PrintUsageMsg();

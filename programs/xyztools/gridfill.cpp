@@ -41,14 +41,14 @@ int main(int argc, char** argv) {
     return kFrameExitUser;
   }
 
+  // The points are interpolated and written as they are made.
   std::printf("\nInterpolating ....");
   std::fflush(stdout);
-  if (GridFill(&params) != 0) {
+  status = WriteGridfillOutput(params);
+  if (status == 3) {
     PrintErrorText(MsgText(GridFillMsg, 1));
     return FinishWithError(&params);
   }
-
-  status = WriteGridfillOutput(params);
   if (status != 0) {
     std::printf(status == 1 ? "\nERROR: Unable to open output XYZ file.\n"
                             : "\nERROR: Unable to write output XYZ file.\n");

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,16 +32,21 @@ struct GridfillParams {
   double in_start = INVALID_VALUE;
   double in_stop = INVALID_VALUE;
   int num_out = 0;
-  std::vector<std::array<double, 3>> out_xyz;
+  // The positions of an out_indep[] list; empty when they are evenly spaced
+  // (out_start + i x out_step, made as they are needed, so that no table
+  // grows with num_out).
   std::vector<double> out_indep;
   double out_start = INVALID_VALUE;
   double out_stop = INVALID_VALUE;
   double out_step = INVALID_VALUE;
-  // Work arrays: input abscissae, input ordinates, output ordinates.
-  std::vector<double> work_x, work_y, work_out;
+  // Evenly spaced positions whose step was worked out from out_start and
+  // out_stop: the last one is out_stop itself.
+  bool last_is_stop = false;
+  // Work arrays: input abscissae, input ordinates.
+  std::vector<double> work_x, work_y;
 };
 
-extern const char* const GetParametersMsg[18];
+extern const char* const GetParametersMsg[19];
 extern const char* const GetXyzpDataMsg[6];
 extern const char* const GridFillMsg[2];
 extern const char* const LinearInterpMsg[4];
@@ -48,13 +56,27 @@ int GetParameters(int argc, char** argv, GridfillParams* params);
 int GetCmdFileArgs(GridfillParams* params);
 // The keywords of its command files, in the order of its table.
 std::vector<std::string> GridfillKeywordNames();
+// The kinds of their values, in the same order.
+std::vector<CmdValueKind> GridfillKeywordKinds();
 int GetXyzpData(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp);
 void DisplayParameters(GridfillParams* params);
 void DeallocParams(GridfillParams* params);
 void PrintUsageMsg();
 
-// The other coordinates at the output positions (statuses index GridFillMsg).
-int GridFill(GridfillParams* params);
+// The position of output `index` (0 .. num_out - 1).
+double GridfillPosition(const GridfillParams& params, int index);
+// The least number of bytes the output file takes (its shortest lines).
+uint64_t GridfillOutputBytesAtLeast(int num_out);
+
+// Receives the output points (X, Y, Z) a block at a time, in order; false
+// stops the work.
+using GridfillSink = std::function<bool(std::span<const std::array<double, 3>> points)>;
+// The other coordinates at the output positions, handed to `sink` as they
+// are made; the memory taken does not grow with num_out.  Everything that
+// can be checked before the first point is (the sink is then never called).
+// 0; 1 when the interpolation fails (statuses index GridFillMsg; a failing
+// interpolation routine's message is printed); 2 when the sink stopped it.
+int GridFill(GridfillParams* params, const GridfillSink& sink);
 // Straight lines between neighbouring points (x[i], y[i]), i < n, evaluated
 // at xo[j], j < m, into yo[j].  x must be strictly monotonic, in either
 // direction; each output finds its own segment, and outputs beyond the end
@@ -62,8 +84,13 @@ int GridFill(GridfillParams* params);
 // LinearInterpMsg.
 int LinearInterp(int n, int m, const double* x, const double* y, const double* xo, double* yo);
 
-// Writes the output file (the count, then X, Y, Z of each output point, as
-// DOS text) under a temporary name, renamed when complete.
-// 0, 1 when it cannot be opened, 2 when a write or the close failed (it is
-// then removed).
-int WriteGridfillOutput(const GridfillParams& params);
+// One line of the output file: X, Y and Z as "%9.3f  %9.3f  %9.3f" and a
+// DOS line end, appended to `out`.
+void AppendGridfillLine(std::string& out, const std::array<double, 3>& point);
+// Interpolates (GridFill) and writes the output file as the points are made
+// (the count, then X, Y, Z of each output point, as DOS text) under a
+// temporary name, renamed when complete; the file is opened only once the
+// checks GridFill makes first have passed.
+// 0, 1 when it cannot be opened, 2 when a write or the close failed, 3 when
+// the interpolation failed (nothing is left after a failure).
+int WriteGridfillOutput(GridfillParams& params);

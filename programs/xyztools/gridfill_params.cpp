@@ -22,7 +22,7 @@ const CmdProgram kGridfillProgram = [] {
   return p;
 }();
 
-const char* const GetParametersMsg[18] = {
+const char* const GetParametersMsg[19] = {
     "GetParameters(): No errors.",
     "GetParameters() ERROR: Insufficient command line arguments.",
     "GetCmdFileArgs() ERROR: Unable to open input command file.",
@@ -41,6 +41,7 @@ const char* const GetParametersMsg[18] = {
     "GetParameters() ERROR: Unable to allocate storage work arrays.",
     "GetParameters() ERROR: Unable to allocate storage for out_indep.",
     "GetParameters() ERROR: Invalid or unrecognized interpolation method.",
+    "GetParameters() ERROR: The output XYZ file would not fit on its disk.",
 };
 
 const char* const GetXyzpDataMsg[6] = {
@@ -62,11 +63,10 @@ constexpr size_t kWholeName = std::string::npos;
 
 void ReadOutIndep(CmdReader& rd, Params& p, std::string& value) {
   if (p.num_out <= 0) return;
-  std::vector<std::string> items;
-  p.out_indep.clear();
-  if (!ReadCmdList(rd, value, p.num_out, items)) return;  // a short list is dropped
-  p.out_indep.reserve(items.size());
-  for (const auto& item : items) p.out_indep.push_back(ParseCmdReal(item));
+  std::vector<double> positions;
+  // A refused list leaves an earlier one in force; a short list is dropped.
+  if (ReadCmdRealList(rd, value, p.num_out, positions) == CmdListRead::kRefused) return;
+  p.out_indep = std::move(positions);
 }
 
 constexpr CmdKeyword<Params> kKeywords[] = {
@@ -85,10 +85,13 @@ constexpr CmdKeyword<Params> kKeywords[] = {
     {"num_out", [](CmdReader& rd, Params& p, std::string& v) {
        SetCmdIntAbove(rd, v, p.num_out, 0, "num_out");
      }, K::kInt},
-    {"out_start", [](CmdReader&, Params& p, std::string& v) { p.out_start = ParseCmdReal(v); }, K::kReal},
-    {"out_stop", [](CmdReader&, Params& p, std::string& v) { p.out_stop = ParseCmdReal(v); }, K::kReal},
-    {"out_step", [](CmdReader&, Params& p, std::string& v) { p.out_step = ParseCmdReal(v); }, K::kReal},
-    {"out_indep[]", ReadOutIndep},
+    {"out_start", [](CmdReader& rd, Params& p, std::string& v) { SetCmdRealIf(rd, v, p.out_start, kCmdAnyValue, nullptr); },
+     K::kReal},
+    {"out_stop", [](CmdReader& rd, Params& p, std::string& v) { SetCmdRealIf(rd, v, p.out_stop, kCmdAnyValue, nullptr); },
+     K::kReal},
+    {"out_step", [](CmdReader& rd, Params& p, std::string& v) { SetCmdRealIf(rd, v, p.out_step, kCmdAnyValue, nullptr); },
+     K::kReal},
+    {"out_indep[]", ReadOutIndep, K::kRealList},
 };
 
 // Sizes a table of `count` elements after asking whether the memory is
@@ -150,16 +153,15 @@ int SetOutputPositions(Params& p) {
     } else if (p.out_start == INVALID_VALUE) {
       return 10;
     }
-    if (!SizeTable(p.out_indep, p.num_out)) return 16;
-    for (int i = 0; i < p.num_out; ++i) p.out_indep[size_t(i)] = p.out_start + double(i) * p.out_step;
     // With the step worked out from both ends, the last output is the
     // given end itself: start + (n-1) x step may round a hair past it and
     // fail the range test on an output range that ends where the input does.
-    if (step_from_ends && p.num_out > 1) p.out_indep.back() = p.out_stop;
+    p.last_is_stop = step_from_ends && p.num_out > 1;
   }
   // The range test is made on the first and the last output position.
-  p.out_start = p.out_indep.front();
-  p.out_stop = p.out_indep.back();
+  const double first = GridfillPosition(p, 0), last = GridfillPosition(p, p.num_out - 1);
+  p.out_start = first;
+  p.out_stop = last;
   return 0;
 }
 
@@ -171,12 +173,22 @@ void DeallocParams(GridfillParams* params) {
   GridfillParams& p = *params;
   p.in_xyzp = {};
   p.traverse = {};
-  p.out_xyz = {};
   p.out_indep = {};
   p.work_x = {};
   p.work_y = {};
-  p.work_out = {};
   p.num_in = 0;
+}
+
+double GridfillPosition(const GridfillParams& p, int index) {
+  if (!p.out_indep.empty()) return p.out_indep[size_t(index)];
+  if (p.last_is_stop && index == p.num_out - 1) return p.out_stop;
+  return p.out_start + double(index) * p.out_step;
+}
+
+uint64_t GridfillOutputBytesAtLeast(int num_out) {
+  // The count line, then lines of three numbers of at least nine
+  // characters, two blanks between them and CR LF.
+  return uint64_t(std::to_string(num_out).size()) + 2 + uint64_t(std::max(num_out, 0)) * (3 * 9 + 2 * 2 + 2);
 }
 
 int GetXyzpData(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp) {
@@ -231,11 +243,6 @@ int GetParameters(int argc, char** argv, GridfillParams* params) {
   }
 
   if (p.num_out == 0) return 8;
-  // Every table sized by num_out is asked for before the first is made.
-  const uint64_t out_bytes =
-      uint64_t(p.num_out) * (sizeof(p.out_indep[0]) + sizeof(p.out_xyz[0]) + sizeof(p.work_out[0]));
-  if (!MemoryAvailableFor(out_bytes))
-    return p.out_indep.empty() && !MemoryAvailableFor(uint64_t(p.num_out) * sizeof(p.out_indep[0])) ? 16 : 12;
   status = SetOutputPositions(p);
   if (status != 0) return status;
   // Both end outputs must lie in the input's range, whichever way the input
@@ -244,12 +251,18 @@ int GetParameters(int argc, char** argv, GridfillParams* params) {
   auto inside = [&](double v) { return v >= lo && v <= hi; };
   if (!inside(p.out_start) || !inside(p.out_stop)) return 11;
 
-  if (!MemoryAvailableFor(uint64_t(p.num_out) * sizeof(p.out_xyz[0]))) return 12;
-  if (!SizeTable(p.out_xyz, p.num_out)) return 13;
   if (SameFileIgnoringCase(p.xyz_infilename, p.xyz_outfilename) || SameFileIgnoringCase(p.cmd_filename, p.xyz_outfilename))
     return 14;
-  if (!SizeTable(p.work_x, p.num_in) || !SizeTable(p.work_y, p.num_in) || !SizeTable(p.work_out, p.num_out))
-    return 15;
+  // The points are written as they are made, so no memory grows with
+  // num_out; a count whose shortest lines would not fit on the disk is
+  // refused here, before anything is written.
+  const uint64_t need = GridfillOutputBytesAtLeast(p.num_out), free_bytes = FreeDiskBytesFor(p.xyz_outfilename);
+  if (need > free_bytes) {
+    std::printf("\n%d output points take at least %llu bytes; the disk of %s has %llu free.\n", p.num_out,
+                (unsigned long long)need, p.xyz_outfilename.c_str(), (unsigned long long)free_bytes);
+    return 18;
+  }
+  if (!SizeTable(p.work_x, p.num_in) || !SizeTable(p.work_y, p.num_in)) return 15;
   return 0;
 }
 
@@ -335,9 +348,10 @@ void DisplayParameters(GridfillParams* params) {
   }
   for (int i = 0; i < p.num_out; ++i) {
     before_line();
-    std::printf("Output independant [%d] = %g\n", i, p.out_indep[size_t(i)]);
+    std::printf("Output independant [%d] = %g\n", i, GridfillPosition(p, i));
   }
   std::fflush(stdout);
 }
 
 std::vector<std::string> GridfillKeywordNames() { return CmdKeywordNames<GridfillParams>(kKeywords); }
+std::vector<CmdValueKind> GridfillKeywordKinds() { return CmdKeywordKinds<GridfillParams>(kKeywords); }

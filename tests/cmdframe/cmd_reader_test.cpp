@@ -369,6 +369,153 @@ TEST(CmdRangeTest, OutOfRangeNumbersAreIgnoredWithAWarning) {
   }
 }
 
+// Runs `table` over a command file holding `text`, into `record`: what the
+// engine printed, and the file's name in `path`.
+template <class Record, size_t N>
+std::string RunSettingsOf(const std::string& text, const CmdKeyword<Record> (&table)[N], Record& record,
+                          std::string& path) {
+  TempDir dir;
+  path = dir.File("job.cmd");
+  WriteFileText(path, text);
+  CmdReader reader;
+  EXPECT_TRUE(reader.Open(path));
+  testing::internal::CaptureStdout();
+  RunCmdSettings<Record>(reader, table, record);
+  return testing::internal::GetCapturedStdout();
+}
+
+// Every real a command file gives lies within kCmdRealLimit and is a
+// finite number, whatever its row says: 1e300, nan or inf for a real
+// keyword (a row with no range of its own included) or for the number of a
+// "real or INVALID_VALUE" keyword is refused with a warning naming the file,
+// the line and the keyword, and the setting keeps its value.  Integers read
+// nan as before (no number: read as 0).
+struct Reals {
+  double plain = 1.5;     // a real row with no range of its own
+  double narrow = 2.5;    // a real row from 0 to 10
+  double given = 5.0;     // a real or INVALID_VALUE
+  int count = 7;
+};
+constexpr CmdKeyword<Reals> kRealsTable[] = {
+    {"plain", [](CmdReader&, Reals& r, std::string& v) { r.plain = ParseCmdReal(v); }, CmdValueKind::kReal},
+    {"narrow", [](CmdReader&, Reals& r, std::string& v) { r.narrow = ParseCmdReal(v); }, CmdValueKind::kReal,
+     CmdRange{0.0, 10.0}},
+    {"given", [](CmdReader&, Reals& r, std::string& v) { ParseCmdRealOrInvalid(v, r.given); },
+     CmdValueKind::kRealOrInvalid},
+    {"count", [](CmdReader&, Reals& r, std::string& v) { r.count = ParseCmdInt(v); }, CmdValueKind::kInt},
+};
+
+struct RealCase {
+  const char* text;
+  double plain, narrow, given;
+  int count;
+  const char* warning;  // after "WARNING: <file> line 1: "; nullptr: none
+};
+void PrintTo(const RealCase& c, std::ostream* os) { *os << c.text; }
+
+class CmdRealLimitTest : public testing::TestWithParam<RealCase> {};
+
+TEST_P(CmdRealLimitTest, RefusesRealsNoSettingTakesAndKeepsTheSetting) {
+  const RealCase& c = GetParam();
+  Reals r;
+  std::string path;
+  const std::string out = RunSettingsOf(c.text, kRealsTable, r, path);
+  EXPECT_EQ(r.plain, c.plain);
+  EXPECT_EQ(r.narrow, c.narrow);
+  EXPECT_EQ(r.given, c.given);
+  EXPECT_EQ(r.count, c.count);
+  EXPECT_EQ(out, c.warning ? "WARNING: " + path + " line 1: " + c.warning + "\n" : "");
+}
+
+#define LIMIT_TEXT "(it must lie from -1e+15 to 1e+15); it is ignored."
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CmdRealLimitTest,
+    testing::Values(
+        RealCase{"plain = 1e15\n", 1e15, 2.5, 5, 7, nullptr},
+        RealCase{"plain = -1e15\n", -1e15, 2.5, 5, 7, nullptr},
+        RealCase{"plain = 1e300\n", 1.5, 2.5, 5, 7, "the value \"1e300\" of plain cannot be read " LIMIT_TEXT},
+        RealCase{"plain = -1e300\n", 1.5, 2.5, 5, 7, "the value \"-1e300\" of plain cannot be read " LIMIT_TEXT},
+        RealCase{"plain = 1.0000001e15\n", 1.5, 2.5, 5, 7,
+                 "the value \"1.0000001e15\" of plain cannot be read " LIMIT_TEXT},
+        RealCase{"plain = nan\n", 1.5, 2.5, 5, 7, "the value \"nan\" of plain cannot be read " LIMIT_TEXT},
+        RealCase{"plain = inf\n", 1.5, 2.5, 5, 7, "the value \"inf\" of plain cannot be read " LIMIT_TEXT},
+        RealCase{"plain = -Infinity\n", 1.5, 2.5, 5, 7, "the value \"-Infinity\" of plain cannot be read " LIMIT_TEXT},
+        RealCase{"plain = +NaN\n", 1.5, 2.5, 5, 7, "the value \"+NaN\" of plain cannot be read " LIMIT_TEXT},
+        RealCase{"plain = none\n", 0, 2.5, 5, 7, "the value \"none\" of plain cannot be read; it is read as 0."},
+        RealCase{"narrow = 10\n", 1.5, 10, 5, 7, nullptr},
+        RealCase{"narrow = inf\n", 1.5, 2.5, 5, 7,
+                 "the value \"inf\" of narrow cannot be read (it must lie from 0 to 10); it is ignored."},
+        RealCase{"given = 1e300\n", 1.5, 2.5, 5, 7, "the value \"1e300\" of given cannot be read " LIMIT_TEXT},
+        RealCase{"given = nan\n", 1.5, 2.5, 5, 7, "the value \"nan\" of given cannot be read " LIMIT_TEXT},
+        RealCase{"given = \"INVALID_VALUE\"\n", 1.5, 2.5, INVALID_VALUE, 7, nullptr},
+        RealCase{"given = -3\n", 1.5, 2.5, -3, 7, nullptr},
+        RealCase{"count = nan\n", 1.5, 2.5, 5, 0, "the value \"nan\" of count cannot be read; it is read as 0."}));
+#undef LIMIT_TEXT
+
+// A list of reals is read item by item as a single value would be: an item
+// no setting takes refuses the whole list, with a warning that names the
+// file, the item's own line and the keyword, and leaves the values as they
+// were; an item that is no number is read as 0 with a warning.
+struct RealList {
+  int count = 0;
+  std::vector<double> values{-9.0};
+  CmdListRead read = CmdListRead::kShort;
+  int after = 0;  // the setting after the list
+};
+constexpr CmdKeyword<RealList> kRealListTable[] = {
+    {"count", [](CmdReader&, RealList& r, std::string& v) { r.count = ParseCmdInt(v); }, CmdValueKind::kInt},
+    {"list[]", [](CmdReader& rd, RealList& r, std::string& v) { r.read = ReadCmdRealList(rd, v, r.count, r.values); },
+     CmdValueKind::kRealList},
+    {"part[]", [](CmdReader& rd, RealList& r, std::string& v) { r.read = ReadCmdRealList(rd, v, r.count, r.values); },
+     CmdValueKind::kRealList, CmdRange{0.0, 100.0}},
+    {"after", [](CmdReader&, RealList& r, std::string& v) { r.after = ParseCmdInt(v); }, CmdValueKind::kInt},
+};
+
+struct RealListCase {
+  const char* name;
+  const char* text;
+  CmdListRead read;
+  std::vector<double> values;
+  const char* warning;  // after "WARNING: <file> "; nullptr: none
+};
+void PrintTo(const RealListCase& c, std::ostream* os) { *os << c.name; }
+
+class CmdRealListTest : public testing::TestWithParam<RealListCase> {};
+
+TEST_P(CmdRealListTest, ChecksEachItemAsASingleValue) {
+  const RealListCase& c = GetParam();
+  RealList r;
+  std::string path;
+  const std::string out = RunSettingsOf(c.text, kRealListTable, r, path);
+  EXPECT_EQ(r.read, c.read);
+  EXPECT_EQ(r.values, c.values);
+  EXPECT_EQ(r.after, 4);  // the line after the list is read as a setting
+  EXPECT_EQ(out, c.warning ? "WARNING: " + path + " " + c.warning + "\n" : "");
+}
+
+#define LIST_REFUSED "(it must lie from -1e+15 to 1e+15); the list is ignored."
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CmdRealListTest,
+    testing::Values(
+        RealListCase{"Complete", "count = 3\nlist[] = 1 -2.5 1e15\nafter = 4\n", CmdListRead::kComplete, {1, -2.5, 1e15},
+                     nullptr},
+        RealListCase{"NotANumber", "count = 5\nlist[] = nan inf -inf 1 0\nafter = 4\n", CmdListRead::kRefused, {-9},
+                     "line 2: the value \"nan\" of list[] (item 1) cannot be read " LIST_REFUSED},
+        RealListCase{"InfiniteInTheMiddle", "count = 3\nlist[] = 1 inf 3\nafter = 4\n", CmdListRead::kRefused, {-9},
+                     "line 2: the value \"inf\" of list[] (item 2) cannot be read " LIST_REFUSED},
+        RealListCase{"HugeOnALaterLine", "count = 4\nlist[] = 1 2\n\n3 1e300\nafter = 4\n", CmdListRead::kRefused,
+                     {-9}, "line 4: the value \"1e300\" of list[] (item 4) cannot be read " LIST_REFUSED},
+        RealListCase{"HugeNegative", "count = 2\nlist[] = -1e300 2\nafter = 4\n", CmdListRead::kRefused, {-9},
+                     "line 2: the value \"-1e300\" of list[] (item 1) cannot be read " LIST_REFUSED},
+        RealListCase{"OutsideTheRowsRange", "count = 2\npart[] = 5 200\nafter = 4\n", CmdListRead::kRefused, {-9},
+                     "line 2: the value \"200\" of part[] (item 2) cannot be read (it must lie from 0 to 100); the list "
+                     "is ignored."},
+        RealListCase{"NoNumberReadsAsZero", "count = 3\nlist[] = 1 x 3\nafter = 4\n", CmdListRead::kComplete, {1, 0, 3},
+                     "line 2: the value \"x\" of list[] (item 2) cannot be read; it is read as 0."},
+        RealListCase{"Short", "count = 3\nlist[] = 1 2\nafter = 4\n", CmdListRead::kShort, {-9}, nullptr}),
+    [](const testing::TestParamInfo<RealListCase>& i) { return std::string(i.param.name); });
+#undef LIST_REFUSED
+
 // Only regular files are read as command files: a device would never end.
 TEST(CmdFileRefusalTest, DevicesAndFoldersAreNotRead) {
   TempDir dir;

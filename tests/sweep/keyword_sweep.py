@@ -1,13 +1,20 @@
 #!/usr/bin/python3
 """Keyword sweep of the eight keyword programs.
 
-For every keyword of a program's command-file table (printed by the
-<program>_keywords helper built beside the programs) the program is run on a
-small survey with a base command file that runs cleanly, the keyword set to
-one hostile value.  Every run must end within the time limit and the memory
-limit, without a sanitizer report, with text outputs that hold only text, and
-either succeed or stop with the program's parameter status and a message that
-names the keyword.
+For every keyword of a program's command-file table (printed with the kind
+of its value by the <program>_keywords helper built beside the programs) the
+program is run on a small survey with a base command file that runs
+cleanly, the keyword set to one hostile value.  Every run must end within the
+time limit and the memory limit, without a sanitizer report, with text
+outputs that hold only text and no "inf" or "nan", and either succeed or stop
+with the program's parameter status and a message that names the keyword.
+
+A real keyword set to a number no real setting takes (1e300, -1e300, 1e308,
+-1e308, nan, inf), and a list of reals with one such item, must be refused
+with a warning naming the keyword and leave the setting as it was: every
+output, log and console text equals the run without that line (warnings
+aside).  A keyword that is not real must read 1e308 as it reads 1 (its
+number stops at the "e"), or it reads reals its table row does not declare.
 
 usage: keyword_sweep.py BIN_DIR [PROGRAM[@K/N] ...]
 
@@ -17,6 +24,7 @@ as several tests side by side.
 """
 
 import concurrent.futures
+import hashlib
 import os
 import re
 import shutil
@@ -37,12 +45,29 @@ HOSTILE_VALUES = [
     "1e308", "-1e308", "nan", "inf", LONG_WORD, '"' + LONG_WORD + '"',
 ]
 
+# Numbers no real setting may take: each must be refused with a warning and
+# change nothing.
+REFUSED_REALS = ["1e300", "-1e300", "1e308", "-1e308", "nan", "inf"]
+# Run for real keywords besides HOSTILE_VALUES (which hold the others).
+REAL_EXTRA_VALUES = ["1e300", "-1e300"]
+# The items a list of reals is run with, one at a time.
+REFUSED_ITEMS = ["1e300", "-1e300", "nan", "inf"]
+REAL_KINDS = {"real", "real_or_invalid"}
+
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "runtime error:", "LeakSanitizer")
 
 # Outputs the programs write as text (logs, reports, slices, HD files,
 # position and mark lists).
 TEXT_EXTENSIONS = {".log", ".inf", ".txt", ".hd", ".xyz", ".mrk"}
-TEXT_BYTES = set(range(0x20, 0x7f)) | {0x09, 0x0a, 0x0d}
+TEXT_BYTES = bytes(range(0x20, 0x7f)) + b"\t\n\r"
+# A number printed as not finite ("inf", "-nan": the programs write their
+# text files with printf's lower-case conversions), not a word that holds
+# those letters or the capitals of a report's name ("See INF file").
+NON_FINITE = re.compile(rb"(?<![\w.])[-+]?(inf|nan)(?![\w])")
+# The engine's warnings about the command file, to the end of their line
+# (left out where runs are compared: the run with the refused value has one
+# more; RADSCOPE's start after its "Getting user parameters ..." text).
+WARNING_LINE = re.compile(rb"WARNING: SWEEP\.CMD line \d+: [^\n]*\n?")
 
 
 def survey(name, *options):
@@ -297,6 +322,19 @@ obj_loc = 0.3
     },
 }
 
+# Every list of reals, as it is run with a refused item: the lines that give
+# its count (none when the base gives it) and its items, "{}" standing for
+# the refused one ("\n" continues the list on the next line).  The run is
+# compared with the base and the count lines without the list.
+REAL_LISTS = {
+    "wavework": {"gain_on[]": ([], "0 {} 24"), "gain_off[]": ([], "{} 6")},
+    "formswap": {"gain_pts[]": ([], "0 6\n{}")},
+    "gridfill": {"out_indep[]": ([], "0 15 30 45 60\n75 90 105 120 {} 150")},
+    "radscope": {"gain_on[]": (["num_gain_on = 2"], "0 {}"), "gain_off[]": (["num_gain_off = 2"], "{} 6"),
+                 "wiggle_traceval[]": (["num_wiggles = 2"], "5 {}"),
+                 "layer_rdp[]": (["num_layers = 2"], "4\n{}"), "layer_val[]": (["num_layers = 2"], "{}")},
+}
+
 PARAMETER_STATUS = 1  # every keyword program's status for a parameter error
 
 # Statuses besides the parameter status that a value may cause because it
@@ -325,7 +363,7 @@ NAMED_BY = [
     (r"radscope", r"pcx_outfilename", r"pcx file"),
     (r"gridfill", r"interp_method", r"interpolation method"),
     (r"gridfill", r"indep_value", r"independant value"),
-    (r"gridfill", r"num_out", r"storage for out_indep"),
+    (r"gridfill", r"num_out", r"storage for out_indep|outside of input range|would not fit on its disk"),
     (r"gridfill", r"out_step", r"out_start or out_stop"),
     (r"tracewarp", r"spatial_start|spatial_stop", r"spatial_start/_stop|number of bins exceeds"),
     (r"tracewarp", r"other_format", r"user-defined parameters"),
@@ -353,16 +391,21 @@ ENV = dict(os.environ, GPR_HEADLESS="1", GPR_FIXED_TIME="2026-12-13 09:00:00", G
            GPR_MEMORY_MB="900", NO_COLOR="1", TERM="dumb")
 
 
-def keyword_names(bin_dir, program):
+def keyword_kinds(bin_dir, program):
+    """The program's keywords with the kinds of their values, in table order."""
     out = subprocess.run([os.path.join(bin_dir, program + "_keywords")], capture_output=True, text=True,
                          check=True).stdout
-    return [line for line in out.splitlines() if line]
+    return [tuple(line.rsplit(" ", 1)) for line in out.splitlines() if line]
 
 
 def make_inputs(bin_dir, program, folder):
     for command in PROGRAMS[program]["inputs"]:
         subprocess.run([os.path.join(bin_dir, command[0])] + command[1:], cwd=folder, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=ENV)
+
+
+def setting_name(line):
+    return line.split("=", 1)[0].strip().lower()
 
 
 def command_file(base, keyword, value):
@@ -373,8 +416,7 @@ def command_file(base, keyword, value):
     found = False
     for line in base.splitlines():
         lines.append(line)
-        name = line.split("=", 1)[0].strip().lower()
-        if name == keyword.lower() and not found:
+        if setting_name(line) == keyword.lower() and not found:
             lines.append(keyword + " = " + value)
             found = True
     if not found:
@@ -382,22 +424,79 @@ def command_file(base, keyword, value):
     return "\r\n".join(lines) + "\r\n"
 
 
-def non_text_outputs(folder):
-    bad = []
+def list_command_file(base, keyword, count_lines, items):
+    """The base file with the list `keyword` given `items` (None: no list):
+    in place of the base's own list line, or after `count_lines` at the end."""
+    lines = [line for line in base.splitlines() if not (count_lines and setting_name(line) == keyword.lower())]
+    listed = [] if items is None else (keyword + " = " + items).split("\n")
+    at = next((i for i, line in enumerate(lines) if setting_name(line) == keyword.lower()), None)
+    if at is not None:
+        lines[at:at + 1] = listed
+    else:
+        lines += count_lines + listed
+    return "\r\n".join(lines) + "\r\n"
+
+
+def without_warnings(data):
+    return WARNING_LINE.sub(b"", data)
+
+
+def snapshot(folder, inputs, out, err):
+    """What a run leaves: each file it wrote (logs without the command-file
+    warnings), its console text likewise, as digests; the run's own folder,
+    which some programs name, is named alike in every run."""
+    names = [folder.encode(), folder.upper().encode()]
+
+    def digest(data):
+        for name in names:
+            data = data.replace(name, b"<folder>")
+        return hashlib.sha256(data).hexdigest()
+
+    shot = {"<stdout>": digest(without_warnings(out.encode("latin-1"))), "<stderr>": digest(err.encode("latin-1"))}
+    for root, _, files in os.walk(folder):
+        for name in files:
+            rel = os.path.relpath(os.path.join(root, name), folder)
+            if rel in inputs or rel in ("SWEEP.CMD", "stdout.txt", "stderr.txt"):
+                continue
+            with open(os.path.join(root, name), "rb") as f:
+                data = f.read()
+            if name.lower().endswith(".log"):
+                data = without_warnings(data)
+            shot[rel] = digest(data)
+    return shot
+
+
+def text_output_faults(folder):
+    """Faults of the text outputs: bytes that are not text, or a number
+    printed as not finite."""
+    faults = []
     for root, _, files in os.walk(folder):
         for name in files:
             if os.path.splitext(name)[1].lower() not in TEXT_EXTENSIONS:
                 continue
             with open(os.path.join(root, name), "rb") as f:
                 data = f.read()
-            if any(b not in TEXT_BYTES for b in data):
-                bad.append(os.path.relpath(os.path.join(root, name), folder))
-    return bad
+            rel = os.path.relpath(os.path.join(root, name), folder)
+            if data.translate(None, TEXT_BYTES):
+                faults.append("non-text bytes in " + rel)
+            if NON_FINITE.search(without_warnings(data)):
+                faults.append("inf or nan in " + rel)
+    return faults
 
 
 class Run:
-    def __init__(self, program, keyword, value):
+    def __init__(self, program, keyword, value, cmd=None, check=None, reference=None):
         self.program, self.keyword, self.value = program, keyword, value
+        # The command file (default: the base with the keyword set to the
+        # value), what is checked besides the common checks ("refused": a
+        # warning and the reference's outputs; "as_one": the reference's
+        # files and status) and the run compared with.
+        self.cmd = cmd if cmd is not None else command_file(PROGRAMS[program]["cmd"], keyword, value)
+        self.check, self.reference = check, reference
+        if reference is not None:
+            reference.is_reference = True
+        self.is_reference = False
+        self.shot = {}
         self.status = None
         self.seconds = 0.0
         self.rss_kb = 0
@@ -411,11 +510,12 @@ class Run:
 def run_one(bin_dir, inputs_dir, work_dir, index, run):
     folder = os.path.join(work_dir, "run%05d" % index)
     os.mkdir(folder)
-    for name in os.listdir(inputs_dir):
+    inputs = set(os.listdir(inputs_dir))
+    for name in inputs:
         shutil.copyfile(os.path.join(inputs_dir, name), os.path.join(folder, name))
     cmd_name = "SWEEP.CMD"
     with open(os.path.join(folder, cmd_name), "w", newline="") as f:
-        f.write(command_file(PROGRAMS[run.program]["cmd"], run.keyword, run.value))
+        f.write(run.cmd)
     with open(os.path.join(folder, "stdout.txt"), "wb") as out, open(os.path.join(folder, "stderr.txt"), "wb") as err:
         start = time.monotonic()
         child = subprocess.Popen([os.path.join(bin_dir, run.program), cmd_name], cwd=folder,
@@ -454,8 +554,14 @@ def run_one(bin_dir, inputs_dir, work_dir, index, run):
         run.faults.append("sanitizer report")
     if run.rss_kb > RSS_LIMIT_KB:
         run.faults.append("peak memory %d MB" % (run.rss_kb // 1024))
-    for name in non_text_outputs(folder):
-        run.faults.append("non-text bytes in " + name)
+    run.faults += text_output_faults(folder)
+    if run.check or run.is_reference:
+        run.shot = snapshot(folder, inputs, run.out, run.err)
+    if run.check == "refused":
+        # The warning and the outputs are checked against the reference
+        # after every run has ended (compare_with_reference).
+        shutil.rmtree(folder, ignore_errors=True)
+        return run
     if not run.timed_out and run.status != 0:
         said = (run.out + run.err + run.log).lower()
         if run.status != PARAMETER_STATUS and run.status not in FILE_STATUSES.get(run.program, {}):
@@ -464,6 +570,32 @@ def run_one(bin_dir, inputs_dir, work_dir, index, run):
             run.faults.append("status %d without a message naming %s" % (run.status, run.keyword))
     shutil.rmtree(folder, ignore_errors=True)
     return run
+
+
+def warned_about(run):
+    """True when the run's console holds the engine's warning naming the keyword."""
+    pattern = re.compile(r"WARNING: SWEEP\.CMD line \d+: the value \"[^\n]*\" of %s( \(item \d+\))? cannot be read"
+                         % re.escape(run.keyword.lower()))
+    return bool(pattern.search(run.out))
+
+
+def compare_with_reference(run):
+    ref = run.reference
+    if ref is None or run.timed_out or ref.timed_out:
+        return
+    if run.check == "refused":
+        if not warned_about(run):
+            run.faults.append("no warning naming %s" % run.keyword)
+        if run.status != ref.status:
+            run.faults.append("status %s, %s without the setting" % (run.status, ref.status))
+        changed = sorted(k for k in set(run.shot) | set(ref.shot) if run.shot.get(k) != ref.shot.get(k))
+        if changed:
+            run.faults.append("the setting changed %s (against the run without it)" % ", ".join(changed))
+    elif run.check == "as_one":
+        files = lambda shot: {k: v for k, v in shot.items() if not k.startswith("<") and not k.lower().endswith(".log")}
+        if run.status != ref.status or files(run.shot) != files(ref.shot):
+            run.faults.append("1e308 is not read as 1 (status %s against %s): the keyword reads a real its row "
+                              "does not declare" % (run.status, ref.status))
 
 
 def usable_cores():
@@ -503,28 +635,60 @@ def main():
     try:
         runs = []
         inputs = {}
+        bases = {}
         for program in programs:
             inputs[program] = os.path.join(work_dir, "inputs_" + program)
             os.mkdir(inputs[program])
             make_inputs(bin_dir, program, inputs[program])
-            names = keyword_names(bin_dir, program)
-            if not names:
+            table = keyword_kinds(bin_dir, program)
+            if not table:
                 print("%s: no keywords listed" % program)
                 return 1
-            part, count = shares[program]
-            every = [Run(program, keyword, value) for keyword in names for value in HOSTILE_VALUES]
-            runs += every[part - 1::count]
-        # The base command files themselves must run cleanly, or every other
-        # run would prove nothing.
-        for program in programs:
-            base = run_one(bin_dir, inputs[program], work_dir, 0, Run(program, "batch", '"TRUE"'))
+            # The base command files themselves must run cleanly, or every
+            # other run would prove nothing; the base is also the run
+            # without the setting that a refused real is compared with.
+            base = Run(program, "batch", '"TRUE"')
+            base.is_reference = True
+            base = run_one(bin_dir, inputs[program], work_dir, 90000 + len(bases), base)
             if base.status != 0 or base.faults:
                 print("%s: the base command file fails (status %s)\n%s\n%s" %
                       (program, base.status, tail(base.out), tail(base.err)))
                 return 1
+            bases[program] = base
+            part, count = shares[program]
+            every = []
+            cmd = PROGRAMS[program]["cmd"]
+            for keyword, kind in table:
+                real = kind in REAL_KINDS
+                for value in HOSTILE_VALUES + (REAL_EXTRA_VALUES if real else []):
+                    check = "refused" if real and value in REFUSED_REALS else None
+                    every.append(Run(program, keyword, value, check=check, reference=base if check else None))
+                if kind == "real_list":
+                    if keyword not in REAL_LISTS.get(program, {}):
+                        print("%s: the list of reals %s has no set-up in REAL_LISTS" % (program, keyword))
+                        return 1
+                    count_lines, items = REAL_LISTS[program][keyword]
+                    ref = Run(program, keyword, "(no list)", cmd=list_command_file(cmd, keyword, count_lines, None))
+                    every.append(ref)
+                    for value in REFUSED_ITEMS:
+                        every.append(Run(program, keyword, items.format(value).replace("\n", " / "),
+                                         cmd=list_command_file(cmd, keyword, count_lines, items.format(value)),
+                                         check="refused", reference=ref))
+                elif not real:
+                    hostile = next(r for r in reversed(every) if r.keyword == keyword and r.value == "1e308")
+                    one = Run(program, keyword, "1")
+                    one.is_reference = True
+                    hostile.check, hostile.reference = "as_one", one
+                    every.append(one)
+            runs += every[part - 1::count]
+            # A share's comparisons need their references in the share too.
+            runs += [r.reference for r in every[part - 1::count]
+                     if r.reference is not None and r.reference is not base and r.reference not in runs]
         with concurrent.futures.ThreadPoolExecutor(max_workers=usable_cores()) as pool:
             done = list(pool.map(lambda ir: run_one(bin_dir, inputs[ir[1].program], work_dir, ir[0] + 1, ir[1]),
                                  enumerate(runs)))
+        for r in done:
+            compare_with_reference(r)
     finally:
         shutil.rmtree(work_dir, ignore_errors=True)
 

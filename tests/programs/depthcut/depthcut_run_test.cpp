@@ -135,19 +135,20 @@ TEST(DepthcutRun, AnOutputThatIsAnInputIsRefusedWithoutProtection) {
   EXPECT_EQ(ReadFileBytes(job.dir.File("L0.INF")), before);
 }
 
-// A slice wider than a slice image holds is refused with the parameters,
-// before any profile is read or any volume sized.
-TEST(DepthcutRun, ColumnsBeyondASliceImageAreRefusedAtTheParameters) {
+// A slice wider than a slice image holds is ignored with the parameters,
+// with a warning naming the keyword, before any profile is read or any
+// volume sized: the earlier column count stands.
+TEST(DepthcutRun, ColumnsBeyondASliceImageAreIgnoredAtTheParameters) {
   Job job;
   const ChildResult r = job.Run(job.Cmd("x_columns = 100000\n"));
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("GetParameters() ERROR: X: Inappropriate values for first, last, and columns."),
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("WARNING: job.cmd line 17: the value \"100000\" of x_columns cannot be read (it must lie "
+                       "from -1e+15 to 65535); it is ignored.\n"),
             std::string::npos)
       << r.out;
   EXPECT_EQ(r.out.find("not enough memory"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("Generating Slices"), std::string::npos) << r.out;
-  EXPECT_FALSE(job.Has("vol.T3D"));
-  EXPECT_FALSE(job.Has("SLICE01.TXT"));
+  EXPECT_EQ(ReadFileBytes(job.dir.File("vol.T3D")).size(), 4u * 2 * 4);
+  EXPECT_FALSE(job.Has("SLICE05.TXT"));
 }
 
 TEST(DepthcutRun, AbsurdCountsStopOnTheMemoryCheckWithTones) {

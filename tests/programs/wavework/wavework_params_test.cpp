@@ -181,17 +181,18 @@ TEST_F(WaveworkParamsTest, MissingCommandFileAndMissingArgument) {
   EXPECT_NE(testing::internal::GetCapturedStdout().find("  Usage: WAVEWORK cmd_filename\n"), std::string::npos);
 }
 
-// Multipliers and shifts beyond any int are shown as they were read; the
-// summary never turns them into an int.
+// Multipliers and shifts beyond any int (a command file's reals go up to
+// 1e15) are shown as they were read; the summary never turns them into an
+// int.
 TEST_F(WaveworkParamsTest, SummaryShowsValuesBeyondAnyInt) {
   WaveworkInfo info;
-  ASSERT_EQ(Run(std::string(kLists) + "amp_scale = 3e9\namp_adjust = -1e300\n", info), 0);
+  ASSERT_EQ(Run(std::string(kLists) + "amp_scale = 3e9\namp_adjust = -1e15\n", info), 0);
   FrameSetBatch(1);
   testing::internal::CaptureStdout();
   DisplayParameters(&info);
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("Amplitude scaling multiplier = 3e+09\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("Trace amplitudes will be adjusted (shifted) by -1e+300\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("Trace amplitudes will be adjusted (shifted) by -1e+15\n"), std::string::npos) << out;
 }
 
 TEST_F(WaveworkParamsTest, HdNamesFollowEachDt1File) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gridfill.h"
+#include "gridfill_points.h"
 #include "testsupport.h"
 
 namespace {
@@ -54,8 +55,7 @@ TEST_P(GridfillParamsTest, GivesTheStatusAndTheOutputPositions) {
   ParamsRun run(c.input, std::string(kNames) + c.settings);
   ASSERT_EQ(run.status, c.status) << GetParametersMsg[run.status];
   if (c.status != 0) return;
-  EXPECT_EQ(run.params.out_indep, c.out_indep);
-  EXPECT_EQ(run.params.out_xyz.size(), c.out_indep.size());
+  EXPECT_EQ(GridfillPositions(run.params), c.out_indep);
   EXPECT_EQ(run.params.work_x.size(), size_t(run.params.num_in));
 }
 
@@ -69,11 +69,12 @@ TEST(GridfillOutputRange, LastOutputIsTheGivenStopExactly) {
     ParamsRun run(input, std::string(kNames) + "indep_value = 1\nnum_out = " + std::to_string(num_out) +
                              "\nout_start = 110.7\nout_stop = 3.3\n");
     ASSERT_EQ(run.status, 0) << GetParametersMsg[run.status];
-    ASSERT_EQ(run.params.out_indep.size(), size_t(num_out));
-    EXPECT_EQ(run.params.out_indep.front(), 110.7);
-    EXPECT_EQ(run.params.out_indep.back(), 3.3);
+    const std::vector<double> positions = GridfillPositions(run.params);
+    ASSERT_EQ(positions.size(), size_t(num_out));
+    EXPECT_EQ(positions.front(), 110.7);
+    EXPECT_EQ(positions.back(), 3.3);
     const double step = (3.3 - 110.7) / double(num_out - 1);
-    EXPECT_EQ(run.params.out_indep[1], 110.7 + step);
+    EXPECT_EQ(positions[1], 110.7 + step);
   }
 }
 
@@ -153,21 +154,25 @@ TEST(GridfillParamsTest, CommandFileStatusesComeFirst) {
   EXPECT_EQ(GetParameters(2, argv2, &p), 2);
 }
 
-// Output tables that do not fit in the memory figure are refused before
-// anything of that size is allocated.
-TEST(GridfillParamsTest, OutputTablesMustFitTheFreeMemory) {
-  setenv("GPR_MEMORY_MB", "64", 1);
-  // 2e9 positions (16 GB) do not fit at all.
-  ParamsRun huge(kIncreasing, std::string(kNames) +
-                                  "indep_value = 1\nnum_out = 2000000000\nout_start = 0\nout_stop = 1\n");
-  // 4e6 positions (32 MB) fit, their points (96 MB) do not.
-  ParamsRun points(kIncreasing, std::string(kNames) +
-                                    "indep_value = 1\nnum_out = 4000000\nout_start = 0\nout_stop = 1\n");
+// The output points are written as they are made: no table grows with
+// num_out, so a count far beyond the memory figure is taken; a count whose
+// shortest lines would not fit on the output's disk is refused instead.
+TEST(GridfillParamsTest, OutputCountNeedsDiskNotMemory) {
+  const std::string settings = std::string(kNames) + "indep_value = 1\nnum_out = 4000000\nout_start = 0\nout_stop = 100\n";
+  setenv("GPR_MEMORY_MB", "16", 1);
+  setenv("GPR_DISK_MB", "200", 1);
+  ParamsRun fits(kIncreasing, settings);  // 132 MB of lines
+  setenv("GPR_DISK_MB", "100", 1);
+  ParamsRun too_large(kIncreasing, settings);
   unsetenv("GPR_MEMORY_MB");
-  EXPECT_EQ(huge.status, 16);
-  EXPECT_TRUE(huge.params.out_indep.empty());
-  EXPECT_EQ(points.status, 12);
-  EXPECT_TRUE(points.params.out_xyz.empty());
+  unsetenv("GPR_DISK_MB");
+  ASSERT_EQ(fits.status, 0) << GetParametersMsg[fits.status];
+  EXPECT_TRUE(fits.params.out_indep.empty());
+  EXPECT_EQ(GridfillPosition(fits.params, 0), 0.0);
+  EXPECT_EQ(GridfillPosition(fits.params, 3999999), 100.0);
+  EXPECT_EQ(GridfillOutputBytesAtLeast(4000000), 9u + 4000000u * 33u);
+  EXPECT_EQ(too_large.status, 18);
+  EXPECT_EQ(std::string(GetParametersMsg[18]), "GetParameters() ERROR: The output XYZ file would not fit on its disk.");
 }
 
 TEST(GridfillParamsTest, NamesAreKeptAsGivenAndWhole) {
@@ -193,9 +198,11 @@ TEST(GridfillParamsTest, FourthColumnIsTheIndependentValue) {
   ASSERT_EQ(again.status, 0);
   EXPECT_EQ(again.params.in_start, 10);
   EXPECT_EQ(again.params.in_stop, 30);
-  ASSERT_EQ(GridFill(&again.params), 0);
-  EXPECT_DOUBLE_EQ(again.params.out_xyz[0][0], 0.5);
-  EXPECT_DOUBLE_EQ(again.params.out_xyz[2][2], 4.5);
+  std::vector<std::array<double, 3>> points;
+  ASSERT_EQ(GridFillAll(again.params, points), 0);
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_DOUBLE_EQ(points[0][0], 0.5);
+  EXPECT_DOUBLE_EQ(points[2][2], 4.5);
 }
 
 struct XyzpCase {

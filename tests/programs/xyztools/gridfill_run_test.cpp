@@ -90,6 +90,7 @@ struct FailCase {
   const char* input;
   std::string cmd;
   std::vector<std::string> messages;
+  std::vector<std::string> env = {};  // "NAME=value" for the run
 };
 void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
@@ -100,7 +101,7 @@ TEST_P(GridfillFailTest, EndsWithTheErrorLineAndLeavesTheFolderAsItWas) {
   Folder f(c.input, c.cmd);
   std::filesystem::create_symlink("in.xyz", f.dir.File("link.xyz"));
   const FolderFiles before = ReadFolderFiles(f.dir.path);
-  RunResult r = RunProgram("gridfill", {"job.cmd"}, f.dir.path, "xx");
+  RunResult r = RunProgram("gridfill", {"job.cmd"}, f.dir.path, "xx", c.env);
   EXPECT_EQ(r.status, 1);
   for (const std::string& m : c.messages) EXPECT_TRUE(Has(r.out, m)) << m << "\n---\n" << r.out;
   EXPECT_TRUE(Has(r.out, "\nGRIDFILL finished with an error.\n"));
@@ -138,13 +139,78 @@ INSTANTIATE_TEST_SUITE_P(
                  "xyz_infilename = \"in.xyz\"\nxyz_outfilename = \"JOB.CMD\"\nindep_value = 1\nnum_out = 2\n"
                  "out_start = 0\nout_stop = 30\n",
                  {"\nGetParameters() ERROR: Output XYZ filename same as input filename.\n"}},
-        FailCase{"HugeOutputCountIsRefusedBeforeAnyTable", kTrack,
-                 Job("indep_value = 1\nnum_out = 2147483647\nout_start = 0\nout_stop = 30\n"),
-                 {"\nGetParameters() ERROR: Unable to allocate storage for out_"}},
+        // The points are written as they are made; a count whose lines
+        // cannot fit on the output's disk is refused before anything is.
+        FailCase{"HugeOutputCountIsRefusedBeforeAnythingIsWritten", kTrack,
+                 Job("indep_value = 4\nnum_out = 2147483647\nout_start = 0\nout_stop = 112\n"),
+                 {"\n2147483647 output points take at least 70866960363 bytes; the disk of out.xyz has 1073741824 "
+                  "free.\n",
+                  "\nGetParameters() ERROR: The output XYZ file would not fit on its disk.\n"},
+                 {"GPR_DISK_MB=1024"}},
+        FailCase{"OutputBeyondTheDiskIsRefused", kTrack,
+                 Job("indep_value = 4\nnum_out = 40000\nout_start = 0\nout_stop = 112\n"),
+                 {"\n40000 output points take at least 1320007 bytes; the disk of out.xyz has 1048576 free.\n",
+                  "\nGetParameters() ERROR: The output XYZ file would not fit on its disk.\n"},
+                 {"GPR_DISK_MB=1"}},
         FailCase{"MethodZero", kTrack,
                  Job("interp_method = 0\nindep_value = 1\nnum_out = 2\nout_start = 0\nout_stop = 30\n"),
                  {"\nGetParameters() ERROR: Invalid or unrecognized interpolation method.\n"}}),
     [](const testing::TestParamInfo<FailCase>& i) { return std::string(i.param.name); });
+
+// An out_indep[] item is checked as a single value would be: a number no
+// position takes refuses the whole list with a warning naming the file, the
+// item's line and the keyword, and the positions come from out_start and
+// out_stop as without the list.
+struct ListItemCase {
+  const char* name;
+  const char* list;  // the lines from "out_indep[] = "
+  int line;          // of the refused item
+  int item;
+  const char* value;
+};
+void PrintTo(const ListItemCase& c, std::ostream* os) { *os << c.name; }
+
+class GridfillListItemTest : public testing::TestWithParam<ListItemCase> {};
+
+TEST_P(GridfillListItemTest, RefusedItemLeavesThePositionsAsWithoutTheList) {
+  const ListItemCase& c = GetParam();
+  const std::string settings = "indep_value = 4\nnum_out = 5\nout_start = 0\nout_stop = 112\n";
+  Folder without(kTrack, Job(settings));
+  Folder with(kTrack, Job(settings + "out_indep[] = " + c.list + "\n"));
+  RunResult plain = RunProgram("gridfill", {"job.cmd"}, without.dir.path, "xx");
+  RunResult r = RunProgram("gridfill", {"job.cmd"}, with.dir.path, "xx");
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "WARNING: job.cmd line " + std::to_string(c.line) + ": the value \"" + c.value +
+                             "\" of out_indep[] (item " + std::to_string(c.item) +
+                             ") cannot be read (it must lie from -1e+15 to 1e+15); the list is ignored.\n"))
+      << r.out;
+  EXPECT_EQ(ReadFileText(with.dir.File("out.xyz")), ReadFileText(without.dir.File("out.xyz")));
+  EXPECT_FALSE(Has(ReadFileText(with.dir.File("out.xyz")), "nan"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GridfillListItemTest,
+    testing::Values(ListItemCase{"NotANumberFirst", "nan inf -inf 1 0", 7, 1, "nan"},
+                    ListItemCase{"InfiniteInTheMiddle", "0 28 inf 84 112", 7, 3, "inf"},
+                    ListItemCase{"MinusInfiniteOnTheNextLine", "0 28 56\n84 -inf", 8, 5, "-inf"},
+                    ListItemCase{"Huge", "0 1e300 56 84 112", 7, 2, "1e300"},
+                    ListItemCase{"HugeNegativeAfterABlankLine", "0 28\n\n56 -1e300 112", 9, 4, "-1e300"}),
+    [](const testing::TestParamInfo<ListItemCase>& i) { return std::string(i.param.name); });
+
+// The output points are written as they are made: three million of them
+// (120 MB of tables had they been held) are written by a run whose memory
+// figure is 64 MB, within that memory, every line in its place.
+TEST(GridfillRunTest, OutputPointsTakeNoMemoryOfTheirCount) {
+  Folder f(kTrack, Job("indep_value = 4\nnum_out = 3000000\nout_start = 0\nout_stop = 112\n"));
+  RunResult r = RunProgram("gridfill", {"job.cmd"}, f.dir.path, "xx", {"GPR_MEMORY_MB=64"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_LT(r.peak_rss_kb, 64 * 1024);
+  const std::string text = ReadFileText(f.dir.File("out.xyz"));
+  ASSERT_EQ(text.size(), 9u + 3000000u * 33u);
+  EXPECT_EQ(text.substr(0, 9 + 33), "3000000\r\n    0.000      0.000     10.000\r\n");
+  EXPECT_EQ(text.substr(text.size() - 33), "   60.000     80.000     22.000\r\n");
+}
 
 TEST(GridfillRunTest, EndlessCommandFileIsRefusedUnread) {
   Folder f(kTrack, "");
