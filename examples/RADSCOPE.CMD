@@ -25,7 +25,7 @@ video_mode = 261
 ; ---------------------------------------------------------------- files
 ; The radar file of this viewport.
 data_infilename = "PAGE.DZT"
-; The page as an EPS file and as a PCX picture (the names are upper-cased).
+; The page as an EPS file and as a PCX picture (the names are used as written).
 eps_outfilename = "PAGE.EPS"
 pcx_outfilename = "PAGE.PCX"
 ; The command file of the next viewport on the same page.
