@@ -120,8 +120,8 @@ int FrameParameterFailure(CmdFrame& f, const char* message) {
     f.log.Close();
     if (f.program->closing_after_parameter_failure) {
       ConsoleColour(kColourGreen);
-      std::printf("\n%s finished.\nFile %s on disk contains messages.\n", f.program->name,
-                  f.log_name.c_str());
+      std::printf("\n%s finished.\n%s\n", f.program->name,
+                  FrameLogNote(f).c_str());
     }
   } else if (f.program->closing_after_parameter_failure) {
     ConsoleColour(kColourGreen);
@@ -130,6 +130,14 @@ int FrameParameterFailure(CmdFrame& f, const char* message) {
   if (f.program->closing_after_parameter_failure) ConsoleResetColour();
   std::fflush(stdout);
   return kFrameExitParameters;
+}
+
+std::string FrameLogNote(const CmdFrame& f) {
+  if (f.log.failed)
+    return FormatText("File %s on disk holds only part of the messages: it could not be completed (is the disk "
+                      "full?).",
+                      f.log_name.c_str());
+  return FormatText("File %s on disk contains messages.", f.log_name.c_str());
 }
 
 void FrameLogModes(CmdFrame& f) {
@@ -195,7 +203,7 @@ bool FrameEscPrompt(CmdFrame& f) {
     if (f.log.IsOpen()) {
       if (f.program->user_quit_log_line) FrameLog(f, "%s", f.program->user_quit_log_line);
       f.log.Close();
-      std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
+      std::printf("\n%s\n", FrameLogNote(f).c_str());
     }
     std::printf("%s finished.\n", f.program->name);
     ConsoleResetColour();
@@ -254,9 +262,9 @@ int FrameFinish(CmdFrame& f, const char* log_extra, int status) {
   }
   if (f.program->finished_before_log_note) {
     std::printf("%s finished.", f.program->name);
-    if (had_log) std::printf("\nFile %s on disk contains messages.", f.log_name.c_str());
+    if (had_log) std::printf("\n%s", FrameLogNote(f).c_str());
   } else {
-    if (had_log) std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
+    if (had_log) std::printf("\n%s\n", FrameLogNote(f).c_str());
     if (f.program->finished_text)
       std::printf("%s\n", f.program->finished_text);
     else

@@ -111,6 +111,11 @@ void FrameSetBatch(int on);
 void FrameRefuseSetting(CmdFrame& f, const std::string& file, int line, const std::string& text);
 // True when a setting was refused.
 inline bool FrameSettingRefused(const CmdFrame& f) { return !f.refused_setting.empty(); }
+// The closing line that names the log, once it is closed: "File X on disk
+// contains messages.", or, where a write to it failed (a full disk), that it
+// holds only part of them.
+std::string FrameLogNote(const CmdFrame& f);
+
 // Writes to the log when it is open.
 void FrameLog(CmdFrame& f, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 // Prints on screen and writes the same text to the log.

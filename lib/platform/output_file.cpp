@@ -76,21 +76,55 @@ size_t NameLimitIn(const std::string& folder) {
   return limit > 0 ? size_t(limit) : size_t(NAME_MAX);
 }
 
-// A name beside `path` for its temporary or a kept older file: the last
-// component followed by "." tag, the number n when above 0, and "~".  Where
-// that would pass the folder's limit on names the component is cut to make
-// room (never inside a UTF-8 character), so every file whose own name fits
-// has one; the files are created exclusively, so a cut name never takes an
-// existing file, and the next n gives another name when one is taken.
+// A name beside `path` for its temporary or a kept older file: "." and the
+// last component, then "." tag, the number n when above 0, and "~"
+// (".OUT.DZT.part~").  Hidden and marked, it does not take the form of a
+// name a user would give an output, so another run writing an output of
+// its own never takes it.  Where it would pass the folder's limit on names
+// the component is cut to make room (never inside a UTF-8 character), so
+// every file whose own name fits has one; the files are created
+// exclusively, so a cut name never takes an existing file, and the next n
+// gives another name when one is taken.
 std::string SideName(const std::string& path, const char* tag, int n, size_t limit) {
   const std::string suffix = std::string(".") + tag + (n > 0 ? std::to_string(n) : std::string()) + "~";
   const size_t slash = path.rfind('/');
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
   const size_t own = path.size() - start;
-  if (own + suffix.size() <= limit) return path + suffix;
-  size_t keep = std::min(own, limit > suffix.size() ? limit - suffix.size() : size_t(0));
-  while (keep > 0 && (static_cast<unsigned char>(path[start + keep]) & 0xC0) == 0x80) --keep;
-  return path.substr(0, start + keep) + suffix;
+  const size_t marks = 1 + suffix.size();
+  size_t keep = own;
+  if (own + marks > limit) {
+    keep = std::min(own, limit > marks ? limit - marks : size_t(0));
+    while (keep > 0 && (static_cast<unsigned char>(path[start + keep]) & 0xC0) == 0x80) --keep;
+  }
+  return path.substr(0, start) + "." + path.substr(start, keep) + suffix;
+}
+
+// The device and file number of an open file or of a name (not followed
+// when a link); false when they cannot be had.
+bool FileIdentity(int fd, uint64_t& device, uint64_t& inode) {
+  struct stat st{};
+  if (fstat(fd, &st) != 0) return false;
+  device = uint64_t(st.st_dev), inode = uint64_t(st.st_ino);
+  return true;
+}
+
+// True when the name `temp` still holds the file `out` created.  Where it
+// does not, the output is given up without touching what is there now (the
+// name is no longer its own), the console says so and errno is ESTALE.
+bool StillOwnTemporary(OutputFile& out) {
+  struct stat st{};
+  if (lstat(out.temp_name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_dev) == out.temp_device &&
+      uint64_t(st.st_ino) == out.temp_inode)
+    return true;
+  std::printf("The temporary file %s was replaced or removed by another program while %s was written: %s is "
+              "not written.\n",
+              out.temp_name.c_str(), out.final_name.c_str(), out.final_name.c_str());
+  std::fflush(stdout);
+  UnlistTemp(out.slot);
+  out.slot = -1;
+  out.temp_name.clear();  // not ours: never removed
+  errno = ESTALE;
+  return false;
 }
 
 // Follows `path` while it is a symbolic link (a link that points nowhere
@@ -211,6 +245,7 @@ bool OutputFile::Open(std::string_view name, size_t buffer_bytes) {
         return false;
       }
       temp_name = std::move(candidate);
+      FileIdentity(fd, temp_device, temp_inode);
       slot = ListTemp(temp_name.c_str());
       if (slot < 0) {
         unlink(temp_name.c_str());
@@ -264,6 +299,7 @@ bool OutputFile::Commit() {
   }
   if (ok) {
     SignalsHeld held;
+    if (!StillOwnTemporary(*this)) return false;
     ok = std::rename(temp_name.c_str(), target.c_str()) == 0;
     if (ok) {
       UnlistTemp(slot);
@@ -360,12 +396,20 @@ bool CommitOutputs(std::span<OutputFile* const> outputs) {
     return false;
   }
   SignalsHeld held;
+  // Every temporary must still be the set's own before any target is
+  // touched (and again just before its rename).
+  for (OutputFile* out : set)
+    if (!out->direct && !out->temp_name.empty() && !StillOwnTemporary(*out)) ok = false;
+  if (!ok) {
+    for (OutputFile* out : set) out->Discard();
+    return false;
+  }
   std::vector<KeptAside> kept(set.size());
   size_t placed = 0;
   for (size_t i = 0; ok && i < set.size(); ++i) {
     OutputFile& out = *set[i];
     if (out.direct) continue;
-    ok = KeepAside(out.target, kept[i]);
+    ok = StillOwnTemporary(out) && KeepAside(out.target, kept[i]);
     if (ok) {
       ok = std::rename(out.temp_name.c_str(), out.target.c_str()) == 0;
       if (!ok) PutBack(out.target, kept[i], false);

@@ -210,6 +210,11 @@ std::string ResolvePath(std::string_view name);
 // exists but is not a regular file (a FIFO, a device, a folder, or a link to
 // one) is refused without being opened (errno EINVAL, or EISDIR for a folder).
 FILE* OpenFile(std::string_view name, const char* mode);
+// Why a file of this name could not be opened for writing, for a sentence
+// "... cannot be written: <reason>": what the name is when it is there but
+// is no regular file ("it is a folder", "it is a FIFO (named pipe)"), else
+// the reason `err` (the open's errno) gives ("permission denied").
+std::string WhyNotWritable(std::string_view name, int err);
 // Why a name cannot be given to a file for its length, as a sentence
 // ("The name X is too long (256 bytes; at most 255 are taken)."), or ""
 // when every part of it fits.  Programs print it after a failed open, where
@@ -328,6 +333,12 @@ struct FileHandle {
 // SIGHUP) and a failed assertion find it and remove it before the program
 // ends.  A target that is a device or a pipe is refused (errno EINVAL)
 // unless `device_allowed` says it is a printer, which is written directly.
+// The temporary's name is hidden and marked as one (".NAME.part~"), so it
+// never takes the form of a name a user gives an output.  A commit puts in
+// place only the file this output wrote: where something else has taken the
+// temporary's name meanwhile (another program, another run), the commit
+// fails with errno ESTALE, says so on the console, and touches neither the
+// file there nor the target.
 constexpr size_t kOutputBufferBytes = 65536;
 
 struct OutputFile {
@@ -342,6 +353,9 @@ struct OutputFile {
   // then written as it is; otherwise such a target is refused.
   bool device_allowed = false;
   int slot = -1;           // place in the list of uncommitted temporaries
+  // The temporary as created (device and file number): the commit renames
+  // the file under the temporary's name only while it is still this one.
+  uint64_t temp_device = 0, temp_inode = 0;
 
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;

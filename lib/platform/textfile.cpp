@@ -61,6 +61,14 @@ std::string OpenFailureReason(int err) {
 
 }  // namespace
 
+std::string WhyNotWritable(std::string_view name, int err) {
+  const std::string path = ResolvePath(name);
+  if (path.empty()) return "its drive letter stands for no folder";
+  struct stat st{};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return "it is " + KindOfFile(st.st_mode);
+  return OpenFailureReason(err);
+}
+
 bool DosTextFile::OpenLog(std::string_view name, std::string& why) {
   Close();
   failed = false;

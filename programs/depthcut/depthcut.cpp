@@ -18,7 +18,7 @@ void CloseLog(CmdFrame& f, const char* end_line) {
   if (!f.log.IsOpen()) return;
   FrameLog(f, "%s", end_line);
   f.log.Close();
-  std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+  std::printf("%s\n", FrameLogNote(f).c_str());
 }
 
 // A failed work step: its message, the storage released, the closing texts
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     FrameLog(f, "%s", kDepthcutProgram.end_log_line);
     FrameLog(f, "DEPTHCUT finished.  Slices saved to disk in %s.\n", folder.c_str());
     f.log.Close();
-    std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+    std::printf("%s\n", FrameLogNote(f).c_str());
   }
   std::printf("Slices and information saved to disk in %s.\n", folder.c_str());
   std::printf("DEPTHCUT finished.\n");

@@ -75,8 +75,8 @@ constexpr CmdWordCode kDirectionWords[] = {{"X", kSliceX}, {"Y", kSliceY}, {"Z",
 
 #define DC_STRING(key, field) \
   CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdFileName(rd, v, in.field, 79, key); }, K::kString }
-#define DC_STEM(key, field) \
-  CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetOutputStem(rd, v, in.field, key); }, K::kString }
+#define DC_STEM(key, field, slices) \
+  CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetOutputStem(rd, v, in.field, key, slices); }, K::kString }
 #define DC_BOOL(key, field) \
   CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdSwitch(rd, v, in.field, key); }, K::kBool }
 #define DC_LIMIT(key, field, label, whole) \
@@ -86,18 +86,24 @@ constexpr CmdWordCode kDirectionWords[] = {{"X", kSliceX}, {"Y", kSliceY}, {"Z",
   CmdKeyword<Info> { key, [](CmdReader& rd, Info& in, std::string& v) { SetCmdRealAtLeast(rd, v, in.field, label); }, K::kReal }
 
 // An output name of out_directory: a file name only.  One that holds a
-// folder ("../../x", "sub/x", "C:x") would put files outside the run's
-// folder, so it is refused, naming the file, the line and the name.
-void SetOutputStem(CmdReader& rd, const std::string& v, std::string& setting, const char* key) {
+// folder ("../../x", "sub/x", "C:x") or names one ("." or "..") would put
+// files outside the run's folder or nowhere, so it is refused, naming the
+// file, the line and the name; so is a slice template with nothing before
+// its extension (".x"), which would name no slice.
+void SetOutputStem(CmdReader& rd, const std::string& v, std::string& setting, const char* key, bool slices) {
   std::string name = setting;
   SetCmdFileName(rd, v, name, 79, key);
   const bool drive = name.size() > 1 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]));
-  if (name.find_first_of("/\\") != std::string::npos || drive) {
+  const char* fault = nullptr;
+  if (name.find_first_of("/\\") != std::string::npos || drive)
+    fault = "holds a folder; outputs take file names only (their folder is out_directory)";
+  else if (name == "." || name == "..")
+    fault = "names a folder; outputs take file names only (their folder is out_directory)";
+  else if (slices && !name.empty() && ReplaceExtension(name, "").empty())
+    fault = "has no name before its extension; the slices take their names from it";
+  if (fault != nullptr) {
     if (rd.frame != nullptr)
-      FrameRefuseSetting(*rd.frame, rd.name, rd.line_number,
-                         FormatText("%s \"%s\" holds a folder; outputs take file names only (their folder is "
-                                    "out_directory)",
-                                    key, name.c_str()));
+      FrameRefuseSetting(*rd.frame, rd.name, rd.line_number, FormatText("%s \"%s\" %s", key, name.c_str(), fault));
     return;
   }
   setting = std::move(name);
@@ -108,8 +114,8 @@ const CmdKeyword<Info> kKeywords[] = {
     CmdBatchKeyword<Info>(),
     CmdInputCountKeyword<Info>(),
     CmdInputListKeyword<Info>(),
-    DC_STEM("txt_outfilename", txt_outfilename),
-    DC_STEM("pcx_outfilename", pcx_outfilename),
+    DC_STEM("txt_outfilename", txt_outfilename, true),
+    DC_STEM("pcx_outfilename", pcx_outfilename, true),
     DC_BOOL("overwrite_protect", overwrite_protect),
     {"twarp_method", [](CmdReader& rd, Info& in, std::string& v) {
        SetCmdCoded(rd, v, in.twarp_method, kMethodWords, kTwarpAbs, 0, kTwarpPowr, "twarp_method");
@@ -137,10 +143,10 @@ const CmdKeyword<Info> kKeywords[] = {
        SetCmdRealIf(rd, v, in.start_time, kCmdAnyValue, "start_time");
      }, K::kReal},
     DC_STRING("out_directory", out_directory),
-    DC_STEM("inf_outfilename", inf_outfilename),
+    DC_STEM("inf_outfilename", inf_outfilename, false),
     DC_BOOL("expand", expand),
-    DC_STEM("t3d_outfilename", t3d_outfilename),
-    DC_STEM("sld_outfilename", sld_outfilename),
+    DC_STEM("t3d_outfilename", t3d_outfilename, false),
+    DC_STEM("sld_outfilename", sld_outfilename, false),
 };
 
 #undef DC_STRING
@@ -224,6 +230,9 @@ int GetParameters(int argc, char** argv, SliceInfo* InfoPtr) {
   int status = GetCmdFileArgs(InfoPtr);
   if (status != 0) return status;
   CmdFrame& f = ProgramFrame();
+  // A refused setting ends the run before anything is made (the caller
+  // reports it), out_directory included.
+  if (FrameSettingRefused(f)) return 0;
   if (DebugMode()) std::printf("Start of initialize and check section\n");
 
   // The output folder, made level by level when missing.

@@ -188,7 +188,8 @@ int RunMarkfind(int argc, char** argv) {
   std::fflush(stdout);
   MarkScan scan;
   // A file too short for one scan has none to read: nothing is allocated.
-  const int64_t data_offset = int64_t(nchan) * header_bytes;
+  // The scans follow the headers, or a recent unit's extended header.
+  const int64_t data_offset = DztDataOffset(hdr, nchan, header_bytes, block.file_size);
   const int64_t data_bytes = block.file_size - data_offset;
   file.Close();
   if (data_bytes >= scan_bytes && !FindMarks(name, data_offset, scan_bytes, sample_bytes, bits, max_ticks, &scan)) {

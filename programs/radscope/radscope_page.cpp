@@ -835,7 +835,7 @@ void CloseRunLog() {
   f.log.Close();
   ConsoleColour(kColourGreen);
   std::printf("\nRADSCOPE finished.\n");
-  if (had_log) std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+  if (had_log) std::printf("%s\n", FrameLogNote(f).c_str());
   ConsoleResetColour();
   std::fflush(stdout);
 }

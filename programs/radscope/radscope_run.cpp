@@ -30,7 +30,7 @@ void CloseWithError(CmdFrame& f) {
   const bool had_log = f.log.IsOpen();
   f.log.Close();
   ConsoleColour(kColourGreen);
-  if (had_log) std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+  if (had_log) std::printf("%s\n", FrameLogNote(f).c_str());
   std::printf("RADSCOPE finished.\n");
   ConsoleResetColour();
   std::fflush(stdout);
@@ -84,7 +84,7 @@ int RadscopeMain(int argc, char** argv) {
         f.log.Close();
         ConsoleColour(kColourGreen);
         std::printf("\nRADSCOPE finished.\n");
-        if (had_log) std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+        if (had_log) std::printf("%s\n", FrameLogNote(f).c_str());
         ConsoleResetColour();
         return 4;
       }

@@ -318,8 +318,11 @@ int RunScanlook(int argc, char** argv) {
   }
 
   // The debug file, never over the data file.
-  if (SameFileIgnoringCase(info.file_name, kDebugFileName) || !info.debug_out.Open(kDebugFileName)) {
+  const bool over_data = SameFileIgnoringCase(info.file_name, kDebugFileName);
+  if (over_data || !info.debug_out.Open(kDebugFileName)) {
+    const std::string why = over_data ? "it is the data file" : WhyNotWritable(kDebugFileName, errno);
     std::printf("\nUnable to open dbfile %s\n", kDebugFileName);
+    std::printf("%s cannot be written: %s.\n", kDebugFileName, why.c_str());
     return kScanlookExitNoFile;
   }
   ReadTitleFile(info);

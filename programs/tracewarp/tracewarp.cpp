@@ -19,7 +19,7 @@ void LogBinLine(CmdFrame& f, const TwarpInfo& in) {
 void CloseLogAndFinish(CmdFrame& f, const char* finished) {
   if (f.log.IsOpen()) {
     f.log.Close();
-    std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+    std::printf("%s\n", FrameLogNote(f).c_str());
   }
   std::printf("%s", finished);
   ConsoleResetColour();
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     if (logged) f.log.Close();
     ConsoleColour(kColourGreen);
     std::printf("\nTRACEWARP finished.\n");
-    if (logged) std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+    if (logged) std::printf("%s\n", FrameLogNote(f).c_str());
     ConsoleResetColour();
     std::fflush(stdout);
     return 1;
@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     FrameLog(f, "End of error messages.  Program terminated normally.\n");
     FrameLog(f, "TRACEWARP finished.  Grid saved to disk in %s.\n", info.dat_outfilename.c_str());
     f.log.Close();
-    std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
+    std::printf("\n%s\n", FrameLogNote(f).c_str());
   }
   std::printf("TRACEWARP finished.  Grid saved to disk in ");
   ConsoleResetColour();

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     if (f.log.IsOpen()) {
       FrameLog(f, "ERROR: Output filename is duplicated in input list.\n");
       f.log.Close();
-      std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
+      std::printf("\n%s\n", FrameLogNote(f).c_str());
     }
     std::printf("MIDGATHER finished.\n");
     ConsoleResetColour();

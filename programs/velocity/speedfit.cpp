@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     if (f.log.IsOpen()) {
       FrameLog(f, "ERROR: Input filename is duplicated in output list.\n");
       f.log.Close();
-      std::printf("\nFile %s on disk contains messages.\n", f.log_name.c_str());
+      std::printf("\n%s\n", FrameLogNote(f).c_str());
     }
     std::printf("SPEEDFIT finished.\n");
     ConsoleResetColour();

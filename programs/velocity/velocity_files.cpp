@@ -304,7 +304,7 @@ int VelocityStepFailure(CmdFrame& f, int status, bool blank_line) {
   if (f.log.IsOpen()) {
     FrameLog(f, "End of messages.  Program terminated with an ERROR.\n");
     f.log.Close();
-    std::printf("File %s on disk contains messages.\n", f.log_name.c_str());
+    std::printf("%s\n", FrameLogNote(f).c_str());
   }
   std::printf("%s%s finished.\n", blank_line ? "\n" : "", f.program->name);
   ConsoleResetColour();

@@ -30,7 +30,7 @@ TEST(OutputFile, AppearsWholeAtCommitAndLeavesNoTemporary) {
   TempDir dir;
   OutputFile out;
   ASSERT_TRUE(out.Open(dir.File("OUT.DAT")));
-  EXPECT_EQ(out.temp_name, dir.File("OUT.DAT.part~"));
+  EXPECT_EQ(out.temp_name, dir.File(".OUT.DAT.part~"));
   ASSERT_TRUE(out.Write("abc", 3));
   ASSERT_TRUE(out.Write("def", 3));
   EXPECT_FALSE(PathExists(dir.File("OUT.DAT")));
@@ -83,16 +83,17 @@ TEST(OutputFile, ExistingFileIsReplacedOnlyAtCommit) {
 TEST(OutputFile, TemporaryNeverTakesAnExistingName) {
   TempDir dir;
   const std::string name = dir.File("q.SGY");
-  WriteFileText(name + ".part~", "an input");
-  WriteFileText(name + ".part1~", "another input");
+  const std::string temp = dir.File(".q.SGY");
+  WriteFileText(temp + ".part~", "an input");
+  WriteFileText(temp + ".part1~", "another input");
   OutputFile out;
   ASSERT_TRUE(out.Open(name));
-  EXPECT_EQ(out.temp_name, name + ".part2~");
+  EXPECT_EQ(out.temp_name, temp + ".part2~");
   ASSERT_TRUE(out.Write("result", 6));
   ASSERT_TRUE(out.Commit());
   EXPECT_EQ(ReadFileText(name), "result");
-  EXPECT_EQ(ReadFileText(name + ".part~"), "an input");
-  EXPECT_EQ(ReadFileText(name + ".part1~"), "another input");
+  EXPECT_EQ(ReadFileText(temp + ".part~"), "an input");
+  EXPECT_EQ(ReadFileText(temp + ".part1~"), "another input");
   EXPECT_EQ(ReadFolderFiles(dir.path).size(), 3u);
 }
 
@@ -104,7 +105,7 @@ TEST(OutputFile, LinkIsWrittenThroughAndStays) {
   ASSERT_EQ(symlink("sub/NEW.DAT", dir.File("DANGLING.DAT").c_str()), 0);  // points at nothing yet
   OutputFile out;
   ASSERT_TRUE(out.Open(dir.File("LINK.DAT")));
-  EXPECT_EQ(out.temp_name, dir.File("sub/REAL.DAT.part~"));  // beside the link's target
+  EXPECT_EQ(out.temp_name, dir.File("sub/.REAL.DAT.part~"));  // beside the link's target
   ASSERT_TRUE(out.Write("new", 3));
   ASSERT_TRUE(out.Commit());
   ASSERT_TRUE(WriteAndCommit(dir.File("DANGLING.DAT"), "made"));
@@ -387,6 +388,64 @@ INSTANTIATE_TEST_SUITE_P(
                                  }() + ".DZT"}),
     [](const testing::TestParamInfo<LongNameCase>& i) { return std::string(i.param.name); });
 
+// Two runs at once: one writes a 255-byte name, the other an output named
+// like the first one's temporary would be if it were a plain cut name.  The
+// temporary is hidden and marked, so the second output never takes it and
+// both land whole, each under its own name.
+TEST(OutputFile, OutputNamedLikeAnotherRunsTemporaryLeavesBothWhole) {
+  TempDir dir;
+  const std::string long_name = std::string(251, 'N') + ".DZT";
+  const std::string cut_name = long_name.substr(0, 249) + ".part~";
+  OutputFile first;
+  ASSERT_TRUE(first.Open(dir.File(long_name)) && first.Write("trace data", 10));
+  EXPECT_NE(first.temp_name, dir.File(cut_name));
+  ASSERT_TRUE(WriteAndCommit(dir.File(cut_name), "tick marks"));
+  ASSERT_TRUE(first.Commit());
+  EXPECT_EQ(ReadFileText(dir.File(long_name)), "trace data");
+  EXPECT_EQ(ReadFileText(dir.File(cut_name)), "tick marks");
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 2u);
+}
+
+// Something else put under the temporary's name while the output was
+// written: the commit fails, says so, and touches neither that file nor the
+// target (an older file of the target's name stays as it was).
+struct ReplacedCase {
+  const char* name;
+  bool in_a_set;
+};
+void PrintTo(const ReplacedCase& c, std::ostream* os) { *os << c.name; }
+class TemporaryReplaced : public testing::TestWithParam<ReplacedCase> {};
+
+TEST_P(TemporaryReplaced, CommitFailsAndTouchesNothing) {
+  TempDir dir;
+  WriteFileText(dir.File("OUT.DZT"), "older output");
+  OutputFile out, side;
+  ASSERT_TRUE(out.Open(dir.File("OUT.DZT")) && out.Write("new output", 10));
+  ASSERT_TRUE(side.Open(dir.File("OUT.MRK")) && side.Write("marks", 5));
+  const std::string temp = out.temp_name;
+  WriteFileText(dir.File("OTHER"), "another program's file");
+  ASSERT_EQ(std::rename(dir.File("OTHER").c_str(), temp.c_str()), 0);
+  testing::internal::CaptureStdout();
+  const bool committed = GetParam().in_a_set ? CommitOutputs({&side, &out}) : out.Commit();
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(committed);
+  EXPECT_EQ(errno, ESTALE);
+  EXPECT_NE(said.find("was replaced or removed by another program"), std::string::npos) << said;
+  EXPECT_EQ(ReadFileText(dir.File("OUT.DZT")), "older output");
+  EXPECT_EQ(ReadFileText(temp), "another program's file");
+  if (GetParam().in_a_set) {
+    EXPECT_FALSE(PathExists(dir.File("OUT.MRK")));
+  }
+  side.Discard();
+  out.Discard();
+  EXPECT_EQ(ReadFileText(temp), "another program's file");  // never removed as if it were ours
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commits, TemporaryReplaced,
+                         testing::Values(ReplacedCase{"One", false}, ReplacedCase{"Set", true}),
+                         [](const testing::TestParamInfo<ReplacedCase>& i) { return std::string(i.param.name); });
+
 TEST(OutputFile, NameTooLongIsRefusedAndSaidSo) {
   TempDir dir;
   const std::string name = std::string(252, 'N') + ".DZT";
@@ -490,7 +549,7 @@ TEST_P(OutputFileOnSignal, TemporaryIsRemovedAndTheProgramEndsWithStatus3) {
   bool sent = false;
   ChildControl control;
   control.while_running = [&](pid_t pid) {
-    if (!sent && PathExists(dir.File("OUT.DAT.part~"))) {
+    if (!sent && PathExists(dir.File(".OUT.DAT.part~"))) {
       kill(pid, GetParam().sig);
       sent = true;
     }

@@ -356,7 +356,7 @@ TEST_F(PlotkitStreams, FileThatCannotTakeItsNameLeavesNoTemporaryBehind) {
 
 TEST_F(PlotkitStreams, FileNamedLikeTheTemporaryIsNeverTouched) {
   path = dir.File("page.eps");
-  const std::string bystander = path + ".part~";
+  const std::string bystander = dir.File(".page.eps.part~");
   {
     std::FILE* fp = std::fopen(bystander.c_str(), "wb");
     ASSERT_NE(fp, nullptr);

@@ -121,4 +121,32 @@ INSTANTIATE_TEST_SUITE_P(Programs, OddLog, ::testing::ValuesIn(LogRuns()),
                            return std::string(i.param.program.program) + i.param.kind.name;
                          });
 
+// A log that meets a full disk part-way (here: a file-size limit its older
+// messages nearly reach): the closing line does not name it as holding the
+// run's messages, it says the log could not be completed.
+void PrintTo(const LogProgram& p, std::ostream* os) { *os << p.program; }
+class LogFillsTheDisk : public ::testing::TestWithParam<LogProgram> {};
+
+TEST_P(LogFillsTheDisk, IsNamedAsIncomplete) {
+  const LogProgram& p = GetParam();
+  TempDir dir;
+  constexpr int64_t kLimit = 65536;
+  WriteFileText(dir.File(p.log), std::string(size_t(kLimit - 40), 'x'));
+  WriteFileText(dir.File("job.cmd"), "batch = \"TRUE\"\n");
+  ChildControl control;
+  control.file_size_limit = kLimit;
+  const ChildResult r = RunChild(ProgramBinDir() + "/" + p.program, {"job.cmd"}, InputKind::kDevNull, "",
+                                 {"GPR_DRIVE_C=" + dir.File("no-such-drive")}, 20, dir.path, control);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_LT(r.status, 128) << r.out << r.err;
+  EXPECT_EQ(r.out.find("contains messages"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(std::string("File ") + p.log +
+                       " on disk holds only part of the messages: it could not be completed (is the disk full?)."),
+            std::string::npos)
+      << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LogFillsTheDisk, ::testing::ValuesIn(kLogPrograms),
+                         [](const ::testing::TestParamInfo<LogProgram>& i) { return std::string(i.param.program); });
+
 }  // namespace

@@ -251,14 +251,19 @@ TEST(DepthcutRun, AFailedReportWriteEndsWithSixAndLeavesNoOutput) {
 }
 
 // An output name of out_directory that holds a folder would put files
-// outside the run's folder (out/deep here): it is refused at the parameters,
-// naming the keyword and the name, and nothing is written anywhere.
+// outside the run's folder (out/deep here), one that names a folder ("." or
+// "..") writes nothing, and a slice template with nothing before its
+// extension names no slice: each is refused at the parameters, naming the
+// keyword and the name, and nothing is written or made anywhere (not even
+// out_directory, out/deep/fresh here).
 struct FolderInNameCase {
   const char* name;
   const char* keyword;
   const char* value;  // "{dir}" stands for the job's folder
+  const char* fault = "holds a folder";
 };
 
+void PrintTo(const FolderInNameCase& c, std::ostream* os) { *os << c.name; }
 class DepthcutFolderInName : public ::testing::TestWithParam<FolderInNameCase> {};
 
 // Every file under `dir`, by its path from there.
@@ -279,17 +284,17 @@ TEST_P(DepthcutFolderInName, IsRefusedAndNothingIsWritten) {
   if (value.rfind("{dir}", 0) == 0) value = job.dir.path + value.substr(5);
   WriteFileText(job.dir.File("DEPTHCUT.LOG"), "");
   const std::vector<std::string> before = FilesUnder(job.dir.path);
-  const ChildResult r = job.Run(job.Cmd(std::string("out_directory = \"out/deep\"\n") + c.keyword + " = \"" + value +
-                                        "\"\n"),
+  const ChildResult r = job.Run(job.Cmd(std::string("out_directory = \"out/deep/fresh\"\n") + c.keyword + " = \"" +
+                                        value + "\"\n"),
                                 "", {"GPR_DRIVE_C=" + job.dir.File("drive-c")});
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find(std::string(c.keyword) + " \"" + value + "\" holds a folder"), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find(std::string(c.keyword) + " \"" + value + "\" " + c.fault), std::string::npos) << r.out;
   std::vector<std::string> after = FilesUnder(job.dir.path);
   after.erase(std::remove(after.begin(), after.end(), "job.cmd"), after.end());
   std::vector<std::string> expected = before;
   expected.erase(std::remove(expected.begin(), expected.end(), "job.cmd"), expected.end());
   EXPECT_EQ(after, expected);
+  EXPECT_FALSE(std::filesystem::exists(job.dir.File("out/deep/fresh"))) << "out_directory was made";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -299,7 +304,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderInNameCase{"T3dInASubfolder", "t3d_outfilename", "sub/vol"},
                       FolderInNameCase{"SldWithBackslashes", "sld_outfilename", "..\\..\\vol"},
                       FolderInNameCase{"InfAbsolute", "inf_outfilename", "{dir}/report"},
-                      FolderInNameCase{"TxtOnADrive", "txt_outfilename", "C:slice"}),
+                      FolderInNameCase{"TxtOnADrive", "txt_outfilename", "C:slice"},
+                      FolderInNameCase{"TxtBackslashFirst", "txt_outfilename", "\\x"},
+                      FolderInNameCase{"PcxBackslashDots", "pcx_outfilename", "x\\.."},
+                      FolderInNameCase{"TxtParentFolder", "txt_outfilename", "..", "names a folder"},
+                      FolderInNameCase{"TxtThisFolder", "txt_outfilename", ".", "names a folder"},
+                      FolderInNameCase{"PcxParentFolder", "pcx_outfilename", "..", "names a folder"},
+                      FolderInNameCase{"PcxThisFolder", "pcx_outfilename", ".", "names a folder"},
+                      FolderInNameCase{"T3dThisFolder", "t3d_outfilename", ".", "names a folder"},
+                      FolderInNameCase{"TxtExtensionOnly", "txt_outfilename", ".txt",
+                                       "has no name before its extension"}),
     [](const ::testing::TestParamInfo<FolderInNameCase>& i) { return std::string(i.param.name); });
 
 // A second profile whose header leaves nothing to stack.

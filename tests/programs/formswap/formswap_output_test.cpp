@@ -71,9 +71,9 @@ TEST_P(FormswapOutputSafety, InterruptedConversionLeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, FormswapOutputSafety,
-    testing::Values(ConversionCase{"ToSegy", "OUT.SGY", "", "OUT.SGY.part~", {"OUT.SGY"}},
-                    ConversionCase{"ToDt1", "OUT.DT1", "", "OUT.DT1.part~", {"OUT.DT1", "OUT.HD"}},
-                    ConversionCase{"ToDzt8", "OUT.DZT", "output_datatype = -1\n", "OUT.DZT.part~", {"OUT.DZT"}}),
+    testing::Values(ConversionCase{"ToSegy", "OUT.SGY", "", ".OUT.SGY.part~", {"OUT.SGY"}},
+                    ConversionCase{"ToDt1", "OUT.DT1", "", ".OUT.DT1.part~", {"OUT.DT1", "OUT.HD"}},
+                    ConversionCase{"ToDzt8", "OUT.DZT", "output_datatype = -1\n", ".OUT.DZT.part~", {"OUT.DZT"}}),
     [](const testing::TestParamInfo<ConversionCase>& i) { return std::string(i.param.name); });
 
 // Inputs named like the temporary of the output (or of its HD) are read,
@@ -113,8 +113,8 @@ TEST_P(FormswapTemporaryLookalike, InputStaysAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FormswapTemporaryLookalike,
-                         testing::Values(LookalikeCase{"SegyNamedAsItsOutputsTemporary", "segy", "q.SGY.part~", "q.SGY"},
-                                         LookalikeCase{"DztNamedAsTheHdTemporary", "dzt", "w.HD.part~", "w.DT1"}),
+                         testing::Values(LookalikeCase{"SegyNamedAsItsOutputsTemporary", "segy", ".q.SGY.part~", "q.SGY"},
+                                         LookalikeCase{"DztNamedAsTheHdTemporary", "dzt", ".w.HD.part~", "w.DT1"}),
                          [](const testing::TestParamInfo<LookalikeCase>& i) { return std::string(i.param.name); });
 
 TEST(FormswapOutputLink, IsWrittenThroughAndStays) {

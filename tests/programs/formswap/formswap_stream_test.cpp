@@ -142,13 +142,13 @@ TEST(OutputFileTest, AppearsOnlyWhenCommitted) {
     EXPECT_FALSE(PathExists(name));
   }  // dropped without commit: nothing is left
   EXPECT_FALSE(PathExists(name));
-  EXPECT_FALSE(PathExists(name + ".part~"));
+  EXPECT_FALSE(PathExists(dir.File(".OUT.DZT.part~")));
   OutputFile out;
   ASSERT_TRUE(out.Open(name));
   ASSERT_TRUE(out.Write("abcd", 4));
   ASSERT_TRUE(out.Commit());
   EXPECT_EQ(ReadFileText(name), "abcd");
-  EXPECT_FALSE(PathExists(name + ".part~"));
+  EXPECT_FALSE(PathExists(dir.File(".OUT.DZT.part~")));
 }
 
 TEST(OutputFileTest, ReplacesAnExistingFileOfOtherCase) {

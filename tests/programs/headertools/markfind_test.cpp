@@ -15,13 +15,16 @@ namespace {
 
 // A DZT file of `traces` scans whose second sample (first channel) is the
 // fixture's F1h except at the scans given, which hold the given values.
+// With `extended_kb` the header is a recent unit's extended one: the scans
+// start at that many kilobytes.
 std::vector<uint8_t> MarkedDzt(int bits, int traces, const std::map<int, uint32_t>& second, int channels = 1,
-                               int header_bytes = 1024) {
+                               int header_bytes = 1024, int extended_kb = 0) {
   DztFixture s;
   s.bits = bits, s.samples = 16, s.traces = traces, s.channels = channels, s.header_bytes = header_bytes;
+  s.extended_header_kb = extended_kb;
   std::vector<uint8_t> file = MakeDztFile(s);
   const size_t sb = size_t(bits / 8), scan = sb * 16 * size_t(channels);
-  const size_t start = size_t(channels) * size_t(header_bytes);
+  const size_t start = extended_kb > 0 ? size_t(extended_kb) * 1024 : size_t(channels) * size_t(header_bytes);
   for (auto [t, v] : second)
     for (size_t b = 0; b < sb; ++b) file[start + size_t(t) * scan + sb + b] = uint8_t(v >> (8 * b));
   return file;
@@ -109,6 +112,38 @@ TEST(Markfind, MultiChannelAndOldHeadersFindTheirScans) {
   EXPECT_NE(ReadFileText(d.File("two.MRK")).find("    13 ;diff from previous =      7"), std::string::npos);
   EXPECT_NE(ReadFileText(d.File("old.MRK")).find("    17 ;diff from previous =     15"), std::string::npos);
 }
+
+// A recent unit's extended header: the scans start at rh_data kilobytes, not
+// after the headers, and the marks are counted from there (the bytes between
+// were read as scans: 263 scans with marks at 63, 113, ... for 200 scans
+// marked at 0, 50, ...; no mark at all in a 32-bit file).
+struct ExtendedCase {
+  const char* name;
+  int bits, channels, kb;
+  uint32_t mark;
+};
+void PrintTo(const ExtendedCase& c, std::ostream* os) { *os << c.name; }
+class MarkfindExtendedHeader : public testing::TestWithParam<ExtendedCase> {};
+
+TEST_P(MarkfindExtendedHeader, CountsScansFromTheDataOffset) {
+  const ExtendedCase& c = GetParam();
+  TempDir d;
+  WriteFileBytes(d.File("x.dzt"), MarkedDzt(c.bits, 200, {{0, c.mark}, {50, c.mark}, {150, c.mark}}, c.channels, 1024,
+                                            c.kb));
+  RunResult r = RunProgram("markfind", {"x.dzt", "100", "m"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("3 tick markers found in file x.dzt (200 traces)"), std::string::npos) << r.out;
+  int n = 0;
+  std::vector<int> ticks;
+  ASSERT_EQ(GetMrkData(d.File("m.MRK").c_str(), &n, &ticks), 0);
+  EXPECT_EQ(ticks, (std::vector<int>{0, 50, 150}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, MarkfindExtendedHeader,
+                         testing::Values(ExtendedCase{"Bits16", 16, 1, 64, 0xE800},
+                                         ExtendedCase{"Bits32", 32, 1, 128, 0xE8000000u},
+                                         ExtendedCase{"TwoChannels16", 16, 2, 8, 0xE800}),
+                         [](const testing::TestParamInfo<ExtendedCase>& i) { return std::string(i.param.name); });
 
 TEST(Markfind, NamesOfTheMrkFile) {
   TempDir d;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sys/stat.h>
 #include <ostream>
 
 #include "fixtures.h"
@@ -436,6 +437,39 @@ TEST_P(ScanlookStatusTable, EndsWithTheStatusAndMessage) {
 }
 
 void SoundDzt(const TempDir& d) { WriteFileBytes(d.File("a.dzt"), MakeDztFile(DztFixture{})); }
+
+// gpdebug.txt that is there but is no regular file: refused with the
+// status of an unopened file, saying what it is; it is left as it was.
+struct DebugFileKind {
+  const char* name;
+  std::function<int(const char*)> make;
+  bool (*is)(const fs::file_status&);
+  const char* why;
+};
+void PrintTo(const DebugFileKind& k, std::ostream* os) { *os << k.name; }
+class ScanlookDebugFileNotRegular : public testing::TestWithParam<DebugFileKind> {};
+
+TEST_P(ScanlookDebugFileNotRegular, IsRefusedSayingWhy) {
+  const DebugFileKind& k = GetParam();
+  TempDir dir;
+  SoundDzt(dir);
+  ASSERT_EQ(k.make(dir.File("gpdebug.txt").c_str()), 0);
+  const RunResult r = Scanlook(dir, {"a"}, "");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find(std::string("\nUnable to open dbfile gpdebug.txt\ngpdebug.txt cannot be written: ") + k.why +
+                       ".\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_TRUE(k.is(fs::symlink_status(dir.File("gpdebug.txt"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ScanlookDebugFileNotRegular,
+    testing::Values(DebugFileKind{"Folder", [](const char* p) { return mkdir(p, 0700); },
+                                  [](const fs::file_status& s) { return fs::is_directory(s); }, "it is a folder"},
+                    DebugFileKind{"Fifo", [](const char* p) { return mkfifo(p, 0600); },
+                                  [](const fs::file_status& s) { return fs::is_fifo(s); }, "it is a FIFO (named pipe)"}),
+    [](const testing::TestParamInfo<DebugFileKind>& i) { return std::string(i.param.name); });
 void TwoChannelDzt(const TempDir& d) {
   DztFixture s;
   s.channels = 2;

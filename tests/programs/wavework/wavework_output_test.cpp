@@ -61,9 +61,9 @@ TEST_P(WaveworkOutputSafety, InterruptedSaveLeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, WaveworkOutputSafety,
-    testing::Values(FormatCase{"Dzt", "dzt", "IN.DZT", "OUT.DZT", "OUT.DZT.part~", {"OUT.DZT"}},
-                    FormatCase{"Dt1", "dt1", "IN.DT1", "OUT.DT1", "OUT.DT1.part~", {"OUT.DT1", "OUT.HD"}},
-                    FormatCase{"Segy", "segy", "IN.SGY", "OUT.SGY", "OUT.SGY.part~", {"OUT.SGY"}}),
+    testing::Values(FormatCase{"Dzt", "dzt", "IN.DZT", "OUT.DZT", ".OUT.DZT.part~", {"OUT.DZT"}},
+                    FormatCase{"Dt1", "dt1", "IN.DT1", "OUT.DT1", ".OUT.DT1.part~", {"OUT.DT1", "OUT.HD"}},
+                    FormatCase{"Segy", "segy", "IN.SGY", "OUT.SGY", ".OUT.SGY.part~", {"OUT.SGY"}}),
     [](const testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
