@@ -593,13 +593,21 @@ int SegyFormatOfElement(int datatype) {
   }
 }
 
-void SetSegyReelInterval(double window_ns, int samples, SegyReelHdr* HdrPtr) {
-  GPR_ASSERT(HdrPtr != NULL, "sgy_io");
-  if (samples < 2) return;
+int SegyKeptIntervalPs(const SegyReelHdr& input, double window_ns, int samples) {
+  const int stated = input.I16(kSgySampleInterval);
+  if (stated >= 1) return stated;
+  if (samples < 2) return 0;
   const double ps = window_ns * 1000.0 / (samples - 1);
-  if (!(ps >= 1.0 && ps < 32767.5)) return;
-  HdrPtr->SetI16(kSgySampleInterval, int16_t(ps + 0.5));
-  HdrPtr->SetI16(kSgyFieldSampleInterval, int16_t(ps + 0.5));
+  if (!(ps >= 1.0 && ps < 32767.5)) return 0;
+  return int(ps + 0.5);
+}
+
+void SetSegyReelInterval(const SegyReelHdr& input, double window_ns, int samples, SegyReelHdr* HdrPtr) {
+  GPR_ASSERT(HdrPtr != NULL, "sgy_io");
+  const int ps = SegyKeptIntervalPs(input, window_ns, samples);
+  if (ps == 0) return;
+  HdrPtr->SetI16(kSgySampleInterval, int16_t(ps));
+  HdrPtr->SetI16(kSgyFieldSampleInterval, int16_t(ps));
 }
 
 std::vector<SegyCardSetting> SegyCardSettings(const SegyReelHdr& reel) {

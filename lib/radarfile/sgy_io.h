@@ -175,11 +175,20 @@ void SwapSegyTraceHdrBytes(uint8_t* trace_hdr);
 // with: 3 for 16-bit and 2 for 32-bit signed integers, 5 for IEEE floats;
 // 0 for any other DataElementType.
 int SegyFormatOfElement(int datatype);
-// Sets the sample interval of the binary header (both fields) to the
-// window over `samples` samples in whole picoseconds, when that lies in
-// 1..32767; SetSgyFileHeader takes whole nanoseconds, so a writer keeps its
-// input's rate with this.
-void SetSegyReelInterval(double window_ns, int samples, SegyReelHdr* HdrPtr);
+// The sample interval in picoseconds of an output whose samples keep the
+// spacing of its SEG-Y input's: the interval the input's binary header
+// states (`input`, as ReadSegyReelHdr gives it), and only when it states
+// none the window over `samples` samples, rounded to whole picoseconds;
+// 0 when neither gives one in 1..32767.  The interval is never worked out
+// again from a window when the input states it: a window card in whole
+// nanoseconds (340 ns over 425 samples) would give another (802 ps where
+// the input's headers say 801).
+int SegyKeptIntervalPs(const SegyReelHdr& input, double window_ns, int samples);
+// Sets the sample interval of the binary header (both fields) to
+// SegyKeptIntervalPs, when it gives one.  SetSgyFileHeader works the
+// interval out from whole nanoseconds; a writer whose samples keep their
+// spacing states its input's interval with this.
+void SetSegyReelInterval(const SegyReelHdr& input, double window_ns, int samples, SegyReelHdr* HdrPtr);
 
 // One of the 40 text cards: its number (from 0), its text (up to its first
 // zero byte, at most 79 characters) and, for a card holding '=', the text

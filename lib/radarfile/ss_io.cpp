@@ -262,6 +262,9 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
       break;
     }
   }
+  // A file that ends within its first 10 lines without a date line was cut
+  // short: a whole header has its date line there, or runs on past them.
+  if (date_line == lines.size() && lines.size() < 10) return 3;
   size_t head_end = date_line;
   if (date_form == HdDateForm::kIso) {
     // "yyyy-mm-dd" after blanks (HdDateLineForm checked its digits).

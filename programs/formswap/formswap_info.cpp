@@ -44,6 +44,7 @@ void LoadCmdValues(const FormswapParams& params, const FormswapFileNames& names,
   InitGprFileInfo(&g);
   r.allocated = 0;
   r.segy_byte_order = 0;
+  r.segy_interval_ps = 0;
   r.data_offset = -1;
   r.num_mrk_ticks = 0;
   r.short_input.clear();
@@ -350,6 +351,7 @@ int DescribeSegy(FormswapInfo& r, const GprFileFacts& f) {
   g.input_datatype = f.data_type;
   g.in_bits_per_samp = f.bits_per_sample;
   r.segy_byte_order = f.byte_order;
+  r.segy_interval_ps = std::max<int>(reel.I16(kSgySampleInterval), 0);
   g.num_channels = 1;
   g.channel = 0;
   g.file_header_bytes = f.header_bytes;

@@ -13,6 +13,9 @@ struct FormswapInfo {
   GprFileInfo info;
   int allocated = 0;        // 1 between a successful description and its release
   int segy_byte_order = 0;  // 1 when a SEG-Y input is stored big-endian
+  // The sample interval (ps) a SEG-Y input's binary header states, 0 for
+  // none and for every other input.
+  int segy_interval_ps = 0;
   int64_t data_offset = -1;  // first byte of a DZT input's scans; -1 right after its headers
   int num_mrk_ticks = 0;    // marks read from the MRK file (they place the DZT marks)
   // A DT1 input that holds fewer traces than its HD states: that count and

@@ -196,6 +196,18 @@ int WriteHdFile(const FormswapInfo& rec, Outputs& o) {
 int WriteSegyReelHeader(const FormswapInfo& rec, Outputs& o) {
   const GprFileInfo& g = rec.info;
   if (DebugMode()) std::printf("start of section to save SGY header\n");
+  SgyTraceForm& f = o.sgy_form;
+  const int n = g.in_samps_per_trace;
+  const double interval_ns = g.in_time_window / (n - 1);
+  f.ant_sep = g.antenna_separation;
+  // Time zero times the window, then divided: multiplying by the rounded
+  // interval instead can fall just short of a whole nanosecond.
+  f.lag = SaturateCast<int>(g.timezero_sample * g.in_time_window / (n - 1));
+  // The samples keep their spacing: a SEG-Y input's interval is stated as
+  // its header states it (worked out again from the window it can come out
+  // a picosecond short), any other input's from its window.
+  f.sample_interval =
+      rec.segy_interval_ps > 0 ? rec.segy_interval_ps : SaturateCast<int>(interval_ns * 1000.0);
   GprHeaderValues v = HeaderValuesOfRun(rec);
   // The date card of a converted file states the year in four digits.
   v.year = int(g.time_date_created.year) + 1980;
@@ -205,16 +217,14 @@ int WriteSegyReelHeader(const FormswapInfo& rec, Outputs& o) {
     std::printf("\n%s\n", MsgText(SetSgyFileHeaderMsg, status));
     return 12;
   }
+  // The builder works the interval out from the window in whole
+  // nanoseconds; the reel header states the interval of the traces.
+  if (f.sample_interval >= 1 && f.sample_interval <= 32767) {
+    reel.SetI16(kSgySampleInterval, int16_t(f.sample_interval));
+    reel.SetI16(kSgyFieldSampleInterval, int16_t(f.sample_interval));
+  }
   if (!o.sgy.Write(reel.b, kSegyReelHdrBytes)) return 12;
   if (DebugMode()) std::printf("sgy output header saved\n");
-  SgyTraceForm& f = o.sgy_form;
-  const int n = g.in_samps_per_trace;
-  const double interval_ns = g.in_time_window / (n - 1);
-  f.ant_sep = g.antenna_separation;
-  // Time zero times the window, then divided: multiplying by the rounded
-  // interval instead can fall just short of a whole nanosecond.
-  f.lag = SaturateCast<int>(g.timezero_sample * g.in_time_window / (n - 1));
-  f.sample_interval = SaturateCast<int>(interval_ns * 1000.0);
   return 0;
 }
 

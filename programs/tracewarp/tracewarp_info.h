@@ -52,7 +52,6 @@ struct TwarpInfo {
   int64_t num_ticks = 0;
   std::vector<int64_t> tick_tracenum;
   std::vector<std::array<double, 3>> tick_xyz;
-  bool ticks_from_step = false;  // positions came from the header's step size
   std::vector<double> trace_Xval, trace_Yval, trace_Zval;
   int increasing = 0;
   int spatial_dir = 0;
@@ -89,7 +88,7 @@ double TwarpZeroLevel(int datatype);
 
 // ---------------------------------------------------------------- parameters
 int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr);
-extern const char* const GetParametersMsg[30];
+extern const char* const GetParametersMsg[31];
 int GetCmdFileArgs(TwarpInfo* InfoPtr);
 // The keywords of its command files, in the order of its table.
 std::vector<std::string> TracewarpKeywordNames();
@@ -107,8 +106,11 @@ uint64_t TwarpGridBytes(const TwarpInfo& in);
 
 // The bin count of a run from start to stop in steps of `step`: 0 with
 // `num_bins` set, or the GetParameters status 28 (zero step), 27 (step
-// against the start-to-stop direction) or 16 (not a whole number of steps,
-// within 1e-6 of the step count).  `steps` gets the quotient.
+// against the start-to-stop direction), 30 (more than kTwarpMaxSteps
+// steps, or a count that overflows) or 16 (not a whole number of steps,
+// within 1e-6 of the step count).  `steps` gets the quotient, or 0 with
+// status 30.
+constexpr double kTwarpMaxSteps = 9.0e15;
 int TwarpBinCount(double start, double stop, double step, double* steps, int64_t* num_bins);
 
 // Whole scans the data file holds after its headers, as the facts lay them

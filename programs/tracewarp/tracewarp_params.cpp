@@ -34,7 +34,7 @@ CmdProgram MakeProgram() {
 
 const CmdProgram kTracewarpProgram = MakeProgram();
 
-const char* const GetParametersMsg[30] = {
+const char* const GetParametersMsg[31] = {
     "GetParameters(): No errors.",
     "GetParameters() ERROR:  Insufficient command line arguments.",
     "GetCmdFileArgs() ERROR: Unable to open input command file.",
@@ -65,6 +65,7 @@ const char* const GetParametersMsg[30] = {
     "GetParameters() ERROR: Spatial_step direction must match start->stop direction",
     "GetParameters() ERROR: spatial_step must not be 0.",
     "GetParameters() ERROR: No HD file name can be derived from the DT1 output file name.",
+    "GetParameters() ERROR: spatial_step is too small for the distance from spatial_start to spatial_stop.",
 };
 
 const char* const GetTwarpRangesMsg[6] = {
@@ -106,16 +107,17 @@ int TwarpBinCount(double start, double stop, double step, double* steps, int64_t
   *steps = 0.0;
   if (step == 0.0) return 28;
   const double q = (stop - start) / step;
-  *steps = q;
-  if (q < 0.0) return 27;
-  const double n = std::nearbyint(q);
-  if (!std::isfinite(q) || std::fabs(q - n) > 1e-6 * std::max(1.0, std::fabs(q))) return 16;
-  // The count is compared with the traces by the caller before any
-  // conversion that could overflow; here it only has to be finite.
-  if (n + 1.0 > 9.0e15) {
-    *num_bins = INT64_MAX;
-    return 0;
+  if (q < 0.0) {
+    *steps = q;
+    return 27;
   }
+  // A step so small that the count of steps overflows, or lies beyond the
+  // integers a double holds exactly, gives no count to check or to
+  // compare with the traces.
+  if (!(q <= kTwarpMaxSteps)) return 30;
+  *steps = q;
+  const double n = std::nearbyint(q);
+  if (std::fabs(q - n) > 1e-6 * std::max(1.0, q)) return 16;
   *num_bins = int64_t(n) + 1;
   return 0;
 }
@@ -295,7 +297,6 @@ int TicksFromStep(Info& in, double step, bool single_precision) {
     in.tick_xyz[size_t(i)] = {x, 0.0, 0.0};
   }
   in.spatial_dir = 0;
-  in.ticks_from_step = true;
   return 0;
 }
 
@@ -528,8 +529,8 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
   double steps = 0.0;
   const double distance = in.spatial_stop - in.spatial_start;
   status = TwarpBinCount(in.spatial_start, in.spatial_stop, in.spatial_step, &steps, &in.num_bins);
-  if (status == 27) {
-    FrameLog(f, "%s", GetParametersMsg[27]);
+  if (status == 27 || status == 30) {
+    FrameLog(f, "%s", GetParametersMsg[status]);
     FrameLog(f, "\nstart=%g  stop=%g  step=%g\n", in.spatial_start, in.spatial_stop, in.spatial_step);
   } else if (status == 16) {
     FrameLog(f, "%s", GetParametersMsg[16]);

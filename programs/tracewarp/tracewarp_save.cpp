@@ -84,20 +84,19 @@ void DebugLine(const char* text) {
   if (DebugMode()) std::printf("%s\n", text);
 }
 
-// The output's count, samples, positions and step in its header: the
-// positions and step are the input's, or the run's own when the positions
-// came from the input's step.  The step then runs from the first position
+// The output's count, samples, positions and step in its header.  Its
+// traces are the bins from spatial_start to spatial_stop, wherever the
+// positions of the input's traces came from (its header's step or the MRK
+// and XYZ files): the header states those ends and the step from the first
 // to the last, negative for a line binned towards smaller positions (as
 // FLIPLINE states the step of a line it turns round), so that the first
 // position plus the steps gives the last.
 void SetOutputSpacing(const TwarpInfo& in, GprWriteLike* w) {
   w->geometry.traces = in.num_bins;
   w->geometry.samples = in.data_samps;
-  if (in.ticks_from_step) {
-    w->geometry.start_pos = in.spatial_start;
-    w->geometry.final_pos = in.spatial_stop;
-    w->geometry.step = std::copysign(std::fabs(in.spatial_step), in.spatial_stop - in.spatial_start);
-  }
+  w->geometry.start_pos = in.spatial_start;
+  w->geometry.final_pos = in.spatial_stop;
+  w->geometry.step = std::copysign(std::fabs(in.spatial_step), in.spatial_stop - in.spatial_start);
 }
 
 // The output named, with the run's history line after the input's history
@@ -250,7 +249,8 @@ int TwarpSaveSgyData(TwarpInfo* InfoPtr) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(SetSgyFileHeaderMsg, status));
     return 4;
   }
-  SetSegyReelInterval(in.total_time, in.data_samps, &outreel);
+  // The samples keep their spacing: the output states the input's interval.
+  SetSegyReelInterval(inreel, in.total_time, in.data_samps, &outreel);
   if (!in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes)) return 3;
   if (!in.outputs.dat.Write(outreel.b, kSegyReelHdrBytes)) return 4;
   if (!WriteOutputTraces(in, in.outputs.dat)) return 5;

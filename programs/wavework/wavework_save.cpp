@@ -275,9 +275,8 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(SetSgyFileHeaderMsg, status));
     return 4;
   }
-  // The interval is kept from the exact window so the output keeps the
-  // input's rate.
-  SetSegyReelInterval(in.total_time, in.total_samps, &outreel);
+  // The samples keep their spacing: the output states the input's interval.
+  SetSegyReelInterval(inreel, in.total_time, in.total_samps, &outreel);
 
   OutputFile out;
   if (!out.Open(OutputName(in), kWriterBufferBytes)) return 3;

@@ -88,7 +88,7 @@ std::string Written(const FolderFiles& before, const FolderFiles& after) {
 }
 
 ChildResult RunIn(const TempDir& dir, const DtRun& run) {
-  return RunChild(std::string(GPR_BIN_DIR) + "/" + run.program, run.args, InputKind::kPipe, "\x1b\x1b\x1b\x1b",
+  return RunChild(ProgramBinDir() + "/" + run.program, run.args, InputKind::kPipe, "\x1b\x1b\x1b\x1b",
                   {"GPR_FIXED_TIME=1"}, 30, dir.path);
 }
 
@@ -179,5 +179,60 @@ INSTANTIATE_TEST_SUITE_P(Programs, MissingCompanion, testing::ValuesIn(MissingCa
                            std::string removed = i.param.removed;
                            return std::string(i.param.run.name) + "Without" + removed.substr(removed.find('.') + 1);
                          });
+
+// ---------------------------------------------------------------- an HD cut short
+// An HD file that ends within its first 10 lines before its date line (a
+// job line and two key lines) was cut short: the HD reader says "Unexpected
+// EOF." and every program reports it as it reports an HD file that is no HD
+// file at all (no key line): the same status, nothing written.
+class HdEndingBeforeItsDate : public testing::TestWithParam<DtRun> {};
+
+TEST_P(HdEndingBeforeItsDate, IsReportedAsOtherHdReadErrors) {
+  const DtRun& run = GetParam();
+  struct Hd {
+    const char* text;
+    const char* said;
+  };
+  const Hd no_keys{"LINE 7\n24/06/21\nfree text\n", "GetSsHdFile() ERROR: This file not recognized as a S&S HD file."};
+  const Hd cut_short{"LINE 7\nNUMBER OF TRACES = 12\nNUMBER OF PTS/TRC = 200\n", "GetSsHdFile() ERROR: Unexpected EOF."};
+  int statuses[2] = {-1, -1};
+  for (int k = 0; k < 2; ++k) {
+    const Hd& hd = k == 0 ? no_keys : cut_short;
+    TempDir dir;
+    WriteInputs(dir, run, Line(), Line());
+    WriteFileText(dir.File("LINE.HD"), hd.text);
+    const FolderFiles before = ReadFolderFiles(dir.path);
+    const ChildResult r = RunIn(dir, run);
+    ASSERT_FALSE(r.timed_out) << r.out;
+    statuses[k] = r.status;
+    // On the screen, or in the log of a program that reports there.
+    const FolderFiles after = ReadFolderFiles(dir.path);
+    std::string said = r.out;
+    for (const auto& [name, bytes] : after)
+      if (UpperCopy(name).find(".LOG") != std::string::npos) said += std::string(bytes.begin(), bytes.end());
+    // DEPTHCUT names the failing read, not the reader's reason, for every
+    // HD it cannot read.
+    const std::string want = std::string(run.program) == "depthcut"
+                                 ? "GetGprFileFacts() ERROR: Problem reading the HD file (GetSsHdFile)."
+                                 : hd.said;
+    EXPECT_TRUE(Contains(said, want)) << hd.text << said << r.err;
+    EXPECT_EQ(Written(before, after), "") << hd.text;
+  }
+  EXPECT_NE(statuses[0], 0);
+  EXPECT_LT(statuses[0], 128);
+  EXPECT_EQ(statuses[1], statuses[0]);
+}
+
+std::vector<DtRun> HdReadingRuns() {
+  // PROBEFILE lists what recognition finds and reads no HD values; SCANLOOK
+  // reads the HD file by its own rules.
+  std::vector<DtRun> v;
+  for (const DtRun& run : Runs())
+    if (std::string(run.program) != "scanlook" && std::string(run.program) != "probefile") v.push_back(run);
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, HdEndingBeforeItsDate, testing::ValuesIn(HdReadingRuns()),
+                         [](const testing::TestParamInfo<DtRun>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -66,6 +66,8 @@ const std::vector<std::string> kKeyLines = {"NUMBER OF TRACES   = 20", "NUMBER O
                                             "TIMEZERO AT POINT  = 12", "TOTAL TIME WINDOW  = 250",
                                             "NOMINAL FREQUENCY  = 100.0", "SURVEY MODE        = Reflection"};
 
+const std::string kHistory = "gain 1\ngain 2\nfilter 3\nstack 4\n";
+
 std::vector<std::string> WithHead(std::vector<std::string> keys) {
   keys.insert(keys.begin(), {"1234", "Line 7 north", "13/12/2026"});
   return keys;
@@ -130,8 +132,10 @@ INSTANTIATE_TEST_SUITE_P(
                                    "TIMEZERO AT POINT  = 12", Padded("TOTAL TIME WINDOW", 90) + "= 250",
                                    "NOMINAL FREQUENCY  = 100.0", "SURVEY MODE        = Reflection"}),
                          "\r\n")},
-        HdFormCase{"NoDateLine", Lines(kKeyLines, "\n")},
-        HdFormCase{"JobAndTitleButNoDate", "1234\nLine 7 north\n" + Lines(kKeyLines, "\n")},
+        // Without a date line a header runs on past its first 10 lines (a
+        // shorter one was cut short before its date).
+        HdFormCase{"NoDateLine", Lines(kKeyLines, "\n") + kHistory},
+        HdFormCase{"JobAndTitleButNoDate", "1234\nLine 7 north\n" + Lines(kKeyLines, "\n") + kHistory},
         HdFormCase{"LowerCaseKeys", Lines(WithHead({"number of traces = 20", "Number Of Pts/Trc = 100",
                                                      "timezero at point = 12", "total time window = 250",
                                                      "nominal frequency = 100", "SURVEY MODE = Reflection"}),

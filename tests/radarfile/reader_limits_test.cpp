@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Padding, HdPaddingTest,
 TEST(GetSsHdFile, TextAfterAnEndOfFileMarkIsNotRead) {
   TempDir dir;
   WriteFileText(dir.File("MARK.HD"),
-                "NUMBER OF TRACES = 7\nSURVEY MODE = x\nkept\n\x1A" "NUMBER OF PTS/TRC = 9\nlost\n");
+                "24/06/21\nNUMBER OF TRACES = 7\nSURVEY MODE = x\nkept\n\x1A" "NUMBER OF PTS/TRC = 9\nlost\n");
   SsHdInfo info;
   InitSsHdInfo(&info);
   ASSERT_EQ(GetSsHdFile(0, &info, dir.File("MARK.HD").c_str()), 0);

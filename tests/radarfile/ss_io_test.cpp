@@ -246,6 +246,9 @@ TEST(GetSsHdFile, DateJobAndTitleLines) {
   TempDir t;
   const std::string keys =
       "NUMBER OF TRACES = 5\nNUMBER OF PTS/TRC = 512\nSURVEY MODE = Reflection\n";
+  // A header without a date line runs on past its first 10 lines (a
+  // shorter one ends before its date line and is refused).
+  const std::string long_keys = keys + "history 1\nhistory 2\nhistory 3\nhistory 4\nhistory 5\n";
   struct Case {
     const char* name;
     std::string text;
@@ -263,8 +266,8 @@ TEST(GetSsHdFile, DateJobAndTitleLines) {
       {"four-digit year after 1999", "5/6/2017\n" + keys, 5, 6, 117, "", "", ""},
       {"three-digit year", "5/6/103\n" + keys, 5, 6, 103, "", "", ""},
       {"no second slash", "x 7/6\n" + keys, 7, 0, 0, "", "", ""},
-      {"no date line", "JOB 9\nA title\n" + keys, 0, 0, 0, "JOB 9", "A title", ""},
-      {"key with a slash is not the date", "JOB\nTITLE\n" + keys, 0, 0, 0, "JOB", "TITLE", ""},
+      {"no date line", "JOB 9\nA title\n" + long_keys, 0, 0, 0, "JOB 9", "A title", ""},
+      {"key with a slash is not the date", "JOB\nTITLE\n" + long_keys, 0, 0, 0, "JOB", "TITLE", ""},
       {"job longer than nine", "JOB-NUMBER-12\n" + std::string(75, 'T') + "\n1/1/99\n" + keys, 1,
        1, 99, "JOB-NUMBE", std::string(69, 'T'), ""},
       {"double-spaced head", "8000\n\nJ\n\nT1\n\nT2\n\n01/02/03  (DD/MM/YY)\n\n" + keys, 1, 2, 3,
@@ -277,7 +280,7 @@ TEST(GetSsHdFile, DateJobAndTitleLines) {
       {"ISO date before 2000", "1999-12-31\n" + keys, 31, 12, 99, "", "", ""},
       {"first date line counts", "J1\n2017-04-11\n13/12/2026\n" + keys, 11, 4, 117, "J1", "", ""},
       {"slashed date before an ISO one", "J1\n13/12/2026\n2017-04-11\n" + keys, 13, 12, 126, "J1", "", ""},
-      {"ISO-like line with too few digits is a title", "J1\n2017-4-11\n" + keys, 0, 0, 0, "J1", "2017-4-11", ""},
+      {"ISO-like line with too few digits is a title", "J1\n2017-4-11\n" + long_keys, 0, 0, 0, "J1", "2017-4-11", ""},
   };
   for (const Case& c : cases) {
     SsHdInfo info;
@@ -387,11 +390,53 @@ TEST(GetSsHdFile, Statuses) {
                 "\nFile or path name not found.\n");
   EXPECT_EQ(ReadHd("", &info, t), 3);
   EXPECT_EQ(ReadHd("just\nfree text\n25/12/97\nmore text\n", &info, t), 5);
-  EXPECT_EQ(ReadHd("no date\nNUMBER OF TRACES = 7\n", &info, t), 0);
+  EXPECT_EQ(ReadHd("no date\nNUMBER OF TRACES = 7\n1\n2\n3\n4\n5\n6\n7\n8\n", &info, t), 0);
   EXPECT_EQ(info.num_traces, 7);
   EXPECT_EQ(info.job_number, "no date");
+  EXPECT_STREQ(GetSsHdFileMsg[3], "GetSsHdFile() ERROR: Unexpected EOF.");
   EXPECT_STREQ(GetSsHdFileMsg[5], "GetSsHdFile() ERROR: This file not recognized as a S&S HD file.");
 }
+
+// A header that ends within its first 10 lines before any date line was
+// cut short: status 3.  One that has its date line there, or runs on past
+// 10 lines, is read, however short.
+struct ShortHeader {
+  const char* name;
+  std::string text;
+  int status;
+};
+void PrintTo(const ShortHeader& c, std::ostream* os) { *os << c.name; }
+class GetSsHdFileEnd : public testing::TestWithParam<ShortHeader> {};
+
+TEST_P(GetSsHdFileEnd, BeforeTheDateLineIsUnexpected) {
+  TempDir t;
+  SsHdInfo info;
+  EXPECT_EQ(ReadHd(GetParam().text, &info, t), GetParam().status);
+  if (GetParam().status == 0) {
+    EXPECT_EQ(info.num_traces, 40);
+  }
+}
+
+std::string Lines(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GetSsHdFileEnd,
+    testing::Values(
+        ShortHeader{"JobAndTwoKeyLines", "LINE 7\nNUMBER OF TRACES = 40\nNUMBER OF PTS/TRC = 512\n", 3},
+        ShortHeader{"WithoutLastLineEnd", "LINE 7\nNUMBER OF TRACES = 40\nNUMBER OF PTS/TRC = 512", 3},
+        ShortHeader{"KeysOnly", "NUMBER OF TRACES = 40\n", 3},
+        ShortHeader{"NineLines", "NUMBER OF TRACES = 40\n" + Lines(8), 3},
+        ShortHeader{"BlankLinesCount", "NUMBER OF TRACES = 40\n\n\n\n\n\n\n\n", 3},
+        ShortHeader{"TenLines", "NUMBER OF TRACES = 40\n" + Lines(9), 0},
+        ShortHeader{"DateOnTheTenthLine", Lines(9) + "24/06/21\nNUMBER OF TRACES = 40\n", 0},
+        ShortHeader{"ShortWithDate", "24/06/21\nNUMBER OF TRACES = 40\n", 0},
+        ShortHeader{"ShortWithIsoDate", "J\n2021-06-24\nNUMBER OF TRACES = 40\n", 0},
+        ShortHeader{"DoubleSpacedOpener", "8000\n\n24/06/21\n\nNUMBER OF TRACES = 40\n", 0}),
+    [](const testing::TestParamInfo<ShortHeader>& i) { return std::string(i.param.name); });
 
 TEST(InitSsHdInfo, BlanksTextsAndZeroesNumbers) {
   SsHdInfo info;

@@ -549,9 +549,12 @@ const std::vector<Writer>& Writers() {
       {"Tracewarp", kGridForms, 0, Tracewarp,
        [](Survey s) {
          const WarpPlan w = PlanWarp(s);
-         // Positions from the header's step: the bins' ends, and the step
-         // between them (negative on a line placed backwards).
-         if (w.by_header_step) *s.start = w.start, *s.final_pos = w.stop, *s.step = w.step;
+         // The bins' ends, and the step between them (negative on a line
+         // placed backwards), whether the positions came from the header's
+         // step or from the MRK and XYZ files.
+         if (s.start) *s.start = w.start;
+         if (s.final_pos) *s.final_pos = w.stop;
+         if (s.step) *s.step = w.step;
          // Binned by distance: no rate in time; the bin width per mark, a
          // DZT's bins per metre.
          s.tps = 0.0;
@@ -706,10 +709,10 @@ const std::vector<Reader>& Readers() {
          ExpectRun(Tracewarp(p.dir, p.out, to));
          const Survey s = ReadSurvey(p.File(to));
          EXPECT_EQ(s.format, p.survey.format);
-         // Bins placed by the header's step: the first position and the
-         // steps give the last, in either direction (FLIPLINE's lines run
-         // backwards).
-         if (PlanWarp(p.survey).by_header_step && s.start && s.final_pos && s.step) {
+         // The first position and the steps give the last, in either
+         // direction (FLIPLINE's lines run backwards), however the bins were
+         // placed.
+         if (s.start && s.final_pos && s.step) {
            EXPECT_NEAR(*s.start + double(s.traces - 1) * *s.step, *s.final_pos, 1e-3)
                << "start " << *s.start << ", step " << *s.step << ", " << s.traces << " traces";
          }

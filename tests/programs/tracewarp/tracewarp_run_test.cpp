@@ -3,6 +3,7 @@
 // members; the failures that must leave nothing behind.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -15,7 +16,9 @@
 
 namespace {
 
-enum class Kind { kDzt8, kDzt16, kDt1Step, kSegy16, kSegy32, kUser };
+// kDt1Step places the traces by the step its HD states; kDt1Marks is a DT1
+// whose HD states no step, placed by the MRK and XYZ files as the others.
+enum class Kind { kDzt8, kDzt16, kDt1Step, kDt1Marks, kSegy16, kSegy32, kUser };
 
 struct RunCase {
   const char* name;
@@ -113,13 +116,16 @@ std::string Prepare(const TempDir& dir, const RunCase& c) {
       WriteFileBytes(dir.File(input), MakeDztFile(s));
       break;
     }
-    case Kind::kDt1Step: {
+    case Kind::kDt1Step:
+    case Kind::kDt1Marks: {
       Dt1Fixture s;
       s.traces = kTraces;
       s.samples = 50;
       input = "line.dt1";
       out = "warp.dt1";
-      s.step = c.dx;  // negative: a line turned round, its positions falling from 0
+      // Negative: a line turned round, its positions falling from 0.  By
+      // marks the HD states no step (and a final position of 0).
+      s.step = c.kind == Kind::kDt1Step ? c.dx : 0.0;
       WriteDt1WithCompanionHd(dir.File(input), s);
       // The spacing an earlier run stated, among the lines after SURVEY MODE.
       WriteFileText(dir.File("line.hd"), ReadFileText(dir.File("line.hd")) + "METERS PER MARK    = 1.0\n");
@@ -215,6 +221,7 @@ TEST_P(TracewarpRun, OutputsHoldTheMeanOfEachBin) {
   // The bins and their members, by the positions the ticks or the header
   // step give.
   const bool dt1 = c.kind == Kind::kDt1Step;
+  const bool dt1_out = dt1 || c.kind == Kind::kDt1Marks;
   std::vector<double> position;
   if (dt1) {
     for (int64_t j = 0; j < in.count; ++j) position.push_back(double(j) * c.dx);
@@ -263,13 +270,19 @@ TEST_P(TracewarpRun, OutputsHoldTheMeanOfEachBin) {
   }
   EXPECT_GT(filled, nb / 2);
 
-  // Headers state the new trace count and spacing.
+  // Headers state the new trace count and spacing: the bins' ends and the
+  // step from the first to the last, with its sign, wherever the positions
+  // came from (the header's step or the MRK and XYZ files).
   if (c.kind == Kind::kSegy16 || c.kind == Kind::kSegy32) {
     EXPECT_EQ(out.facts.byte_order, 0);
     EXPECT_EQ(out.facts.reel->FormatCode(), c.kind == Kind::kSegy16 ? 3 : 2);
     EXPECT_NEAR(out.facts.meters_per_mark, std::fabs(c.bin_size != 0 ? c.bin_size : c.step), 1e-6);
+    EXPECT_EQ(out.facts.card_traces, nb);
+    EXPECT_NEAR(out.facts.start_pos, c.start, 1e-6);
+    EXPECT_NEAR(out.facts.final_pos, c.stop, 1e-6);
+    EXPECT_NEAR(out.facts.step_size, c.step, 1e-6);
   }
-  if (dt1) {
+  if (dt1_out) {
     EXPECT_EQ(out.facts.hd.num_traces, nb);
     // The step from the first position to the last, with its sign.
     EXPECT_NEAR(out.facts.hd.step_size, c.step, 1e-6);
@@ -314,6 +327,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RunCase{"Dzt16WideBins", Kind::kDzt16, false, 0.0, 0.02, 0, 0.0, 1.5, 0.05, 0.075},
                     RunCase{"Dt1ByHeaderStep", Kind::kDt1Step, false, 0, 1, 0, 0.0, 37.5, 2.5},
                     RunCase{"Dt1ByHeaderStepFalling", Kind::kDt1Step, false, 0, -1, 0, 0.0, -37.5, -2.5},
+                    RunCase{"Dt1ByMarks", Kind::kDt1Marks, false, 0.0, 0.02, 0, 0.5, 1.4, 0.1},
+                    RunCase{"Dt1ByMarksFalling", Kind::kDt1Marks, false, 5.0, -0.02, 0, 5.0, 3.5, -0.05},
+                    RunCase{"Dt1ByMarksAlongY", Kind::kDt1Marks, false, 0.0, 0.02, 1},
+                    RunCase{"Segy16Falling", Kind::kSegy16, false, 5.0, -0.02, 0, 5.0, 3.5, -0.05},
                     RunCase{"Segy16Little", Kind::kSegy16}, RunCase{"Segy16Big", Kind::kSegy16, true},
                     RunCase{"Segy32Little", Kind::kSegy32}, RunCase{"Segy32Big", Kind::kSegy32, true},
                     RunCase{"Segy32BigAlongY", Kind::kSegy32, true, 0.0, 0.02, 1},
@@ -387,6 +404,22 @@ struct ParamCase {
 void PrintTo(const ParamCase& c, std::ostream* os) { *os << c.name; }
 class TracewarpRefuses : public testing::TestWithParam<ParamCase> {};
 
+// True when a text holds a word "inf" or "nan" (any case): a number that
+// was printed without being finite.
+bool HoldsNonFinite(const std::string& text) {
+  std::string word;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    const char ch = i < text.size() ? char(std::tolower(static_cast<unsigned char>(text[i]))) : ' ';
+    if (std::isalnum(static_cast<unsigned char>(ch))) {
+      word += ch;
+      continue;
+    }
+    if (word == "inf" || word == "nan" || word == "infinity") return true;
+    word.clear();
+  }
+  return false;
+}
+
 TEST_P(TracewarpRefuses, BeforeWritingAnything) {
   const ParamCase& c = GetParam();
   Job job;
@@ -396,7 +429,10 @@ TEST_P(TracewarpRefuses, BeforeWritingAnything) {
   EXPECT_EQ(r.status, c.exit) << r.out;
   EXPECT_TRUE(Contains(r.out, c.text)) << r.out;
   EXPECT_EQ(FolderChanges(before, ReadFolderFiles(job.dir.path), {"tracewarp.log"}), "");
-  EXPECT_TRUE(Contains(ReadFileText(job.dir.File("tracewarp.log")), c.text));
+  const std::string log = ReadFileText(job.dir.File("tracewarp.log"));
+  EXPECT_TRUE(Contains(log, c.text));
+  EXPECT_FALSE(HoldsNonFinite(log)) << log;
+  EXPECT_FALSE(HoldsNonFinite(r.out)) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,6 +444,17 @@ INSTANTIATE_TEST_SUITE_P(
                               "GetParameters() ERROR: Spatial_step direction must match start->stop direction"},
                     ParamCase{"MoreBinsThanTraces", "spatial_step = 0.01\n", 1,
                               "GetParameters() ERROR: Number of bins exceeds number of input traces."},
+                    // Steps whose count overflows, or lies beyond the whole
+                    // numbers a double holds.
+                    ParamCase{"SubnormalStep", "spatial_step = 1e-320\n", 1,
+                              "GetParameters() ERROR: spatial_step is too small for the distance from spatial_start "
+                              "to spatial_stop."},
+                    ParamCase{"TinyStep", "spatial_step = 1e-300\n", 1,
+                              "GetParameters() ERROR: spatial_step is too small for the distance from spatial_start "
+                              "to spatial_stop."},
+                    ParamCase{"StepCountBeyondWholeDoubles", "spatial_step = 1e-17\n", 1,
+                              "GetParameters() ERROR: spatial_step is too small for the distance from spatial_start "
+                              "to spatial_stop."},
                     ParamCase{"ReversedStartStop", "spatial_start = 1.5\nspatial_stop = 0\nspatial_step = -0.05\n", 1,
                               "GetParameters() ERROR: Problem in subroutine GetTwarpRanges()."},
                     ParamCase{"NoXyzFile", "xyz_infilename = \"\"\n", 1,
