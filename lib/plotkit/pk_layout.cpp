@@ -236,8 +236,12 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
     // always among them); the screen or page bounds every place.
     const double range[4] = {std::min(room.x0 - b.x0, 0.0), std::max(room.x1 - b.x1, 0.0),
                              std::min(room.y0 - b.y0, 0.0), std::max(room.y1 - b.y1, 0.0)};
+    // The gap shrinks with the text; where the full gap leaves no place, a
+    // third of it (a pixel at least) will do.
+    const double gap_s = gap * s / start;
     double dx = 0, dy = 0;
-    if (NearestFree(b, obstacles, gap, page, range, dx, dy)) {
+    if (NearestFree(b, obstacles, gap_s, page, range, dx, dy) ||
+        NearestFree(b, obstacles, std::max(gap_s / 3, 1.0), page, range, dx, dy)) {
       result.x = x + dx / g.psx;
       result.y = y + dy / g.psy;
       result.size = s;

@@ -193,7 +193,9 @@ const PkShapeRecord* pk_recorded_shape(int i);
 // and stays on the screen or page.  Where the place asked meets something,
 // the text moves to the nearest free place inside `room` (the box, in user
 // units, its box may take: the caller says so which ways and how far it
-// may go), `gap` pixels clear of what it meets; where none is free, it is
+// may go), `gap` pixels clear of what it meets (a third of that, a pixel
+// at least, where the full gap leaves no place; the gap shrinks with the
+// text); where none is free, it is
 // set smaller a step at a time and placed likewise, down to the smallest
 // size it may take: the legible size (pk_legible_size) on a screen or the
 // in-memory page, `min_size` (0: half the size asked) while an HP-GL or
