@@ -221,3 +221,151 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ShapeFaultCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- placing
+// pk_place_label on a 401 x 301 page, the whole page as the viewport with a
+// window of its pixels, built-in font from the lower left at size 2 (capitals
+// of 12 pixels): "Text" asked at (100, 100), with an obstacle set up before.
+struct PlaceCase {
+  const char* name;
+  void (*setup)();
+  // The room (x0, x1, y0, y1) the text's box may take; empty: where asked.
+  std::vector<double> room;
+  int status;
+  // Expected: moved up (dy > 0), moved sideways (dx != 0), a size below 2.
+  bool up, sideways, smaller;
+  const char* met;  // what the place asked meets ("" nothing)
+};
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+void StartPlacePage() {
+  viewport(0, 133.3, 0, 100);
+  window(0, 400, 0, 300);
+  pk_select_font("pk");
+  lorg(3);
+  ldir(0);
+  csize(2);
+  pen(1);
+}
+
+class PlaceLabel : public KeptShapes, public testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(PlaceLabel, TextMovesShrinksOrIsLeftOutAsTheRoomAllows) {
+  const PlaceCase& c = GetParam();
+  ArrayPage page(401, 301, 8);
+  StartPlacePage();
+  pk_record_labels(1);
+  double asked[4];
+  ASSERT_EQ(label_extent(100, 100, "Text", asked), 1);
+  c.setup();
+  StartPlacePage();
+  const int before = pk_recorded_label_count();
+  PkPlaceRule rule{};
+  const std::vector<double> room = c.room.empty() ? std::vector<double>{asked[0], asked[1], asked[2], asked[3]} : c.room;
+  std::copy(room.begin(), room.end(), rule.room);
+  rule.gap = 2;
+  PkPlacedText placed{};
+  EXPECT_EQ(pk_place_label(100, 100, "Text", &rule, &placed), c.status);
+  EXPECT_EQ(placed.status, c.status);
+  EXPECT_EQ(std::string(placed.met), c.met);
+  EXPECT_DOUBLE_EQ(pk_csize, 2) << "the size in force is left as it was";
+  if (c.status == PK_LEFT_OUT) {
+    EXPECT_EQ(pk_recorded_label_count(), before) << "nothing drawn";
+    return;
+  }
+  ASSERT_EQ(pk_recorded_label_count(), before + 1);
+  const PkLabelRecord& r = *pk_recorded_label(before);
+  EXPECT_EQ(placed.y > 100, c.up);
+  EXPECT_EQ(placed.x != 100, c.sideways);
+  EXPECT_EQ(placed.size < 2, c.smaller);
+  EXPECT_GE(r.cap, kLegibleCapPixels - 0.01) << "never below the legible size on a page";
+  // Where it lies, nothing else does, and it stays inside its room.
+  for (int i = 0; i < before; ++i) {
+    const PkLabelRecord& o = *pk_recorded_label(i);
+    EXPECT_FALSE(r.x0 < o.x1 - 0.5 && o.x0 < r.x1 - 0.5 && r.y0 < o.y1 - 0.5 && o.y0 < r.y1 - 0.5) << o.text;
+  }
+  auto meets = [&](double x0, double x1, double y0, double y1) {
+    return r.x0 < x1 - 0.5 && x0 < r.x1 - 0.5 && r.y0 < y1 - 0.5 && y0 < r.y1 - 0.5;
+  };
+  for (int i = 0; i < pk_recorded_shape_count(); ++i) {
+    const PkShapeRecord& s = *pk_recorded_shape(i);
+    if (s.kind == PK_SHAPE_FRAME)  // its sides
+      EXPECT_FALSE(meets(s.x0, s.x0, s.y0, s.y1) || meets(s.x1, s.x1, s.y0, s.y1) || meets(s.x0, s.x1, s.y0, s.y0) ||
+                   meets(s.x0, s.x1, s.y1, s.y1));
+    else
+      EXPECT_FALSE(meets(s.x0, s.x1, s.y0, s.y1)) << s.kind;
+  }
+  // The room in pixels: the window's 400 units span 399 of them.
+  const double px = 399.0 / 400;
+  EXPECT_GE(r.x0, std::min(room[0], asked[0]) * px - 0.01);
+  EXPECT_LE(r.x1, std::max(room[1], asked[1]) * px + 0.01);
+  EXPECT_GE(r.y0, std::min(room[2], asked[2]) - 0.01);
+  EXPECT_LE(r.y1, std::max(room[3], asked[3]) + 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceLabel,
+    testing::Values(
+        PlaceCase{"NothingInTheWayIsPlacedAsAsked", [] {}, {}, PK_PLACED, false, false, false, ""},
+        PlaceCase{"ALabelBelowMovesItUp", [] { label(95, 95, "Under"); }, {0, 400, 100, 300}, PK_MOVED, true, false,
+                  false, "label \"Under\""},
+        PlaceCase{"ATickThroughItMovesItSideways",
+                  [] { pk_reserve(PK_SHAPE_TICK, 110, 110, 90, 120); },
+                  {0, 400, 90, 120},
+                  PK_MOVED, false, true, false, "a tick mark"},
+        PlaceCase{"AFrameSideMovesIt",
+                  [] {
+                    viewport(0, 133.3, 0, 100);
+                    window(0, 400, 0, 300);
+                    pk_reserve(PK_SHAPE_FRAME, 50, 300, 104, 250);
+                  },
+                  {0, 400, 80, 140},
+                  PK_MOVED, true, false, false, "a frame"},
+        PlaceCase{"DataOverItWithNoRoomAroundIsLeftOut",
+                  [] { pk_reserve(PK_SHAPE_DATA, 90, 200, 90, 130); },
+                  {95, 150, 95, 120},
+                  PK_LEFT_OUT, false, false, false, "the data area"},
+        PlaceCase{"ALowRoomSetsItSmaller",
+                  [] {
+                    pk_reserve(PK_SHAPE_DATA, 0, 400, 0, 98);
+                    pk_reserve(PK_SHAPE_DATA, 0, 400, 110, 300);
+                  },
+                  {0, 400, 98, 110},
+                  PK_SHRUNK, false, false, true, "the data area"}),
+    [](const testing::TestParamInfo<PlaceCase>& i) { return std::string(i.param.name); });
+
+// A text placed as asked draws exactly the pixels label() draws.
+TEST_F(KeptShapes, TextPlacedAsAskedDrawsAsLabelDoes) {
+  ArrayPage a(401, 301, 8);
+  StartPlacePage();
+  label(100, 100, "Same 0.5");
+  const std::vector<uint8_t> by_label = a.bytes8;
+  std::fill(a.bytes8.begin(), a.bytes8.end(), uint8_t(0));
+  init_graphics(0, "ARRAY");
+  StartPlacePage();
+  PkPlaceRule rule{};
+  rule.room[1] = 400, rule.room[3] = 300;
+  EXPECT_EQ(pk_place_label(100, 100, "Same 0.5", &rule, nullptr), PK_PLACED);
+  EXPECT_EQ(a.bytes8, by_label);
+}
+
+// Off the page's right edge, a text comes back onto it; wider than the
+// page even at the legible size, it is left out.
+TEST_F(KeptShapes, TextOffThePageMovesOnOrIsLeftOut) {
+  ArrayPage page(401, 301, 8);
+  StartPlacePage();
+  PkPlaceRule rule{};
+  rule.room[1] = 400, rule.room[3] = 300;
+  rule.gap = 1;
+  PkPlacedText placed{};
+  EXPECT_EQ(pk_place_label(380, 100, "Edge", &rule, &placed), PK_MOVED);
+  EXPECT_EQ(std::string(placed.met), "the edge of the page");
+  EXPECT_LT(placed.x, 380);
+  EXPECT_EQ(pk_place_label(0, 200, "A text far wider than the page it is asked on, whatever its size", &rule,
+                           &placed),
+            PK_LEFT_OUT);
+}
+
+}  // namespace
