@@ -240,15 +240,7 @@ struct PlaceCase {
 };
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
-void StartPlacePage() {
-  viewport(0, 133.3, 0, 100);
-  window(0, 400, 0, 300);
-  pk_select_font("pk");
-  lorg(3);
-  ldir(0);
-  csize(2);
-  pen(1);
-}
+void StartPlacePage() { StartLabelPage(2); }
 
 class PlaceLabel : public KeptShapes, public testing::WithParamInterface<PlaceCase> {};
 
