@@ -551,7 +551,8 @@ void PlaceViewportTitle(const AxisArgs& a, const AxisPlan& p, const StripMap& m,
   // Above the ceiling is no place for it.
   std::vector<double> above;
   if (ceiling < page.y1) above = {page.x0, page.x1, ceiling, page.y1};
-  PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.2 * px.Pixels(t.y1 - t.y0), above);
+  // A quarter of its height clear of what it moves away from.
+  PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.25 * px.Pixels(t.y1 - t.y0), above);
 }
 
 }  // namespace

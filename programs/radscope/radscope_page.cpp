@@ -180,11 +180,13 @@ std::vector<double> TitleCeilings(int count, InfoStruct** records, int ink, int 
 
 // The frame and the data area of every viewport, kept by PLOTKIT before
 // any is decorated, so that no text of one viewport is placed where a
-// viewport drawn later lies.
-void ReserveViewports(int count, InfoStruct** records, int ink) {
+// viewport drawn later lies.  Only the viewport and window are set: the
+// page's stream gets nothing from it.
+void ReserveViewports(int count, InfoStruct** records) {
   for (int v = 0; v < count; ++v) {
     const InfoStruct& r = *records[v];
-    SetViewportFrame(r, *records[0], ink);
+    viewport(r.vx1, r.vx2, r.vy1, r.vy2);
+    window(r.left, r.right, r.bottom, r.top);
     pk_reserve(PK_SHAPE_FRAME, r.left, r.right, r.bottom, r.top);
     pk_reserve(PK_SHAPE_DATA, r.left, r.right, r.bottom, r.top);
   }
@@ -795,7 +797,7 @@ int LabelViewportsEPS(int vcols, int vrows, int array_flag, int count, InfoStruc
   put_image(pk_array_8, 0, vcols - 1, 0, vrows - 1);
   if (w.fp != nullptr) WriteEpsPage(w, first, preset, vcols, vrows, taken);
   const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
-  ReserveViewports(count, records, ink);
+  ReserveViewports(count, records);
   std::vector<std::string> notes;
   for (int v = 0; v < count; ++v)
     DecorateViewport(*records[v], first, ink, vcols, vrows, true, ceilings[size_t(v)], v + 1, &notes);
@@ -833,7 +835,7 @@ int LabelViewportsPCX(int vcols, int vrows, int array_flag, int count, InfoStruc
   init_graphics(0, "ARRAY");
   grey();
   const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
-  ReserveViewports(count, records, ink);
+  ReserveViewports(count, records);
   std::vector<std::string> notes;
   for (int v = 0; v < count; ++v) {
     DecorateViewport(*records[v], first, ink, vcols, vrows, false, ceilings[size_t(v)], v + 1, &notes);
