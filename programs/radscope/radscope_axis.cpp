@@ -528,8 +528,8 @@ TextBox AxisTitleRoom(const AxisArgs& a, const TextBox& t, const TextBox& page, 
 }
 
 // Places and draws the viewport's title: above its frame (and the text of
-// its top side), below the nearest thing above it, anywhere across the
-// page, as PLOTKIT's rule finds room for it.
+// its top side), below the nearest thing above it, its middle over the
+// viewport, as PLOTKIT's rule finds room for it.
 void PlaceViewportTitle(const AxisArgs& a, const AxisPlan& p, const StripMap& m, const TextBox& page,
                         const std::string& what) {
   const PixelMap px(p.strip_win);
@@ -547,7 +547,12 @@ void PlaceViewportTitle(const AxisArgs& a, const AxisPlan& p, const StripMap& m,
       ceiling = std::min(ceiling, o.box.y0);
   TextBox room;
   room.any = true;
-  room.x0 = page.x0, room.x1 = page.x1, room.y0 = frame_top + pixel, room.y1 = std::max(ceiling - pixel, frame_top);
+  // Sideways it keeps its middle over its viewport, so that it is read as
+  // that viewport's title.
+  const double half = (t.x1 - t.x0) / 2;
+  room.x0 = std::max(page.x0, std::min(a.axis_min, a.axis_max) - half);
+  room.x1 = std::min(page.x1, std::max(a.axis_min, a.axis_max) + half);
+  room.y0 = frame_top + pixel, room.y1 = std::max(ceiling - pixel, frame_top);
   // Above the ceiling is no place for it.
   std::vector<double> above;
   if (ceiling < page.y1) above = {page.x0, page.x1, ceiling, page.y1};
