@@ -411,74 +411,153 @@ void AnnotationPoint(const AxisArgs& a, double o, double v, double& x, double& y
   }
 }
 
-// Moves a title (box `t`, point x, y) clear of the other text of its side,
-// away from the data, then back onto the page where it would leave it;
-// `scale` is the size it is drawn at (0: not drawn).
-void PlaceTitle(const AxisArgs& a, const StripMap& m, const TextBox& others, double floor_page_y, double ceiling_page_y,
-                double page_w, TextBox& t, double& x, double& y, double& scale) {
-  scale = 1;
+// The strip's user units on the device's pixels (y up), as PLOTKIT maps
+// its window onto the viewport in force.
+struct PixelMap {
+  double sx = 1, ox = 0, sy = 1, oy = 0;
+  explicit PixelMap(const double* win) {
+    sx = (pk_vp_pixels[1] - pk_vp_pixels[0]) / (win[1] - win[0]);
+    ox = pk_vp_pixels[0] - sx * win[0];
+    sy = (pk_vp_pixels[3] - pk_vp_pixels[2]) / (win[3] - win[2]);
+    oy = pk_vp_pixels[2] - sy * win[2];
+  }
+  double UserX(double px) const { return (px - ox) / sx; }
+  double UserY(double py) const { return (py - oy) / sy; }
+  // A pixel box (x0, x1, y0, y1) as a box of user units.
+  TextBox User(double x0, double x1, double y0, double y1) const {
+    TextBox b;
+    b.any = true;
+    b.x0 = std::min(UserX(x0), UserX(x1)), b.x1 = std::max(UserX(x0), UserX(x1));
+    b.y0 = std::min(UserY(y0), UserY(y1)), b.y1 = std::max(UserY(y0), UserY(y1));
+    return b;
+  }
+  double Pixels(double user_height) const { return std::fabs(user_height * sy); }
+};
+
+// Everything on the page now that a text keeps clear of, in the strip's
+// user units, each with the words that name it: the labels, and the
+// frames' sides, the tick marks and the data areas PLOTKIT keeps.
+struct PageThing {
+  TextBox box;
+  std::string name;
+};
+std::vector<PageThing> ThingsOnPage(const PixelMap& px) {
+  std::vector<PageThing> out;
+  for (int i = 0; i < pk_recorded_label_count(); ++i) {
+    const PkLabelRecord& l = *pk_recorded_label(i);
+    out.push_back({px.User(l.x0, l.x1, l.y0, l.y1), FormatText("the text \"%s\"", l.text)});
+  }
+  for (int i = 0; i < pk_recorded_shape_count(); ++i) {
+    const PkShapeRecord& s = *pk_recorded_shape(i);
+    if (s.kind == PK_SHAPE_FRAME) {
+      out.push_back({px.User(s.x0, s.x1, s.y0, s.y0), "a frame"});
+      out.push_back({px.User(s.x0, s.x1, s.y1, s.y1), "a frame"});
+      out.push_back({px.User(s.x0, s.x0, s.y0, s.y1), "a frame"});
+      out.push_back({px.User(s.x1, s.x1, s.y0, s.y1), "a frame"});
+    } else {
+      out.push_back({px.User(s.x0, s.x1, s.y0, s.y1), s.kind == PK_SHAPE_TICK ? "a tick mark" : "the data"});
+    }
+  }
+  return out;
+}
+
+// The words of a note for a text drawn smaller or left out.
+void NoteText(const AxisArgs& a, const std::string& what, const PkPlacedText& placed, double asked) {
+  if (a.notes == nullptr || (placed.status != PK_SHRUNK && placed.status != PK_LEFT_OUT)) return;
+  const std::string met = placed.met[0] != '\0' ? placed.met : "other text";
+  const char* smallest = pk_fp != nullptr ? "half its size" : "the smallest legible size";
+  if (placed.status == PK_SHRUNK)
+    a.notes->push_back(FormatText("%s drawn at %.0f %% of its size: at its size it meets %s.", what.c_str(),
+                                  100 * placed.size / asked, met.c_str()));
+  else
+    a.notes->push_back(FormatText("%s left out: it meets %s, and no free place is left for it down to %s.",
+                                  what.c_str(), met.c_str(), smallest));
+}
+
+std::string Trimmed(const std::string& text) {
+  const size_t start = text.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+const char* SideWord(int side) {
+  switch (side) {
+    case DA_RIGHT: return "right";
+    case DA_LEFT: return "left";
+    case DA_TOP: return "top";
+    default: return "bottom";
+  }
+}
+
+// Places and draws one text through PLOTKIT's rule, in `room` (user units
+// of the strip), noting what the page does not show as asked.
+void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, const std::string& text,
+               const TextBox& room, double gap, const std::vector<double>& others = {}) {
+  PkPlaceRule rule{};
+  rule.room[0] = room.x0, rule.room[1] = room.x1, rule.room[2] = room.y0, rule.room[3] = room.y1;
+  rule.gap = gap;
+  rule.others = others.empty() ? nullptr : others.data();
+  rule.other_count = int(others.size() / 4);
+  PkPlacedText placed{};
+  const double asked = pk_csize;
+  pk_place_label(x, y, text.c_str(), &rule, &placed);
+  NoteText(a, what, placed, asked);
+}
+
+// How far an axis title may move away from the data: up to the page's
+// edge, or to the nearest frame or data area on that side (it never jumps
+// over another viewport).
+TextBox AxisTitleRoom(const AxisArgs& a, const TextBox& t, const TextBox& page, const std::vector<PageThing>& things) {
+  TextBox room = t;
+  room.any = true;
+  switch (a.side) {
+    case DA_LEFT: room.x0 = page.x0; break;
+    case DA_RIGHT: room.x1 = page.x1; break;
+    case DA_BOTTOM: room.y0 = page.y0; break;
+    default: room.y1 = page.y1; break;
+  }
+  for (const PageThing& o : things) {
+    if (o.name != "a frame" && o.name != "the data") continue;
+    const TextBox& b = o.box;
+    const bool across = b.y0 < t.y1 && t.y0 < b.y1, along = b.x0 < t.x1 && t.x0 < b.x1;
+    if (a.side == DA_LEFT && across && b.x1 <= t.x0) room.x0 = std::max(room.x0, b.x1);
+    if (a.side == DA_RIGHT && across && b.x0 >= t.x1) room.x1 = std::min(room.x1, b.x0);
+    if (a.side == DA_BOTTOM && along && b.y1 <= t.y0) room.y0 = std::max(room.y0, b.y1);
+    if (a.side == DA_TOP && along && b.y0 >= t.y1) room.y1 = std::min(room.y1, b.y0);
+  }
+  return room;
+}
+
+// Places and draws the viewport's title: above its frame (and the text of
+// its top side), below the nearest thing above it, its middle over the
+// viewport, as PLOTKIT's rule finds room for it.
+void PlaceViewportTitle(const AxisArgs& a, const AxisPlan& p, const StripMap& m, const TextBox& page,
+                        const std::string& what) {
+  const PixelMap px(p.strip_win);
+  const TextBox t = MeasureText(p.title_x, p.title_y, a.title);
   if (!t.any) return;
-  auto shift = [&](double dx, double dy) {
-    x += dx, y += dy;
-    t.x0 += dx, t.x1 += dx, t.y0 += dy, t.y1 += dy;
-  };
-  // A gap of a quarter of the title's height between it and other text.
-  const double gap_y = 0.25 * (t.y1 - t.y0);
-  const double gap_x = std::fabs(m.UserX(0.25) - m.UserX(0));
-  if (t.Overlaps(others)) {
-    switch (a.side) {
-      case DA_RIGHT: shift(others.x1 + gap_x - t.x0, 0); break;
-      case DA_LEFT: shift(others.x0 - gap_x - t.x1, 0); break;
-      case DA_BOTTOM: shift(0, others.y0 - gap_y - t.y1); break;
-      default: shift(0, others.y1 + gap_y - t.y0); break;
-    }
-  }
-  if (std::isfinite(floor_page_y)) {
-    const double floor = m.UserY(floor_page_y) + gap_y;
-    if (t.y0 < floor) shift(0, floor - t.y0);
-  }
-  // Below the text of a viewport above and above its own frame (or the
-  // top side's text, when it reaches higher), a quarter of the title's
-  // height clear of each.  A title too tall for the room between is drawn
-  // smaller, never below half size; at half size the room left is shared
-  // out above and below it.  A title that does not fit even at half size,
-  // a pixel clear of each, is left out (`scale` 0, `t` empty): drawn, it
-  // would cross its frame or the text above.
-  if (std::isfinite(ceiling_page_y) && m.UserY(ceiling_page_y) - gap_y < t.y1) {
-    const double ceiling = m.UserY(ceiling_page_y);
-    const double floor = m.UserY(std::max(floor_page_y, a.vy2));
-    const double pixel = std::fabs(m.UserY(100.0 / a.vrows) - m.UserY(0));
-    const double h = t.y1 - t.y0, room = ceiling - floor;
-    const double f = std::clamp(room / (1.5 * h), 0.5, 1.0);
-    if (f * h + 2 * pixel > room) {
-      scale = 0;
-      t.any = false;
-      return;
-    }
-    t.x0 = x + (t.x0 - x) * f, t.x1 = x + (t.x1 - x) * f;
-    t.y0 = y + (t.y0 - y) * f, t.y1 = y + (t.y1 - y) * f;
-    scale = f;
-    shift(0, ceiling - std::min(0.25 * f * h, (room - f * h) / 2) - t.y1);
-  }
-  const double left = std::min(m.UserX(0), m.UserX(page_w)), right = std::max(m.UserX(0), m.UserX(page_w));
-  const double bottom = std::min(m.UserY(0), m.UserY(100)), top = std::max(m.UserY(0), m.UserY(100));
-  if (t.x0 < left) shift(left - t.x0, 0);
-  else if (t.x1 > right) shift(right - t.x1, 0);
-  if (t.y0 < bottom) shift(0, bottom - t.y0);
-  else if (t.y1 > top) shift(0, top - t.y1);
-  // A side title put at the page's edge that still runs into the
-  // annotations is drawn smaller, to fit between them (never below half size).
-  if ((a.side == DA_LEFT || a.side == DA_RIGHT) && t.Overlaps(others)) {
-    const double room = a.side == DA_LEFT ? others.x0 - gap_x - left : right - others.x1 - gap_x;
-    const double f = room / (t.x1 - t.x0);
-    if (f >= 0.5 && f < 1) {
-      t.x0 = x + (t.x0 - x) * f, t.x1 = x + (t.x1 - x) * f;
-      t.y0 = y + (t.y0 - y) * f, t.y1 = y + (t.y1 - y) * f;
-      scale = f;
-      if (a.side == DA_LEFT) shift(left - t.x0, 0);
-      else shift(right - t.x1, 0);
-    }
-  }
+  const double frame_top = m.UserY(a.vy2);
+  const double floor = std::isfinite(a.text_floor) ? std::max(frame_top, m.UserY(a.text_floor)) : frame_top;
+  // The nearest thing above: over the viewport's width and the title's.
+  const double band0 = std::min({t.x0, a.axis_min, a.axis_max}), band1 = std::max({t.x1, a.axis_min, a.axis_max});
+  double ceiling = page.y1;
+  if (std::isfinite(a.text_ceiling)) ceiling = std::min(ceiling, m.UserY(a.text_ceiling));
+  const double pixel = std::fabs(1 / px.sy);
+  for (const PageThing& o : ThingsOnPage(px))
+    if (o.box.x0 < band1 && band0 < o.box.x1 && o.box.y0 >= std::max(floor, t.y0) - pixel / 2)
+      ceiling = std::min(ceiling, o.box.y0);
+  TextBox room;
+  room.any = true;
+  // Sideways it keeps its middle over its viewport, so that it is read as
+  // that viewport's title.
+  const double half = (t.x1 - t.x0) / 2;
+  room.x0 = std::max(page.x0, std::min(a.axis_min, a.axis_max) - half);
+  room.x1 = std::min(page.x1, std::max(a.axis_min, a.axis_max) + half);
+  room.y0 = frame_top + pixel, room.y1 = std::max(ceiling - pixel, frame_top);
+  // Above the ceiling is no place for it.
+  std::vector<double> above;
+  if (ceiling < page.y1) above = {page.x0, page.x1, ceiling, page.y1};
+  // A quarter of its height clear of what it moves away from.
+  PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.25 * px.Pixels(t.y1 - t.y0), above);
 }
 
 }  // namespace
@@ -501,6 +580,9 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   const double page_x0 = std::min(m.UserX(0), m.UserX(p.page_width));
   const double page_x1 = std::max(m.UserX(0), m.UserX(p.page_width));
   const double page_y0 = std::min(m.UserY(0), m.UserY(100)), page_y1 = std::max(m.UserY(0), m.UserY(100));
+  TextBox page;
+  page.any = true;
+  page.x0 = page_x0, page.x1 = page_x1, page.y0 = page_y0, page.y1 = page_y1;
   // Annotations that would leave the page are drawn smaller, by the one
   // factor that keeps the farthest of them on it (never below half size).
   lorg(p.ano_lorg);
@@ -521,7 +603,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   }
   const double ano_csize = p.ano_csize * std::max(shrink, 0.5);
   csize(ano_csize);
-  // The text of the side, for the title to keep clear of.
+  // The text of the side, as asked.
   TextBox others;
   for (const AxisTick& tick : p.ticks) {
     if (!tick.annotated) continue;
@@ -529,15 +611,12 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
     AnnotationPoint(a, o, tick.value, x, y);
     others.Add(MeasureText(x, y, tick.text));
   }
-  double title_x = p.title_x, title_y = p.title_y, title_scale = 1;
   TextBox title;
   if (p.has_title && !a.title.empty()) {
     lorg(p.title_lorg);
     ldir(a.side == DA_TITLE ? 0 : p.title_angle);
     csize(p.title_csize);
-    title = MeasureText(title_x, title_y, a.title);
-    PlaceTitle(a, m, others, a.side == DA_TITLE ? a.text_floor : -HUGE_VAL,
-               a.side == DA_TITLE ? a.text_ceiling : HUGE_VAL, p.page_width, title, title_x, title_y, title_scale);
+    title = MeasureText(p.title_x, p.title_y, a.title);
     ldir(0);
   }
   TextBox all = others;
@@ -548,9 +627,20 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   if (a.side == DA_TITLE) {
     lorg(p.title_lorg);
     ldir(0);
-    csize(p.title_csize * title_scale);
-    if (!a.title.empty() && title_scale > 0) label(title_x, title_y, a.title.c_str());
+    csize(p.title_csize);
+    if (!a.title.empty())
+      PlaceViewportTitle(a, p, m, page, FormatText("Title \"%s\" of viewport %d", a.title.c_str(), a.viewport_number));
     return 0;
+  }
+  // The tick marks are kept first, for every text to keep clear of.
+  for (const AxisTick& tick : p.ticks) {
+    const double v = tick.value, len = tick.length;
+    switch (a.side) {
+      case DA_RIGHT: pk_reserve(PK_SHAPE_TICK, std::min(a.vx2, a.vx2 + len), std::max(a.vx2, a.vx2 + len), v, v); break;
+      case DA_LEFT: pk_reserve(PK_SHAPE_TICK, std::min(a.vx1, a.vx1 - len), std::max(a.vx1, a.vx1 - len), v, v); break;
+      case DA_TOP: pk_reserve(PK_SHAPE_TICK, v, v, std::min(a.vy2, a.vy2 + len), std::max(a.vy2, a.vy2 + len)); break;
+      default: pk_reserve(PK_SHAPE_TICK, v, v, std::min(a.vy1, a.vy1 - len), std::max(a.vy1, a.vy1 - len)); break;
+    }
   }
   lorg(p.ano_lorg);
   ldir(0);
@@ -576,20 +666,37 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
         break;
     }
     if (tick.annotated) {
+      // A number stays by its tick: smaller where it meets something, or left out.
       double x = 0, y = 0;
       AnnotationPoint(a, o, v, x, y);
-      label(x, y, tick.text.c_str());
+      const TextBox asked = MeasureText(x, y, tick.text);
+      PlaceText(a,
+                FormatText("Number \"%s\" of the %s axis of viewport %d", Trimmed(tick.text).c_str(), SideWord(a.side),
+                           a.viewport_number),
+                x, y, tick.text, asked, 0);
     }
   }
   if (p.has_title) {
     lorg(p.title_lorg);
     ldir(p.title_angle);
-    csize(p.title_csize * title_scale);
-    label(title_x, title_y, a.title.c_str());
+    csize(p.title_csize);
+    const TextBox t = MeasureText(p.title_x, p.title_y, a.title);
+    if (t.any) {
+      // A side's title moves away from the data, clear of its numbers.
+      const PixelMap px(p.strip_win);
+      const TextBox room = AxisTitleRoom(a, t, page, ThingsOnPage(px));
+      const bool upright = a.side == DA_LEFT || a.side == DA_RIGHT;
+      const double thickness = upright ? std::fabs((t.x1 - t.x0) * px.sx) : px.Pixels(t.y1 - t.y0);
+      std::string what = FormatText("%s axis title \"%s\" of viewport %d", SideWord(a.side), a.title.c_str(),
+                                    a.viewport_number);
+      what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
+      PlaceText(a, what, p.title_x, p.title_y, a.title, room, std::max(1.0, 0.25 * thickness));
+    }
     ldir(0);
   }
   return 0;
 }
+
 
 int DrawAxis(int side, int ink, int vcols, int vrows, int tick_show, int tick_num, int tick_ano, int tick_skip,
              int tick_mid_skip, int ano_left, int ano_right, double axis_min, double axis_max, double tick_start,

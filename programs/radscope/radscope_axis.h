@@ -82,14 +82,21 @@ struct AxisArgs {
   // text the top side drew), or -HUGE_VAL for none.
   double text_floor = -HUGE_VAL;
   // DA_TITLE only: the page height the title keeps below (the bottom of
-  // the text of a viewport above), or HUGE_VAL for none.  A title that
-  // must move under it keeps above the viewport's frame too, drawn
-  // smaller (never below half size) or, where even that does not fit,
-  // left out.
+  // the text of a viewport above not drawn yet), or HUGE_VAL for none.
+  // Whatever is already on the page above the title (text, a frame, a
+  // tick, a data area) is a ceiling too.  A title that must move under it
+  // keeps above the viewport's frame, and where it does not fit is drawn
+  // smaller (down to the legible size on a screen or page, half size with
+  // an EPS file open) or left out.
   double text_ceiling = HUGE_VAL;
   // Works out where the text goes (for `text_top` and `text_bottom`) and
   // draws nothing.
   bool measure_only = false;
+  // The viewport's number (counted from 1), for the notes below.
+  int viewport_number = 0;
+  // When given, gets one line for each text of the side that the page does
+  // not show as asked (drawn smaller or left out), naming it and why.
+  std::vector<std::string>* notes = nullptr;
 };
 
 // Works out the strip, sizes, ticks, annotations and title of one side.

@@ -104,7 +104,8 @@ struct AxisText {
 };
 
 int DrawOneAxis(int side, int ink, int vcols, int vrows, const AxisInfo& a, const InfoStruct& info,
-                const std::string& title, const AxisText& text = {}) {
+                const std::string& title, const AxisText& text = {}, int number = 0,
+                std::vector<std::string>* notes = nullptr) {
   AxisArgs args;
   args.side = side;
   args.ink = ink;
@@ -134,6 +135,8 @@ int DrawOneAxis(int side, int ink, int vcols, int vrows, const AxisInfo& a, cons
   args.text_floor = text.floor;
   args.text_ceiling = text.ceiling;
   args.measure_only = text.measure_only;
+  args.viewport_number = number;
+  args.notes = notes;
   const int status = DrawAxis(args, text.top, text.bottom);
   if (status != 0 && DebugMode()) std::printf("DrawAxis() ERROR %d\n", status);
   return status;
@@ -175,30 +178,61 @@ std::vector<double> TitleCeilings(int count, InfoStruct** records, int ink, int 
   return ceilings;
 }
 
-// Label file, frame and axes of one viewport (the overlay lines are drawn
-// by the caller that wants them); its title keeps below `title_ceiling`.
+// The frame and the data area of every viewport, kept by PLOTKIT before
+// any is decorated, so that no text of one viewport is placed where a
+// viewport drawn later lies.  Only the viewport and window are set: the
+// page's stream gets nothing from it.
+void ReserveViewports(int count, InfoStruct** records) {
+  for (int v = 0; v < count; ++v) {
+    const InfoStruct& r = *records[v];
+    viewport(r.vx1, r.vx2, r.vy1, r.vy2);
+    window(r.left, r.right, r.bottom, r.top);
+    pk_reserve(PK_SHAPE_FRAME, r.left, r.right, r.bottom, r.top);
+    pk_reserve(PK_SHAPE_DATA, r.left, r.right, r.bottom, r.top);
+  }
+}
+
+// Label file, frame and axes of viewport `number` (counted from 1; the
+// overlay lines are drawn by the caller that wants them); its title keeps
+// below `title_ceiling`.  `notes`, when given, gets a line for every text
+// drawn smaller or left out.
 void DecorateViewport(InfoStruct& info, const InfoStruct& first, int ink, int vcols, int vrows, bool overlay,
-                      double title_ceiling) {
+                      double title_ceiling, int number = 0, std::vector<std::string>* notes = nullptr) {
   SetViewportFrame(info, first, ink);
   if (overlay) DrawOverlayLines(info);
   if (!info.lbl_infilename.empty()) DrawLabelFile(info.lbl_infilename.c_str());
   SetViewportFrame(info, first, ink);
   frame();
+  pk_reserve(PK_SHAPE_DATA, info.left, info.right, info.bottom, info.top);
   CompleteAxes(info);
-  DrawOneAxis(DA_RIGHT, ink, vcols, vrows, info.raxis, info, info.raxis.title);
-  DrawOneAxis(DA_LEFT, ink, vcols, vrows, info.laxis, info, info.laxis.title);
-  DrawOneAxis(DA_BOTTOM, ink, vcols, vrows, info.baxis, info, info.baxis.title);
+  DrawOneAxis(DA_RIGHT, ink, vcols, vrows, info.raxis, info, info.raxis.title, {}, number, notes);
+  DrawOneAxis(DA_LEFT, ink, vcols, vrows, info.laxis, info, info.laxis.title, {}, number, notes);
+  DrawOneAxis(DA_BOTTOM, ink, vcols, vrows, info.baxis, info, info.baxis.title, {}, number, notes);
   // The viewport title keeps above whatever text the top side drew, and
   // below the text of a viewport above.
   double top_text = -HUGE_VAL;
   AxisText top;
   top.top = &top_text;
-  if (DrawOneAxis(DA_TOP, ink, vcols, vrows, info.taxis, info, info.taxis.title, top) != 0) top_text = -HUGE_VAL;
+  if (DrawOneAxis(DA_TOP, ink, vcols, vrows, info.taxis, info, info.taxis.title, top, number, notes) != 0)
+    top_text = -HUGE_VAL;
   AxisText title;
   title.floor = top_text;
   title.ceiling = title_ceiling;
-  DrawOneAxis(DA_TITLE, ink, vcols, vrows, info.taxis, info, info.title, title);
+  DrawOneAxis(DA_TITLE, ink, vcols, vrows, info.taxis, info, info.title, title, number, notes);
   SetViewportFrame(info, first, ink);
+}
+
+// Says each text the page does not show as asked, on the screen and in the
+// log, once a run: the screen with the EPS page and the PCX page mostly
+// give the same notes.
+void ReportPageNotes(const std::vector<std::string>& notes) {
+  static std::vector<std::string> said;
+  for (const std::string& n : notes) {
+    if (std::find(said.begin(), said.end(), n) != said.end()) continue;
+    said.push_back(n);
+    FrameReport(ProgramFrame(), "%s\n", n.c_str());
+  }
+  std::fflush(stdout);
 }
 
 // ---------------------------------------------------------------- EPS stream
@@ -763,7 +797,11 @@ int LabelViewportsEPS(int vcols, int vrows, int array_flag, int count, InfoStruc
   put_image(pk_array_8, 0, vcols - 1, 0, vrows - 1);
   if (w.fp != nullptr) WriteEpsPage(w, first, preset, vcols, vrows, taken);
   const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
-  for (int v = 0; v < count; ++v) DecorateViewport(*records[v], first, ink, vcols, vrows, true, ceilings[size_t(v)]);
+  ReserveViewports(count, records);
+  std::vector<std::string> notes;
+  for (int v = 0; v < count; ++v)
+    DecorateViewport(*records[v], first, ink, vcols, vrows, true, ceilings[size_t(v)], v + 1, &notes);
+  ReportPageNotes(notes);
   if (w.fp != nullptr) {
     w.Print("\r\ngrestore\r\n");
     w.Print("showpage\r\n");
@@ -797,11 +835,14 @@ int LabelViewportsPCX(int vcols, int vrows, int array_flag, int count, InfoStruc
   init_graphics(0, "ARRAY");
   grey();
   const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
+  ReserveViewports(count, records);
+  std::vector<std::string> notes;
   for (int v = 0; v < count; ++v) {
-    DecorateViewport(*records[v], first, ink, vcols, vrows, false, ceilings[size_t(v)]);
+    DecorateViewport(*records[v], first, ink, vcols, vrows, false, ceilings[size_t(v)], v + 1, &notes);
     pen(ink);
     linetype(0);
   }
+  ReportPageNotes(notes);
   init_graphics(first.video_mode, "CRT");
   grey();
   put_image(pk_array_8, 0, vcols - 1, 0, vrows - 1);

@@ -168,17 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
                     LegibleCase{"romtrplx", 0.6, 0.02}, LegibleCase{"eqnsmplx", 0.3, 300},
                     LegibleCase{"eqnsmplx", 2, 300}, LegibleCase{"pk", 1.5, 1}));
 
-// The whole 401 x 301 page as the viewport, a window of its pixels, and
-// the built-in font set for labels from their lower left.
-void StartLabelPage() {
-  viewport(0, 133.3, 0, 100);
-  window(0, 400, 0, 300);
-  pk_select_font("pk");
-  lorg(3);
-  ldir(0);
-  csize(1);
-  pen(1);
-}
 
 TEST_F(PlotkitTest, KeptLabelsFollowDrawingClearingAndReopening) {
   ArrayPage page(401, 301, 8);

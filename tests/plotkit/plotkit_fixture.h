@@ -103,3 +103,15 @@ inline VideoAdapterProfile ProfileWith(AdapterFamily family) {
   AddAdapterSignature(p, family);
   return p;
 }
+
+// The whole 401 x 301 page as the viewport, a window of its pixels, and
+// the built-in font set for labels from their lower left at `size`.
+inline void StartLabelPage(double size = 1) {
+  viewport(0, 133.3, 0, 100);
+  window(0, 400, 0, 300);
+  pk_select_font("pk");
+  lorg(3);
+  ldir(0);
+  csize(size);
+  pen(1);
+}

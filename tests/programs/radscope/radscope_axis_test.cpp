@@ -342,15 +342,15 @@ TEST_F(DrawnAxisTest, OutwardTicksStayInTheStripInwardOnesEnterTheViewport) {
 
 // A viewport title under the text of a viewport above (`text_ceiling`):
 // kept where it is asked when it clears that text, else moved under it and
-// above its own frame, a quarter of its height clear of each, drawn
-// smaller where the room is too low (never below half size, the room then
-// shared out evenly), and left out where even half size does not fit.
+// above its own frame at its size, drawn smaller where the room is too low
+// (never below the legible size on the page), and left out, with a note
+// naming it, where even that does not fit.
+enum class TitleFate { Kept, Moved, Smaller, LeftOut };
 struct CeilingCase {
   const char* name;
   double title_offset;
   double ceiling;  // above the frame, in heights of the full-size title
-  double size;     // the size it is drawn at, of full size (0: left out)
-  bool kept;       // where it is asked, as without the text above
+  TitleFate fate;
 };
 void PrintTo(const CeilingCase& c, std::ostream* os) { *os << c.name; }
 class TitleCeilingTest : public PlotkitTest, public testing::WithParamInterface<CeilingCase> {};
@@ -359,12 +359,14 @@ TEST_P(TitleCeilingTest, TitleLiesBetweenTheTextAboveAndItsFrame) {
   const CeilingCase& c = GetParam();
   ArrayPage page(800, 600, 8);
   pk_select_font("pk");
+  pk_record_labels(1);
   AxisArgs a = BaseAxis(DA_TITLE, 0, 10);
   a.vcols = 800;
   a.vrows = 600;
   a.vy1 = 10;
   a.vy2 = 50;
   a.title = "Viewport";
+  a.viewport_number = 4;
   a.title_offset = c.title_offset;
   a.measure_only = true;
   double free_top = 0, free_bottom = 0;
@@ -373,27 +375,49 @@ TEST_P(TitleCeilingTest, TitleLiesBetweenTheTextAboveAndItsFrame) {
   ASSERT_GT(h, 1);
   ASSERT_GT(free_bottom, a.vy2) << "the title asked for lies above its frame";
 
+  // Drawn alone, the title as asked: its box on the page.
+  a.measure_only = false;
+  a.ink = 9;
+  ASSERT_EQ(DrawAxis(a), 0);
+  ASSERT_EQ(pk_recorded_label_count(), 1);
+  const PkLabelRecord asked = *pk_recorded_label(0);
+  pk_record_labels(1);
+  std::fill(page.bytes8.begin(), page.bytes8.end(), uint8_t(0));
+
   a.text_ceiling = a.vy2 + c.ceiling * h;
-  double top = 0, bottom = 0;
-  ASSERT_EQ(DrawAxis(a, &top, &bottom), 0);
-  if (c.size == 0) {
-    EXPECT_EQ(top, -HUGE_VAL);
-    EXPECT_EQ(bottom, HUGE_VAL);
-  } else if (c.kept) {
-    EXPECT_NEAR(top, free_top, 1e-9);
-    EXPECT_NEAR(bottom, free_bottom, 1e-9);
-  } else {
-    EXPECT_NEAR((top - bottom) / h, c.size, 1e-9);
-    const double room = a.text_ceiling - a.vy2, gap = std::min(0.25 * c.size * h, (room - c.size * h) / 2);
-    EXPECT_NEAR(top, a.text_ceiling - gap, 1e-9);
-    EXPECT_GE(bottom, a.vy2 + gap - 1e-9);
+  std::vector<std::string> notes;
+  a.notes = &notes;
+  ASSERT_EQ(DrawAxis(a), 0);
+  const PkLabelRecord* drawn = pk_recorded_label_count() == 1 ? pk_recorded_label(0) : nullptr;
+  switch (c.fate) {
+    case TitleFate::Kept:
+      ASSERT_NE(drawn, nullptr);
+      EXPECT_DOUBLE_EQ(drawn->y0, asked.y0);
+      EXPECT_DOUBLE_EQ(drawn->x0, asked.x0);
+      EXPECT_TRUE(notes.empty());
+      break;
+    case TitleFate::Moved:
+      ASSERT_NE(drawn, nullptr);
+      EXPECT_LT(drawn->y0, asked.y0);
+      EXPECT_NEAR(drawn->cap, asked.cap, 0.01);
+      EXPECT_TRUE(notes.empty());
+      break;
+    case TitleFate::Smaller:
+      ASSERT_NE(drawn, nullptr);
+      EXPECT_LT(drawn->cap, asked.cap - 0.5);
+      EXPECT_GE(drawn->cap, kLegibleCapPixels - 0.01);
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_EQ(notes[0].rfind("Title \"Viewport\" of viewport 4 drawn at ", 0), 0u) << notes[0];
+      break;
+    case TitleFate::LeftOut:
+      EXPECT_EQ(drawn, nullptr);
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_EQ(notes[0].rfind("Title \"Viewport\" of viewport 4 left out: ", 0), 0u) << notes[0];
+      break;
   }
   // Drawn, the title's ink lies between the frame's top line and the
   // lowest row of the text above (and the page is blank when it is left
   // out).  A page unit is a hundredth of the last row's number in pixels.
-  a.measure_only = false;
-  a.ink = 9;
-  ASSERT_EQ(DrawAxis(a), 0);
   const double ppu = (page.h - 1) / 100.0;
   const int frame_row = int(a.vy2 * ppu), ceiling_row = int(a.text_ceiling * ppu);
   int ink = 0, outside = 0;
@@ -403,17 +427,18 @@ TEST_P(TitleCeilingTest, TitleLiesBetweenTheTextAboveAndItsFrame) {
       ++ink;
       outside += y <= frame_row || y >= ceiling_row;
     }
-  EXPECT_EQ(ink > 0, c.size > 0);
+  EXPECT_EQ(ink > 0, c.fate != TitleFate::LeftOut);
   EXPECT_EQ(outside, 0) << "title ink on the frame's rows or among the text above";
+  pk_record_labels(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TitleCeilingTest,
-    testing::Values(CeilingCase{"FarBelowTheTextAboveStaysPut", 0, 3, 1, true},
-                    CeilingCase{"RaisedTitleMovesUnderTheTextAbove", 3, 2, 1, false},
-                    CeilingCase{"LowRoomDrawsItSmaller", 0, 1.2, 0.8, false},
-                    CeilingCase{"HalfSizeSharesTheRoom", 0, 0.7, 0.5, false},
-                    CeilingCase{"NoRoomForHalfSizeLeavesItOut", 0, 0.45, 0, false}),
+    testing::Values(CeilingCase{"FarBelowTheTextAboveStaysPut", 0, 3, TitleFate::Kept},
+                    CeilingCase{"RaisedTitleMovesUnderTheTextAbove", 3, 2, TitleFate::Moved},
+                    CeilingCase{"LowRoomDrawsItSmaller", 0, 1.0, TitleFate::Smaller},
+                    CeilingCase{"LowerRoomDrawsItNoSmallerThanLegible", 0, 0.8, TitleFate::Smaller},
+                    CeilingCase{"NoRoomForTheLegibleSizeLeavesItOut", 0, 0.45, TitleFate::LeftOut}),
     [](const testing::TestParamInfo<CeilingCase>& i) { return std::string(i.param.name); });
 
 // ------------------------------------------------------------ label files

@@ -40,6 +40,16 @@ struct PageCase {
   const char* caption = "\"A caption of the page\"";
   // Viewports (counted from 1) whose title has no room even at half size.
   std::vector<size_t> titles_left_out = {};
+  // The axis keywords of each viewport in place of Axes() (empty: Axes()).
+  std::vector<std::string> axes = {};
+  // The first viewport's title in place of "Viewport 1".
+  std::string first_title = "";
+  // Texts each named by a line on the console and in RADSCOPE.LOG (the
+  // beginning of the line: what the page does not show as asked).
+  std::vector<std::string> notes = {};
+  // Viewports whose title is left out of the PCX page only: the screen the
+  // EPS page is drawn with shows it smaller, at half size or more.
+  std::vector<size_t> titles_left_out_of_pcx = {};
 };
 void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
@@ -60,23 +70,54 @@ std::string Axes(int index, bool left_and_bottom) {
 // A caption of two lines.
 constexpr const char* kTwoLineCaption = "\"Line 7 of the survey, three windows\"\n\"in time and trace number\"";
 
+// A viewport with a time axis on its left and nothing under it.
+constexpr const char* kTimeAxisOnly =
+    "title = \"Viewport 1\"\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nlaxis_title = \"Time (ns)\"\n";
+
+// A title of 93 characters.
+constexpr const char* kLongTitle =
+    "Line 7 of the northern field survey, from the old well to the fence by the road, October 2026";
+
 // A plotter page of 10 x 7.5 inches, half an inch from the paper's corner.
 constexpr const char* kPlotter = "use_designjet750 = \"TRUE\"\nhp_x = 10\nhp_y = 7.5\nhp_xoff = 0.5\nhp_yoff = 0.5\n";
 
 // The title of viewport `index` (counted from 1) as Axes() names it.
 std::string ViewportTitle(size_t index) { return "Viewport " + std::to_string(index); }
 
+// Every label over one of the viewports (frame or data) of `viewports`, as
+// the page's geometry puts them: a page unit is a hundredth of the last
+// row's number in pixels.  Touching a frame does not count.
+std::string FrameFaults(const LoggedScreen& s, const std::vector<std::array<double, 4>>& viewports) {
+  std::ostringstream out;
+  for (const LoggedLabel& l : s.labels) {
+    const double ppu = l.max_y / 100.0;
+    for (size_t v = 0; v < viewports.size(); ++v) {
+      const auto& f = viewports[v];
+      const double x0 = std::floor(f[0] * ppu), x1 = std::floor(f[1] * ppu);
+      const double y0 = std::floor(f[2] * ppu), y1 = std::floor(f[3] * ppu);
+      if (l.x0 < x1 - 0.5 && x0 < l.x1 - 0.5 && l.y0 < y1 - 0.5 && y0 < l.y1 - 0.5)
+        out << s.name << ": \"" << l.text << "\" (" << l.x0 << ", " << l.y0 << ") - (" << l.x1 << ", " << l.y1
+            << ") lies over viewport " << v + 1 << " (" << x0 << ", " << y0 << ") - (" << x1 << ", " << y1 << ")\n";
+    }
+  }
+  return out.str();
+}
+
 // Each viewport's title on the screen or page: there (unless listed in
 // `left_out`, and then nowhere), wholly above its frame's top line (none of
 // its strokes on the line or inside the frame) and at least half as large
 // as the largest of them.
 std::string TitleFaults(const LoggedScreen& s, const std::vector<std::array<double, 4>>& viewports,
-                        const std::vector<size_t>& left_out) {
+                        const std::vector<size_t>& left_out, const std::string& first_title = "") {
   std::ostringstream out;
+  auto title_of = [&](size_t index) {
+    return index == 1 && !first_title.empty() ? first_title : ViewportTitle(index);
+  };
   double largest = 0;
-  for (const LoggedLabel& l : s.labels) largest = std::max(largest, l.text.rfind("Viewport ", 0) == 0 ? l.cap : 0.0);
+  for (const LoggedLabel& l : s.labels)
+    for (size_t v = 0; v < viewports.size(); ++v) largest = std::max(largest, l.text == title_of(v + 1) ? l.cap : 0.0);
   for (size_t v = 0; v < viewports.size(); ++v) {
-    const std::string title = ViewportTitle(v + 1);
+    const std::string title = title_of(v + 1);
     const auto l = std::find_if(s.labels.begin(), s.labels.end(), [&](const LoggedLabel& x) { return x.text == title; });
     const bool drawn = l != s.labels.end();
     if (drawn != (std::find(left_out.begin(), left_out.end(), v + 1) == left_out.end())) {
@@ -206,7 +247,8 @@ void CheckShownTextClearOfLabels(const TempDir& dir, const std::string& eps, con
 // titles of `viewports` (when given) above their frames.  The label log
 // holds the screen the EPS page is drawn with and the PCX page.
 void CheckPage(const TempDir& dir, size_t least_labels, const std::vector<std::array<double, 4>>& viewports = {},
-               const std::vector<size_t>& titles_left_out = {}) {
+               const std::vector<size_t>& titles_left_out = {}, const std::string& first_title = "",
+               const std::vector<size_t>& titles_left_out_of_pcx = {}) {
   const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
   ASSERT_FALSE(screens.empty()) << "no page was logged";
   size_t labels = 0;
@@ -214,7 +256,21 @@ void CheckPage(const TempDir& dir, size_t least_labels, const std::vector<std::a
   bool pcx_page = false;
   for (const LoggedScreen& s : screens) {
     EXPECT_EQ(LabelFaults(s), "");
-    EXPECT_EQ(TitleFaults(s, viewports, titles_left_out), "");
+    std::vector<size_t> left_out = titles_left_out;
+    if (s.name == "page") left_out.insert(left_out.end(), titles_left_out_of_pcx.begin(), titles_left_out_of_pcx.end());
+    EXPECT_EQ(TitleFaults(s, viewports, left_out, first_title), "");
+    // Clear of every frame, tick mark and data area, as the log lists them
+    // and as the page's geometry puts the viewports; every viewport's frame
+    // listed.
+    EXPECT_EQ(ShapeFaults(s), "");
+    EXPECT_EQ(FrameFaults(s, viewports), "");
+    EXPECT_GE(size_t(std::count_if(s.shapes.begin(), s.shapes.end(), [](const LoggedShape& f) { return f.kind == "frame"; })),
+              viewports.size())
+        << s.name << ": a viewport's frame is not listed";
+    // The PCX page is read on a screen: no text on it below the legible size.
+    if (s.name == "page") {
+      EXPECT_EQ(SmallLabels(s, 7 - 0.01), "");
+    }
     labels += s.labels.size();
     if (s.name == "screen") eps_screen = &s;
     pcx_page = pcx_page || s.name == "page";
@@ -292,7 +348,8 @@ TEST_P(RadscopeLabelCheck, LabelsApartInsideThePageAndTheBox) {
       cmd << "pagenum = \"p. 3\"\ncaption = " << c.caption << "\n" << c.extra;
     }
     cmd << "vx1 = " << v[0] << "\nvx2 = " << v[1] << "\nvy1 = " << v[2] << "\nvy2 = " << v[3] << "\n";
-    cmd << Axes(int(i) + 1, c.left_and_bottom);
+    cmd << (i < c.axes.size() && !c.axes[i].empty() ? c.axes[i] : Axes(int(i) + 1, c.left_and_bottom));
+    if (i == 0 && !c.first_title.empty()) cmd << "title = \"" << c.first_title << "\"\n";
     if (i + 1 < c.viewports.size()) cmd << "next_cmd_filename = \"V" << i + 2 << ".CMD\"\n";
     WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), cmd.str());
   }
@@ -300,7 +357,21 @@ TEST_P(RadscopeLabelCheck, LabelsApartInsideThePageAndTheBox) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
 
   // Every viewport shows its title, its axis titles and annotations.
-  CheckPage(dir, c.viewports.size() * 9, c.viewports, c.titles_left_out);
+  CheckPage(dir, c.viewports.size() * 9, c.viewports, c.titles_left_out, c.first_title, c.titles_left_out_of_pcx);
+
+  // What the page does not show as asked is said, on the console and in
+  // the log alike: each title left out, and the texts the case names.
+  const std::string log = ReadFileText(dir.File("RADSCOPE.LOG"));
+  std::vector<std::string> said = c.notes;
+  std::vector<size_t> left_out = c.titles_left_out;
+  left_out.insert(left_out.end(), c.titles_left_out_of_pcx.begin(), c.titles_left_out_of_pcx.end());
+  for (size_t v : left_out)
+    said.push_back("Title \"" + (v == 1 && !c.first_title.empty() ? c.first_title : ViewportTitle(v)) +
+                   "\" of viewport " + std::to_string(v) + " left out: ");
+  for (const std::string& n : said) {
+    EXPECT_NE(r.out.find(n), std::string::npos) << "not said on the console: " << n << "\n" << r.out;
+    EXPECT_NE(log.find(n), std::string::npos) << "not said in RADSCOPE.LOG: " << n << "\n" << log;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,7 +420,61 @@ INSTANTIATE_TEST_SUITE_P(
                              {{12, 125, 72, 95}, {12, 125, 40, 63}, {12, 125, 8, 31}},
                              "use_11x17 = \"TRUE\"\nvideo_mode = 261\n",
                              true,
-                             kTwoLineCaption}),
+                             kTwoLineCaption},
+                    // Two viewports stacked, the upper with a time axis only:
+                    // the lower title keeps under the upper frame (it was
+                    // drawn across it into the data).
+                    PageCase{"TitleUnderAViewportWithATimeAxisOnly",
+                             false,
+                             {{15, 120, 50, 90}, {15, 120, 8, 46}},
+                             "",
+                             true,
+                             PageCase{}.caption,
+                             {},
+                             {kTimeAxisOnly, ""}},
+                    // A title of 93 characters on a landscape letter page:
+                    // set smaller, or left out, never off the page or over
+                    // the left axis's numbers; either way it is said.
+                    PageCase{"LongTitle",
+                             false,
+                             {{20, 110, 15, 80}},
+                             "video_mode = 261\n",
+                             false,
+                             PageCase{}.caption,
+                             {},
+                             {},
+                             kLongTitle,
+                             {"Title \"" + std::string(kLongTitle) + "\" of viewport 1 "}},
+                    // Viewports 5 % of the page apart: the upper trace axis's
+                    // title keeps off the lower frame.
+                    // No room is left for the lower title.
+                    PageCase{"TightGapBetweenStacked",
+                             false,
+                             {{15, 120, 52, 90}, {15, 120, 10, 47}},
+                             "",
+                             true,
+                             PageCase{}.caption,
+                             {2}},
+                    // A bottom viewport at 4 % of the page: its trace axis's
+                    // title keeps clear of its own numbers.
+                    PageCase{"LowBottomViewport", false, {{20, 110, 4, 80}}, "", true},
+                    // Three viewports close together on a 640 x 480 page: no
+                    // title on the PCX page below the legible size.
+                    PageCase{"SmallScreenTitles",
+                             false,
+                             {{12, 125, 72, 95}, {12, 125, 40, 63}, {12, 125, 8, 31}},
+                             "",
+                             true,
+                             PageCase{}.caption,
+                             {},
+                             {},
+                             "",
+                             {"Title \"Viewport 2\" of viewport 2 drawn at ", "Title \"Viewport 3\" of viewport 3 drawn at "},
+                             {2, 3}},
+                    // Side by side with little room between: the right axis's
+                    // numbers of one viewport against the next one's left
+                    // axis numbers and title.
+                    PageCase{"SideBySideNumbers", false, {{12, 60, 20, 80}, {72, 120, 20, 80}}}),
     [](const testing::TestParamInfo<PageCase>& i) { return std::string(i.param.name); });
 
 // The example chain of examples/ (an image and a wiggle viewport with a
