@@ -349,7 +349,31 @@ INSTANTIATE_TEST_SUITE_P(
                              {{12, 125, 72, 95}, {12, 125, 40, 63}, {12, 125, 8, 31}},
                              "use_11x17 = \"TRUE\"\nvideo_mode = 261\n",
                              true,
-                             kTwoLineCaption}),
+                             kTwoLineCaption},
+                    // Tick marks are among what the caption and the page
+                    // number keep clear of.  Three viewports stacked on a
+                    // portrait plotter page, the caption asked over the
+                    // bottom viewport's trace-axis numbers: the band between
+                    // its frame and its numbers is free of text but crossed
+                    // by the ticks (the caption was put there, a tick
+                    // through "lines").
+                    PageCase{"PlotterPortraitCaptionClearOfTicks",
+                             true,
+                             {{15, 60, 70, 90}, {15, 60, 40, 62}, {15, 60, 10, 32}},
+                             "use_designjet750 = \"TRUE\"\ncaption_left_edge = 4.75\ncaption_bottom_edge = 2.0833\n",
+                             true,
+                             "\"Survey lines 1 to 3\"",
+                             {2, 3}},
+                    // A landscape plotter page whose page number, asked over
+                    // the data, finds its nearest free place at the lower
+                    // left corner of the frame, between the frame and its
+                    // "50" (the ticks of "50" and "0" ran into the "P").
+                    PageCase{"PlotterLandscapePageNumberClearOfTicks",
+                             false,
+                             {{44, 120, 62, 90}},
+                             "use_designjet750 = \"TRUE\"\npagenum = \"Page 12\"\n",
+                             true,
+                             "\"Cap\""}),
     [](const testing::TestParamInfo<PageCase>& i) { return std::string(i.param.name); });
 
 // The example chain of examples/ (an image and a wiggle viewport with a
