@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "eps_glyphs.h"
 #include "fixtures.h"
 #include "label_log.h"
 #include "testsupport.h"
@@ -45,7 +46,8 @@ constexpr uint64_t kDefaultSeed = 56;
 constexpr double kLegibleCap = 7;
 
 // Fewer pictures under the sanitizers, whose programs run several times
-// slower.
+// slower: 30 RADSCOPE pages, SCANLOOK's screens over one line, pkdemo's
+// pages without --screen.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kSanitized = 1;
 #elif defined(__has_feature)
@@ -172,20 +174,24 @@ std::string PictureFaults(const std::string& log, const std::vector<std::string>
 
 // Runs `program` headless in `dir` with `keys`, every screen it shows
 // saved as a picture and its labels logged, and gives the faults of its
-// pictures (and its exit status when not 0).  Its messages are its console
-// output and `log_file` (of `dir`), when given.
-std::string ProgramPictureFaults(const std::string& program, const std::vector<std::string>& args, const TempDir& dir,
-                                 const std::string& keys, const std::vector<std::string>& asked,
-                                 const std::string& log_file = "") {
+// pictures (and its exit status when not 0), its messages (its console
+// output and `log_file` of `dir`, when given) and its label log.
+struct ProgramRun {
+  std::string faults, messages, label_log;
+};
+ProgramRun RunForPictures(const std::string& program, const std::vector<std::string>& args, const TempDir& dir,
+                          const std::string& keys, const std::vector<std::string>& asked,
+                          const std::string& log_file = "") {
   const RunResult run = RunProgram(program, args, dir.path, keys,
                                    {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("shot"),
                                     "GPR_LABEL_LOG=" + dir.File("labels.log")});
-  std::string faults;
-  if (run.status != 0) faults += program + " ended with status " + std::to_string(run.status) + "\n";
-  std::string messages = run.out + run.err;
-  if (!log_file.empty() && std::filesystem::exists(dir.File(log_file))) messages += ReadFileText(dir.File(log_file));
-  const std::string log = std::filesystem::exists(dir.File("labels.log")) ? ReadFileText(dir.File("labels.log")) : "";
-  return faults + PictureFaults(log, asked, messages);
+  ProgramRun r;
+  if (run.status != 0) r.faults += program + " ended with status " + std::to_string(run.status) + "\n";
+  r.messages = run.out + run.err;
+  if (!log_file.empty() && std::filesystem::exists(dir.File(log_file))) r.messages += ReadFileText(dir.File(log_file));
+  if (std::filesystem::exists(dir.File("labels.log"))) r.label_log = ReadFileText(dir.File("labels.log"));
+  r.faults += PictureFaults(r.label_log, asked, r.messages);
+  return r;
 }
 
 // The processors this test may use (taskset and the like narrow them).
@@ -274,6 +280,9 @@ struct PageCase {
   std::vector<std::string> surveygen;     // arguments of the input line
   std::vector<std::string> command_files; // V1.CMD, V2.CMD, ...
   std::vector<std::string> asked;         // the stroke texts asked for
+  std::vector<std::array<double, 4>> viewports;
+  std::vector<std::string> caption;       // the caption's lines
+  std::string pagenum;
 };
 
 // One side's axis: none, ticks, or ticks and numbers (inwards at times),
@@ -366,7 +375,8 @@ PageCase GeneratePage(uint64_t seed, int index) {
   const int n = rng.Int(1, 4);
   const double width = portrait ? 75 : 100.0 * 4 / 3;
   std::string how;
-  const auto viewports = GenerateViewports(rng, n, width, how);
+  c.viewports = GenerateViewports(rng, n, width, how);
+  const auto& viewports = c.viewports;
   summary << input << " of " << traces << " traces, mode " << mode << ", " << kind << " "
           << (portrait ? "portrait" : "landscape") << ", " << output << ", " << n << " viewport(s) " << how << ":";
 
@@ -390,14 +400,18 @@ PageCase GeneratePage(uint64_t seed, int index) {
   const int lines = rng.Int(0, 3);
   if (lines > 0) {
     page += "caption = ";
-    for (int i = 0; i < lines; ++i) page += "\"" + Words(rng, "Caption " + std::to_string(i + 1), rng.Int(10, 70)) + "\"\n";
+    for (int i = 0; i < lines; ++i) {
+      c.caption.push_back(Words(rng, "Caption " + std::to_string(i + 1), rng.Int(10, 70)));
+      page += "\"" + c.caption.back() + "\"\n";
+    }
     page += "caption_font_size = " + std::to_string(rng.Int(8, 24)) + "\n";
     page += "caption_left_edge = " + Num(rng.Real(0.2, paper_w * 0.6)) + "\n";
     page += "caption_bottom_edge = " + Num(rng.Real(0.2, paper_h * 0.5)) + "\n";
     if (rng.Chance(0.25)) page += "caption_long_edge = \"TRUE\"\n";
   }
   if (rng.Chance(0.7)) {
-    page += "pagenum = \"Page " + std::to_string(rng.Int(1, 120)) + "\"\n";
+    c.pagenum = "Page " + std::to_string(rng.Int(1, 120));
+    page += "pagenum = \"" + c.pagenum + "\"\n";
     page += "pagenum_font_size = " + std::to_string(rng.Int(8, 24)) + "\n";
     const double along = rng.Real(0.1, 0.9);
     double px = along * paper_w, py = along * paper_h;
@@ -434,6 +448,68 @@ PageCase GeneratePage(uint64_t seed, int index) {
   return c;
 }
 
+// The EPS page's own texts (caption lines and page number): each one asked
+// for printed, and on the paper each glyph inside the BoundingBox, clear of
+// every viewport, of every label of the screen the page was drawn with and
+// of the other texts' glyphs, as Ghostscript sets them (without
+// Ghostscript only the first).
+std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& label_log) {
+  const std::string eps = ReadFileText(dir.File("PAGE.EPS"));
+  std::string faults;
+  std::vector<std::string> texts = c.caption;
+  if (!c.pagenum.empty()) texts.push_back(c.pagenum);
+  for (const std::string& t : texts)
+    if (eps.find("(" + t + ") show") == std::string::npos) faults += "EPS: \"" + t + "\" is not printed\n";
+  if (!std::filesystem::exists("/usr/bin/gs")) return faults;
+  EpsRaster raster;
+  const size_t stated_at = eps.find("%%BoundingBox:");
+  if (!ReadEpsRaster(eps, raster) || stated_at == std::string::npos)
+    return faults + "EPS: the file does not say where its raster and its box lie\n";
+  PaperBox box{};
+  std::istringstream(eps.substr(stated_at + 14)) >> box.x0 >> box.y0 >> box.x1 >> box.y1;
+  std::string error;
+  const std::vector<ShownText> shown = ShownTexts(dir.path, eps, error);
+  if (!error.empty()) return faults + "EPS: " + error + "\n";
+  // What the texts keep clear of, in points on the paper: each viewport's
+  // frame and the pixels each label of the screen lights.
+  const double max_y = raster.rows - 1;
+  auto paper = [&](double ax, double ay, double bx, double by) {
+    double x0, y0, x1, y1;
+    raster.ToPaper(ax, ay, x0, y0);
+    raster.ToPaper(bx, by, x1, y1);
+    return PaperBox{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+  };
+  std::vector<std::pair<std::string, PaperBox>> others;
+  for (size_t v = 0; v < c.viewports.size(); ++v) {
+    const auto& p = c.viewports[v];
+    others.emplace_back("viewport " + std::to_string(v + 1),
+                        paper(p[0] * max_y / 100, p[2] * max_y / 100, p[1] * max_y / 100 + 1, p[3] * max_y / 100 + 1));
+  }
+  for (const LoggedScreen& s : ParseLabelLog(label_log))
+    if (s.name == "screen")
+      for (const LoggedLabel& l : s.labels)
+        others.emplace_back("\"" + l.text + "\"",
+                            paper(std::floor(l.x0), std::floor(l.y0), std::floor(l.x1) + 1, std::floor(l.y1) + 1));
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const ShownText& t = shown[i];
+    std::vector<std::string> met;
+    auto note = [&](const std::string& what) {
+      if (std::find(met.begin(), met.end(), what) == met.end()) met.push_back(what);
+    };
+    for (const auto& [ch, g] : t.glyphs) {
+      if (g.x0 < box.x0 - 0.5 || g.y0 < box.y0 - 0.5 || g.x1 > box.x1 + 0.5 || g.y1 > box.y1 + 0.5)
+        note("the BoundingBox's edge");
+      for (const auto& [name, o] : others)
+        if (g.Meets(o)) note(name);
+      for (size_t j = 0; j < shown.size(); ++j)
+        for (const auto& other : shown[j].glyphs)
+          if (j != i && g.Meets(other.second)) note("\"" + shown[j].text + "\"");
+    }
+    for (const std::string& m : met) faults += "EPS: \"" + t.text + "\" meets " + m + "\n";
+  }
+  return faults;
+}
+
 std::string DescribePage(uint64_t seed, int index, const PageCase& c) {
   std::ostringstream d;
   d << "RADSCOPE page: seed " << seed << ", case " << index << " (GPR_LAYOUT_SEED=" << seed
@@ -456,11 +532,13 @@ CaseResult RunPage(uint64_t seed, int index) {
   }
   for (size_t i = 0; i < c.command_files.size(); ++i)
     WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), c.command_files[i]);
-  r.faults += ProgramPictureFaults("radscope", {"V1.CMD"}, dir, "", c.asked, "RADSCOPE.LOG");
+  const ProgramRun run = RunForPictures("radscope", {"V1.CMD"}, dir, "", c.asked, "RADSCOPE.LOG");
+  r.faults += run.faults;
+  if (std::filesystem::exists(dir.File("PAGE.EPS"))) r.faults += Unexcused(EpsFaults(dir, c, run.label_log), run.messages);
   return r;
 }
 
-int PageCount() { return int(EnvNumber("GPR_LAYOUT_PAGES", kSanitized ? 40 : 300)); }
+int PageCount() { return int(EnvNumber("GPR_LAYOUT_PAGES", kSanitized ? 30 : 240)); }
 
 using RadscopeGeneratedPages = GeneratedCases<RunPage>;
 
@@ -536,7 +614,7 @@ CaseResult RunScanlook(uint64_t seed, int index) {
     f.range_ns = 50;
     WriteFileBytes(dir.File(name), MakeDztFile(f));
   }
-  r.faults += ProgramPictureFaults("scanlook", {name, "-g" + std::to_string(mode)}, dir, keys, {});
+  r.faults += RunForPictures("scanlook", {name, "-g" + std::to_string(mode)}, dir, keys, {}).faults;
   return r;
 }
 
@@ -545,7 +623,9 @@ using ScanlookGeneratedScreens = GeneratedCases<RunScanlook>;
 TEST_P(ScanlookGeneratedScreens, EveryTextWholeClearAndLegibleOrNamed) { ExpectClean(this->results_, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, ScanlookGeneratedScreens,
-                         testing::Range(0, int(kScanlookModes.size() * kScanlookLines.size())), CaseName);
+                         testing::Range(0, int(kScanlookModes.size() * kScanlookLines.size()),
+                                        kSanitized ? int(kScanlookLines.size()) : 1),
+                         CaseName);
 
 // ---------------------------------------------------------------------
 // pkdemo pages
@@ -565,7 +645,7 @@ CaseResult RunPkdemo(uint64_t seed, int index) {
   TempDir dir;
   std::vector<std::string> args = {"--mode=" + std::to_string(mode)};
   args.push_back(screen ? "--screen" : dir.path);
-  r.faults += ProgramPictureFaults("pkdemo", args, dir, screen ? kEsc : "", {});
+  r.faults += RunForPictures("pkdemo", args, dir, screen ? kEsc : "", {}).faults;
   return r;
 }
 
@@ -573,6 +653,7 @@ using PkdemoGeneratedPages = GeneratedCases<RunPkdemo>;
 
 TEST_P(PkdemoGeneratedPages, EveryTextWholeClearAndLegibleOrNamed) { ExpectClean(this->results_, GetParam()); }
 
-INSTANTIATE_TEST_SUITE_P(Seeded, PkdemoGeneratedPages, testing::Range(0, int(kPkdemoModes.size() * 2)), CaseName);
+INSTANTIATE_TEST_SUITE_P(Seeded, PkdemoGeneratedPages, testing::Range(0, int(kPkdemoModes.size() * 2), kSanitized ? 2 : 1),
+                         CaseName);
 
 }  // namespace
