@@ -249,7 +249,13 @@ ScanTitlePlan PlanTitles(const ScanlookInfo& info) {
     pk_select_font("pk");
     return t;
   }
-  auto measure = [&](const std::string& text) { return Measure(0, 0, 5, text); };
+  // Measured in the titles' own font (planning the scale selected the
+  // built-in one).
+  auto measure = [&](const std::string& text, double x = 0, double y = 0) {
+    pk_select_font("eqnsmplx");
+    csize(t.size);
+    return Measure(x, y, 5, text);
+  };
   const double low = PlanScaleRows(info, true).top + 2, high = pk_max_y - 1.0;
   const std::string line =
       FirstTextThatFits({line1 + "      " + line2, short1 + "  " + short2, short1}, measure,
@@ -264,8 +270,6 @@ ScanTitlePlan PlanTitles(const ScanlookInfo& info) {
   }
   // Under the data area: from the screen's left edge to the read-out.
   const double left = 2, right = ReadOutLeft(info) - 4;
-  pk_select_font("eqnsmplx");
-  csize(t.size);
   const double under_low = StatusBandTop() + 2, under_high = info.data_top - std::max(info.scale.displayed_rows - 1, 1) - 2;
   const std::string under = FirstTextThatFits({line1 + "      " + line2, short1 + "  " + short2, short1}, measure,
                                               [&](const TextBox& b) { return !b.any || b.x1 - b.x0 <= right - left; });
@@ -275,11 +279,7 @@ ScanTitlePlan PlanTitles(const ScanlookInfo& info) {
     t.lines = {under};
     t.x = left - box.x0;
     t.y = {(under_low + under_high) / 2 - (box.y0 + box.y1) / 2};
-    // Its box as drawn, in the title font (StatusBandTop selected the
-    // built-in one).
-    pk_select_font("eqnsmplx");
-    csize(t.size);
-    const TextBox placed = Measure(t.x, t.y[0], 5, under);
+    const TextBox placed = measure(under, t.x, t.y[0]);
     t.under_box_any = placed.any;
     t.under_box = {placed.x0, placed.x1, placed.y0, placed.y1};
   }
