@@ -374,6 +374,7 @@ struct StripMap {
   const double* win;
   double UserX(double page_x) const { return win[0] + (page_x - vp[0]) * (win[1] - win[0]) / (vp[1] - vp[0]); }
   double UserY(double page_y) const { return win[2] + (page_y - vp[2]) * (win[3] - win[2]) / (vp[3] - vp[2]); }
+  double PageX(double user_x) const { return vp[0] + (user_x - win[0]) * (vp[1] - vp[0]) / (win[1] - win[0]); }
   double PageY(double user_y) const { return vp[2] + (user_y - win[2]) * (vp[3] - vp[2]) / (win[3] - win[2]); }
 };
 
@@ -483,6 +484,31 @@ void PlaceTitle(const AxisArgs& a, const StripMap& m, const TextBox& others, dou
 
 }  // namespace
 
+TickLine AxisTickLine(const AxisArgs& a, const AxisTick& tick) {
+  const double v = tick.value, len = tick.length;
+  switch (a.side) {
+    case DA_RIGHT: return {a.vx2, v, a.vx2 + len, v};
+    case DA_LEFT: return {a.vx1, v, a.vx1 - len, v};
+    case DA_TOP: return {v, a.vy2, v, a.vy2 + len};
+    default: return {v, a.vy1, v, a.vy1 - len};
+  }
+}
+
+std::vector<PageRect> AxisTickBoxes(const AxisArgs& a) {
+  std::vector<PageRect> boxes;
+  if (a.side == DA_TITLE) return boxes;
+  const AxisPlan p = PlanAxis(a);
+  if (p.status != 0) return boxes;
+  const StripMap m{p.strip_vp, p.strip_win};
+  boxes.reserve(p.ticks.size());
+  for (const AxisTick& tick : p.ticks) {
+    const TickLine l = AxisTickLine(a, tick);
+    const double x0 = m.PageX(l.x0), x1 = m.PageX(l.x1), y0 = m.PageY(l.y0), y1 = m.PageY(l.y1);
+    boxes.push_back({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
+  }
+  return boxes;
+}
+
 int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   const AxisPlan p = PlanAxis(a);
   if (DebugMode()) {
@@ -556,28 +582,12 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   ldir(0);
   csize(ano_csize);
   for (const AxisTick& tick : p.ticks) {
-    const double v = tick.value, len = tick.length;
-    switch (a.side) {
-      case DA_RIGHT:
-        plot(a.vx2, v, -2);
-        plot(a.vx2 + len, v, -1);
-        break;
-      case DA_LEFT:
-        plot(a.vx1, v, -2);
-        plot(a.vx1 - len, v, -1);
-        break;
-      case DA_TOP:
-        plot(v, a.vy2, -2);
-        plot(v, a.vy2 + len, -1);
-        break;
-      default:
-        plot(v, a.vy1, -2);
-        plot(v, a.vy1 - len, -1);
-        break;
-    }
+    const TickLine line = AxisTickLine(a, tick);
+    plot(line.x0, line.y0, -2);
+    plot(line.x1, line.y1, -1);
     if (tick.annotated) {
       double x = 0, y = 0;
-      AnnotationPoint(a, o, v, x, y);
+      AnnotationPoint(a, o, tick.value, x, y);
       label(x, y, tick.text.c_str());
     }
   }

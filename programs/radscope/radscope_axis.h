@@ -95,6 +95,21 @@ struct AxisArgs {
 // Works out the strip, sizes, ticks, annotations and title of one side.
 AxisPlan PlanAxis(const AxisArgs& a);
 
+// The line of one tick as DrawAxis draws it, from the frame outwards (or
+// inwards), in the units of the side's strip window.
+struct TickLine {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+TickLine AxisTickLine(const AxisArgs& a, const AxisTick& tick);
+
+// A box on the page, in page units (0-P across, 0-100 up).
+struct PageRect {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// The box of every tick line one side draws, in page units; none when the
+// side draws no axis (its status is not 0, or it is the title).
+std::vector<PageRect> AxisTickBoxes(const AxisArgs& a);
+
 // Draws one side's axis.  Returns 0 drawn, 1 unrecognised side, 2 no room
 // (the viewport touches the page edge on that side), 3 degenerate viewport
 // (or an axis of no length), 4 the interval cannot be formatted.  Leaves

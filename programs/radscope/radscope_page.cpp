@@ -103,8 +103,9 @@ struct AxisText {
   bool measure_only = false;
 };
 
-int DrawOneAxis(int side, int ink, int vcols, int vrows, const AxisInfo& a, const InfoStruct& info,
-                const std::string& title, const AxisText& text = {}) {
+// The arguments of DrawAxis for one side of a viewport.
+AxisArgs AxisArgsOf(int side, int ink, int vcols, int vrows, const AxisInfo& a, const InfoStruct& info,
+                    const std::string& title) {
   AxisArgs args;
   args.side = side;
   args.ink = ink;
@@ -131,6 +132,12 @@ int DrawOneAxis(int side, int ink, int vcols, int vrows, const AxisInfo& a, cons
   args.vy1 = info.vy1;
   args.vy2 = info.vy2;
   args.title = title;
+  return args;
+}
+
+int DrawOneAxis(int side, int ink, int vcols, int vrows, const AxisInfo& a, const InfoStruct& info,
+                const std::string& title, const AxisText& text = {}) {
+  AxisArgs args = AxisArgsOf(side, ink, vcols, vrows, a, info, title);
   args.text_floor = text.floor;
   args.text_ceiling = text.ceiling;
   args.measure_only = text.measure_only;
@@ -245,16 +252,32 @@ void WriteHexRaster(EpsWriter& w, unsigned char** rows, int vcols, int vrows) {
   w.Write(buf.data(), buf.size());
 }
 
-// The BoundingBox as seen from the frame the page's text is written in
-// (turned with the plot on a turned page): x0, y0, x1, y1.
-struct TextArea {
+// A box in points: what the page's own texts must keep clear of (the
+// viewports' data and frames, their tick marks and every label PLOTKIT
+// draws), the box a text takes, or the area it must stay in.
+struct TextBox {
   double x0, y0, x1, y1;
+  bool Meets(const TextBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
-TextArea PageTextArea(const EpsPreset& p) {
-  if (p.rotate == 90) {
-    const double tx = p.translate[0], ty = p.translate[1];
-    return {p.box[1] - ty, tx - p.box[2], p.box[3] - ty, tx - p.box[0]};
-  }
+using TextArea = TextBox;
+
+// The EPS page has two frames: the page's own, the one the file starts in
+// and its BoundingBox is given in, and the plot's, after the page translate
+// and rotate (turned by 90 degrees on a turned page), in which the raster
+// and PLOTKIT's drawing lie.  A point (u, v) of the plot's frame lies at
+// (tx - v, ty + u) of the page's own on a turned page.
+TextBox PageFrameBox(const EpsPreset& p, const TextBox& b) {
+  if (p.rotate != 90) return b;
+  const double tx = p.translate[0], ty = p.translate[1];
+  return {tx - b.y1, ty + b.x0, tx - b.y0, ty + b.x1};
+}
+TextBox PlotFrameBox(const EpsPreset& p, const TextBox& b) {
+  if (p.rotate != 90) return b;
+  const double tx = p.translate[0], ty = p.translate[1];
+  return {b.y0 - ty, tx - b.x1, b.y1 - ty, tx - b.x0};
+}
+// The BoundingBox in the page's own frame.
+TextBox BoundingBoxOf(const EpsPreset& p) {
   return {double(p.box[0]), double(p.box[1]), double(p.box[2]), double(p.box[3])};
 }
 
@@ -270,14 +293,6 @@ void KeepTextInside(const TextArea& area, size_t chars, int size, double above, 
   if (y + above + 0.8 * size > area.y1) y = ClampToInt(std::floor(area.y1 - above - 0.8 * size));
   if (y - 0.25 * size < area.y0) y = ClampToInt(std::ceil(area.y0 + 0.25 * size));
 }
-
-// What the page's own texts must keep clear of, in points of the frame the
-// text is written in: the viewports (data and frame) and every label
-// PLOTKIT draws on the page.
-struct TextBox {
-  double x0, y0, x1, y1;
-  bool Meets(const TextBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
 
 // The box a block of text lines takes at (x, y) (the lowest baseline),
 // `above` points from it to the highest, reckoned at 0.6 em a character
@@ -323,6 +338,9 @@ struct TextPlace {
   int x = 0, y = 0, size = 0;
   double spacing = 0;  // from one baseline to the next
   double above = 0;    // from the lowest baseline to the highest
+  // False when the page had no free place for it even at half size: it
+  // stays where asked (inside the area), over what it meets there.
+  bool clear = true;
 };
 
 // Places a block of `lines` lines of at most `chars` characters asked at
@@ -333,7 +351,7 @@ struct TextPlace {
 // even at half size it keeps its size and the place asked (inside the
 // area).  The steps are a point each up to 16 points and at most eight
 // otherwise, so that a size of any value costs a few searches of the page.
-// The box it takes joins `taken`.
+// The box it takes joins `taken`.  Area and boxes in one frame.
 TextPlace PlaceTextBlock(const TextArea& area, std::vector<TextBox>& taken, size_t chars, long lines, int x, int y,
                          int size) {
   auto inside = [&](int s) {
@@ -343,11 +361,13 @@ TextPlace PlaceTextBlock(const TextArea& area, std::vector<TextBox>& taken, size
     return t;
   };
   TextPlace place = inside(size);
+  place.clear = false;
   const int half = std::max(size - size / 2, 1), step = std::max((size - half + 7) / 8, 1);
   for (int s = size;; s = std::max(s - step, half)) {
     TextPlace t = inside(s);
     if (KeepTextClear(area, taken, chars, s, t.above, t.x, t.y)) {
       place = t;
+      place.clear = true;
       break;
     }
     if (s <= half) break;
@@ -356,14 +376,50 @@ TextPlace PlaceTextBlock(const TextArea& area, std::vector<TextBox>& taken, size
   return place;
 }
 
+// PlaceTextBlock for a text written in the plot's frame when `turned`, else
+// in the page's own, inside the BoundingBox; `taken` is in the page's own
+// frame whichever frame the text is written in.
+TextPlace PlaceOnPage(const EpsPreset& p, bool turned, std::vector<TextBox>& taken, size_t chars, long lines, int x,
+                      int y, int size) {
+  if (!turned) return PlaceTextBlock(BoundingBoxOf(p), taken, chars, lines, x, y, size);
+  std::vector<TextBox> plot;
+  plot.reserve(taken.size() + 1);
+  for (const TextBox& t : taken) plot.push_back(PlotFrameBox(p, t));
+  const TextPlace place = PlaceTextBlock(PlotFrameBox(p, BoundingBoxOf(p)), plot, chars, lines, x, y, size);
+  taken.push_back(PageFrameBox(p, plot.back()));
+  return place;
+}
+
 // The caption's place: its widest line and its count of lines.
-TextPlace PlaceCaption(const InfoStruct& first, const TextArea& area, std::vector<TextBox>& taken) {
+TextPlace PlaceCaption(const InfoStruct& first, const EpsPreset& p, bool turned, std::vector<TextBox>& taken) {
   const long n = std::count(first.captions.begin(), first.captions.end(), '\n');
   size_t widest = 0;
   for (size_t start = 0, nl = 0; (nl = first.captions.find('\n', start)) != std::string::npos; start = nl + 1)
     widest = std::max(widest, nl - start);
-  return PlaceTextBlock(area, taken, widest, n, ClampToInt(first.caption_left_edge * 72),
-                        ClampToInt(first.caption_bottom_edge * 72), first.caption_font_size);
+  return PlaceOnPage(p, turned, taken, widest, n, ClampToInt(first.caption_left_edge * 72),
+                     ClampToInt(first.caption_bottom_edge * 72), first.caption_font_size);
+}
+
+// How a message names the caption (by its first line) and the page number.
+std::string CaptionName(const InfoStruct& first) {
+  return "caption \"" + first.captions.substr(0, first.captions.find('\n')) + "\"";
+}
+std::string PageNumberName(const InfoStruct& first) { return "page number \"" + first.pagenum + "\""; }
+
+// One line on the screen and in the log for a text of the page not printed
+// as asked: set smaller than its size, or left where asked over the
+// drawing of the page.
+void ReportTextPlace(const std::string& name, const TextPlace& place, int asked_size) {
+  if (!place.clear) {
+    FrameReport(ProgramFrame(),
+                "RADSCOPE: %s printed where asked, over the data, a frame, a tick or a label: the page has no free "
+                "place for it, even at half its size.\n",
+                name.c_str());
+  } else if (place.size < asked_size) {
+    FrameReport(ProgramFrame(),
+                "RADSCOPE: %s set in %d points instead of %d: the page has no free place for it at its size.\n",
+                name.c_str(), place.size, asked_size);
+  }
 }
 
 // The caption's lines from `place` up, the first line highest.
@@ -425,21 +481,18 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
   w.Print("gsave\r\n");
   const std::string font = EpsFontName(first.eps_select_font);
   const bool caption = !first.captions.empty();
-  // On a turned page the caption and the page number turn with the plot.
+  // On a turned page the page number turns with the plot; the caption is
+  // written across the page as the paper lies, unless it is asked along
+  // the long edge.
   const bool turned = p.rotate != 0;
-  const TextArea area = PageTextArea(p);
   if (first.caption_long_edge == 0 && caption) {
-    if (turned) {
-      w.Print("gsave\n");
-      WritePageFrame(w, p);
-    }
-    const TextPlace place = PlaceCaption(first, area, taken);
+    const TextPlace place = PlaceCaption(first, p, false, taken);
+    ReportTextPlace(CaptionName(first), place, first.caption_font_size);
     w.Print("/%s findfont\r\n", font.c_str());
     w.Print("%d scalefont\r\n", place.size);
     w.Print("setfont\r\n");
     w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
     WriteCaptionLines(w, first, place);
-    if (turned) w.Print("grestore\r\n");
   }
   if (!first.pagenum.empty()) {
     if (turned) {
@@ -447,8 +500,9 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
       WritePageFrame(w, p);
     }
     const TextPlace place =
-        PlaceTextBlock(area, taken, first.pagenum.size(), 1, ClampToInt(first.pagenum_left_edge * 72),
-                       ClampToInt(first.pagenum_bottom_edge * 72), first.pagenum_font_size);
+        PlaceOnPage(p, turned, taken, first.pagenum.size(), 1, ClampToInt(first.pagenum_left_edge * 72),
+                    ClampToInt(first.pagenum_bottom_edge * 72), first.pagenum_font_size);
+    ReportTextPlace(PageNumberName(first), place, first.pagenum_font_size);
     w.Print("/%s findfont\n", font.c_str());
     w.Print("%d scalefont\r\n", place.size);
     w.Print("setfont\r\n");
@@ -459,7 +513,8 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
   if (first.portrait == 0 && first.caption_long_edge == 1 && caption) {
     w.Print("gsave\n");
     WritePageFrame(w, p);
-    const TextPlace place = PlaceCaption(first, area, taken);
+    const TextPlace place = PlaceCaption(first, p, true, taken);
+    ReportTextPlace(CaptionName(first), place, first.caption_font_size);
     w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
     w.Print("/%s findfont\r\n", font.c_str());
     w.Print("%d scalefont\r\n", place.size);
@@ -468,21 +523,27 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
     WriteCaptionLines(w, first, place);
     w.Print("grestore\r\n");
   }
+  if (first.portrait != 0 && first.caption_long_edge == 1 && caption)
+    FrameReport(ProgramFrame(),
+                "RADSCOPE: %s not printed: caption_long_edge is on, and a portrait page has no caption along its "
+                "long edge.\n",
+                CaptionName(first).c_str());
   WritePageFrame(w, p);
   w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
 }
 
-// The viewports and the labels of the page as TextBoxes of the EPS page:
-// the decorations drawn once on a scratch page array with PLOTKIT keeping
-// their labels, each pixel box then placed where the raster puts it.
+// The viewports, their tick marks and the labels of the page as TextBoxes
+// of the EPS page, in the page's own frame: the decorations drawn once on a
+// scratch page array with PLOTKIT keeping their labels, the ticks as the
+// axes draw them, each pixel box then placed where the raster puts it.
 std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows, int ink, int count,
                                        InfoStruct** records) {
   std::vector<TextBox> taken;
   const double W = double(p.image[2]) - p.image[0] + 1, H = double(p.image[3]) - p.image[1] + 1;
   // Pixels (y up) to points, a point of margin round each box.
   auto add = [&](double x0, double y0, double x1, double y1) {
-    taken.push_back({p.image[0] + x0 * W / vcols - 1, p.image[1] + y0 * H / vrows - 1,
-                     p.image[0] + (x1 + 1) * W / vcols + 1, p.image[1] + (y1 + 1) * H / vrows + 1});
+    taken.push_back(PageFrameBox(p, {p.image[0] + x0 * W / vcols - 1, p.image[1] + y0 * H / vrows - 1,
+                                     p.image[0] + (x1 + 1) * W / vcols + 1, p.image[1] + (y1 + 1) * H / vrows + 1}));
   };
   const double ppu = PagePixelsPerUnit();
   for (int v = 0; v < count; ++v) {
@@ -500,6 +561,15 @@ std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows,
   for (int i = 0; i < pk_recorded_label_count(); ++i) {
     const PkLabelRecord& l = *pk_recorded_label(i);
     add(l.x0, l.y0, l.x1, l.y1);
+  }
+  // The tick marks, on the pixels their lines light.
+  for (int v = 0; v < count; ++v) {
+    const InfoStruct& r = *records[v];
+    const std::pair<int, const AxisInfo*> sides[] = {
+        {DA_RIGHT, &r.raxis}, {DA_LEFT, &r.laxis}, {DA_BOTTOM, &r.baxis}, {DA_TOP, &r.taxis}};
+    for (const auto& [side, axis] : sides)
+      for (const PageRect& t : AxisTickBoxes(AxisArgsOf(side, ink, vcols, vrows, *axis, r, axis->title)))
+        add(std::floor(t.x0 * ppu), std::floor(t.y0 * ppu), std::floor(t.x1 * ppu), std::floor(t.y1 * ppu));
   }
   // Nothing of the scratch page stays listed or drawn on.
   pk_record_labels(0);

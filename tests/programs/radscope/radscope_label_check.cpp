@@ -273,8 +273,101 @@ INSTANTIATE_TEST_SUITE_P(
                              {{12, 125, 72, 95}, {12, 125, 40, 63}, {12, 125, 8, 31}},
                              "use_11x17 = \"TRUE\"\nvideo_mode = 261\n",
                              true,
-                             kTwoLineCaption}),
+                             kTwoLineCaption},
+                    // Tick marks are among what the caption and the page
+                    // number keep clear of.  Three viewports stacked on a
+                    // portrait plotter page, the caption asked over the
+                    // bottom viewport's trace-axis numbers: the band between
+                    // its frame and its numbers is free of text but crossed
+                    // by the ticks (the caption was put there, a tick
+                    // through "lines").
+                    PageCase{"PlotterPortraitCaptionClearOfTicks",
+                             true,
+                             {{15, 60, 70, 90}, {15, 60, 40, 62}, {15, 60, 10, 32}},
+                             "use_designjet750 = \"TRUE\"\ncaption_left_edge = 4.75\ncaption_bottom_edge = 2.0833\n",
+                             true,
+                             "\"Survey lines 1 to 3\"",
+                             {2, 3}},
+                    // A landscape plotter page whose page number, asked over
+                    // the data, finds its nearest free place at the lower
+                    // left corner of the frame, between the frame and its
+                    // "50" (the ticks of "50" and "0" ran into the "P").
+                    PageCase{"PlotterLandscapePageNumberClearOfTicks",
+                             false,
+                             {{44, 120, 62, 90}},
+                             "use_designjet750 = \"TRUE\"\npagenum = \"Page 12\"\n",
+                             true,
+                             "\"Cap\""}),
     [](const testing::TestParamInfo<PageCase>& i) { return std::string(i.param.name); });
+
+// Where the caption's glyphs lie on the paper, as Ghostscript sets them:
+// with caption_long_edge off across the page as the paper lies (the page's
+// own frame, before its translate and rotate), on landscape pages too;
+// with it on, along the long edge, turned with the plot.  The caption
+// "Top" over "Bottom" in 10 points, asked at an inch from the left and the
+// bottom edges: the lines 12 points apart, the lowest lifted just far
+// enough for its descenders to stay inside the BoundingBox.
+struct CaptionFrameCase {
+  const char* name;
+  const char* page;  // page keywords
+  bool across;       // the lines run across the page as the paper lies
+  // The lower left of "Bottom"'s B (across) or its lower right (turned: its
+  // baseline runs up the page), in points of the page's own frame.
+  double bx, by;
+};
+void PrintTo(const CaptionFrameCase& c, std::ostream* os) { *os << c.name; }
+class RadscopeCaptionFrameCheck : public testing::TestWithParam<CaptionFrameCase> {};
+
+TEST_P(RadscopeCaptionFrameCheck, CaptionLinesLieAsTheSwitchSays) {
+  if (!std::filesystem::exists("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  const CaptionFrameCase& c = GetParam();
+  TempDir dir;
+  const RunResult gen = RunProgram("surveygen", {"--traces=120", "--samples=128", "LINE.DZT"}, dir.path);
+  ASSERT_EQ(gen.status, 0) << gen.out << gen.err;
+  WriteFileText(dir.File("V.CMD"), std::string("data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\n"
+                                               "video_mode = 257\nbatch = \"TRUE\"\neps_outfilename = \"PAGE.EPS\"\n"
+                                               "vx1 = 40\nvx2 = 70\nvy1 = 40\nvy2 = 80\ncaption = \"Top\"\n\"Bottom\"\n"
+                                               "caption_font_size = 10\ncaption_left_edge = 1\ncaption_bottom_edge = 1\n") +
+                                       c.page);
+  const RunResult r = RunProgram("radscope", {"V.CMD"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<std::pair<char, PaperBox>> glyphs = ShownGlyphs(dir, ReadFileText(dir.File("PAGE.EPS")));
+  auto glyph = [&](char ch) {
+    const auto g = std::find_if(glyphs.begin(), glyphs.end(), [&](const auto& x) { return x.first == ch; });
+    return g == glyphs.end() ? PaperBox{NAN, NAN, NAN, NAN} : g->second;
+  };
+  const PaperBox t = glyph('T'), b = glyph('B'), m = glyph('m');
+  ASSERT_TRUE(std::isfinite(b.x0) && std::isfinite(m.x0) && std::isfinite(t.x0)) << "the caption's glyphs not found";
+  // B and T sit on their baselines, m follows B along its line.
+  const double tol = 0.75;
+  if (c.across) {
+    EXPECT_NEAR(b.x0, c.bx, tol);
+    EXPECT_NEAR(b.y0, c.by, tol);
+    EXPECT_NEAR(t.y0, c.by + 12, tol) << "the upper line one spacing above";
+    EXPECT_NEAR(m.y0, b.y0, tol);
+    EXPECT_GT(m.x0, b.x1) << "the line runs across the page";
+  } else {
+    EXPECT_NEAR(b.x1, c.bx, tol);
+    EXPECT_NEAR(b.y0, c.by, tol);
+    EXPECT_NEAR(t.x1, c.bx - 12, tol) << "the upper line one spacing above, in the turned frame";
+    EXPECT_NEAR(m.x1, b.x1, tol);
+    EXPECT_GT(m.y0, b.y1) << "the line runs up the page, turned with the plot";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RadscopeCaptionFrameCheck,
+    testing::Values(
+        // Letter, landscape (box 72 72 540 696): at (72, 72), lifted to 75.
+        CaptionFrameCase{"LetterLandscapeAcross", "", true, 72, 75},
+        // 11 x 17, landscape (box 19 109 774 1115): lifted into the box.
+        CaptionFrameCase{"TabloidLandscapeAcross", "use_11x17 = \"TRUE\"\n", true, 72, 112},
+        // Letter, portrait (box 96 96 687 884): moved into the box.
+        CaptionFrameCase{"LetterPortraitAcross", "portrait = \"TRUE\"\n", true, 96, 99},
+        // Along the long edge of a landscape letter page: (72, 75) of the
+        // turned frame is (612 - 75, 72) of the page's own.
+        CaptionFrameCase{"LetterLandscapeAlongTheLongEdge", "caption_long_edge = \"TRUE\"\n", false, 537, 72}),
+    [](const testing::TestParamInfo<CaptionFrameCase>& i) { return std::string(i.param.name); });
 
 // The example chain of examples/ (an image and a wiggle viewport with a
 // caption) on the demo line its test makes.

@@ -168,6 +168,73 @@ INSTANTIATE_TEST_SUITE_P(Keys, PageRunKeysTest,
                                          KeyRun{"NoKeys", "", 10, {10, 10, 10}}),
                          [](const testing::TestParamInfo<KeyRun>& i) { return std::string(i.param.name); });
 
+// A caption or page number the EPS page does not print as asked is named,
+// with the reason, in one line on the screen and one in the log; a text
+// printed as asked is not named.
+struct PageTextNoteCase {
+  const char* name;
+  const char* keys;                  // keyword lines besides the EPS file's
+  std::vector<std::string> lines;    // the lines said, each once
+  std::vector<std::string> unnamed;  // texts no line names
+};
+void PrintTo(const PageTextNoteCase& c, std::ostream* os) { *os << c.name; }
+class PageTextNoteTest : public PageRunTest, public testing::WithParamInterface<PageTextNoteCase> {};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+TEST_P(PageTextNoteTest, NamesTheTextAndWhy) {
+  const PageTextNoteCase& c = GetParam();
+  Cmd("VIEW.CMD", std::string("eps_outfilename = \"PAGE.EPS\"\n") + c.keys);
+  const RunResult r = Run({"VIEW.CMD"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_TRUE(PathExists(dir.File("PAGE.EPS")));
+  const std::string log = ReadFileText(dir.File("RADSCOPE.LOG"));
+  for (const std::string& line : c.lines) {
+    EXPECT_EQ(Count(r.out, line + "\n"), 1u) << line << "\n" << r.out;
+    // The log is a DOS text file.
+    EXPECT_EQ(Count(log, "\n" + line + "\r\n"), 1u) << line << "\n" << log;
+  }
+  for (const std::string& text : c.unnamed) {
+    EXPECT_EQ(r.out.find("RADSCOPE: " + text), std::string::npos) << r.out;
+    EXPECT_EQ(log.find("RADSCOPE: " + text), std::string::npos) << log;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PageTextNoteTest,
+    testing::Values(
+        // A portrait page prints no caption along its long edge; the page
+        // number finds its place.
+        PageTextNoteCase{"LongEdgeCaptionOnAPortraitPage",
+                         "portrait = \"TRUE\"\ncaption_long_edge = \"TRUE\"\ncaption = \"Line 7 of the survey\"\n"
+                         "pagenum = \"Page 12\"\n",
+                         {"RADSCOPE: caption \"Line 7 of the survey\" not printed: caption_long_edge is on, and a "
+                          "portrait page has no caption along its long edge."},
+                         {"page number"}},
+        // The image leaves a strip of about 56 points under the caption's
+        // corner: three lines of 24 points need 81, of 14 points 47.
+        PageTextNoteCase{"CaptionSetSmaller",
+                         "vx1 = 12\nvx2 = 132\nvy1 = 1\nvy2 = 99\ncaption = \"Line 7\"\n\"of the survey\"\n\"in time\"\n"
+                         "caption_font_size = 24\npagenum = \"Page 12\"\npagenum_left_edge = 1.25\n"
+                         "pagenum_bottom_edge = 1\n",
+                         {"RADSCOPE: caption \"Line 7\" set in 14 points instead of 24: the page has no free place for "
+                          "it at its size."},
+                         {"page number"}},
+        // The image covers the page but for a margin thinner than any text.
+        PageTextNoteCase{"NoFreePlaceAtAll",
+                         "vx1 = 1\nvx2 = 132\nvy1 = 1\nvy2 = 99\ncaption = \"Line 7 of the survey\"\n\"in time\"\n"
+                         "caption_font_size = 18\npagenum = \"Page 12\"\n",
+                         {"RADSCOPE: caption \"Line 7 of the survey\" printed where asked, over the data, a frame, a "
+                          "tick or a label: the page has no free place for it, even at half its size.",
+                          "RADSCOPE: page number \"Page 12\" printed where asked, over the data, a frame, a tick or a "
+                          "label: the page has no free place for it, even at half its size."},
+                         {}}),
+    [](const testing::TestParamInfo<PageTextNoteCase>& i) { return std::string(i.param.name); });
+
 // The last screen picture the run left.
 RgbPicture LastPicture(const TempDir& dir, const std::string& prefix) {
   RgbPicture last;

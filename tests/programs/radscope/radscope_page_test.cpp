@@ -250,13 +250,14 @@ TEST_F(PageTest, EpsHeaderRasterAndTrailer) {
   ASSERT_EQ(hex.size(), (640 * 480 + 71) / 72);
   for (size_t i = 0; i + 1 < hex.size(); ++i) ASSERT_EQ(hex[i].size(), 145u) << i;  // digits and "\r"
   EXPECT_EQ(EpsRaster(eps, page.size()), page);
-  // Captions from the top line down to the bottom edge, escaped, turned with
-  // the plot; the lowest line's descenders (a quarter em) stay inside the
+  // Captions from the top line down to the bottom edge, escaped, across the
+  // page as the paper lies (straight after the raster, not turned with the
+  // plot); the lowest line's descenders (a quarter em) stay inside the
   // BoundingBox, so its baseline rises from 72 to 75.
-  EXPECT_NE(eps.find("gsave\n612 0 translate\r\n90 rotate\r\n0.250000 setlinewidth\r\n"
+  EXPECT_NE(eps.find("grestore\r\ngsave\r\n"
                      "/Times-Roman findfont\r\n10 scalefont\r\nsetfont\r\n0.0 0.0 0.0 setrgbcolor\r\n"
                      "72 99 moveto\r\n(First \\(one\\)) show\r\n72 87 moveto\r\n(Second) show\r\n"
-                     "72 75 moveto\r\n(Third) show\r\ngrestore\r\n"),
+                     "72 75 moveto\r\n(Third) show\r\ngsave\n612 0 translate\r\n90 rotate\r\n"),
             std::string::npos);
   // The page number at (522, 720) would lie above the turned page's top
   // (540): it comes down just far enough for its capitals (0.8 em).
@@ -287,12 +288,13 @@ TEST_F(PageTest, CaptionAndPageNumberFarOffThePageAreClamped) {
   OpenAndPaint(1);
   ASSERT_EQ(LabelViewportsEPS(vcols, vrows, 1, 1, records), 0);
   const std::string eps = ReadFileText(dir.File("PAGE.EPS"));
-  // Both are brought inside the turned page's BoundingBox (72..696 across,
-  // 72..540 up): the caption against its right and bottom edges, the upper
-  // line one spacing (12 points) above the lower one; the page number
-  // against its left and top edges.
-  EXPECT_NE(eps.find("674 87 moveto\r\n(One) show\r\n"
-                     "674 75 moveto\r\n(Two) show\r\n"),
+  // Both are brought inside the BoundingBox: the caption, written across the
+  // page as the paper lies (72..540 across, 72..696 up), against its right
+  // and bottom edges, the upper line one spacing (12 points) above the
+  // lower one; the page number, turned with the plot (72..696 across,
+  // 72..540 up), against its left and top edges.
+  EXPECT_NE(eps.find("518 87 moveto\r\n(One) show\r\n"
+                     "518 75 moveto\r\n(Two) show\r\n"),
             std::string::npos);
   EXPECT_NE(eps.find("72 530 moveto\r\n(Page 3) show\r\n"), std::string::npos);
   EXPECT_EQ(eps.find("2147483648"), std::string::npos);
@@ -338,8 +340,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"%%BoundingBox: 72 72 540 696\r\n", "612 0 translate\r\n90 rotate\r\n",
                      "72 72 translate\r\n625 469 scale\r\n/picstr 1024 string def\r\n1024 768 8\r\n"
                      "[1024 0 0 -768 0 768]\r\n",
-                     "72 87 moveto\r\n(Top) show\r\n72 75 moveto\r\n(Bottom) show\r\n"},
-                    {}},
+                     // Across the page as the paper lies, not turned.
+                     "grestore\r\ngsave\r\n/Times-Roman findfont\r\n10 scalefont\r\nsetfont\r\n"
+                     "0.0 0.0 0.0 setrgbcolor\r\n72 87 moveto\r\n(Top) show\r\n72 75 moveto\r\n(Bottom) show\r\n"},
+                    {"gsave\n612 0 translate"}},
         EpsPageCase{"TabloidPortrait",
                     261,
                     1,
