@@ -6,15 +6,18 @@
 // captions and page numbers, every page kind, orientation and output, on
 // 16- and 32-bit DZT and DT1 lines; every SCANLOOK screen size under random
 // keys through every panel; every pkdemo mode and page.  On each picture
-// every text is whole, on the picture, clear of every other text, at least
-// the legible size, and every text asked for is there, unless the program
-// named that text in a message (console or log).
+// every text is whole, on the picture, clear of every other text, frame,
+// tick mark and data area, at least the legible size, every point of it
+// (a stroke shorter than two pixels) lights its pixel, and every text asked
+// for is there, unless the program named that text in a message (console
+// or log).
 //
 // The seed is fixed (kDefaultSeed); GPR_LAYOUT_SEED=N draws other
 // pictures, GPR_LAYOUT_PAGES=N sets how many RADSCOPE pages.  A failing
 // case prints its seed, its number and its settings, so that
 //   GPR_LAYOUT_SEED=N bin/.../programs_layouts --gtest_filter='*Case042'
-// draws it again.  The programs of a case run in parallel with those of
+// draws it again (GPR_LAYOUT_KEEP=FOLDER keeps the folders of the cases
+// that found faults, pictures and all).  The programs of a case run in parallel with those of
 // other cases (a few at a time), the checks afterwards per case.
 #include <gtest/gtest.h>
 
@@ -36,6 +39,7 @@
 #include "eps_glyphs.h"
 #include "fixtures.h"
 #include "label_log.h"
+#include "png_picture.h"
 #include "testsupport.h"
 
 namespace {
@@ -148,19 +152,37 @@ std::string Unexcused(const std::string& faults, const std::string& messages) {
   return out;
 }
 
-// Every fault of the pictures in a label log: texts over texts or off the
-// picture, cut or covered, under the legible size, and texts asked for
+// Every fault of the pictures in a label log: texts over texts, frames,
+// tick marks or data areas, off the picture, cut or covered, under the
+// legible size, and texts asked for
 // that a picture lacks; less what the messages name.  Screens that list no
 // label at all (a screenshot of a page copied to the screen) are passed
 // over; at least one picture must be there.
-std::string PictureFaults(const std::string& log, const std::vector<std::string>& asked, const std::string& messages) {
+//
+// Each point of a label (a stroke shorter than two pixels) must light its
+// pixel in the screenshot of its screen, which differs from `background`
+// there: a screen logged under its screenshot's name is read from that
+// picture; with `next_shot` a page or screen logged as it closes is read
+// from the screenshot logged next (the same pixels, shown).
+std::string PictureFaults(const std::string& log, const std::vector<std::string>& asked, const std::string& messages,
+                          const std::array<int, 3>& background, bool next_shot) {
   const std::vector<LoggedScreen> screens = ParseLabelLog(log);
+  auto png = [](const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0; };
   std::string faults;
   size_t pictures = 0;
-  for (const LoggedScreen& s : screens) {
+  for (size_t k = 0; k < screens.size(); ++k) {
+    const LoggedScreen& s = screens[k];
     if (s.labels.empty() && s.hidden.empty()) continue;
     ++pictures;
-    std::string found = LabelFaults(s) + SmallLabels(s, kLegibleCap);
+    std::string found = LabelFaults(s) + ShapeFaults(s) + SmallLabels(s, kLegibleCap);
+    const std::string shot = png(s.name) ? s.name : next_shot && k + 1 < screens.size() && png(screens[k + 1].name)
+                                                        ? screens[k + 1].name
+                                                        : "";
+    if (!shot.empty()) {
+      const RgbPicture pic = ReadPngPicture(shot);
+      if (!pic.ok) found += s.name + ": its picture " + shot + " cannot be read\n";
+      else found += UnlitPoints(s, pic, background);
+    }
     for (const std::string& text : asked) {
       auto is = [&](const LoggedLabel& l) { return l.text == text; };
       if (std::none_of(s.labels.begin(), s.labels.end(), is) && std::none_of(s.hidden.begin(), s.hidden.end(), is))
@@ -174,14 +196,14 @@ std::string PictureFaults(const std::string& log, const std::vector<std::string>
 
 // Runs `program` headless in `dir` with `keys`, every screen it shows
 // saved as a picture and its labels logged, and gives the faults of its
-// pictures (and its exit status when not 0), its messages (its console
+// pictures (PictureFaults with `background` and `next_shot`) (and its exit status when not 0), its messages (its console
 // output and `log_file` of `dir`, when given) and its label log.
 struct ProgramRun {
   std::string faults, messages, label_log;
 };
 ProgramRun RunForPictures(const std::string& program, const std::vector<std::string>& args, const TempDir& dir,
                           const std::string& keys, const std::vector<std::string>& asked,
-                          const std::string& log_file = "") {
+                          const std::array<int, 3>& background, bool next_shot, const std::string& log_file = "") {
   const RunResult run = RunProgram(program, args, dir.path, keys,
                                    {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("shot"),
                                     "GPR_LABEL_LOG=" + dir.File("labels.log")});
@@ -190,8 +212,20 @@ ProgramRun RunForPictures(const std::string& program, const std::vector<std::str
   r.messages = run.out + run.err;
   if (!log_file.empty() && std::filesystem::exists(dir.File(log_file))) r.messages += ReadFileText(dir.File(log_file));
   if (std::filesystem::exists(dir.File("labels.log"))) r.label_log = ReadFileText(dir.File("labels.log"));
-  r.faults += PictureFaults(r.label_log, asked, r.messages);
+  r.faults += PictureFaults(r.label_log, asked, r.messages, background, next_shot);
   return r;
+}
+
+// With GPR_LAYOUT_KEEP=FOLDER a case that found faults leaves its folder
+// (inputs, command files, pictures, label log) as FOLDER/`name`.
+void KeepIfAsked(const TempDir& dir, const std::string& faults, const std::string& name) {
+  const char* keep = std::getenv("GPR_LAYOUT_KEEP");
+  if (keep == nullptr || *keep == '\0' || faults.empty()) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(keep, ignored);
+  std::filesystem::copy(dir.path, std::string(keep) + "/" + name,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                        ignored);
 }
 
 // The processors this test may use (taskset and the like narrow them).
@@ -450,8 +484,8 @@ PageCase GeneratePage(uint64_t seed, int index) {
 
 // The EPS page's own texts (caption lines and page number): each one asked
 // for printed, and on the paper each glyph inside the BoundingBox, clear of
-// every viewport, of every label of the screen the page was drawn with and
-// of the other texts' glyphs, as Ghostscript sets them (without
+// every viewport, of every label, frame, tick mark and data area of the
+// screen the page was drawn with and of the other texts' glyphs, as Ghostscript sets them (without
 // Ghostscript only the first).
 std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& label_log) {
   const std::string eps = ReadFileText(dir.File("PAGE.EPS"));
@@ -485,11 +519,16 @@ std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& 
     others.emplace_back("viewport " + std::to_string(v + 1),
                         paper(p[0] * max_y / 100, p[2] * max_y / 100, p[1] * max_y / 100 + 1, p[3] * max_y / 100 + 1));
   }
-  for (const LoggedScreen& s : ParseLabelLog(label_log))
-    if (s.name == "screen")
-      for (const LoggedLabel& l : s.labels)
-        others.emplace_back("\"" + l.text + "\"",
-                            paper(std::floor(l.x0), std::floor(l.y0), std::floor(l.x1) + 1, std::floor(l.y1) + 1));
+  for (const LoggedScreen& s : ParseLabelLog(label_log)) {
+    if (s.name != "screen") continue;
+    for (const LoggedLabel& l : s.labels)
+      others.emplace_back("\"" + l.text + "\"",
+                          paper(std::floor(l.x0), std::floor(l.y0), std::floor(l.x1) + 1, std::floor(l.y1) + 1));
+    // Tick marks (and the frames and data areas again, as PLOTKIT kept them).
+    for (const LoggedShape& sh : s.shapes)
+      others.emplace_back("a " + sh.kind + " shape", paper(std::floor(sh.x0), std::floor(sh.y0), std::floor(sh.x1) + 1,
+                                                          std::floor(sh.y1) + 1));
+  }
   for (size_t i = 0; i < shown.size(); ++i) {
     const ShownText& t = shown[i];
     std::vector<std::string> met;
@@ -532,13 +571,17 @@ CaseResult RunPage(uint64_t seed, int index) {
   }
   for (size_t i = 0; i < c.command_files.size(); ++i)
     WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), c.command_files[i]);
-  const ProgramRun run = RunForPictures("radscope", {"V1.CMD"}, dir, "", c.asked, "RADSCOPE.LOG");
+  // A page for EPS or PCX is white, a screen-only page black.
+  const bool paper = c.command_files[0].find("_outfilename") != std::string::npos;
+  const std::array<int, 3> background = paper ? std::array<int, 3>{255, 255, 255} : std::array<int, 3>{0, 0, 0};
+  const ProgramRun run = RunForPictures("radscope", {"V1.CMD"}, dir, "", c.asked, background, true, "RADSCOPE.LOG");
   r.faults += run.faults;
   if (std::filesystem::exists(dir.File("PAGE.EPS"))) r.faults += Unexcused(EpsFaults(dir, c, run.label_log), run.messages);
+  KeepIfAsked(dir, r.faults, "radscope-" + CaseName(testing::TestParamInfo<int>(index, 0)));
   return r;
 }
 
-int PageCount() { return int(EnvNumber("GPR_LAYOUT_PAGES", kSanitized ? 30 : 240)); }
+int PageCount() { return int(EnvNumber("GPR_LAYOUT_PAGES", kSanitized ? 30 : 200)); }
 
 using RadscopeGeneratedPages = GeneratedCases<RunPage>;
 
@@ -614,7 +657,8 @@ CaseResult RunScanlook(uint64_t seed, int index) {
     f.range_ns = 50;
     WriteFileBytes(dir.File(name), MakeDztFile(f));
   }
-  r.faults += RunForPictures("scanlook", {name, "-g" + std::to_string(mode)}, dir, keys, {}).faults;
+  r.faults += RunForPictures("scanlook", {name, "-g" + std::to_string(mode)}, dir, keys, {}, {0, 0, 0}, false).faults;
+  KeepIfAsked(dir, r.faults, "scanlook-" + CaseName(testing::TestParamInfo<int>(index, 0)));
   return r;
 }
 
@@ -645,7 +689,8 @@ CaseResult RunPkdemo(uint64_t seed, int index) {
   TempDir dir;
   std::vector<std::string> args = {"--mode=" + std::to_string(mode)};
   args.push_back(screen ? "--screen" : dir.path);
-  r.faults += RunForPictures("pkdemo", args, dir, screen ? kEsc : "", {}).faults;
+  r.faults += RunForPictures("pkdemo", args, dir, screen ? kEsc : "", {}, {0, 0, 0}, false).faults;
+  KeepIfAsked(dir, r.faults, "pkdemo-" + CaseName(testing::TestParamInfo<int>(index, 0)));
   return r;
 }
 

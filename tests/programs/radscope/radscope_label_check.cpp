@@ -101,16 +101,24 @@ std::string TitleFaults(const LoggedScreen& s, const std::vector<std::array<doub
   return out.str();
 }
 
+// The glyphs the EPS file shows (its caption and page number: the labels
+// are strokes), each as the box of its outline on the paper, as
+// Ghostscript sets them.
+std::vector<std::pair<char, PaperBox>> ShownGlyphs(const TempDir& dir, const std::string& eps) {
+  std::string error;
+  std::vector<std::pair<char, PaperBox>> glyphs;
+  for (const ShownText& t : ShownTexts(dir.path, eps, error)) glyphs.insert(glyphs.end(), t.glyphs.begin(), t.glyphs.end());
+  EXPECT_EQ(error, "");
+  return glyphs;
+}
+
 // Every glyph of the caption and the page number clear of every label's
 // pixels (axis numbers and titles alike) on the screen the EPS page was
 // drawn with.
 void CheckShownTextClearOfLabels(const TempDir& dir, const std::string& eps, const LoggedScreen& screen) {
   EpsRaster raster;
   ASSERT_TRUE(ReadEpsRaster(eps, raster)) << "the EPS file does not say where its raster lies";
-  std::string error;
-  std::vector<std::pair<char, PaperBox>> glyphs;
-  for (const ShownText& t : ShownTexts(dir.path, eps, error)) glyphs.insert(glyphs.end(), t.glyphs.begin(), t.glyphs.end());
-  EXPECT_EQ(error, "");
+  const std::vector<std::pair<char, PaperBox>> glyphs = ShownGlyphs(dir, eps);
   EXPECT_GT(glyphs.size(), 4u) << "no glyphs of the caption or the page number found";
   for (const LoggedLabel& l : screen.labels) {
     // The pixels the label's strokes light.
