@@ -277,6 +277,53 @@ INSTANTIATE_TEST_SUITE_P(
                                      "Cursor Depth:", "Cursor Time"}}),
     [](const testing::TestParamInfo<PointsCase>& i) { return "Mode" + std::to_string(i.param.mode); });
 
+// The velocity panel redraws only what a key changes; the screen after each
+// key is the one the whole panel drawn afresh gives: the panel left with
+// Esc and opened again (which draws everything, the first parameter
+// active) and the parameter made active again with Tab.
+class ScanlookVelocityKeys : public testing::TestWithParam<int> {};
+
+TEST_P(ScanlookVelocityKeys, EachKeyLeavesTheScreenAFreshPanelDraws) {
+  const std::string up = "\033[A", down = "\033[B", left = "\033[D", pg_up = "\033[5~", pg_dn = "\033[6~";
+  const std::string home = "\033[H", end = "\033[F", ctrl_right = "\033[1;5C", ctrl_down = "\033[1;5B";
+  // Each key and the parameter active after it.
+  const std::vector<std::pair<std::string, int>> steps = {
+      {up, 0},   {"\t", 1},       {pg_up, 1}, {home, 1},      {left, 0}, {ctrl_right, 0}, {down, 0},
+      {"x", 0},  {ctrl_down, 0}, {"\t", 1},  {"\t", 2},      {end, 2},  {left, 1},       {pg_dn, 1}};
+  // Shot 1 is the summary; each key read afterwards leaves one more.
+  std::string keys = " v";
+  int shot = 3;
+  std::vector<std::pair<int, int>> same;  // (after the key, after the fresh panel)
+  for (const auto& [key, active] : steps) {
+    keys += key;
+    const int after_key = shot++;
+    keys += kEsc + "v" + std::string(size_t(active), '\t');
+    shot += 2 + active;
+    same.emplace_back(after_key, shot - 1);
+  }
+  TempDir dir;
+  const std::vector<LoggedScreen> screens = RunOn400Scans(dir, GetParam(), keys + kEsc + kEsc);
+  ASSERT_FALSE(screens.empty());
+  auto picture = [&](int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "s-%04d.png", n);
+    return ReadPngPicture(dir.File(name));
+  };
+  size_t step = 0;
+  for (const auto& [after_key, fresh] : same) {
+    const RgbPicture a = picture(after_key), b = picture(fresh);
+    ASSERT_TRUE(a.ok && b.ok) << "shots " << after_key << " and " << fresh;
+    EXPECT_TRUE(a.px == b.px) << "step " << step << ": shot " << after_key << " differs from the fresh panel's "
+                              << fresh;
+    ++step;
+  }
+  // The keys changed the screen: the first and the last differ.
+  EXPECT_FALSE(picture(same.front().first).px == picture(same.back().first).px);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScanlookVelocityKeys, testing::Values(20, 257, 261),
+                         [](const testing::TestParamInfo<int>& i) { return "Mode" + std::to_string(i.param); });
+
 INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
                          testing::Values(ScreenCase{20, 2000}, ScreenCase{20, 10}, ScreenCase{261, 2000},
                                          ScreenCase{261, 10}, ScreenCase{56, 2000},
