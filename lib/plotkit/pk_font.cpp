@@ -314,10 +314,9 @@ PointBox MeasureLabel(double x, double y, const char* text, LabelPixels* points 
   return box;
 }
 
-// The labels on the screen or page now, kept while recording is on or
-// GPR_LABEL_LOG is set; `g_saved_labels` goes with save_screen.
+// The labels on the screen or page now (texts placed later keep clear of
+// them); `g_saved_labels` goes with save_screen.
 std::vector<PkLabelRecord> g_label_records, g_saved_labels;
-bool g_recording_labels = false;
 
 // The points of the labels listed above, kept while GPR_LABEL_LOG is set
 // for its "strokes" lines.
@@ -357,8 +356,6 @@ std::FILE* LabelLog() {
   return log;
 }
 
-bool KeepingLabels() { return g_recording_labels || LabelLog() != nullptr; }
-
 bool SameRecord(const PkLabelRecord& a, const PkLabelRecord& b) {
   return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && std::strcmp(a.text, b.text) == 0;
 }
@@ -379,9 +376,8 @@ bool Listed(const HiddenLabel& h, Unreadable how, const PkLabelRecord& r) {
   return h.how == how && SameRecord(h.label, r);
 }
 
-// The device's last column and row that can be drawn on.
-int LastColumn() { return pk_array_cols > 0 && pk_mode == 0 ? pk_array_cols - 1 : pk_max_x; }
-int LastRow() { return pk_array_rows > 0 && pk_mode == 0 ? pk_array_rows - 1 : pk_max_y; }
+int LastColumn() { return PkLastColumn(); }
+int LastRow() { return PkLastRow(); }
 
 // The height in pixels of an upright capital "H" in the font and size in
 // force: the size a reader sees, whatever the label's direction (the cell
@@ -396,14 +392,12 @@ double CapPixels() {
 
 void RecordLabel(const PointBox& box, const char* text, LabelPixels points) {
   if (box.Empty() || !Pk().drawable) return;
-  const PkState& g = Pk();
-  const double ax = box.x0 * g.psx + g.pox, bx = box.x1 * g.psx + g.pox;
-  const double ay = box.y0 * g.psy + g.poy, by = box.y1 * g.psy + g.poy;
+  const PkPixelBox b = PkUserToPixels(box.x0, box.x1, box.y0, box.y1);
   PkLabelRecord r{};
-  r.x0 = std::min(ax, bx);
-  r.x1 = std::max(ax, bx);
-  r.y0 = std::min(ay, by);
-  r.y1 = std::max(ay, by);
+  r.x0 = b.x0;
+  r.x1 = b.x1;
+  r.y0 = b.y0;
+  r.y1 = b.y1;
   r.max_x = LastColumn();
   r.max_y = LastRow();
   r.cap = CapPixels();
@@ -465,14 +459,16 @@ void ForgetUnlistedPoints() {
 }  // namespace
 
 void PkLabelsClosing() {
-  if (!g_label_records.empty() || !g_hidden.empty()) PkLabelsLogged(pk_mode == 0 ? "page" : "screen");
+  if (!g_label_records.empty() || !g_hidden.empty() || PkShapesAny()) PkLabelsLogged(pk_mode == 0 ? "page" : "screen");
   g_label_records.clear();
+  PkShapesForget();
   ForgetHiddenLabels();
   g_screen_saved = false;
   ForgetUnlistedPoints();
 }
 
 void PkLabelsErased(int x0, int x1, int y0, int y1) {
+  PkShapesErased(x0, x1, y0, y1);
   if (x0 <= 0 && y0 <= 0 && x1 >= LastColumn() && y1 >= LastRow()) ForgetHiddenLabels();
   g_wiped.clear();
   g_wiped_rect[0] = x0, g_wiped_rect[1] = x1, g_wiped_rect[2] = y0, g_wiped_rect[3] = y1;
@@ -507,12 +503,14 @@ void PkLabelsFramed(int x0, int x1, int y0, int y1) {
 void PkLabelsSaved() {
   g_saved_labels = g_label_records;
   g_saved_hidden = g_hidden;
+  PkShapesSaved();
   g_screen_saved = true;
 }
 
 void PkLabelsRestored() {
   g_label_records = g_saved_labels;
   g_hidden = g_saved_hidden;
+  PkShapesRestored();
   g_wiped.clear();
   g_screen_saved = false;
 }
@@ -524,6 +522,7 @@ void PkLabelsLogged(const char* what) {
   for (const PkLabelRecord& r : g_label_records) LogLabel(log, "", r);
   static const char* const kPrefix[] = {"covered ", "cut ", "over "};
   for (const HiddenLabel& h : g_hidden) LogLabel(log, kPrefix[int(h.how)], h.label);
+  PkShapesLogged(log);
   std::fflush(log);
   ForgetUnlistedPoints();
 }
@@ -554,10 +553,10 @@ extern "C" double pk_legible_size(double size) {
   return std::max(size, std::ceil(kLegibleCapPixels / cap * 100) / 100);
 }
 
-extern "C" void pk_record_labels(int on) {
+extern "C" void pk_record_labels(int) {
   g_label_records.clear();
+  PkShapesForget();
   ForgetHiddenLabels();
-  g_recording_labels = on != 0;
 }
 
 extern "C" int pk_recorded_label_count(void) { return int(g_label_records.size()); }
@@ -577,11 +576,9 @@ extern "C" const PkLabelRecord* pk_hidden_label(int i, int* cut) {
 extern "C" void label(double x, double y, const char* text) {
   if (text == nullptr || *text == '\0') return;
   PkState& g = Pk();
-  if (KeepingLabels()) {
-    LabelPixels points;
-    const PointBox box = MeasureLabel(x, y, text, LabelLog() != nullptr ? &points : nullptr);
-    RecordLabel(box, text, std::move(points));
-  }
+  LabelPixels points;
+  const PointBox box = MeasureLabel(x, y, text, LabelLog() != nullptr ? &points : nullptr);
+  RecordLabel(box, text, std::move(points));
   const int line_type = g.line_type_asked;
   linetype(0);
   g.text_strokes = true;

@@ -33,6 +33,7 @@ extern "C" void frame(void) {
   plot(w[1], w[3], -1);
   plot(w[1], w[2], -1);
   plot(w[0], w[2], 2);
+  pk_reserve(PK_SHAPE_FRAME, w[0], w[1], w[2], w[3]);
   PkLabelsFramed(pk_vp_pixels[0], pk_vp_pixels[1] - 1, pk_vp_pixels[2], pk_vp_pixels[3]);
 }
 

@@ -141,3 +141,30 @@ void PkLabelsFramed(int x0, int x1, int y0, int y1);
 void PkLabelsSaved();
 void PkLabelsRestored();
 void PkLabelsLogged(const char* what);
+
+// A box of user units (x0..x1, y0..y1) in pixels of the viewport in force
+// (y up), as x0, x1, y0, y1 in order.
+struct PkPixelBox {
+  double x0, x1, y0, y1;
+};
+inline PkPixelBox PkUserToPixels(double x0, double x1, double y0, double y1) {
+  const PkState& g = Pk();
+  const double ax = x0 * g.psx + g.pox, bx = x1 * g.psx + g.pox;
+  const double ay = y0 * g.psy + g.poy, by = y1 * g.psy + g.poy;
+  return {ax < bx ? ax : bx, ax < bx ? bx : ax, ay < by ? ay : by, ay < by ? by : ay};
+}
+
+// The device's last column and row that can be drawn on.
+inline int PkLastColumn() { return pk_array_cols > 0 && pk_mode == 0 ? pk_array_cols - 1 : pk_max_x; }
+inline int PkLastRow() { return pk_array_rows > 0 && pk_mode == 0 ? pk_array_rows - 1 : pk_max_y; }
+
+// The shapes kept beside the labels (pk_layout.cpp), following them: all
+// forgotten, those inside a cleared rectangle (pixels, y up) forgotten, the
+// list saved and restored with the screen, and the list written to the
+// label log.
+void PkShapesForget();
+void PkShapesErased(int x0, int x1, int y0, int y1);
+void PkShapesSaved();
+void PkShapesRestored();
+bool PkShapesAny();
+void PkShapesLogged(std::FILE* log);

@@ -133,7 +133,9 @@ double pk_legible_size(double size);
 // pixel box (y up) with the device's last column and row.  A label cleared
 // or painted over by clear_viewport or put_image leaves the list; opening a
 // device empties it; save_screen and restore_screen take it along.
-// pk_record_labels starts (with an empty list) or stops the recording;
+// The list is kept whenever a screen or the in-memory page is open (texts
+// placed by pk_place_label keep clear of it); pk_record_labels empties it
+// (and the shapes), whatever its argument.
 // GPR_LABEL_LOG, when set, names a file that gets the list at every
 // screenshot and when the in-memory page closes, followed by the labels
 // drawn but no longer readable: "cut" where a clearing took part of one,
@@ -158,6 +160,64 @@ const PkLabelRecord* pk_recorded_label(int i);
 // drawn over another label.
 int pk_hidden_label_count(void);
 const PkLabelRecord* pk_hidden_label(int i, int* cut);
+
+// ---------------------------------------------------------------- layout
+// Beside its labels, the library keeps the shapes on the screen or the
+// in-memory page that a text must keep clear of: the frames (every
+// `frame()` is kept by itself: its four sides are lines, its inside free),
+// and the tick marks and data areas a caller reserves.  They live as the
+// labels do: opening a device empties the list, a clearing or an image
+// that takes one whole removes it, save_screen and restore_screen take them
+// along, pk_record_labels starts both lists afresh.  GPR_LABEL_LOG lists
+// them under each screen, one line each:
+// "shape KIND x0 y0 x1 y1 max_x max_y" with KIND "frame", "tick" or "data"
+// (pixel boxes, y up, as the label lines give theirs).
+constexpr int PK_SHAPE_FRAME = 1;
+constexpr int PK_SHAPE_TICK = 2;
+constexpr int PK_SHAPE_DATA = 3;
+// Keeps a shape of `kind` over x0..x1, y0..y1 in user units of the window
+// in force (a tick mark: the box of its line).  Nothing is drawn.
+void pk_reserve(int kind, double x0, double x1, double y0, double y1);
+struct PkShapeRecord {
+  int kind;
+  double x0, x1, y0, y1;  // pixels, y up
+  int max_x, max_y;
+};
+int pk_recorded_shape_count(void);
+const PkShapeRecord* pk_recorded_shape(int i);
+
+// Placing a text among what is on the screen or page.  pk_place_label
+// draws `text` as label(x, y, text) would, with the label settings in
+// force, where its box meets nothing: no label, no frame's side, tick mark
+// or data area kept on the screen or page, none of the caller's `others`,
+// and stays on the screen or page.  Where the place asked meets something,
+// the text moves to the nearest free place inside `room` (the box, in user
+// units, its box may take: the caller says so which ways and how far it
+// may go), `gap` pixels clear of what it meets; where none is free, it is
+// set smaller a step at a time and placed likewise, down to the smallest
+// size it may take: the legible size (pk_legible_size) on a screen or the
+// in-memory page, `min_size` (0: half the size asked) while an HP-GL or
+// EPS stream is open, where no pixel floor applies.  Where even that size
+// has no free place, nothing is drawn.  A text placed as asked draws
+// exactly as label() does; on a screen or page a text asked smaller than
+// the legible size is set at the legible size.  The library says nothing:
+// the caller tells the user what was moved, shrunk or left out.
+enum { PK_PLACED = 0, PK_MOVED = 1, PK_SHRUNK = 2, PK_LEFT_OUT = 3 };
+struct PkPlaceRule {
+  double room[4];           // x0, x1, y0, y1 in user units
+  double gap;               // pixels between a moved text and what it keeps clear of
+  double min_size;          // smallest pk_csize with a stream open (0: half the size asked)
+  const double* others;     // more boxes to keep clear of, 4 user units each (x0, x1, y0, y1)
+  int other_count;
+};
+struct PkPlacedText {
+  int status;               // PK_PLACED, PK_MOVED, PK_SHRUNK or PK_LEFT_OUT
+  double x, y, size;        // the point and pk_csize it was drawn at (or asked, when left out)
+  char met[112];            // what the place asked met: "label \"TEXT\"", "a frame", "a tick mark",
+                            // "the data area", "another text", "the edge of the page"; empty when nothing
+};
+// Returns the status.  Without a screen or page open the text is drawn as asked.
+int pk_place_label(double x, double y, const char* text, const PkPlaceRule* rule, PkPlacedText* placed);
 
 // ---------------------------------------------------------------- raster
 // Copies image rows r0.. and columns c0.. into the viewport, from its top

@@ -14,6 +14,11 @@
 //   state      prints "window: W sdl: S shots: N"
 //   ready      prints "ready" (the window test waits for it)
 //   built      prints "sdl-built: 1" when the library has the window, else 0
+//   viewport X0 X1 Y0 Y1   that viewport, with a window of 0..100 both ways
+//   frame      frame()
+//   reserve K X0 X1 Y0 Y1  pk_reserve(K, ...) in the window in force
+//   clear      clear_viewport
+//   label X Y TEXT         label(X, Y, TEXT)
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -109,6 +114,23 @@ int main(int argc, char** argv) {
 #else
       std::printf("sdl-built: 0\n");
 #endif
+    } else if (step == "viewport" && i + 4 < argc) {
+      const double x0 = std::atof(argv[i + 1]), x1 = std::atof(argv[i + 2]);
+      const double y0 = std::atof(argv[i + 3]), y1 = std::atof(argv[i + 4]);
+      i += 4;
+      viewport(x0, x1, y0, y1);
+      window(0, 100, 0, 100);
+    } else if (step == "frame") {
+      frame();
+    } else if (step == "reserve" && i + 5 < argc) {
+      pk_reserve(std::atoi(argv[i + 1]), std::atof(argv[i + 2]), std::atof(argv[i + 3]), std::atof(argv[i + 4]),
+                 std::atof(argv[i + 5]));
+      i += 5;
+    } else if (step == "clear") {
+      clear_viewport();
+    } else if (step == "label" && i + 3 < argc) {
+      label(std::atof(argv[i + 1]), std::atof(argv[i + 2]), argv[i + 3]);
+      i += 3;
     } else if (step == "ready") {
       std::printf("ready\n");
     } else {

@@ -2,7 +2,8 @@
 // page as the program left them, and the checks every readable picture
 // passes: no label runs over another (as the log lists them, nor as PLOTKIT
 // saw one drawn over another), none leaves the screen or page, none is cut
-// by a clearing or lies under a panel drawn after it.
+// by a clearing or lies under a panel drawn after it, and none lies over a
+// frame's side, a tick mark or a data area the log lists.
 #pragma once
 
 #include <array>
@@ -24,10 +25,20 @@ struct LoggedLabel {
   std::vector<std::pair<int, int>> points;
 };
 
+// A shape a text keeps clear of: "frame" (its four sides are lines, its
+// inside free), "tick" (the box of a tick mark's line) or "data" (an area
+// of data, all of it).
+struct LoggedShape {
+  std::string kind;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, y up
+  int max_x = 0, max_y = 0;
+};
+
 struct LoggedScreen {
   std::string name;  // the screenshot's file, or "page"
   std::vector<LoggedLabel> labels;  // drawn and still there (a cut one too)
   std::vector<LoggedLabel> hidden;  // cut by a clearing, covered by a panel or drawn over a label
+  std::vector<LoggedShape> shapes;  // frames, tick marks and data areas
 };
 
 inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
@@ -50,6 +61,12 @@ inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
       if (last == nullptr) continue;
       std::istringstream xy(line.substr(7));
       for (int x, y; xy >> x >> y;) last->points.emplace_back(x, y);
+      continue;
+    }
+    if (line.rfind("shape ", 0) == 0) {
+      std::istringstream row(line.substr(6));
+      LoggedShape sh;
+      if (row >> sh.kind >> sh.x0 >> sh.y0 >> sh.x1 >> sh.y1 >> sh.max_x >> sh.max_y) screens.back().shapes.push_back(sh);
       continue;
     }
     std::istringstream row(line);
@@ -123,6 +140,38 @@ inline std::string UnlitPoints(const LoggedScreen& s, const RgbPicture& pic, con
       if (pic.At(x, row) == background)
         out << s.name << ": \"" << l.text << "\" has its point at (" << x << ", " << y << ") unlit\n";
     }
+  }
+  return out.str();
+}
+
+// Every label of one screen that lies over a frame's side, a tick mark or
+// a data area, one line each; empty when every text keeps clear of them.
+// As in LabelFaults, a label that merely touches one (shares a pixel row
+// or column with it) does not count.
+inline std::string ShapeFaults(const LoggedScreen& s) {
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  auto meets = [](const LoggedLabel& a, const Box& b) {
+    return a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 && b.y0 < a.y1 - 0.5;
+  };
+  std::ostringstream out;
+  for (const LoggedShape& sh : s.shapes) {
+    std::vector<Box> parts;
+    if (sh.kind == "frame") {
+      parts = {{sh.x0, sh.y0, sh.x0, sh.y1}, {sh.x1, sh.y0, sh.x1, sh.y1}, {sh.x0, sh.y0, sh.x1, sh.y0},
+               {sh.x0, sh.y1, sh.x1, sh.y1}};
+    } else {
+      parts = {{sh.x0, sh.y0, sh.x1, sh.y1}};
+    }
+    for (const LoggedLabel& l : s.labels)
+      for (const Box& b : parts)
+        if (meets(l, b)) {
+          out << s.name << ": \"" << l.text << "\" (" << l.x0 << ", " << l.y0 << ") - (" << l.x1 << ", " << l.y1
+              << ") lies over the " << (sh.kind == "frame" ? "side of a frame" : sh.kind == "tick" ? "tick mark" : "data area")
+              << " (" << sh.x0 << ", " << sh.y0 << ") - (" << sh.x1 << ", " << sh.y1 << ")\n";
+          break;
+        }
   }
   return out.str();
 }

@@ -1,0 +1,257 @@
+// The layout of texts: the shapes a text keeps clear of (frames, tick
+// marks, data areas), kept beside the labels, and the one rule by which a
+// text is placed among them.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "pk_state.h"
+
+namespace {
+
+// The shapes on the screen or page now; `g_saved_shapes` goes with save_screen.
+std::vector<PkShapeRecord> g_shapes, g_saved_shapes;
+
+const char* ShapeName(int kind) {
+  switch (kind) {
+    case PK_SHAPE_FRAME: return "frame";
+    case PK_SHAPE_TICK: return "tick";
+    default: return "data";
+  }
+}
+
+bool SameShape(const PkShapeRecord& a, const PkShapeRecord& b) {
+  return a.kind == b.kind && a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1;
+}
+
+}  // namespace
+
+void PkShapesForget() { g_shapes.clear(); }
+
+void PkShapesErased(int x0, int x1, int y0, int y1) {
+  std::erase_if(g_shapes, [&](const PkShapeRecord& s) {
+    return s.x0 >= x0 - 1 && s.x1 <= x1 + 1 && s.y0 >= y0 - 1 && s.y1 <= y1 + 1;
+  });
+}
+
+void PkShapesSaved() { g_saved_shapes = g_shapes; }
+void PkShapesRestored() { g_shapes = g_saved_shapes; }
+bool PkShapesAny() { return !g_shapes.empty(); }
+
+void PkShapesLogged(std::FILE* log) {
+  for (const PkShapeRecord& s : g_shapes)
+    std::fprintf(log, "shape %s %.2f %.2f %.2f %.2f %d %d\n", ShapeName(s.kind), s.x0, s.y0, s.x1, s.y1, s.max_x,
+                 s.max_y);
+}
+
+extern "C" void pk_reserve(int kind, double x0, double x1, double y0, double y1) {
+  if (!Pk().drawable || kind < PK_SHAPE_FRAME || kind > PK_SHAPE_DATA) return;
+  const PkPixelBox b = PkUserToPixels(x0, x1, y0, y1);
+  if (!std::isfinite(b.x0) || !std::isfinite(b.x1) || !std::isfinite(b.y0) || !std::isfinite(b.y1)) return;
+  PkShapeRecord s{};
+  s.kind = kind;
+  s.x0 = b.x0;
+  s.x1 = b.x1;
+  s.y0 = b.y0;
+  s.y1 = b.y1;
+  s.max_x = PkLastColumn();
+  s.max_y = PkLastRow();
+  // The same shape kept again in the same place is one shape.
+  for (const PkShapeRecord& old : g_shapes)
+    if (SameShape(old, s)) return;
+  g_shapes.push_back(s);
+}
+
+extern "C" int pk_recorded_shape_count(void) { return int(g_shapes.size()); }
+
+extern "C" const PkShapeRecord* pk_recorded_shape(int i) {
+  return i >= 0 && size_t(i) < g_shapes.size() ? &g_shapes[size_t(i)] : nullptr;
+}
+
+// ---------------------------------------------------------------- placing texts
+namespace {
+
+// A box in pixels, y up.
+struct PixBox {
+  double x0, x1, y0, y1;
+  // More than touching: sharing more than a row or column of pixels.
+  bool Meets(const PixBox& o) const {
+    return x0 < o.x1 - 0.5 && o.x0 < x1 - 0.5 && y0 < o.y1 - 0.5 && o.y0 < y1 - 0.5;
+  }
+  PixBox Moved(double dx, double dy) const { return {x0 + dx, x1 + dx, y0 + dy, y1 + dy}; }
+  PixBox Grown(double g) const { return {x0 - g, x1 + g, y0 - g, y1 + g}; }
+};
+
+PixBox UserToPixels(double x0, double x1, double y0, double y1) {
+  const PkPixelBox b = PkUserToPixels(x0, x1, y0, y1);
+  return {b.x0, b.x1, b.y0, b.y1};
+}
+
+// Something a text keeps clear of, and how a message names it.
+struct Obstacle {
+  PixBox box;
+  std::string name;
+};
+
+// Everything on the screen or page now, and the caller's own boxes.  A
+// frame is its four sides.
+std::vector<Obstacle> Obstacles(const PkPlaceRule* rule) {
+  std::vector<Obstacle> out;
+  for (int i = 0; i < pk_recorded_label_count(); ++i) {
+    const PkLabelRecord& l = *pk_recorded_label(i);
+    out.push_back({{l.x0, l.x1, l.y0, l.y1}, std::string("label \"") + l.text + "\""});
+  }
+  for (const PkShapeRecord& s : g_shapes) {
+    if (s.kind == PK_SHAPE_FRAME) {
+      for (const PixBox& side : {PixBox{s.x0, s.x0, s.y0, s.y1}, PixBox{s.x1, s.x1, s.y0, s.y1},
+                                 PixBox{s.x0, s.x1, s.y0, s.y0}, PixBox{s.x0, s.x1, s.y1, s.y1}})
+        out.push_back({side, "a frame"});
+    } else {
+      out.push_back({{s.x0, s.x1, s.y0, s.y1}, s.kind == PK_SHAPE_TICK ? "a tick mark" : "the data area"});
+    }
+  }
+  if (rule != nullptr && rule->others != nullptr)
+    for (int i = 0; i < rule->other_count; ++i) {
+      const double* b = rule->others + 4 * i;
+      out.push_back({UserToPixels(b[0], b[1], b[2], b[3]), "another text"});
+    }
+  return out;
+}
+
+// The box of `text` at (x, y) in pixels at size `size`; false when it has no stroke.
+bool TextPixels(double x, double y, const char* text, double size, PixBox& box) {
+  const double asked = pk_csize;
+  pk_csize = size;
+  double b[4];
+  const bool any = label_extent(x, y, text, b) != 0;
+  pk_csize = asked;
+  box = UserToPixels(b[0], b[1], b[2], b[3]);
+  return any;
+}
+
+// The nearest offset (dx, dy) within the ranges at which `box`, grown by
+// `gap`, meets none of `obstacles`; false when there is none.  The
+// candidates are the offsets that put the box's sides against an
+// obstacle's sides (or the ends of the ranges): the nearest free place,
+// when there is one, lies at such an offset.
+bool NearestFree(const PixBox& box, const std::vector<Obstacle>& obstacles, double gap, const PixBox& page,
+                 const double range[4], double& dx, double& dy) {
+  const PixBox reach{box.x0 + range[0] - gap, box.x1 + range[1] + gap, box.y0 + range[2] - gap, box.y1 + range[3] + gap};
+  std::vector<const PixBox*> near;
+  for (const Obstacle& o : obstacles)
+    if (reach.Meets(o.box)) near.push_back(&o.box);
+  std::vector<double> xs{0, range[0], range[1]}, ys{0, range[2], range[3]};
+  for (const PixBox* o : near) {
+    xs.push_back(o->x1 + gap - box.x0), xs.push_back(o->x0 - gap - box.x1);
+    ys.push_back(o->y1 + gap - box.y0), ys.push_back(o->y0 - gap - box.y1);
+  }
+  auto within = [](std::vector<double>& v, double lo, double hi) {
+    std::erase_if(v, [&](double d) { return !(d >= lo - 1e-9 && d <= hi + 1e-9); });
+    std::sort(v.begin(), v.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  within(xs, range[0], range[1]);
+  within(ys, range[2], range[3]);
+  double best = HUGE_VAL;
+  for (double cx : xs) {
+    if (std::fabs(cx) >= best) break;
+    for (double cy : ys) {
+      const double d = std::hypot(cx, cy);
+      if (d >= best) break;
+      const PixBox moved = box.Moved(cx, cy);
+      if (!(moved.x0 >= page.x0 - 1e-9 && moved.x1 <= page.x1 + 1e-9 && moved.y0 >= page.y0 - 1e-9 &&
+            moved.y1 <= page.y1 + 1e-9))
+        continue;
+      const PixBox b = moved.Grown(gap);
+      if (std::none_of(near.begin(), near.end(), [&](const PixBox* o) { return b.Meets(*o); })) {
+        best = d;
+        dx = cx, dy = cy;
+      }
+    }
+  }
+  return best < HUGE_VAL;
+}
+
+}  // namespace
+
+extern "C" int pk_place_label(double x, double y, const char* text, const PkPlaceRule* rule, PkPlacedText* placed) {
+  PkPlacedText result{};
+  result.status = PK_PLACED;
+  result.x = x, result.y = y, result.size = pk_csize;
+  const PkState& g = Pk();
+  const double asked = pk_csize;
+  PixBox box{};
+  if (text == nullptr || !g.drawable || !TextPixels(x, y, text, asked, box)) {
+    label(x, y, text);
+    if (placed != nullptr) *placed = result;
+    return PK_PLACED;
+  }
+  const bool stream = pk_fp != nullptr;
+  // The smallest size the text may take, and the size it starts from.
+  double floor_size = 0, start = asked;
+  if (stream) {
+    floor_size = rule != nullptr && rule->min_size > 0 ? std::min(rule->min_size, asked) : asked / 2;
+  } else {
+    floor_size = pk_legible_size(0);
+    start = std::max(asked, floor_size);
+  }
+  const std::vector<Obstacle> obstacles = Obstacles(rule);
+  const PixBox page{0, double(PkLastColumn()), 0, double(PkLastRow())};
+  auto on_page = [&](const PixBox& b) {
+    return b.x0 >= page.x0 - 1e-9 && b.x1 <= page.x1 + 1e-9 && b.y0 >= page.y0 - 1e-9 && b.y1 <= page.y1 + 1e-9;
+  };
+  if (start != asked) TextPixels(x, y, text, start, box);
+  // What the place asked meets, for the caller's message.
+  for (const Obstacle& o : obstacles)
+    if (box.Meets(o.box)) {
+      std::snprintf(result.met, sizeof result.met, "%s", o.name.c_str());
+      break;
+    }
+  if (result.met[0] == '\0' && !on_page(box))
+    std::snprintf(result.met, sizeof result.met, "the edge of the %s", pk_mode == 0 ? "page" : "screen");
+  if (result.met[0] == '\0') {
+    const double keep = pk_csize;
+    pk_csize = start;
+    label(x, y, text);
+    pk_csize = keep;
+    result.size = start;
+    if (placed != nullptr) *placed = result;
+    return PK_PLACED;
+  }
+  // The room the caller allows, in pixels, within the screen or page.
+  PixBox room = page;
+  if (rule != nullptr) {
+    const PixBox r = UserToPixels(rule->room[0], rule->room[1], rule->room[2], rule->room[3]);
+    room = {std::max(r.x0, page.x0), std::min(r.x1, page.x1), std::max(r.y0, page.y0), std::min(r.y1, page.y1)};
+  }
+  const double gap = rule != nullptr ? std::max(rule->gap, 0.0) : 1.0;
+  // Sizes from the start down to the floor, a tenth of the start at a time.
+  const double step = std::max((start - floor_size) / 5, start / 10);
+  for (double s = start;; s = std::max(s - step, floor_size)) {
+    PixBox b{};
+    TextPixels(x, y, text, s, b);
+    // The offsets that keep the box inside the room (the place asked is
+    // always among them); the screen or page bounds every place.
+    const double range[4] = {std::min(room.x0 - b.x0, 0.0), std::max(room.x1 - b.x1, 0.0),
+                             std::min(room.y0 - b.y0, 0.0), std::max(room.y1 - b.y1, 0.0)};
+    double dx = 0, dy = 0;
+    if (NearestFree(b, obstacles, gap, page, range, dx, dy)) {
+      result.x = x + dx / g.psx;
+      result.y = y + dy / g.psy;
+      result.size = s;
+      result.status = s < start ? PK_SHRUNK : PK_MOVED;
+      const double keep = pk_csize;
+      pk_csize = s;
+      label(result.x, result.y, text);
+      pk_csize = keep;
+      if (placed != nullptr) *placed = result;
+      return result.status;
+    }
+    if (s <= floor_size) break;
+  }
+  result.status = PK_LEFT_OUT;
+  if (placed != nullptr) *placed = result;
+  return PK_LEFT_OUT;
+}
