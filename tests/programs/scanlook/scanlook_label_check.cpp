@@ -90,6 +90,11 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
     with_text += !s.labels.empty();
     EXPECT_EQ(LabelFaults(s), "");
     EXPECT_EQ(SmallLabels(s, kLegibleCap), "");
+    // No text over a tick mark or the data area.  (Frames left aside: under
+    // a help page at 1024 x 768 the viewer's frames stay listed.)
+    LoggedScreen ticks_and_data = s;
+    std::erase_if(ticks_and_data.shapes, [](const LoggedShape& sh) { return sh.kind == "frame"; });
+    EXPECT_EQ(ShapeFaults(ticks_and_data), "");
     // Every screen of the viewer (not a help page) shows the read-out.
     auto shows = [&](const std::string& start) {
       return std::any_of(s.labels.begin(), s.labels.end(),
@@ -99,6 +104,13 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
     if (!(shows("Cursor Scan") || shows("Scan")) || shows("Press any key to return")) continue;
     ++viewer_screens;
     EXPECT_TRUE(shows("Cursor Sample")) << s.name << " has no cursor read-out";
+    // The data area and the axes' tick marks are kept for texts to keep
+    // clear of.
+    auto kept = [&](const std::string& kind) {
+      return std::count_if(s.shapes.begin(), s.shapes.end(), [&](const LoggedShape& sh) { return sh.kind == kind; });
+    };
+    EXPECT_EQ(kept("data"), 1) << s.name;
+    EXPECT_GE(kept("tick"), 4) << s.name;
   }
   EXPECT_GE(with_text, 4u) << "screens with text";
   EXPECT_GE(viewer_screens, 3u) << "the first screen and the two panels";
