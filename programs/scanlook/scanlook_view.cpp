@@ -311,6 +311,7 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   const int top = TopY(info), x = info.data_left - 4;
   plot(x, top, -2);
   plot(x, top - (rows - 1), -1);
+  pk_reserve(PK_SHAPE_TICK, x, x, top - (rows - 1), top);
   const double step = TimeTickInterval(info.time_window);
   const double tz = info.scale.time_zero_row;
   const double t_first = -tz * dt, t_last = (rows - 1 - tz) * dt;
@@ -332,6 +333,7 @@ void DrawTimeAxis(const ScanlookInfo& info) {
     const double y = top - (tz + t / dt);
     plot(x - 5, y, -2);
     plot(x, y, -1);
+    pk_reserve(PK_SHAPE_TICK, x - 5, x, y, y);
     const std::string text = FormatText(t >= 0 ? "%4.0f" : "%5.0f", t);
     TextBox box = Measure(x - 8, y, 8, text);
     double text_y = y;
@@ -395,16 +397,19 @@ void DrawScanScale(const ScanlookInfo& info) {
   const int y = rows.line, x0 = info.data_left;
   plot(x0, y, -2);
   plot(x0 + int(shown) - 1, y, -1);
+  pk_reserve(PK_SHAPE_TICK, x0, x0 + int(shown) - 1, y, y);
   const double step = std::max(1.0, TimeTickInterval(double(shown)));
   for (double s = std::ceil(double(info.view.view_first) / step) * step; s <= double(info.view.view_last);
        s += step) {
     const double x = x0 + (s - double(info.view.view_first));
     plot(x, y, -2);
     plot(x, y + 4, -1);
+    pk_reserve(PK_SHAPE_TICK, x, x, y, y + 4);
   }
   const double xc = x0 + double(info.view.cursor_scan - info.view.view_first);
   plot(xc, y, -2);
   plot(xc, rows.cursor_tick, -1);
+  pk_reserve(PK_SHAPE_TICK, xc, xc, y, rows.cursor_tick);
   // The cursor's number always shows; the first and last scan numbers are
   // left out where they would run into it or into each other.
   const std::string first = FormatText("%ld", long(info.view.view_first));

@@ -56,17 +56,17 @@ inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
       continue;
     }
     if (screens.empty()) continue;
-    if (line.rfind("shape ", 0) == 0) {
-      std::istringstream row(line.substr(6));
-      LoggedShape sh;
-      if (row >> sh.kind >> sh.x0 >> sh.y0 >> sh.x1 >> sh.y1 >> sh.max_x >> sh.max_y) screens.back().shapes.push_back(sh);
-      continue;
-    }
     // The points of the label on the line before.
     if (line.rfind("strokes", 0) == 0 && (line.size() == 7 || line[7] == ' ')) {
       if (last == nullptr) continue;
       std::istringstream xy(line.substr(7));
       for (int x, y; xy >> x >> y;) last->points.emplace_back(x, y);
+      continue;
+    }
+    if (line.rfind("shape ", 0) == 0) {
+      std::istringstream row(line.substr(6));
+      LoggedShape sh;
+      if (row >> sh.kind >> sh.x0 >> sh.y0 >> sh.x1 >> sh.y1 >> sh.max_x >> sh.max_y) screens.back().shapes.push_back(sh);
       continue;
     }
     std::istringstream row(line);
@@ -121,6 +121,29 @@ inline std::string SmallLabels(const LoggedScreen& s, double min_cap) {
   return out.str();
 }
 
+// Every listed point of a screen's labels whose pixel in the screenshot
+// `pic` has the colour `background`, one line each; empty when every point
+// shows.  A label also listed as cut, covered or drawn over another is
+// left aside: it is a fault of its own (LabelFaults).
+inline std::string UnlitPoints(const LoggedScreen& s, const RgbPicture& pic, const std::array<int, 3>& background) {
+  std::ostringstream out;
+  auto hidden = [&](const LoggedLabel& l) {
+    for (const LoggedLabel& h : s.hidden)
+      if (h.text == l.text && h.x0 == l.x0 && h.y0 == l.y0 && h.x1 == l.x1 && h.y1 == l.y1) return true;
+    return false;
+  };
+  for (const LoggedLabel& l : s.labels) {
+    if (hidden(l)) continue;
+    for (const auto& [x, y] : l.points) {
+      const int row = l.max_y - y;
+      if (x < 0 || row < 0 || x >= pic.w || row >= pic.h) continue;
+      if (pic.At(x, row) == background)
+        out << s.name << ": \"" << l.text << "\" has its point at (" << x << ", " << y << ") unlit\n";
+    }
+  }
+  return out.str();
+}
+
 // Every label of one screen that lies over a frame's side, a tick mark or
 // a data area, one line each; empty when every text keeps clear of them.
 // As in LabelFaults, a label that merely touches one (shares a pixel row
@@ -149,29 +172,6 @@ inline std::string ShapeFaults(const LoggedScreen& s) {
               << " (" << sh.x0 << ", " << sh.y0 << ") - (" << sh.x1 << ", " << sh.y1 << ")\n";
           break;
         }
-  }
-  return out.str();
-}
-
-// Every listed point of a screen's labels whose pixel in the screenshot
-// `pic` has the colour `background`, one line each; empty when every point
-// shows.  A label also listed as cut, covered or drawn over another is
-// left aside: it is a fault of its own (LabelFaults).
-inline std::string UnlitPoints(const LoggedScreen& s, const RgbPicture& pic, const std::array<int, 3>& background) {
-  std::ostringstream out;
-  auto hidden = [&](const LoggedLabel& l) {
-    for (const LoggedLabel& h : s.hidden)
-      if (h.text == l.text && h.x0 == l.x0 && h.y0 == l.y0 && h.x1 == l.x1 && h.y1 == l.y1) return true;
-    return false;
-  };
-  for (const LoggedLabel& l : s.labels) {
-    if (hidden(l)) continue;
-    for (const auto& [x, y] : l.points) {
-      const int row = l.max_y - y;
-      if (x < 0 || row < 0 || x >= pic.w || row >= pic.h) continue;
-      if (pic.At(x, row) == background)
-        out << s.name << ": \"" << l.text << "\" has its point at (" << x << ", " << y << ") unlit\n";
-    }
   }
   return out.str();
 }

@@ -171,6 +171,8 @@ void DrawTestPage() {
     put_image(rows.data(), 0, c0 + traces, 0, r0 + samples);
   }
   window(0, 1, 0, 1);
+  // The radargram's area, which texts keep clear of.
+  if (!OnPaper() && traces > 0 && samples > 0) pk_reserve(PK_SHAPE_DATA, 0, 1, 0, 1);
   DemoPen(15);
   frame();
 

@@ -90,6 +90,11 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
     with_text += !s.labels.empty();
     EXPECT_EQ(LabelFaults(s), "");
     EXPECT_EQ(SmallLabels(s, kLegibleCap), "");
+    // No text over a tick mark or the data area.  (Frames left aside: under
+    // a help page at 1024 x 768 the viewer's frames stay listed.)
+    LoggedScreen ticks_and_data = s;
+    std::erase_if(ticks_and_data.shapes, [](const LoggedShape& sh) { return sh.kind == "frame"; });
+    EXPECT_EQ(ShapeFaults(ticks_and_data), "");
     // Every screen of the viewer (not a help page) shows the read-out.
     auto shows = [&](const std::string& start) {
       return std::any_of(s.labels.begin(), s.labels.end(),
@@ -99,6 +104,13 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
     if (!(shows("Cursor Scan") || shows("Scan")) || shows("Press any key to return")) continue;
     ++viewer_screens;
     EXPECT_TRUE(shows("Cursor Sample")) << s.name << " has no cursor read-out";
+    // The data area and the axes' tick marks are kept for texts to keep
+    // clear of.
+    auto kept = [&](const std::string& kind) {
+      return std::count_if(s.shapes.begin(), s.shapes.end(), [&](const LoggedShape& sh) { return sh.kind == kind; });
+    };
+    EXPECT_EQ(kept("data"), 1) << s.name;
+    EXPECT_GE(kept("tick"), 4) << s.name;
   }
   EXPECT_GE(with_text, 4u) << "screens with text";
   EXPECT_GE(viewer_screens, 3u) << "the first screen and the two panels";
@@ -276,6 +288,53 @@ INSTANTIATE_TEST_SUITE_P(
                     PointsCase{259, {"+1.0   +0.1    +0.01", "-1.0   -0.1    -0.01", "Target Radius(m)= 0.01", "Rel.Perm.=",
                                      "Cursor Depth:", "Cursor Time"}}),
     [](const testing::TestParamInfo<PointsCase>& i) { return "Mode" + std::to_string(i.param.mode); });
+
+// The velocity panel redraws only what a key changes; the screen after each
+// key is the one the whole panel drawn afresh gives: the panel left with
+// Esc and opened again (which draws everything, the first parameter
+// active) and the parameter made active again with Tab.
+class ScanlookVelocityKeys : public testing::TestWithParam<int> {};
+
+TEST_P(ScanlookVelocityKeys, EachKeyLeavesTheScreenAFreshPanelDraws) {
+  const std::string up = "\033[A", down = "\033[B", left = "\033[D", pg_up = "\033[5~", pg_dn = "\033[6~";
+  const std::string home = "\033[H", end = "\033[F", ctrl_right = "\033[1;5C", ctrl_down = "\033[1;5B";
+  // Each key and the parameter active after it.
+  const std::vector<std::pair<std::string, int>> steps = {
+      {up, 0},   {"\t", 1},       {pg_up, 1}, {home, 1},      {left, 0}, {ctrl_right, 0}, {down, 0},
+      {"x", 0},  {ctrl_down, 0}, {"\t", 1},  {"\t", 2},      {end, 2},  {left, 1},       {pg_dn, 1}};
+  // Shot 1 is the summary; each key read afterwards leaves one more.
+  std::string keys = " v";
+  int shot = 3;
+  std::vector<std::pair<int, int>> same;  // (after the key, after the fresh panel)
+  for (const auto& [key, active] : steps) {
+    keys += key;
+    const int after_key = shot++;
+    keys += kEsc + "v" + std::string(size_t(active), '\t');
+    shot += 2 + active;
+    same.emplace_back(after_key, shot - 1);
+  }
+  TempDir dir;
+  const std::vector<LoggedScreen> screens = RunOn400Scans(dir, GetParam(), keys + kEsc + kEsc);
+  ASSERT_FALSE(screens.empty());
+  auto picture = [&](int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "s-%04d.png", n);
+    return ReadPngPicture(dir.File(name));
+  };
+  size_t step = 0;
+  for (const auto& [after_key, fresh] : same) {
+    const RgbPicture a = picture(after_key), b = picture(fresh);
+    ASSERT_TRUE(a.ok && b.ok) << "shots " << after_key << " and " << fresh;
+    EXPECT_TRUE(a.px == b.px) << "step " << step << ": shot " << after_key << " differs from the fresh panel's "
+                              << fresh;
+    ++step;
+  }
+  // The keys changed the screen: the first and the last differ.
+  EXPECT_FALSE(picture(same.front().first).px == picture(same.back().first).px);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScanlookVelocityKeys, testing::Values(20, 257, 261),
+                         [](const testing::TestParamInfo<int>& i) { return "Mode" + std::to_string(i.param); });
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
                          testing::Values(ScreenCase{20, 2000}, ScreenCase{20, 10}, ScreenCase{261, 2000},

@@ -51,7 +51,12 @@ TEST_P(PkdemoLabelCheck, EveryPageHasItsLabelsApartAndLegible) {
   for (const LoggedScreen& s : screens) {
     EXPECT_EQ(LabelFaults(s), "");
     EXPECT_EQ(SmallLabels(s, kLegibleCap), "");
+    EXPECT_EQ(ShapeFaults(s), "");
   }
+  // The test page on the screen keeps its radargram as a data area.
+  EXPECT_EQ(std::count_if(screens[0].shapes.begin(), screens[0].shapes.end(),
+                          [](const LoggedShape& sh) { return sh.kind == "data"; }),
+            1);
   if (c.screen) return;
   // The text page: every font name, origin, direction and at least four
   // sizes, each a label of its own.
