@@ -490,10 +490,16 @@ PageCase GeneratePage(uint64_t seed, int index) {
 std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& label_log) {
   const std::string eps = ReadFileText(dir.File("PAGE.EPS"));
   std::string faults;
+  // The caption is one text: a fault of a later line names the first too,
+  // so that a message naming the caption by its first line covers it.
+  auto text = [&](const std::string& t) {
+    const bool later_line = std::find(c.caption.begin() + (c.caption.empty() ? 0 : 1), c.caption.end(), t) != c.caption.end();
+    return "\"" + t + "\"" + (later_line ? " (of the caption \"" + c.caption.front() + "\")" : "");
+  };
   std::vector<std::string> texts = c.caption;
   if (!c.pagenum.empty()) texts.push_back(c.pagenum);
   for (const std::string& t : texts)
-    if (eps.find("(" + t + ") show") == std::string::npos) faults += "EPS: \"" + t + "\" is not printed\n";
+    if (eps.find("(" + t + ") show") == std::string::npos) faults += "EPS: " + text(t) + " is not printed\n";
   if (!std::filesystem::exists("/usr/bin/gs")) return faults;
   EpsRaster raster;
   const size_t stated_at = eps.find("%%BoundingBox:");
@@ -544,7 +550,7 @@ std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& 
         for (const auto& other : shown[j].glyphs)
           if (j != i && g.Meets(other.second)) note("\"" + shown[j].text + "\"");
     }
-    for (const std::string& m : met) faults += "EPS: \"" + t.text + "\" meets " + m + "\n";
+    for (const std::string& m : met) faults += "EPS: " + text(t.text) + " meets " + m + "\n";
   }
   return faults;
 }
