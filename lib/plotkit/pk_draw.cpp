@@ -205,8 +205,13 @@ void PkScreenLine(int ax0, int ay0, int ax1, int ay1) {
   long long lx0 = ax0, ly0 = ay0, lx1 = ax1, ly1 = ay1;
   if (!g.drawable || !CutToGuardBand(lx0, ly0, lx1, ly1)) return;
   const int x0 = int(lx0), y0 = int(ly0), x1 = int(lx1), y1 = int(ly1);
-  if (x0 == x1 && y0 == y1) return;
   const PkRaster r = PkCurrentRaster(pk_clip == 1);
+  if (x0 == x1 && y0 == y1) {
+    if (!g.text_strokes) return;
+    PkPut(r, x0, y0);
+    if (r.kind == PkRaster::Fb8 || r.kind == PkRaster::Fb16 || r.kind == PkRaster::Fb32) VDevTouch();
+    return;
+  }
   if (g.dash_mask == 0xFFFFFFFFu) {
     // Solid: every pixel is set, and the walking bit does not matter, as
     // linetype resets it before another mask is used.

@@ -2,14 +2,17 @@
 #include "pk_font.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "numconv.h"
 #include "pk_state.h"
 #include "platform.h"
 
@@ -23,7 +26,7 @@ constexpr int kGlyphEnd = 999;
 
 // The font file in force; `file_font_selected` is false while the
 // built-in font is.
-std::vector<uint16_t> g_file_font;
+const std::vector<uint16_t>* g_file_font = nullptr;
 bool g_file_font_selected = false;
 
 // GPR_FONT_DIR, when set, replaces the fonts folder the library was built with.
@@ -136,13 +139,40 @@ struct PointBox {
 // While a label is measured its points widen this box instead of being drawn.
 PointBox* g_measuring = nullptr;
 
+// The pixels of a label's strokes shorter than two pixels (its points),
+// each listed once, gathered while it is measured when `g_points` is set;
+// `g_point_px`, `g_point_py` follow the pen's pixel as plot moves it.
+using LabelPixels = std::vector<std::array<int, 2>>;
+LabelPixels* g_points = nullptr;
+int g_point_px = 0, g_point_py = 0;
+
+// Follows the pen as plot would for (x, y) and pen code `pen_code` (the
+// codes of glyphs are never positive), and lists the pixel a short drawn
+// stroke ends on.
+void FollowPen(double x, double y, int pen_code) {
+  PkState& g = Pk();
+  if (pen_code < 0) g.pen_down = int((-(long long)pen_code) % 2);
+  if (std::isnan(x) || std::isnan(y)) return;
+  const int px = SaturateCast<int>(x * g.psx + g.pox), py = SaturateCast<int>(y * g.psy + g.poy);
+  if (g.pen_down && std::abs(px - g_point_px) < 2 && std::abs(py - g_point_py) < 2) {
+    const std::array<int, 2> p{px, py};
+    if (std::find(g_points->begin(), g_points->end(), p) == g_points->end()) g_points->push_back(p);
+  }
+  g_point_px = px;
+  g_point_py = py;
+}
+
 void PlotFontPoint(const LabelFrame& f, double u, double v, int pen_code) {
   double X = (u * f.cos - v * f.sin) * f.sx;
   double Y = (v * f.cos + u * f.sin) * f.sy;
   if (f.aspect <= 1) X = X / f.aspect;
   else Y = Y * f.aspect;
-  if (g_measuring != nullptr) g_measuring->Add(f.x + X, f.y + Y);
-  else plot(f.x + X, f.y + Y, pen_code);
+  if (g_measuring == nullptr) {
+    plot(f.x + X, f.y + Y, pen_code);
+    return;
+  }
+  g_measuring->Add(f.x + X, f.y + Y);
+  if (g_points != nullptr) FollowPen(f.x + X, f.y + Y, pen_code);
 }
 
 // Vertical offset of the origin codes: the top for 1, 4, 7, the middle for
@@ -180,9 +210,9 @@ void LabelBuiltin(const LabelFrame& f, const unsigned char* text, size_t length)
 
 void LabelFile(const LabelFrame& f, const unsigned char* text, size_t length) {
   PkState& g = Pk();
-  const std::vector<uint16_t>& F = g_file_font;
+  const std::vector<uint16_t>& F = *g_file_font;
   auto width = [](unsigned char c) {
-    const std::vector<uint16_t>& W = g_file_font;
+    const std::vector<uint16_t>& W = *g_file_font;
     return W[W[c]] == 0 ? 20.0 : double(W[W[c]]);
   };
   // Centres go as they are needed; the whole width first, for the offsets.
@@ -213,22 +243,41 @@ std::span<const int16_t> PkBuiltinFont() { return {kBuiltinFont, kBuiltinLength}
 
 std::span<const uint16_t> PkFileFont() {
   if (!g_file_font_selected) return {};
-  return {g_file_font.data(), g_file_font.size()};
+  return {g_file_font->data(), g_file_font->size()};
 }
 
 void PkSelectDefaultFont() { g_file_font_selected = false; }
 
+namespace {
+
+// The font files read so far: each name (with the fonts folder it was
+// looked for in) is read once, as programs select their fonts anew for
+// every text they measure or draw.
+struct LoadedFont {
+  std::string name, folder;
+  std::vector<uint16_t> words;
+};
+std::list<LoadedFont> g_loaded_fonts;  // a list: g_file_font points into it
+
+}  // namespace
+
 extern "C" void pk_select_font(const char* name) {
   g_file_font_selected = false;
-  if (name == nullptr || std::strstr(name, "pk") != nullptr) return;
-  FILE* fp = FindFontFile(name);
-  if (fp == nullptr) return;
-  // A load that fails keeps the previous font file's words untouched.
-  std::vector<uint16_t> words;
-  const bool read = ReadFontWords(fp, words);
-  std::fclose(fp);
-  if (!read || !FontWordsSound(words)) return;
-  g_file_font.swap(words);
+  // A name that holds "pk" names the built-in font; folders on its path
+  // are not part of the name.
+  if (name == nullptr || LastComponent(name).find("pk") != std::string_view::npos) return;
+  auto known = std::find_if(g_loaded_fonts.begin(), g_loaded_fonts.end(),
+                            [&](const LoadedFont& f) { return f.name == name && f.folder == pk_font_dir; });
+  if (known == g_loaded_fonts.end()) {
+    FILE* fp = FindFontFile(name);
+    if (fp == nullptr) return;
+    std::vector<uint16_t> words;
+    const bool read = ReadFontWords(fp, words);
+    std::fclose(fp);
+    if (!read || !FontWordsSound(words)) return;
+    known = g_loaded_fonts.insert(g_loaded_fonts.end(), LoadedFont{name, pk_font_dir, std::move(words)});
+  }
+  g_file_font = &known->words;
   g_file_font_selected = true;
 }
 
@@ -247,14 +296,20 @@ void WalkLabel(double x, double y, const char* text) {
   else LabelBuiltin(frame, codes, length);
 }
 
-PointBox MeasureLabel(double x, double y, const char* text) {
+// The box of a label's strokes; with `points`, also the pixels of its
+// points (see g_points).
+PointBox MeasureLabel(double x, double y, const char* text, LabelPixels* points = nullptr) {
   PointBox box;
   if (text == nullptr || *text == '\0') return box;
   PkState& g = Pk();
   const int pen_down = g.pen_down;
   g_measuring = &box;
+  g_points = points;
+  g_point_px = g.last_px;
+  g_point_py = g.last_py;
   WalkLabel(x, y, text);
   g_measuring = nullptr;
+  g_points = nullptr;
   g.pen_down = pen_down;
   return box;
 }
@@ -262,6 +317,14 @@ PointBox MeasureLabel(double x, double y, const char* text) {
 // The labels on the screen or page now (texts placed later keep clear of
 // them); `g_saved_labels` goes with save_screen.
 std::vector<PkLabelRecord> g_label_records, g_saved_labels;
+
+// The points of the labels listed above, kept while GPR_LABEL_LOG is set
+// for its "strokes" lines.
+struct LabelPoints {
+  PkLabelRecord label;
+  LabelPixels points;
+};
+std::vector<LabelPoints> g_label_points;
 
 // Labels that are drawn but no longer readable: hidden under a panel (a
 // cleared viewport then framed), cut by a clearing that took part of
@@ -327,7 +390,7 @@ double CapPixels() {
   return h.Empty() ? 0 : (h.y1 - h.y0) * std::abs(Pk().psy);
 }
 
-void RecordLabel(const PointBox& box, const char* text) {
+void RecordLabel(const PointBox& box, const char* text, LabelPixels points) {
   if (box.Empty() || !Pk().drawable) return;
   const PkPixelBox b = PkUserToPixels(box.x0, box.x1, box.y0, box.y1);
   PkLabelRecord r{};
@@ -339,6 +402,12 @@ void RecordLabel(const PointBox& box, const char* text) {
   r.max_y = LastRow();
   r.cap = CapPixels();
   std::snprintf(r.text, sizeof r.text, "%s", text);
+  if (LabelLog() != nullptr) {
+    const auto known = std::find_if(g_label_points.begin(), g_label_points.end(),
+                                    [&](const LabelPoints& p) { return SameRecord(p.label, r); });
+    if (known != g_label_points.end()) known->points = std::move(points);
+    else g_label_points.push_back(LabelPoints{r, std::move(points)});
+  }
   // Only a frame drawn right after the clearing makes a panel of it.
   g_wiped.clear();
   // A hidden label drawn again whole in its place can be read again,
@@ -361,9 +430,30 @@ void ForgetHiddenLabels() {
   g_wiped_rect[1] = g_wiped_rect[3] = -1;
 }
 
+// A label's line, then the line of its points: "strokes" and the column
+// and row (y up) of each.
 void LogLabel(std::FILE* log, const char* prefix, const PkLabelRecord& r) {
   std::fprintf(log, "%s%.2f %.2f %.2f %.2f %d %d %.2f %s\n", prefix, r.x0, r.y0, r.x1, r.y1, r.max_x, r.max_y, r.cap,
                r.text);
+  std::fputs("strokes", log);
+  const auto p = std::find_if(g_label_points.begin(), g_label_points.end(),
+                              [&](const LabelPoints& q) { return SameRecord(q.label, r); });
+  if (p != g_label_points.end())
+    for (const std::array<int, 2>& xy : p->points) std::fprintf(log, " %d %d", xy[0], xy[1]);
+  std::fputc('\n', log);
+}
+
+// Forgets the points of labels no longer listed anywhere.
+void ForgetUnlistedPoints() {
+  auto listed = [](const PkLabelRecord& r) {
+    auto same = [&](const PkLabelRecord& o) { return SameRecord(o, r); };
+    auto same_hidden = [&](const HiddenLabel& h) { return SameRecord(h.label, r); };
+    return std::any_of(g_label_records.begin(), g_label_records.end(), same) ||
+           std::any_of(g_saved_labels.begin(), g_saved_labels.end(), same) ||
+           std::any_of(g_hidden.begin(), g_hidden.end(), same_hidden) ||
+           std::any_of(g_saved_hidden.begin(), g_saved_hidden.end(), same_hidden);
+  };
+  std::erase_if(g_label_points, [&](const LabelPoints& p) { return !listed(p.label); });
 }
 
 }  // namespace
@@ -374,6 +464,7 @@ void PkLabelsClosing() {
   PkShapesForget();
   ForgetHiddenLabels();
   g_screen_saved = false;
+  ForgetUnlistedPoints();
 }
 
 void PkLabelsErased(int x0, int x1, int y0, int y1) {
@@ -433,6 +524,7 @@ void PkLabelsLogged(const char* what) {
   for (const HiddenLabel& h : g_hidden) LogLabel(log, kPrefix[int(h.how)], h.label);
   PkShapesLogged(log);
   std::fflush(log);
+  ForgetUnlistedPoints();
 }
 
 namespace {
@@ -484,10 +576,14 @@ extern "C" const PkLabelRecord* pk_hidden_label(int i, int* cut) {
 extern "C" void label(double x, double y, const char* text) {
   if (text == nullptr || *text == '\0') return;
   PkState& g = Pk();
-  RecordLabel(MeasureLabel(x, y, text), text);
+  LabelPixels points;
+  const PointBox box = MeasureLabel(x, y, text, LabelLog() != nullptr ? &points : nullptr);
+  RecordLabel(box, text, std::move(points));
   const int line_type = g.line_type_asked;
   linetype(0);
+  g.text_strokes = true;
   WalkLabel(x, y, text);
+  g.text_strokes = false;
   g.pen_down = 0;
   linetype(line_type);
 }

@@ -31,6 +31,10 @@ struct PkState {
   int pen_down = 0;
   int last_px = 0, last_py = 0;
   int last_hx = 0, last_hy = 0;
+  // True while a label's glyphs are drawn: a stroke whose ends fall on one
+  // pixel then sets that pixel (the point of '.', ':' or 'i'), where a
+  // plain line of no length draws nothing.
+  bool text_strokes = false;
   double last_ex = 0, last_ey = 0;
 
   // Scale factors (device units per viewport unit).

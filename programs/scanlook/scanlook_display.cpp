@@ -7,6 +7,7 @@
 #include "guarded_alloc.h"
 #include "plotkit.h"
 #include "scanlook_info.h"
+#include "scanlook_screen.h"
 
 namespace {
 
@@ -94,6 +95,12 @@ void DrawScanData(const ScanlookInfo& info, const ScanImage& image) {
   SetScanDataViewport(info);
   const int c0 = info.data_left + int(info.view.view_first - info.first_scan);
   put_image(const_cast<unsigned char**>(image.rows.data()), c0, c0 + info.data_width, 0, image.num_rows);
+  // The data area, which texts keep clear of (the image took the one kept
+  // before); the data viewport stays in force for the caller.
+  const int x0 = pk_vp_pixels[0], x1 = pk_vp_pixels[1] - 1, y0 = pk_vp_pixels[2], y1 = pk_vp_pixels[3];
+  FullPixelWindow();
+  pk_reserve(PK_SHAPE_DATA, x0, x1, y0, y1);
+  SetScanDataViewport(info);
 }
 
 int OpenScanlookDisplay(ScanlookInfo& info) {

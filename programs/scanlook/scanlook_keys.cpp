@@ -6,6 +6,8 @@
 #include <vector>
 #include <cctype>
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include "plotkit.h"
 #include "scanlook_dump.h"
@@ -359,6 +361,52 @@ int GainDialogue(ScanlookInfo& info, ScanImage& image) {
   return result;
 }
 
+namespace {
+
+// What the velocity panel's screen shows: the curve's parameters, the
+// active one and the cursor.
+struct HyperbolaScreen {
+  std::array<double, 4> values{};
+  int active = 0;
+  int64_t cursor_scan = 0;
+  int cursor_row = 0;
+  bool operator==(const HyperbolaScreen&) const = default;
+};
+
+HyperbolaScreen HyperbolaScreenNow(const ScanlookInfo& info, std::span<const HyperParam> params, int active) {
+  HyperbolaScreen s;
+  for (size_t i = 0; i < params.size() && i < s.values.size(); ++i) s.values[i] = *params[i].value;
+  s.active = active;
+  s.cursor_scan = info.view.cursor_scan;
+  s.cursor_row = info.view.cursor_row;
+  return s;
+}
+
+// Brings the screen from what `shown` shows (nothing yet when null) to
+// `now`, redrawing only the parts that change: the data area with the
+// cursors and the curve where the curve moves, the cursor's panel, scale
+// and read-out where the cursor moves, and the panel where any of its
+// texts change.  A key that changes nothing draws nothing.
+void ShowHyperbolaScreen(ScanlookInfo& info, const ScanImage& image, std::span<const HyperParam> params,
+                         const HyperbolaScreen* shown, const HyperbolaScreen& now) {
+  if (shown != nullptr && *shown == now) return;
+  const bool cursor_moved =
+      shown == nullptr || shown->cursor_scan != now.cursor_scan || shown->cursor_row != now.cursor_row;
+  if (cursor_moved) {
+    RedrawDataArea(info, image);
+    DrawHyperbola(info, image);
+  } else if (shown->values != now.values) {
+    // The same cursor: only the picture under the curve and the cursors
+    // over it are drawn again before the curve.
+    DrawScanData(info, image);
+    DrawCursors(info, image);
+    DrawHyperbola(info, image);
+  }
+  DrawHyperbolaPanel(info, params, now.active);
+}
+
+}  // namespace
+
 int HyperbolaDialogue(ScanlookInfo& info, ScanImage& image) {
   const HyperParam params[4] = {{&info.view.permittivity, 1.0, "Rel.Perm.=", "Rel.Perm.="},
                                 {&info.view.target_radius, 0.0, "Target Radius(m)=", "Radius(m)="},
@@ -366,10 +414,11 @@ int HyperbolaDialogue(ScanlookInfo& info, ScanImage& image) {
                                 {&info.view.spacing, 0.01, "Spacing(m)=", "Spacing(m)="}};
   int active = 0;
   int result = KEY_ESC;
+  std::optional<HyperbolaScreen> shown;
   for (;;) {
-    RedrawDataArea(info, image);
-    DrawHyperbola(info, image);
-    DrawHyperbolaPanel(info, params, active);
+    const HyperbolaScreen now = HyperbolaScreenNow(info, params, active);
+    ShowHyperbolaScreen(info, image, params, shown ? &*shown : nullptr, now);
+    shown = now;
     const ViewKey k = NextViewKey();
     if (k.end || Char(k, KEY_ESC)) {
       result = k.end ? KEY_END_OF_INPUT : KEY_ESC;
@@ -389,11 +438,13 @@ int HyperbolaDialogue(ScanlookInfo& info, ScanImage& image) {
       info.view.cursor_row = std::min(info.view.cursor_row + 1, std::max(info.scale.displayed_rows - 2, 2));
     } else if (Char(k, 'p')) {
       if (HelpModes()) WriteEpsDump(info, image);
+      shown.reset();  // drawn afresh after the box
     } else if (Ext(k, kScanF1)) {
       if (HelpModes() && ShowHelpPage(ScanlookHelpPage::Velocity, info.screen_copy.data()) == KEY_END_OF_INPUT) {
         result = KEY_END_OF_INPUT;
         break;
       }
+      shown.reset();  // drawn afresh after the help page
     } else if (const double step = ParameterStep(k); step != 0) {
       double& v = *params[active].value;
       v = std::max(v + step, params[active].low);

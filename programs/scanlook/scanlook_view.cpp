@@ -249,7 +249,13 @@ ScanTitlePlan PlanTitles(const ScanlookInfo& info) {
     pk_select_font("pk");
     return t;
   }
-  auto measure = [&](const std::string& text) { return Measure(0, 0, 5, text); };
+  // Measured in the titles' own font (planning the scale selected the
+  // built-in one).
+  auto measure = [&](const std::string& text, double x = 0, double y = 0) {
+    pk_select_font("eqnsmplx");
+    csize(t.size);
+    return Measure(x, y, 5, text);
+  };
   const double low = PlanScaleRows(info, true).top + 2, high = pk_max_y - 1.0;
   const std::string line =
       FirstTextThatFits({line1 + "      " + line2, short1 + "  " + short2, short1}, measure,
@@ -264,8 +270,6 @@ ScanTitlePlan PlanTitles(const ScanlookInfo& info) {
   }
   // Under the data area: from the screen's left edge to the read-out.
   const double left = 2, right = ReadOutLeft(info) - 4;
-  pk_select_font("eqnsmplx");
-  csize(t.size);
   const double under_low = StatusBandTop() + 2, under_high = info.data_top - std::max(info.scale.displayed_rows - 1, 1) - 2;
   const std::string under = FirstTextThatFits({line1 + "      " + line2, short1 + "  " + short2, short1}, measure,
                                               [&](const TextBox& b) { return !b.any || b.x1 - b.x0 <= right - left; });
@@ -275,11 +279,7 @@ ScanTitlePlan PlanTitles(const ScanlookInfo& info) {
     t.lines = {under};
     t.x = left - box.x0;
     t.y = {(under_low + under_high) / 2 - (box.y0 + box.y1) / 2};
-    // Its box as drawn, in the title font (StatusBandTop selected the
-    // built-in one).
-    pk_select_font("eqnsmplx");
-    csize(t.size);
-    const TextBox placed = Measure(t.x, t.y[0], 5, under);
+    const TextBox placed = measure(under, t.x, t.y[0]);
     t.under_box_any = placed.any;
     t.under_box = {placed.x0, placed.x1, placed.y0, placed.y1};
   }
@@ -311,6 +311,7 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   const int top = TopY(info), x = info.data_left - 4;
   plot(x, top, -2);
   plot(x, top - (rows - 1), -1);
+  pk_reserve(PK_SHAPE_TICK, x, x, top - (rows - 1), top);
   const double step = TimeTickInterval(info.time_window);
   const double tz = info.scale.time_zero_row;
   const double t_first = -tz * dt, t_last = (rows - 1 - tz) * dt;
@@ -332,6 +333,7 @@ void DrawTimeAxis(const ScanlookInfo& info) {
     const double y = top - (tz + t / dt);
     plot(x - 5, y, -2);
     plot(x, y, -1);
+    pk_reserve(PK_SHAPE_TICK, x - 5, x, y, y);
     const std::string text = FormatText(t >= 0 ? "%4.0f" : "%5.0f", t);
     TextBox box = Measure(x - 8, y, 8, text);
     double text_y = y;
@@ -395,16 +397,19 @@ void DrawScanScale(const ScanlookInfo& info) {
   const int y = rows.line, x0 = info.data_left;
   plot(x0, y, -2);
   plot(x0 + int(shown) - 1, y, -1);
+  pk_reserve(PK_SHAPE_TICK, x0, x0 + int(shown) - 1, y, y);
   const double step = std::max(1.0, TimeTickInterval(double(shown)));
   for (double s = std::ceil(double(info.view.view_first) / step) * step; s <= double(info.view.view_last);
        s += step) {
     const double x = x0 + (s - double(info.view.view_first));
     plot(x, y, -2);
     plot(x, y + 4, -1);
+    pk_reserve(PK_SHAPE_TICK, x, x, y, y + 4);
   }
   const double xc = x0 + double(info.view.cursor_scan - info.view.view_first);
   plot(xc, y, -2);
   plot(xc, rows.cursor_tick, -1);
+  pk_reserve(PK_SHAPE_TICK, xc, xc, y, rows.cursor_tick);
   // The cursor's number always shows; the first and last scan numbers are
   // left out where they would run into it or into each other.
   const std::string first = FormatText("%ld", long(info.view.view_first));

@@ -175,6 +175,11 @@ const SearchCase kSearchCases[] = {
     {"NameWithADotGetsNoFon", {{"x.y.fon", 'A'}}, "x.y", Expect::Builtin},
     {"DotInAFolderNameDoesNotCount", {{"sub.d/font.fon", 'A'}}, "sub.d/font", Expect::A},
     {"PkAnywhereIsTheBuiltinFont", {{"mypkfont.fon", 'A'}, {"mypkfont", 'A'}}, "mypkfont", Expect::Builtin},
+    {"PkInTheLastComponentIsTheBuiltinFont", {{"sub/mypkfont.fon", 'A'}}, "sub/mypkfont", Expect::Builtin},
+    // The name is the path's last component: folders may hold "pk".
+    {"PkInAFolderNameDoesNotCount", {{"pkfonts/font.fon", 'A'}}, "pkfonts/font", Expect::A},
+    {"PkInADosFolderNameDoesNotCount", {{"fonts/pkdir/font.fon", 'B'}}, "PKDIR\\FONT", Expect::B},
+    {"AFolderNamedPkDoesNotCount", {{"fonts/pk/font.fon", 'B'}}, "pk/font", Expect::B},
     {"Missing", {}, "nothing", Expect::Builtin},
     {"FolderIsPassedOver", {{"dirfont", 'd'}, {"dirfont.fon", 'A'}}, "dirfont", Expect::A},
     {"OnlyFolders", {{"fonts/onlydir", 'd'}, {"onlydir.fon", 'd'}}, "onlydir", Expect::Builtin},
@@ -313,6 +318,25 @@ TEST_P(DamagedFont, DrawsWhatTheBuiltinFontDraws) {
 
 INSTANTIATE_TEST_SUITE_P(Damage, DamagedFont, ::testing::ValuesIn(kDamageCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A font file is read once per name: changed afterwards, the font selected
+// again by that name is the one first read, while another name reads its
+// own file.
+TEST_F(FontFolder, AFontFileIsReadOncePerName) {
+  Make("once.fon", 'A');
+  pk_select_font("once");
+  const auto first = PkFileFont();
+  ASSERT_EQ(std::vector<uint16_t>(first.begin(), first.end()), FontA().Words());
+  Make("once.fon", 'B');
+  Make("other.fon", 'B');
+  for (const char* name : {"pk", "once", "other", "once"}) {
+    pk_select_font(name);
+    const auto got = PkFileFont();
+    const std::string n = name;
+    const std::vector<uint16_t> want = n == "pk" ? std::vector<uint16_t>{} : (n == "once" ? FontA() : FontB()).Words();
+    EXPECT_EQ(std::vector<uint16_t>(got.begin(), got.end()), want) << name;
+  }
+}
 
 TEST_F(FontFolder, OddSizeLosesOnlyItsLastByte) {
   std::vector<uint8_t> bytes = FontA().Bytes();

@@ -312,6 +312,52 @@ TEST_F(PlotkitTest, LabelDrawsOnThePageAndTheScreenInsideItsCell) {
   }
 }
 
+// A point of text whose strokes fall on one pixel (a small ".") sets that
+// pixel on the page and the screen, in every font; a plain line of no
+// length draws nothing.
+struct TextPointCase {
+  const char* font;
+  double size;
+};
+void PrintTo(const TextPointCase& c, std::ostream* os) { *os << c.font << " at " << c.size; }
+
+class TextPoint : public PlotkitTest, public ::testing::WithParamInterface<TextPointCase> {};
+
+TEST_P(TextPoint, ShowsAtSmallSizes) {
+  const TextPointCase& c = GetParam();
+  for (bool screen : {false, true}) {
+    ArrayPage page(640, 480, 8);
+    if (screen) init_graphics(18, "CRT");
+    window(0, 640, 0, 480);
+    pk_select_font(c.font);
+    pen(5);
+    lorg(3);
+    csize(c.size);
+    label(100.5, 200.5, ".");
+    plot(300.2, 300.2, -2);
+    plot(300.4, 300.4, -1);  // a line within one pixel
+    int lit = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const int v = screen ? ScreenAt(x, y) : int(page.AtXY(x, y));
+        if (v == 0) continue;
+        ++lit;
+        EXPECT_TRUE(x >= 99 && x <= 110 && y >= 199 && y <= 210) << "a pixel at " << x << ", " << y;
+      }
+    EXPECT_GE(lit, 1) << (screen ? "screen" : "page");
+    pk_select_font("pk");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, TextPoint,
+                         ::testing::Values(TextPointCase{"pk", 0.1}, TextPointCase{"pk", 0.3}, TextPointCase{"pk", 0.5},
+                                           TextPointCase{"romtrplx", 0.15}, TextPointCase{"romtrplx", 0.35},
+                                           TextPointCase{"eqnsmplx", 0.2}, TextPointCase{"eqnsmplx", 0.45}),
+                         [](const auto& info) {
+                           return std::string(info.param.font) + "At" +
+                                  std::to_string(int(std::lround(info.param.size * 100))) + "Hundredths";
+                         });
+
 TEST_F(PlotkitTest, LabelWritesStrokesToEps) {
   TempDir dir;
   pk_postscript = 1;

@@ -64,9 +64,13 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
                      const std::string& cwd, const ChildControl& control) {
   ChildResult r;
   int in_pipe[2] = {-1, -1}, out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return r;
+  // The pipes close on exec, so that a child started from another thread
+  // of the test at the same time holds no end of this child's pipes (its
+  // output would not end while that other child runs); dup2 gives the
+  // child's own standard descriptors without the flag.
+  if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) return r;
   bool piped = kind == InputKind::kPipe || kind == InputKind::kPipeHeldOpen;
-  if (piped && pipe(in_pipe) != 0) return r;
+  if (piped && pipe2(in_pipe, O_CLOEXEC) != 0) return r;
   // A reader that goes away at a chosen text must see that text before the
   // child gets much further: the child shares the test's processor at the
   // lowest priority, so the test runs as soon as the text arrives.

@@ -6,9 +6,13 @@
 // frame's side, a tick mark or a data area the log lists.
 #pragma once
 
+#include <array>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "png_picture.h"
 
 struct LoggedLabel {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, y up
@@ -16,6 +20,9 @@ struct LoggedLabel {
   double cap = 0;                         // pixels a capital of its font and size stands high
   std::string text;
   std::string hidden;  // "cut", "covered" or "over" for a label that cannot be read whole
+  // The pixels (column, row, y up) of its strokes shorter than two pixels:
+  // the points of '.', ':', 'i' and the like.
+  std::vector<std::pair<int, int>> points;
 };
 
 // A shape a text keeps clear of: "frame" (its four sides are lines, its
@@ -38,15 +45,24 @@ inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
   std::vector<LoggedScreen> screens;
   std::istringstream in(log);
   std::string line;
+  LoggedLabel* last = nullptr;  // the label the next "strokes" line belongs to
   while (std::getline(in, line)) {
     if (line.rfind("screen ", 0) == 0) {
       std::istringstream head(line.substr(7));
       LoggedScreen s;
       head >> s.name;
       screens.push_back(s);
+      last = nullptr;
       continue;
     }
     if (screens.empty()) continue;
+    // The points of the label on the line before.
+    if (line.rfind("strokes", 0) == 0 && (line.size() == 7 || line[7] == ' ')) {
+      if (last == nullptr) continue;
+      std::istringstream xy(line.substr(7));
+      for (int x, y; xy >> x >> y;) last->points.emplace_back(x, y);
+      continue;
+    }
     if (line.rfind("shape ", 0) == 0) {
       std::istringstream row(line.substr(6));
       LoggedShape sh;
@@ -62,7 +78,9 @@ inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
       }
     if (!(row >> l.x0 >> l.y0 >> l.x1 >> l.y1 >> l.max_x >> l.max_y >> l.cap)) continue;
     std::getline(row >> std::ws, l.text);
-    (l.hidden.empty() ? screens.back().labels : screens.back().hidden).push_back(l);
+    std::vector<LoggedLabel>& list = l.hidden.empty() ? screens.back().labels : screens.back().hidden;
+    list.push_back(l);
+    last = &list.back();
   }
   return screens;
 }
@@ -100,6 +118,29 @@ inline std::string SmallLabels(const LoggedScreen& s, double min_cap) {
   for (const LoggedLabel& l : s.labels)
     if (l.cap < min_cap)
       out << s.name << ": \"" << l.text << "\" has capitals " << l.cap << " pixels high, under " << min_cap << "\n";
+  return out.str();
+}
+
+// Every listed point of a screen's labels whose pixel in the screenshot
+// `pic` has the colour `background`, one line each; empty when every point
+// shows.  A label also listed as cut, covered or drawn over another is
+// left aside: it is a fault of its own (LabelFaults).
+inline std::string UnlitPoints(const LoggedScreen& s, const RgbPicture& pic, const std::array<int, 3>& background) {
+  std::ostringstream out;
+  auto hidden = [&](const LoggedLabel& l) {
+    for (const LoggedLabel& h : s.hidden)
+      if (h.text == l.text && h.x0 == l.x0 && h.y0 == l.y0 && h.x1 == l.x1 && h.y1 == l.y1) return true;
+    return false;
+  };
+  for (const LoggedLabel& l : s.labels) {
+    if (hidden(l)) continue;
+    for (const auto& [x, y] : l.points) {
+      const int row = l.max_y - y;
+      if (x < 0 || row < 0 || x >= pic.w || row >= pic.h) continue;
+      if (pic.At(x, row) == background)
+        out << s.name << ": \"" << l.text << "\" has its point at (" << x << ", " << y << ") unlit\n";
+    }
+  }
   return out.str();
 }
 

@@ -72,12 +72,14 @@ const char* TextThatFits(double x, double right, const char* text, const char* s
 // Writes one line of a column of upright lines at x: at `y` or, where the
 // line above comes down that far, under it by `spacing` times the line's
 // own height.  `*below` is the lowest point of the lines so far and
-// becomes this line's.
-void ColumnLine(double x, double y, const char* text, double spacing, double* below) {
+// becomes this line's.  Returns the line's box; with `draw` false the
+// line is only placed, not drawn.
+LabelBox ColumnLine(double x, double y, const char* text, double spacing, double* below, bool draw = true) {
   const LabelBox b = Extent(x, 0, text);
   y = std::min(y, *below - spacing * (b.y1 - b.y0) - b.y1);
-  label(x, y, text);
+  if (draw) label(x, y, text);
   *below = y + b.y0;
+  return {b.x0, b.x1, y + b.y0, y + b.y1};
 }
 
 // A small cross on the point (x, y), `r` user units each way.
@@ -169,6 +171,8 @@ void DrawTestPage() {
     put_image(rows.data(), 0, c0 + traces, 0, r0 + samples);
   }
   window(0, 1, 0, 1);
+  // The radargram's area, which texts keep clear of.
+  if (!OnPaper() && traces > 0 && samples > 0) pk_reserve(PK_SHAPE_DATA, 0, 1, 0, 1);
   DemoPen(15);
   frame();
 
@@ -222,26 +226,33 @@ void DrawTextPage() {
                             "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~"};
   lorg(3);
   double below = 97.5;
+  std::vector<LabelBox> font_lines;
   for (int i = 0; i < 3; ++i) {
     pk_select_font(fonts[i]);
     DemoPen(10 + i);
     csize(pk_legible_size(1.2));
-    ColumnLine(3, HUGE_VAL, names[i], i == 0 ? 0 : 0.6, &below);
+    font_lines.push_back(ColumnLine(3, HUGE_VAL, names[i], i == 0 ? 0 : 0.6, &below));
     csize(pk_legible_size(0.9));
-    for (const char* sample : samples) ColumnLine(12, HUGE_VAL, sample, 0.2, &below);
+    for (const char* sample : samples) font_lines.push_back(ColumnLine(12, HUGE_VAL, sample, 0.2, &below));
   }
 
   // The nine origins, each label at its own marked point, the columns of
-  // points apart by about twice the labels' width.
+  // points apart by about twice the labels' width.  The rows stand 10
+  // apart from 30 down; on a low screen (640 x 350, 320 x 200) the fonts
+  // come down further, and the top row, whose labels hang from their
+  // points, stands with its marks under their last line, the rows closer
+  // where the bottom row would leave the page.
   pk_select_font("romtrplx");
   csize(pk_legible_size(0.9));
   lorg(3);
   const LabelBox lorg_box = Extent(0, 0, "lorg 8");
   const double step = std::max(22.0, 1.9 * (lorg_box.x1 - lorg_box.x0));
+  const double mark = 2, top_row = std::min(30.0, below - mark - 0.5);
+  const double row_step = std::min(10.0, (top_row - mark - 1) / 2);
   for (int n = 1; n <= 9; ++n) {
-    const double mx = 8 + step * ((n - 1) / 3), my = 30 - 10 * ((n - 1) % 3);
+    const double mx = 8 + step * ((n - 1) / 3), my = top_row - row_step * ((n - 1) % 3);
     DemoPen(7);
-    MarkPoint(mx, my, 2);
+    MarkPoint(mx, my, mark);
     DemoPen(9 + n % 6);
     lorg(n);
     char text[24];
@@ -287,10 +298,29 @@ void DrawTextPage() {
     const LabelBox b = Extent(0, 0, sizes.back().second.c_str());
     widest = std::max(widest, b.x1 - b.x0);
   }
-  below = std::min(below - 2, 37.0);
+  // Under the fonts; where the column would pass the page's bottom there
+  // (a low screen), from under the lowest of the fonts' lines that reach
+  // over it, the others ending left of it, and closer spaced.
+  const double column_x = 100 * aspect - 3 - widest;
+  double column_top = std::min(below - 2, 37.0), spacing = 0.15;
+  auto column_bottom = [&](double top) {
+    for (const auto& [size, text] : sizes) {
+      csize(size);
+      ColumnLine(column_x, HUGE_VAL, text.c_str(), spacing, &top, false);
+    }
+    return top;
+  };
+  if (column_bottom(column_top) < 1) {
+    double ceiling = 37;
+    for (const LabelBox& b : font_lines)
+      if (b.x1 > column_x - 1) ceiling = std::min(ceiling, b.y0 - 1);
+    column_top = std::max(column_top, ceiling);
+    spacing = 0.05;
+  }
+  below = column_top;
   for (const auto& [size, text] : sizes) {
     csize(size);
-    ColumnLine(100 * aspect - 3 - widest, HUGE_VAL, text.c_str(), 0.15, &below);
+    ColumnLine(column_x, HUGE_VAL, text.c_str(), spacing, &below);
   }
   csize(1);
   pk_select_font("pk");

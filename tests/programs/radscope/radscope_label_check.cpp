@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "eps_glyphs.h"
 #include "label_log.h"
 #include "ppm_image.h"
 #include "testsupport.h"
@@ -141,83 +142,14 @@ std::string TitleFaults(const LoggedScreen& s, const std::vector<std::array<doub
   return out.str();
 }
 
-// How the EPS file puts the page array on the paper, as its own lines say:
-// the page frame (translate, rotate) and the raster's rectangle in it
-// (translate, scale) over the array's columns and rows.
-struct EpsRaster {
-  double tx = 0, ty = 0, rotate = 0, x = 0, y = 0, w = 0, h = 0;
-  double cols = 0, rows = 0;
-  // A point of the array (pixels, y up) in points on the paper.
-  void ToPaper(double px, double py, double& ox, double& oy) const {
-    const double u = x + px / cols * w, v = y + py / rows * h;
-    if (rotate == 90) ox = tx - v, oy = ty + u;
-    else ox = tx + u, oy = ty + v;
-  }
-};
-bool ReadEpsRaster(const std::string& eps, EpsRaster& r) {
-  std::istringstream in(eps.substr(0, eps.find("image\r\n")));
-  std::string line;
-  int translates = 0;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
-    if (w.size() == 3 && w[2] == "translate") {
-      (translates++ == 0 ? r.tx : r.x) = std::stod(w[0]);
-      (translates == 1 ? r.ty : r.y) = std::stod(w[1]);
-    } else if (w.size() == 2 && w[1] == "rotate") {
-      r.rotate = std::stod(w[0]);
-    } else if (w.size() == 3 && w[2] == "scale") {
-      r.w = std::stod(w[0]), r.h = std::stod(w[1]);
-    } else if (w.size() == 3 && w[2] == "8") {
-      r.cols = std::stod(w[0]), r.rows = std::stod(w[1]);
-    }
-  }
-  return translates == 2 && r.w > 0 && r.h > 0 && r.cols > 0 && r.rows > 0;
-}
-
-// A box in points on the paper.
-struct PaperBox {
-  double x0, y0, x1, y1;
-  bool Meets(const PaperBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
-
 // The glyphs the EPS file shows (its caption and page number: the labels
 // are strokes), each as the box of its outline on the paper, as
-// Ghostscript sets them: `show` is replaced by a walk over the string that
-// prints each glyph's path box, turned into the page's default frame.
+// Ghostscript sets them.
 std::vector<std::pair<char, PaperBox>> ShownGlyphs(const TempDir& dir, const std::string& eps) {
-  static const char* const kProlog =
-      "/gprcorner { transform matrix defaultmatrix itransform exch ( ) print 20 string cvs print ( ) print\n"
-      "  20 string cvs print } def\n"
-      "/show { {\n"
-      "  /gprc exch def /gprs 1 string dup 0 gprc put def\n"
-      "  currentpoint /gpry exch def /gprx exch def\n"
-      "  gsave newpath gprx gpry moveto gprs false charpath flattenpath\n"
-      "  { pathbbox } stopped not {\n"
-      "    /gpr3 exch def /gpr2 exch def /gpr1 exch def /gpr0 exch def\n"
-      "    (GLYPH ) print gprc 20 string cvs print\n"
-      "    gpr0 gpr1 gprcorner gpr0 gpr3 gprcorner gpr2 gpr1 gprcorner gpr2 gpr3 gprcorner (\\n) print\n"
-      "  } if grestore\n"
-      "  gprx gpry moveto gprs stringwidth rmoveto\n"
-      "} forall } bind def\n";
-  WriteFileText(dir.File("GLYPHS.PS"), kProlog + eps);
-  const ChildResult gs = RunChild("/usr/bin/gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "GLYPHS.PS"},
-                                  InputKind::kDevNull, "", {}, 120, dir.path);
-  EXPECT_EQ(gs.status, 0) << gs.err;
+  std::string error;
   std::vector<std::pair<char, PaperBox>> glyphs;
-  std::istringstream in(gs.out);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream row(line);
-    std::string word;
-    int code = 0;
-    if (!(row >> word >> code) || word != "GLYPH") continue;
-    PaperBox b{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-    double px = 0, py = 0;
-    for (int k = 0; k < 4 && row >> px >> py; ++k)
-      b = {std::min(b.x0, px), std::min(b.y0, py), std::max(b.x1, px), std::max(b.y1, py)};
-    if (b.x1 > b.x0 && b.y1 > b.y0) glyphs.emplace_back(char(code), b);
-  }
+  for (const ShownText& t : ShownTexts(dir.path, eps, error)) glyphs.insert(glyphs.end(), t.glyphs.begin(), t.glyphs.end());
+  EXPECT_EQ(error, "");
   return glyphs;
 }
 

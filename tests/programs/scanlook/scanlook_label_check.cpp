@@ -37,14 +37,23 @@ struct ScreenCase {
   // 320 x 240.
   float range_ns = 48;
   int time_zero = 10;
+  // The two lines of a title file (line.tle), none where empty: long
+  // titles of wide letters, which the viewer puts on one line, are
+  // measured in the font they are drawn in.
+  std::string title = "";
 };
 void PrintTo(const ScreenCase& c, std::ostream* os) {
   *os << "mode " << c.mode << ", " << c.scans << " scans";
   if (c.dt1) *os << ", DT1 with time zero at point " << c.time_zero;
   else *os << ", " << c.range_ns << " ns";
+  if (!c.title.empty()) *os << ", wide titles";
 }
 
 class ScanlookLabelCheck : public testing::TestWithParam<ScreenCase> {};
+
+// Titles of the letter widest in the titles' font ("m"): at 320 x 240 they
+// go on one line under the data area, cut to the room there.
+const std::string kWideTitles = "mmmm " + std::string(37, 'm') + "\n" + "mmmmm " + std::string(27, 'm') + "\n";
 
 TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
   const ScreenCase& c = GetParam();
@@ -65,6 +74,7 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
     f.range_ns = c.range_ns;
     WriteFileBytes(dir.File("line.dzt"), MakeDztFile(f));
   }
+  if (!c.title.empty()) WriteFileText(dir.File("line.tle"), c.title);
   // The summary's key; help; the gain panel with its help; the velocity
   // panel with its help; the lateral correction; Esc.
   const std::string x = "x";
@@ -80,6 +90,11 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
     with_text += !s.labels.empty();
     EXPECT_EQ(LabelFaults(s), "");
     EXPECT_EQ(SmallLabels(s, kLegibleCap), "");
+    // No text over a tick mark or the data area.  (Frames left aside: under
+    // a help page at 1024 x 768 the viewer's frames stay listed.)
+    LoggedScreen ticks_and_data = s;
+    std::erase_if(ticks_and_data.shapes, [](const LoggedShape& sh) { return sh.kind == "frame"; });
+    EXPECT_EQ(ShapeFaults(ticks_and_data), "");
     // Every screen of the viewer (not a help page) shows the read-out.
     auto shows = [&](const std::string& start) {
       return std::any_of(s.labels.begin(), s.labels.end(),
@@ -89,6 +104,13 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
     if (!(shows("Cursor Scan") || shows("Scan")) || shows("Press any key to return")) continue;
     ++viewer_screens;
     EXPECT_TRUE(shows("Cursor Sample")) << s.name << " has no cursor read-out";
+    // The data area and the axes' tick marks are kept for texts to keep
+    // clear of.
+    auto kept = [&](const std::string& kind) {
+      return std::count_if(s.shapes.begin(), s.shapes.end(), [&](const LoggedShape& sh) { return sh.kind == kind; });
+    };
+    EXPECT_EQ(kept("data"), 1) << s.name;
+    EXPECT_GE(kept("tick"), 4) << s.name;
   }
   EXPECT_GE(with_text, 4u) << "screens with text";
   EXPECT_GE(viewer_screens, 3u) << "the first screen and the two panels";
@@ -114,6 +136,41 @@ TEST(ScanlookLabelLog, CutAndCoveredLabelsAreFaults) {
   EXPECT_EQ(LabelFaults(screens[1]),
             "b.png: \"Cursor Sample\" (10, 30) - (50, 40) is cut off by a clearing\n"
             "b.png: \"2\" (60, 30) - (70, 40) is covered by a panel\n");
+}
+
+// The "strokes" line after a label lists its points; a point whose pixel
+// has the background's colour in the picture is unlit.
+TEST(ScanlookLabelLog, PointsOfALabelAreReadAndCheckedAgainstThePicture) {
+  const std::vector<LoggedScreen> screens = ParseLabelLog(
+      "screen d.png 2\n"
+      "1 1 3 3 3 3 7.04 1.5\n"
+      "strokes 1 2 2 0\n"
+      "0 0 1 1 3 3 7.04 1\n"
+      "strokes\n"
+      "over 0 0 1 1 3 3 7.04 :\n"
+      "strokes 3 3\n"
+      "0 0 1 1 3 3 7.04 :\n"
+      "strokes 3 3\n");
+  ASSERT_EQ(screens.size(), 1u);
+  ASSERT_EQ(screens[0].labels.size(), 3u);
+  ASSERT_EQ(screens[0].hidden.size(), 1u);
+  EXPECT_EQ(screens[0].labels[0].points, (std::vector<std::pair<int, int>>{{1, 2}, {2, 0}}));
+  EXPECT_TRUE(screens[0].labels[1].points.empty());
+  EXPECT_EQ(screens[0].hidden[0].points, (std::vector<std::pair<int, int>>{{3, 3}}));
+  EXPECT_EQ(screens[0].labels[2].points, (std::vector<std::pair<int, int>>{{3, 3}}));
+  // A 4 x 4 picture, rows from the top: (1, 2) y up is row 1, (2, 0) row 3;
+  // the ":" drawn over another is left aside.
+  RgbPicture pic;
+  pic.w = pic.h = 4;
+  pic.ok = true;
+  pic.px.assign(4 * 4 * 3, 0);
+  auto light = [&](int x, int row) { pic.px[(size_t(row) * 4 + size_t(x)) * 3] = 255; };
+  light(1, 1);
+  EXPECT_EQ(UnlitPoints(screens[0], pic, {0, 0, 0}), "d.png: \"1.5\" has its point at (2, 0) unlit\n");
+  light(2, 3);
+  EXPECT_EQ(UnlitPoints(screens[0], pic, {0, 0, 0}), "");
+  EXPECT_EQ(UnlitPoints(screens[0], pic, {255, 0, 0}), "d.png: \"1.5\" has its point at (1, 2) unlit\n"
+                                                        "d.png: \"1.5\" has its point at (2, 0) unlit\n");
 }
 
 // A text whose capitals stand under the legible height is a fault; the
@@ -150,22 +207,28 @@ int EqualsSignsShown(const RgbPicture& pic, const LoggedLabel& l) {
   return signs;
 }
 
-// At 320 x 240 the gain and velocity panels stand their texts in four even
-// rows; every "=" in them shows its two bars apart in the picture.
-TEST(ScanlookPanelText, EqualsSignsShowTwoBarsAt320x240) {
-  TempDir dir;
+// Runs SCANLOOK on a line of 400 scans of 50 ns in screen mode `mode` with
+// `keys`, in `dir`, and gives the screens its label log lists.
+std::vector<LoggedScreen> RunOn400Scans(const TempDir& dir, int mode, const std::string& keys) {
   DztFixture f;
   f.traces = 400;
   f.samples = 512;
   f.range_ns = 50;
   WriteFileBytes(dir.File("line.dzt"), MakeDztFile(f));
-  // Shots: 1 the viewer, 2 the gain panel, 3 the viewer, 4 the velocity
-  // panel, 5 the viewer.
-  const RunResult r = RunProgram("scanlook", {"line", "-g20"}, dir.path, " g" + kEsc + "v" + kEsc + kEsc,
+  const RunResult r = RunProgram("scanlook", {"line", "-g" + std::to_string(mode)}, dir.path, keys,
                                  {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("s"),
                                   "GPR_LABEL_LOG=" + dir.File("labels.log")});
-  ASSERT_EQ(r.status, 0) << r.out << r.err;
-  const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  return ParseLabelLog(ReadFileText(dir.File("labels.log")));
+}
+
+// At 320 x 240 the gain and velocity panels stand their texts in four even
+// rows; every "=" in them shows its two bars apart in the picture.
+TEST(ScanlookPanelText, EqualsSignsShowTwoBarsAt320x240) {
+  TempDir dir;
+  // Shots: 1 the viewer, 2 the gain panel, 3 the viewer, 4 the velocity
+  // panel, 5 the viewer.
+  const std::vector<LoggedScreen> screens = RunOn400Scans(dir, 20, " g" + kEsc + "v" + kEsc + kEsc);
   for (const std::string shot : {"-0002.png", "-0004.png"}) {
     const auto s = std::find_if(screens.begin(), screens.end(), [&](const LoggedScreen& s) {
       return s.name.size() >= shot.size() && s.name.compare(s.name.size() - shot.size(), shot.size(), shot) == 0;
@@ -184,6 +247,95 @@ TEST(ScanlookPanelText, EqualsSignsShowTwoBarsAt320x240) {
   }
 }
 
+// The points of '.', ':' and the like show on the screen: every point
+// the label log lists for a text has its pixel lit in the screenshot, and
+// the texts with points the gain and velocity panels and the cursor
+// read-out show at this size list theirs.
+struct PointsCase {
+  int mode;
+  std::vector<std::string> texts;  // texts (or their starts) whose points must be listed
+};
+void PrintTo(const PointsCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+
+class ScanlookPoints : public testing::TestWithParam<PointsCase> {};
+
+TEST_P(ScanlookPoints, EveryPointOfEveryTextIsLit) {
+  const PointsCase& c = GetParam();
+  TempDir dir;
+  // The read-out in times ("t", negative above time zero); the gain
+  // panel; the velocity panel; Esc.
+  const std::vector<LoggedScreen> screens = RunOn400Scans(dir, c.mode, " tg" + kEsc + "v" + kEsc + kEsc);
+  ASSERT_GE(screens.size(), 3u);
+  std::vector<std::string> found;
+  for (const LoggedScreen& s : screens) {
+    if (s.name == "screen" || s.name == "page") continue;
+    const RgbPicture pic = ReadPngPicture(s.name);
+    ASSERT_TRUE(pic.ok) << s.name;
+    EXPECT_EQ(UnlitPoints(s, pic, {0, 0, 0}), "");
+    for (const LoggedLabel& l : s.labels)
+      if (!l.points.empty()) found.push_back(l.text);
+  }
+  for (const std::string& text : c.texts)
+    EXPECT_TRUE(std::any_of(found.begin(), found.end(), [&](const std::string& t) { return t.rfind(text, 0) == 0; }))
+        << "no points listed for \"" << text << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ScanlookPoints,
+    testing::Values(PointsCase{20, {"HOME,UP,PG-UP:+1,.1,.01", "Rel.Perm.=", "Radius(m)= 0.01", "Cursor Time"}},
+                    PointsCase{257, {"+1.0   +0.1    +0.01", "-1.0   -0.1    -0.01", "Target Radius(m)= 0.01", "Rel.Perm.=",
+                                     "Cursor Depth:", "Cursor Time"}},
+                    PointsCase{259, {"+1.0   +0.1    +0.01", "-1.0   -0.1    -0.01", "Target Radius(m)= 0.01", "Rel.Perm.=",
+                                     "Cursor Depth:", "Cursor Time"}}),
+    [](const testing::TestParamInfo<PointsCase>& i) { return "Mode" + std::to_string(i.param.mode); });
+
+// The velocity panel redraws only what a key changes; the screen after each
+// key is the one the whole panel drawn afresh gives: the panel left with
+// Esc and opened again (which draws everything, the first parameter
+// active) and the parameter made active again with Tab.
+class ScanlookVelocityKeys : public testing::TestWithParam<int> {};
+
+TEST_P(ScanlookVelocityKeys, EachKeyLeavesTheScreenAFreshPanelDraws) {
+  const std::string up = "\033[A", down = "\033[B", left = "\033[D", pg_up = "\033[5~", pg_dn = "\033[6~";
+  const std::string home = "\033[H", end = "\033[F", ctrl_right = "\033[1;5C", ctrl_down = "\033[1;5B";
+  // Each key and the parameter active after it.
+  const std::vector<std::pair<std::string, int>> steps = {
+      {up, 0},   {"\t", 1},       {pg_up, 1}, {home, 1},      {left, 0}, {ctrl_right, 0}, {down, 0},
+      {"x", 0},  {ctrl_down, 0}, {"\t", 1},  {"\t", 2},      {end, 2},  {left, 1},       {pg_dn, 1}};
+  // Shot 1 is the summary; each key read afterwards leaves one more.
+  std::string keys = " v";
+  int shot = 3;
+  std::vector<std::pair<int, int>> same;  // (after the key, after the fresh panel)
+  for (const auto& [key, active] : steps) {
+    keys += key;
+    const int after_key = shot++;
+    keys += kEsc + "v" + std::string(size_t(active), '\t');
+    shot += 2 + active;
+    same.emplace_back(after_key, shot - 1);
+  }
+  TempDir dir;
+  const std::vector<LoggedScreen> screens = RunOn400Scans(dir, GetParam(), keys + kEsc + kEsc);
+  ASSERT_FALSE(screens.empty());
+  auto picture = [&](int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "s-%04d.png", n);
+    return ReadPngPicture(dir.File(name));
+  };
+  size_t step = 0;
+  for (const auto& [after_key, fresh] : same) {
+    const RgbPicture a = picture(after_key), b = picture(fresh);
+    ASSERT_TRUE(a.ok && b.ok) << "shots " << after_key << " and " << fresh;
+    EXPECT_TRUE(a.px == b.px) << "step " << step << ": shot " << after_key << " differs from the fresh panel's "
+                              << fresh;
+    ++step;
+  }
+  // The keys changed the screen: the first and the last differ.
+  EXPECT_FALSE(picture(same.front().first).px == picture(same.back().first).px);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScanlookVelocityKeys, testing::Values(20, 257, 261),
+                         [](const testing::TestParamInfo<int>& i) { return "Mode" + std::to_string(i.param); });
+
 INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
                          testing::Values(ScreenCase{20, 2000}, ScreenCase{20, 10}, ScreenCase{261, 2000},
                                          ScreenCase{261, 10}, ScreenCase{56, 2000},
@@ -194,12 +346,15 @@ INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
                                          ScreenCase{48, 2000}, ScreenCase{95, 2000}, ScreenCase{640, 2000},
                                          ScreenCase{800, 2000}, ScreenCase{8514, 2000}, ScreenCase{20, 400, true},
                                          ScreenCase{261, 400, true}, ScreenCase{20, 400, false, 50},
-                                         ScreenCase{20, 10, false, 50}, ScreenCase{20, 400, true, 48, 0}),
+                                         ScreenCase{20, 10, false, 50}, ScreenCase{20, 400, true, 48, 0},
+                                         ScreenCase{20, 2000, false, 48, 10, kWideTitles},
+                                         ScreenCase{20, 10, false, 48, 10, kWideTitles}),
                          [](const testing::TestParamInfo<ScreenCase>& i) {
                            const ScreenCase& c = i.param;
                            return "Mode" + std::to_string(c.mode) + "Scans" + std::to_string(c.scans) +
                                   (c.dt1 ? "Dt1" : "") + (!c.dt1 && c.range_ns != 48 ? "At" + std::to_string(int(c.range_ns)) + "ns" : "") +
-                                  (c.dt1 && c.time_zero != 10 ? "TimeZeroAt" + std::to_string(c.time_zero) : "");
+                                  (c.dt1 && c.time_zero != 10 ? "TimeZeroAt" + std::to_string(c.time_zero) : "") +
+                                  (c.title.empty() ? "" : "WideTitles");
                          });
 
 }  // namespace

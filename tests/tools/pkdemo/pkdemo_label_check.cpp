@@ -1,8 +1,8 @@
-// pkdemo's pages read as a user would: on the default screen mode and on
-// the smallest one (320 x 240), the test page and the text page on the
-// screen, as EPS and as HP-GL, and the test page shown with --screen, have
-// their labels clear of each other and inside the page, none cut, and
-// every text tall enough to be read.  The text page still shows each of its
+// pkdemo's pages read as a user would: on the default screen mode, on the
+// smallest one (320 x 240) and on the low ones (640 x 350, 320 x 200), the
+// test page and the text page on the screen, as EPS and as HP-GL, and the
+// test page shown with --screen, have their labels clear of each other and
+// inside the page, none cut, and every text tall enough to be read.  The text page still shows each of its
 // samples.
 #include <gtest/gtest.h>
 
@@ -51,7 +51,12 @@ TEST_P(PkdemoLabelCheck, EveryPageHasItsLabelsApartAndLegible) {
   for (const LoggedScreen& s : screens) {
     EXPECT_EQ(LabelFaults(s), "");
     EXPECT_EQ(SmallLabels(s, kLegibleCap), "");
+    EXPECT_EQ(ShapeFaults(s), "");
   }
+  // The test page on the screen keeps its radargram as a data area.
+  EXPECT_EQ(std::count_if(screens[0].shapes.begin(), screens[0].shapes.end(),
+                          [](const LoggedShape& sh) { return sh.kind == "data"; }),
+            1);
   if (c.screen) return;
   // The text page: every font name, origin, direction and at least four
   // sizes, each a label of its own.
@@ -72,6 +77,8 @@ TEST_P(PkdemoLabelCheck, EveryPageHasItsLabelsApartAndLegible) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, PkdemoLabelCheck,
                          testing::Values(PagesCase{"DefaultMode", {}}, PagesCase{"Mode20", {"--mode=20"}},
+                                         // The low screens: 640 x 350 and 320 x 200.
+                                         PagesCase{"Mode16", {"--mode=16"}}, PagesCase{"Mode19", {"--mode=19"}},
                                          PagesCase{"ScreenDefaultMode", {"--screen"}, true},
                                          PagesCase{"ScreenMode20", {"--mode=20", "--screen"}, true}),
                          [](const testing::TestParamInfo<PagesCase>& i) { return std::string(i.param.name); });

@@ -1,0 +1,710 @@
+// The generated layout check: pictures drawn from the display programs'
+// settings by a seeded generator, every text of them read back from the
+// label log.  RADSCOPE pages of one to four viewports at random places
+// (stacked, side by side, in a grid; touching, tight and wide gaps; low
+// viewports), axes on any side or none, titles of 0 to 99 characters,
+// captions and page numbers, every page kind, orientation and output, on
+// 16- and 32-bit DZT and DT1 lines; every SCANLOOK screen size under random
+// keys through every panel; every pkdemo mode and page.  On each picture
+// every text is whole, on the picture, clear of every other text, frame,
+// tick mark and data area, at least the legible size, every point of it
+// (a stroke shorter than two pixels) lights its pixel, and every text asked
+// for is there, unless the program named that text in a message (console
+// or log).
+//
+// The seed is fixed (kDefaultSeed); GPR_LAYOUT_SEED=N draws other
+// pictures, GPR_LAYOUT_PAGES=N sets how many RADSCOPE pages.  A failing
+// case prints its seed, its number and its settings, so that
+//   GPR_LAYOUT_SEED=N bin/.../programs_layouts --gtest_filter='*Case042'
+// draws it again (GPR_LAYOUT_KEEP=FOLDER keeps the folders of the cases
+// that found faults, pictures and all).  The programs of a case run in parallel with those of
+// other cases (a few at a time), the checks afterwards per case.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "eps_glyphs.h"
+#include "fixtures.h"
+#include "label_log.h"
+#include "png_picture.h"
+#include "testsupport.h"
+
+namespace {
+
+constexpr uint64_t kDefaultSeed = 56;
+// The lowest capitals a stroke-font text on a screen or a PCX page can be
+// read at, in pixels.
+constexpr double kLegibleCap = 7;
+
+// Fewer pictures under the sanitizers, whose programs run several times
+// slower: 30 RADSCOPE pages, SCANLOOK's screens over one line, pkdemo's
+// pages without --screen.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitized = 1;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kSanitized = 1;
+#else
+constexpr int kSanitized = 0;
+#endif
+#else
+constexpr int kSanitized = 0;
+#endif
+
+uint64_t EnvNumber(const char* name, uint64_t fallback) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') return fallback;
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(v, &end, 10);
+  return end != nullptr && *end == '\0' ? uint64_t(n) : fallback;
+}
+
+uint64_t LayoutSeed() { return EnvNumber("GPR_LAYOUT_SEED", kDefaultSeed); }
+
+// The random numbers of one case: splitmix64 from the run's seed and the
+// case's number, so that one case is drawn again without the others.
+struct Rng {
+  uint64_t state;
+  Rng(uint64_t seed, uint64_t stream) : state(seed * 0x9E3779B97F4A7C15ull + stream * 0xD1B54A32D192ED03ull + 1) {}
+  uint64_t Next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int Int(int lo, int hi) { return lo + int(Next() % uint64_t(hi - lo + 1)); }  // lo..hi
+  double Real(double lo, double hi) { return lo + (hi - lo) * double(Next() >> 11) / double(1ull << 53); }
+  bool Chance(double p) { return Real(0, 1) < p; }
+  template <class T>
+  const T& Pick(const std::vector<T>& v) {
+    return v[Next() % v.size()];
+  }
+};
+
+// A value of one decimal, as a user writes it in a command file.
+std::string Num(double v) {
+  std::ostringstream s;
+  s << std::round(v * 10) / 10;
+  return s.str();
+}
+
+// A text of about `length` characters: a tag that makes it unique on its
+// page, then words.
+std::string Words(Rng& rng, const std::string& tag, int length) {
+  static const std::vector<std::string> kWords = {
+      "Line", "survey", "north", "grid", "trace", "depth", "time", "pipe", "clay", "sand", "profile",
+      "section", "east", "west", "7", "12", "2026", "antenna", "400", "MHz", "migrated", "gain", "raw",
+      "site", "road", "bridge", "deck", "wall", "ns", "m", "rebar", "void", "Two-way", "GPR", "B"};
+  std::string t = tag;
+  while (int(t.size()) < length) t += " " + rng.Pick(kWords);
+  t.resize(std::max<size_t>(tag.size(), size_t(length)));
+  while (t.back() == ' ') t.pop_back();
+  return t;
+}
+
+// A title's length: none, short, middling or long (up to the 99 the
+// keywords take).
+int TitleLength(Rng& rng) {
+  const double p = rng.Real(0, 1);
+  if (p < 0.15) return 0;
+  if (p < 0.45) return rng.Int(3, 20);
+  if (p < 0.75) return rng.Int(21, 60);
+  return rng.Int(61, 99);
+}
+
+// The messages of a run: its console output and its log, one line each.
+// A text is named in them when a line holds it in quotes, or (four
+// characters or more) as it is.
+bool Named(const std::string& messages, const std::string& text) {
+  if (text.empty()) return false;
+  if (messages.find("\"" + text + "\"") != std::string::npos) return true;
+  return text.size() >= 4 && messages.find(text) != std::string::npos;
+}
+
+// The fault lines of `faults` that name no text the messages name: a
+// text the program said it could not show as asked is no fault.
+std::string Unexcused(const std::string& faults, const std::string& messages) {
+  std::istringstream in(faults);
+  std::string out, line;
+  while (std::getline(in, line)) {
+    bool excused = false;
+    for (size_t a = line.find('"'); a != std::string::npos && !excused;) {
+      const size_t b = line.find('"', a + 1);
+      if (b == std::string::npos) break;
+      excused = Named(messages, line.substr(a + 1, b - a - 1));
+      a = line.find('"', b + 1);
+    }
+    if (!excused) out += line + "\n";
+  }
+  return out;
+}
+
+// Every fault of the pictures in a label log: texts over texts, frames,
+// tick marks or data areas, off the picture, cut or covered, under the
+// legible size, and texts asked for
+// that a picture lacks; less what the messages name.  Screens that list no
+// label at all (a screenshot of a page copied to the screen) are passed
+// over; at least one picture must be there.
+//
+// Each point of a label (a stroke shorter than two pixels) must light its
+// pixel in the screenshot of its screen, which differs from `background`
+// there: a screen logged under its screenshot's name is read from that
+// picture; with `next_shot` a page or screen logged as it closes is read
+// from the screenshot logged next (the same pixels, shown).
+std::string PictureFaults(const std::string& log, const std::vector<std::string>& asked, const std::string& messages,
+                          const std::array<int, 3>& background, bool next_shot) {
+  const std::vector<LoggedScreen> screens = ParseLabelLog(log);
+  auto png = [](const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0; };
+  std::string faults;
+  size_t pictures = 0;
+  for (size_t k = 0; k < screens.size(); ++k) {
+    const LoggedScreen& s = screens[k];
+    if (s.labels.empty() && s.hidden.empty()) continue;
+    ++pictures;
+    std::string found = LabelFaults(s) + ShapeFaults(s) + SmallLabels(s, kLegibleCap);
+    const std::string shot = png(s.name) ? s.name : next_shot && k + 1 < screens.size() && png(screens[k + 1].name)
+                                                        ? screens[k + 1].name
+                                                        : "";
+    if (!shot.empty()) {
+      const RgbPicture pic = ReadPngPicture(shot);
+      if (!pic.ok) found += s.name + ": its picture " + shot + " cannot be read\n";
+      else found += UnlitPoints(s, pic, background);
+    }
+    for (const std::string& text : asked) {
+      auto is = [&](const LoggedLabel& l) { return l.text == text; };
+      if (std::none_of(s.labels.begin(), s.labels.end(), is) && std::none_of(s.hidden.begin(), s.hidden.end(), is))
+        found += s.name + ": \"" + text + "\" is not shown\n";
+    }
+    faults += Unexcused(found, messages);
+  }
+  if (pictures == 0) faults += "no picture was logged\n";
+  return faults;
+}
+
+// Runs `program` headless in `dir` with `keys`, every screen it shows
+// saved as a picture and its labels logged, and gives the faults of its
+// pictures (PictureFaults with `background` and `next_shot`) (and its exit status when not 0), its messages (its console
+// output and `log_file` of `dir`, when given) and its label log.
+struct ProgramRun {
+  std::string faults, messages, label_log;
+};
+ProgramRun RunForPictures(const std::string& program, const std::vector<std::string>& args, const TempDir& dir,
+                          const std::string& keys, const std::vector<std::string>& asked,
+                          const std::array<int, 3>& background, bool next_shot, const std::string& log_file = "") {
+  const RunResult run = RunProgram(program, args, dir.path, keys,
+                                   {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("shot"),
+                                    "GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ProgramRun r;
+  if (run.status != 0) r.faults += program + " ended with status " + std::to_string(run.status) + "\n";
+  r.messages = run.out + run.err;
+  if (!log_file.empty() && std::filesystem::exists(dir.File(log_file))) r.messages += ReadFileText(dir.File(log_file));
+  if (std::filesystem::exists(dir.File("labels.log"))) r.label_log = ReadFileText(dir.File("labels.log"));
+  r.faults += PictureFaults(r.label_log, asked, r.messages, background, next_shot);
+  return r;
+}
+
+// With GPR_LAYOUT_KEEP=FOLDER a case that found faults leaves its folder
+// (inputs, command files, pictures, label log) as FOLDER/`name`.
+void KeepIfAsked(const TempDir& dir, const std::string& faults, const std::string& name) {
+  const char* keep = std::getenv("GPR_LAYOUT_KEEP");
+  if (keep == nullptr || *keep == '\0' || faults.empty()) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(keep, ignored);
+  std::filesystem::copy(dir.path, std::string(keep) + "/" + name,
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                        ignored);
+}
+
+// The processors this test may use (taskset and the like narrow them).
+unsigned Processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return unsigned(std::max(1, CPU_COUNT(&set)));
+}
+
+// Runs `work(i)` for every i of `which`, a few at a time (each runs child
+// processes, which wait for their pipes as much as they compute).
+template <class Work>
+void RunAll(const std::vector<int>& which, Work work) {
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> threads;
+  const unsigned n = std::min<unsigned>(Processors() + 1, unsigned(std::max<size_t>(which.size(), 1)));
+  for (unsigned t = 0; t < n; ++t)
+    threads.emplace_back([&] {
+      for (size_t k; (k = next++) < which.size();) work(which[k]);
+    });
+  for (std::thread& t : threads) t.join();
+}
+
+// The case numbers of the current suite's tests that this run runs (named
+// "CaseNNN"), so that a filtered run draws only those.
+std::vector<int> CasesToRun() {
+  std::vector<int> cases;
+  const testing::TestSuite* suite = testing::UnitTest::GetInstance()->current_test_suite();
+  for (int i = 0; suite != nullptr && i < suite->total_test_count(); ++i) {
+    const testing::TestInfo* t = suite->GetTestInfo(i);
+    const std::string name = t->name();
+    const size_t at = name.rfind("Case");
+    if (t->should_run() && at != std::string::npos) cases.push_back(std::atoi(name.c_str() + at + 4));
+  }
+  return cases;
+}
+
+std::string CaseName(const testing::TestParamInfo<int>& i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "Case%03d", i.param);
+  return name;
+}
+
+// What one case found: its description (seed, number, settings) and its
+// faults.
+struct CaseResult {
+  std::string description;
+  std::string faults;
+};
+
+// Runs every case of the current suite that this run runs, a few at a
+// time, into `results` by case number.
+void RunCases(CaseResult (*run)(uint64_t seed, int index), std::map<int, CaseResult>& results) {
+  results.clear();
+  const uint64_t seed = LayoutSeed();
+  const std::vector<int> cases = CasesToRun();
+  std::vector<CaseResult> found(cases.size());
+  std::map<int, size_t> slot;
+  for (size_t i = 0; i < cases.size(); ++i) slot[cases[i]] = i;
+  RunAll(cases, [&](int index) { found[slot.at(index)] = run(seed, index); });
+  for (size_t i = 0; i < cases.size(); ++i) results[cases[i]] = found[i];
+}
+
+// The case's faults, with its description, when it has any.
+void ExpectClean(const std::map<int, CaseResult>& results, int index) {
+  const auto r = results.find(index);
+  ASSERT_NE(r, results.end()) << "case " << index << " was not run";
+  EXPECT_TRUE(r->second.faults.empty()) << r->second.description << "\n" << r->second.faults;
+}
+
+// The cases of one program: drawn and run when the suite starts, each
+// test then reads its own case's faults.
+template <CaseResult (*RunCase)(uint64_t seed, int index)>
+class GeneratedCases : public testing::TestWithParam<int> {
+ public:
+  static void SetUpTestSuite() { RunCases(RunCase, results_); }
+  static inline std::map<int, CaseResult> results_;
+};
+
+// ---------------------------------------------------------------------
+// RADSCOPE pages
+
+struct PageCase {
+  std::string summary;                    // one line
+  std::vector<std::string> surveygen;     // arguments of the input line
+  std::vector<std::string> command_files; // V1.CMD, V2.CMD, ...
+  std::vector<std::string> asked;         // the stroke texts asked for
+  std::vector<std::array<double, 4>> viewports;
+  std::vector<std::string> caption;       // the caption's lines
+  std::string pagenum;
+};
+
+// One side's axis: none, ticks, or ticks and numbers (inwards at times),
+// with a title at times and now and then a range of its own.
+std::string GenerateAxis(Rng& rng, const std::string& p, const std::string& tag, std::vector<std::string>& asked,
+                         std::string& sides) {
+  std::string text;
+  const double kind = rng.Real(0, 1);
+  if (kind >= 0.35) {
+    text += p + "tick_show = " + (rng.Chance(0.15) ? "-1" : "\"TRUE\"") + "\n";
+    if (kind >= 0.5) text += p + "tick_ano = \"TRUE\"\n";
+    sides += kind >= 0.5 ? p.substr(0, 1) : "-";
+  }
+  if (rng.Chance(0.2)) {
+    static const std::vector<std::array<const char*, 2>> kRanges = {
+        {"0", "1000"}, {"1000", "5000"}, {"-2.5", "2.5"}, {"0", "0.05"}, {"120", "-40"}};
+    const auto& r = rng.Pick(kRanges);
+    text += p + "min = " + r[0] + "\n" + p + "max = " + r[1] + "\n";
+  }
+  if (rng.Chance(0.15)) text += p + "ano_size = " + Num(rng.Real(0.5, 1.3)) + "\n";
+  if (rng.Chance(0.5)) {
+    const std::string title = Words(rng, tag, std::max(TitleLength(rng), 3));
+    text += p + "title = \"" + title + "\"\n";
+    if (rng.Chance(0.15)) text += p + "title_size = " + Num(rng.Real(0.6, 1.6)) + "\n";
+    asked.push_back(title);
+  }
+  return text;
+}
+
+// Viewports as vx1 vx2 vy1 vy2 on a page `width` units wide: one, or
+// several stacked, side by side or in a grid, between random margins (a
+// bottom one as low as 4) with touching, tight or wide gaps.
+std::vector<std::array<double, 4>> GenerateViewports(Rng& rng, int n, double width, std::string& how) {
+  const double left = rng.Real(3, 22), right = rng.Real(1, 14);
+  const double bottom = rng.Chance(0.25) ? 4 : rng.Real(4, 20), top = rng.Real(2, 16);
+  auto gap = [&] {
+    const double p = rng.Real(0, 1);
+    return p < 0.2 ? 0.0 : p < 0.55 ? rng.Real(0.5, 6.5) : rng.Real(7, 20);
+  };
+  int cols = 1, rows = 1;
+  if (n > 1) {
+    const double p = rng.Real(0, 1);
+    if (p < 0.4) rows = n, how = "stacked";
+    else if (p < 0.7) cols = n, how = "side by side";
+    else cols = 2, rows = (n + 1) / 2, how = "grid";
+  } else {
+    how = "one";
+  }
+  double gx = gap(), gy = gap();
+  const double aw = width - left - right, ah = 100 - bottom - top;
+  if (cols > 1 && (aw - gx * (cols - 1)) / cols < 8) gx = std::max(0.0, (aw - 8 * cols) / (cols - 1));
+  if (rows > 1 && (ah - gy * (rows - 1)) / rows < 8) gy = std::max(0.0, (ah - 8 * rows) / (rows - 1));
+  const double w = (aw - gx * (cols - 1)) / cols, h = (ah - gy * (rows - 1)) / rows;
+  how += ", gaps " + Num(gx) + " x " + Num(gy);
+  std::vector<std::array<double, 4>> v;
+  for (int i = 0; i < n; ++i) {
+    const int c = i % cols, r = i / cols;  // rows from the top
+    const double x1 = left + c * (w + gx), y2 = 100 - top - r * (h + gy);
+    v.push_back({std::round(x1 * 10) / 10, std::round((x1 + w) * 10) / 10, std::round((y2 - h) * 10) / 10,
+                 std::round(y2 * 10) / 10});
+  }
+  return v;
+}
+
+PageCase GeneratePage(uint64_t seed, int index) {
+  Rng rng(seed, uint64_t(index) + 1);
+  PageCase c;
+  std::ostringstream summary;
+  // The input line.
+  static const std::vector<std::string> kInputs = {"16-bit DZT", "32-bit DZT", "DT1"};
+  const std::string input = rng.Pick(kInputs);
+  const std::string traces = std::to_string(rng.Int(40, 240)), samples = rng.Chance(0.5) ? "128" : "256";
+  std::string data = "LINE.DZT";
+  c.surveygen = {"--traces=" + traces, "--samples=" + samples, "--seed=" + std::to_string(index + 1)};
+  if (input == "32-bit DZT") {
+    c.surveygen.insert(c.surveygen.end(), {"--bits=32", "--recent", "--amplitude=2000000"});
+  } else if (input == "DT1") {
+    c.surveygen.push_back("--format=dt1");
+    data = "LINE.DT1";
+  }
+  c.surveygen.push_back(data);
+  // The page.
+  static const std::vector<int> kModes = {257, 259, 261, 18};
+  const int mode = rng.Pick(kModes);
+  const bool portrait = rng.Chance(0.4);
+  static const std::vector<std::string> kKinds = {"letter", "11x17", "plotter"};
+  const std::string kind = rng.Pick(kKinds);
+  static const std::vector<std::string> kOutputs = {"EPS and PCX", "EPS", "PCX", "screen"};
+  const std::string output = rng.Pick(kOutputs);
+  const int n = rng.Int(1, 4);
+  const double width = portrait ? 75 : 100.0 * 4 / 3;
+  std::string how;
+  c.viewports = GenerateViewports(rng, n, width, how);
+  const auto& viewports = c.viewports;
+  summary << input << " of " << traces << " traces, mode " << mode << ", " << kind << " "
+          << (portrait ? "portrait" : "landscape") << ", " << output << ", " << n << " viewport(s) " << how << ":";
+
+  std::string page;
+  page += "video_mode = " + std::to_string(mode) + "\n";
+  page += std::string("portrait = \"") + (portrait ? "TRUE" : "FALSE") + "\"\n";
+  double paper_w = 8.5, paper_h = 11;
+  if (kind == "11x17") {
+    page += "use_11x17 = \"TRUE\"\n";
+    paper_w = 11, paper_h = 17;
+  } else if (kind == "plotter") {
+    const double x = rng.Real(8, 36), y = x * rng.Real(0.6, 1), xo = rng.Real(0.2, 1), yo = rng.Real(0.2, 1);
+    page += "use_designjet750 = \"TRUE\"\nhp_x = " + Num(x) + "\nhp_y = " + Num(y) + "\nhp_xoff = " + Num(xo) +
+            "\nhp_yoff = " + Num(yo) + "\n";
+    paper_w = y + 2 * yo, paper_h = x + 2 * xo;
+  }
+  if (output != "screen" && output != "PCX") page += "eps_outfilename = \"PAGE.EPS\"\n";
+  if (output != "screen" && output != "EPS") page += "pcx_outfilename = \"PAGE.PCX\"\n";
+  // A caption of 0 to 3 lines at 8 to 24 points and a page number at any
+  // edge (positions in inches on the paper).
+  const int lines = rng.Int(0, 3);
+  if (lines > 0) {
+    page += "caption = ";
+    for (int i = 0; i < lines; ++i) {
+      c.caption.push_back(Words(rng, "Caption " + std::to_string(i + 1), rng.Int(10, 70)));
+      page += "\"" + c.caption.back() + "\"\n";
+    }
+    page += "caption_font_size = " + std::to_string(rng.Int(8, 24)) + "\n";
+    page += "caption_left_edge = " + Num(rng.Real(0.2, paper_w * 0.6)) + "\n";
+    page += "caption_bottom_edge = " + Num(rng.Real(0.2, paper_h * 0.5)) + "\n";
+    if (rng.Chance(0.25)) page += "caption_long_edge = \"TRUE\"\n";
+  }
+  if (rng.Chance(0.7)) {
+    c.pagenum = "Page " + std::to_string(rng.Int(1, 120));
+    page += "pagenum = \"" + c.pagenum + "\"\n";
+    page += "pagenum_font_size = " + std::to_string(rng.Int(8, 24)) + "\n";
+    const double along = rng.Real(0.1, 0.9);
+    double px = along * paper_w, py = along * paper_h;
+    switch (rng.Int(0, 3)) {
+      case 0: px = rng.Real(0.1, 0.8); break;
+      case 1: px = paper_w - rng.Real(0.5, 1.2); break;
+      case 2: py = rng.Real(0.1, 0.8); break;
+      default: py = paper_h - rng.Real(0.3, 1); break;
+    }
+    page += "pagenum_left_edge = " + Num(px) + "\npagenum_bottom_edge = " + Num(py) + "\n";
+  }
+
+  for (int i = 0; i < n; ++i) {
+    const auto& v = viewports[size_t(i)];
+    const std::string id = std::to_string(i + 1);
+    std::string cmd = "data_infilename = \"" + data + "\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\n";
+    if (i == 0) cmd += page;
+    cmd += "vx1 = " + Num(v[0]) + "\nvx2 = " + Num(v[1]) + "\nvy1 = " + Num(v[2]) + "\nvy2 = " + Num(v[3]) + "\n";
+    std::string sides;
+    for (const char* side : {"l", "r", "t", "b"})
+      cmd += GenerateAxis(rng, std::string(side) + "axis_", std::string(1, char(std::toupper(*side))) + id, c.asked, sides);
+    const int title_length = TitleLength(rng);
+    if (title_length > 0) {
+      const std::string title = Words(rng, "V" + id, title_length);
+      cmd += "title = \"" + title + "\"\n";
+      c.asked.push_back(title);
+    }
+    if (i + 1 < n) cmd += "next_cmd_filename = \"V" + std::to_string(i + 2) + ".CMD\"\n";
+    c.command_files.push_back(cmd);
+    summary << " [" << Num(v[0]) << " " << Num(v[1]) << " " << Num(v[2]) << " " << Num(v[3]) << " axes "
+            << (sides.empty() ? "none" : sides) << "]";
+  }
+  c.summary = summary.str();
+  return c;
+}
+
+// The EPS page's own texts (caption lines and page number): each one asked
+// for printed, and on the paper each glyph inside the BoundingBox, clear of
+// every viewport, of every label, frame, tick mark and data area of the
+// screen the page was drawn with and of the other texts' glyphs, as Ghostscript sets them (without
+// Ghostscript only the first).
+std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& label_log) {
+  const std::string eps = ReadFileText(dir.File("PAGE.EPS"));
+  std::string faults;
+  // The caption is one text: a fault of a later line names the first too,
+  // so that a message naming the caption by its first line covers it.
+  auto text = [&](const std::string& t) {
+    const bool later_line = std::find(c.caption.begin() + (c.caption.empty() ? 0 : 1), c.caption.end(), t) != c.caption.end();
+    return "\"" + t + "\"" + (later_line ? " (of the caption \"" + c.caption.front() + "\")" : "");
+  };
+  std::vector<std::string> texts = c.caption;
+  if (!c.pagenum.empty()) texts.push_back(c.pagenum);
+  for (const std::string& t : texts)
+    if (eps.find("(" + t + ") show") == std::string::npos) faults += "EPS: " + text(t) + " is not printed\n";
+  if (!std::filesystem::exists("/usr/bin/gs")) return faults;
+  EpsRaster raster;
+  const size_t stated_at = eps.find("%%BoundingBox:");
+  if (!ReadEpsRaster(eps, raster) || stated_at == std::string::npos)
+    return faults + "EPS: the file does not say where its raster and its box lie\n";
+  PaperBox box{};
+  std::istringstream(eps.substr(stated_at + 14)) >> box.x0 >> box.y0 >> box.x1 >> box.y1;
+  std::string error;
+  const std::vector<ShownText> shown = ShownTexts(dir.path, eps, error);
+  if (!error.empty()) return faults + "EPS: " + error + "\n";
+  // What the texts keep clear of, in points on the paper: each viewport's
+  // frame and the pixels each label of the screen lights.
+  const double max_y = raster.rows - 1;
+  auto paper = [&](double ax, double ay, double bx, double by) {
+    double x0, y0, x1, y1;
+    raster.ToPaper(ax, ay, x0, y0);
+    raster.ToPaper(bx, by, x1, y1);
+    return PaperBox{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+  };
+  std::vector<std::pair<std::string, PaperBox>> others;
+  for (size_t v = 0; v < c.viewports.size(); ++v) {
+    const auto& p = c.viewports[v];
+    others.emplace_back("viewport " + std::to_string(v + 1),
+                        paper(p[0] * max_y / 100, p[2] * max_y / 100, p[1] * max_y / 100 + 1, p[3] * max_y / 100 + 1));
+  }
+  for (const LoggedScreen& s : ParseLabelLog(label_log)) {
+    if (s.name != "screen") continue;
+    for (const LoggedLabel& l : s.labels)
+      others.emplace_back("\"" + l.text + "\"",
+                          paper(std::floor(l.x0), std::floor(l.y0), std::floor(l.x1) + 1, std::floor(l.y1) + 1));
+    // Tick marks (and the frames and data areas again, as PLOTKIT kept them).
+    for (const LoggedShape& sh : s.shapes)
+      others.emplace_back("a " + sh.kind + " shape", paper(std::floor(sh.x0), std::floor(sh.y0), std::floor(sh.x1) + 1,
+                                                          std::floor(sh.y1) + 1));
+  }
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const ShownText& t = shown[i];
+    std::vector<std::string> met;
+    auto note = [&](const std::string& what) {
+      if (std::find(met.begin(), met.end(), what) == met.end()) met.push_back(what);
+    };
+    for (const auto& [ch, g] : t.glyphs) {
+      if (g.x0 < box.x0 - 0.5 || g.y0 < box.y0 - 0.5 || g.x1 > box.x1 + 0.5 || g.y1 > box.y1 + 0.5)
+        note("the BoundingBox's edge");
+      for (const auto& [name, o] : others)
+        if (g.Meets(o)) note(name);
+      for (size_t j = 0; j < shown.size(); ++j)
+        for (const auto& other : shown[j].glyphs)
+          if (j != i && g.Meets(other.second)) note("\"" + shown[j].text + "\"");
+    }
+    for (const std::string& m : met) faults += "EPS: " + text(t.text) + " meets " + m + "\n";
+  }
+  return faults;
+}
+
+std::string DescribePage(uint64_t seed, int index, const PageCase& c) {
+  std::ostringstream d;
+  d << "RADSCOPE page: seed " << seed << ", case " << index << " (GPR_LAYOUT_SEED=" << seed
+    << " programs_layouts --gtest_filter='*RadscopeGeneratedPages*" << CaseName(testing::TestParamInfo<int>(index, 0))
+    << "')\n  " << c.summary << "\n  surveygen";
+  for (const std::string& a : c.surveygen) d << " " << a;
+  d << "\n";
+  for (size_t i = 0; i < c.command_files.size(); ++i) d << "  V" << i + 1 << ".CMD:\n" << c.command_files[i];
+  return d.str();
+}
+
+CaseResult RunPage(uint64_t seed, int index) {
+  const PageCase c = GeneratePage(seed, index);
+  CaseResult r{DescribePage(seed, index, c), ""};
+  TempDir dir;
+  const RunResult gen = RunProgram("surveygen", c.surveygen, dir.path);
+  if (gen.status != 0) {
+    r.faults = "surveygen failed: " + gen.out + gen.err;
+    return r;
+  }
+  for (size_t i = 0; i < c.command_files.size(); ++i)
+    WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), c.command_files[i]);
+  // A page for EPS or PCX is white, a screen-only page black.
+  const bool paper = c.command_files[0].find("_outfilename") != std::string::npos;
+  const std::array<int, 3> background = paper ? std::array<int, 3>{255, 255, 255} : std::array<int, 3>{0, 0, 0};
+  const ProgramRun run = RunForPictures("radscope", {"V1.CMD"}, dir, "", c.asked, background, true, "RADSCOPE.LOG");
+  r.faults += run.faults;
+  if (std::filesystem::exists(dir.File("PAGE.EPS"))) r.faults += Unexcused(EpsFaults(dir, c, run.label_log), run.messages);
+  KeepIfAsked(dir, r.faults, "radscope-" + CaseName(testing::TestParamInfo<int>(index, 0)));
+  return r;
+}
+
+int PageCount() { return int(EnvNumber("GPR_LAYOUT_PAGES", kSanitized ? 30 : 200)); }
+
+using RadscopeGeneratedPages = GeneratedCases<RunPage>;
+
+TEST_P(RadscopeGeneratedPages, EveryTextWholeClearAndLegibleOrNamed) { ExpectClean(this->results_, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Seeded, RadscopeGeneratedPages, testing::Range(0, PageCount()), CaseName);
+
+// ---------------------------------------------------------------------
+// SCANLOOK screens
+
+// Every screen size SCANLOOK offers (the VGA modes 19, 20, 16 and 18, the
+// VESA modes up to 1280 x 1024), each over three lines.
+const std::vector<int> kScanlookModes = {19, 20, 16, 18, 257, 259, 261, 262};
+const std::vector<std::string> kScanlookLines = {"2000 scans", "10 scans", "DT1 of 1200 ns"};
+
+const std::string kEsc = "\033";
+const std::string kF1 = "\033OP";
+
+// The keys of one run: past the summary, then every key of the viewer's
+// table once in a random order (the gain and velocity panels each with
+// their own keys in a random order and their help page), then Esc.  A
+// lone Esc is always followed by a letter, so that it is not read as the
+// start of the next key's sequence.
+std::string ScanlookKeys(Rng& rng) {
+  const std::string home = "\033[H", end = "\033[F", up = "\033[A", down = "\033[B", left = "\033[D",
+                    right = "\033[C", pgup = "\033[5~", pgdn = "\033[6~";
+  std::vector<std::string> panel_keys = {"\t", home, up, pgup, end, down, pgdn, kF1 + "x"};
+  auto panel = [&](const std::string& open, std::vector<std::string> keys, const std::string& close) {
+    for (size_t i = keys.size(); i > 1; --i) std::swap(keys[i - 1], keys[rng.Next() % i]);
+    std::string k = open;
+    for (const std::string& key : keys) k += key + (rng.Chance(0.3) ? key : "");
+    return k + close;
+  };
+  std::vector<std::string> velocity_keys = panel_keys;
+  velocity_keys.insert(velocity_keys.end(), {right, left, "\033[1;5A", "\033[1;5B", "\033[1;5C", "\033[1;5D"});
+  std::vector<std::string> viewer = {
+      left, right, "4", "6", up, down, "8", "2", "\033[1;5D", "\033[1;5C", pgup, pgdn, home, end, "0", "s", "t",
+      "b", "a", "r", "l", "d", "\033OQ", "\033[15~", kF1 + "x",
+      panel("g", panel_keys, rng.Chance(0.5) ? "\r" : kEsc + "t"), panel("v", velocity_keys, kEsc + "t")};
+  for (size_t i = viewer.size(); i > 1; --i) std::swap(viewer[i - 1], viewer[rng.Next() % i]);
+  std::string keys = " ";
+  for (const std::string& k : viewer) keys += k;
+  return keys + kEsc;
+}
+
+CaseResult RunScanlook(uint64_t seed, int index) {
+  Rng rng(seed, 1000 + uint64_t(index));
+  const int mode = kScanlookModes[size_t(index) / kScanlookLines.size()];
+  const std::string& line = kScanlookLines[size_t(index) % kScanlookLines.size()];
+  const std::string keys = ScanlookKeys(rng);
+  std::ostringstream d;
+  d << "SCANLOOK screens: seed " << seed << ", case " << index << " (GPR_LAYOUT_SEED=" << seed
+    << " programs_layouts --gtest_filter='*ScanlookGeneratedScreens*" << CaseName(testing::TestParamInfo<int>(index, 0))
+    << "'): mode " << mode << ", " << line << ", keys";
+  for (char ch : keys) d << (ch == '\033' ? std::string(" Esc") : ch == '\t' ? std::string(" Tab") : ch == '\r' ? std::string(" Enter") : std::string(1, ch));
+  CaseResult r{d.str(), ""};
+  TempDir dir;
+  std::string name = "line.dzt";
+  if (line == "DT1 of 1200 ns") {
+    // Four-digit times on the axis, time zero at the first point.
+    Dt1Fixture f;
+    f.traces = 400;
+    f.samples = 512;
+    f.time_window_ns = 1200;
+    std::istringstream hd(MakeHdText(f));
+    for (std::string l; std::getline(hd, l);) f.hd_lines.push_back(l.rfind("TIMEZERO", 0) == 0 ? "TIMEZERO AT POINT  = 0" : l);
+    WriteDt1Files(dir.File("line.dt1"), f, ".HD");
+    name = "line.dt1";
+  } else {
+    DztFixture f;
+    f.traces = line == "10 scans" ? 10 : 2000;
+    f.samples = 512;
+    f.range_ns = 50;
+    WriteFileBytes(dir.File(name), MakeDztFile(f));
+  }
+  r.faults += RunForPictures("scanlook", {name, "-g" + std::to_string(mode)}, dir, keys, {}, {0, 0, 0}, false).faults;
+  KeepIfAsked(dir, r.faults, "scanlook-" + CaseName(testing::TestParamInfo<int>(index, 0)));
+  return r;
+}
+
+using ScanlookGeneratedScreens = GeneratedCases<RunScanlook>;
+
+TEST_P(ScanlookGeneratedScreens, EveryTextWholeClearAndLegibleOrNamed) { ExpectClean(this->results_, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Seeded, ScanlookGeneratedScreens,
+                         testing::Range(0, int(kScanlookModes.size() * kScanlookLines.size()),
+                                        kSanitized ? int(kScanlookLines.size()) : 1),
+                         CaseName);
+
+// ---------------------------------------------------------------------
+// pkdemo pages
+
+// Every screen mode pkdemo can draw on, its pages written to a folder
+// and its test page shown (--screen).
+const std::vector<int> kPkdemoModes = {19, 20, 16, 18, 257, 259, 261, 262};
+
+CaseResult RunPkdemo(uint64_t seed, int index) {
+  const int mode = kPkdemoModes[size_t(index) / 2];
+  const bool screen = index % 2 == 1;
+  std::ostringstream d;
+  d << "pkdemo: case " << index << " (programs_layouts --gtest_filter='*PkdemoGeneratedPages*"
+    << CaseName(testing::TestParamInfo<int>(index, 0)) << "'): --mode=" << mode << (screen ? " --screen" : " OUTDIR");
+  CaseResult r{d.str(), ""};
+  (void)seed;
+  TempDir dir;
+  std::vector<std::string> args = {"--mode=" + std::to_string(mode)};
+  args.push_back(screen ? "--screen" : dir.path);
+  r.faults += RunForPictures("pkdemo", args, dir, screen ? kEsc : "", {}, {0, 0, 0}, false).faults;
+  KeepIfAsked(dir, r.faults, "pkdemo-" + CaseName(testing::TestParamInfo<int>(index, 0)));
+  return r;
+}
+
+using PkdemoGeneratedPages = GeneratedCases<RunPkdemo>;
+
+TEST_P(PkdemoGeneratedPages, EveryTextWholeClearAndLegibleOrNamed) { ExpectClean(this->results_, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Seeded, PkdemoGeneratedPages, testing::Range(0, int(kPkdemoModes.size() * 2), kSanitized ? 2 : 1),
+                         CaseName);
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "eps_glyphs.h"
+
+#include <cmath>
+#include <iterator>
+#include <sstream>
+
+#include "child_process.h"
+#include "testsupport.h"
+
+bool ReadEpsRaster(const std::string& eps, EpsRaster& r) {
+  std::istringstream in(eps.substr(0, eps.find("image\r\n")));
+  std::string line;
+  int translates = 0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    if (w.size() == 3 && w[2] == "translate") {
+      (translates++ == 0 ? r.tx : r.x) = std::stod(w[0]);
+      (translates == 1 ? r.ty : r.y) = std::stod(w[1]);
+    } else if (w.size() == 2 && w[1] == "rotate") {
+      r.rotate = std::stod(w[0]);
+    } else if (w.size() == 3 && w[2] == "scale") {
+      r.w = std::stod(w[0]), r.h = std::stod(w[1]);
+    } else if (w.size() == 3 && w[2] == "8") {
+      r.cols = std::stod(w[0]), r.rows = std::stod(w[1]);
+    }
+  }
+  return translates == 2 && r.w > 0 && r.h > 0 && r.cols > 0 && r.rows > 0;
+}
+
+std::vector<ShownText> ShownTexts(const std::string& dir, const std::string& eps, std::string& error) {
+  // Each shown string is printed first (its bytes as decimal codes, so
+  // that any character survives), then a line per glyph.
+  static const char* const kProlog =
+      "/gprcorner { transform matrix defaultmatrix itransform exch ( ) print 20 string cvs print ( ) print\n"
+      "  20 string cvs print } def\n"
+      "/show { dup (TEXT) print { ( ) print 20 string cvs print } forall (\\n) print {\n"
+      "  /gprc exch def /gprs 1 string dup 0 gprc put def\n"
+      "  currentpoint /gpry exch def /gprx exch def\n"
+      "  gsave newpath gprx gpry moveto gprs false charpath flattenpath\n"
+      "  { pathbbox } stopped not {\n"
+      "    /gpr3 exch def /gpr2 exch def /gpr1 exch def /gpr0 exch def\n"
+      "    (GLYPH ) print gprc 20 string cvs print\n"
+      "    gpr0 gpr1 gprcorner gpr0 gpr3 gprcorner gpr2 gpr1 gprcorner gpr2 gpr3 gprcorner (\\n) print\n"
+      "  } if grestore\n"
+      "  gprx gpry moveto gprs stringwidth rmoveto\n"
+      "} forall } bind def\n";
+  // The raster's digits are left out (its operands dropped instead of
+  // drawn): where the texts lie does not depend on them, and reading them
+  // is most of Ghostscript's time.
+  std::string page = eps;
+  const size_t image = page.find("readhexstring pop}\r\nimage\r\n");
+  const size_t digits_end = page.find("grestore", image == std::string::npos ? 0 : image);
+  if (image != std::string::npos && digits_end != std::string::npos) {
+    const size_t digits = image + std::string("readhexstring pop}\r\n").size();
+    page.replace(digits, digits_end - digits, "pop pop pop pop pop\r\n");
+  }
+  WriteFileText(dir + "/GLYPHS.PS", kProlog + page);
+  const ChildResult gs = RunChild("/usr/bin/gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", "GLYPHS.PS"},
+                                  InputKind::kDevNull, "", {}, 120, dir);
+  std::vector<ShownText> texts;
+  if (gs.status != 0) {
+    error = "Ghostscript ended with status " + std::to_string(gs.status) + ": " + gs.err;
+    return texts;
+  }
+  std::istringstream in(gs.out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream row(line);
+    std::string word;
+    row >> word;
+    if (word == "TEXT") {
+      texts.emplace_back();
+      for (int code = 0; row >> code;) texts.back().text += char(code);
+      continue;
+    }
+    int code = 0;
+    if (word != "GLYPH" || !(row >> code) || texts.empty()) continue;
+    PaperBox b{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    double px = 0, py = 0;
+    for (int k = 0; k < 4 && row >> px >> py; ++k)
+      b = {std::min(b.x0, px), std::min(b.y0, py), std::max(b.x1, px), std::max(b.y1, py)};
+    if (b.x1 > b.x0 && b.y1 > b.y0) texts.back().glyphs.emplace_back(char(code), b);
+  }
+  return texts;
+}
