@@ -154,7 +154,7 @@ void FollowPen(double x, double y, int pen_code) {
   if (pen_code < 0) g.pen_down = int((-(long long)pen_code) % 2);
   if (std::isnan(x) || std::isnan(y)) return;
   const int px = SaturateCast<int>(x * g.psx + g.pox), py = SaturateCast<int>(y * g.psy + g.poy);
-  if (g.pen_down && std::abs(px - g_point_px) < 2 && std::abs(py - g_point_py) < 2) {
+  if (g.pen_down && std::llabs(int64_t(px) - g_point_px) < 2 && std::llabs(int64_t(py) - g_point_py) < 2) {
     const std::array<int, 2> p{px, py};
     if (std::find(g_points->begin(), g_points->end(), p) == g_points->end()) g_points->push_back(p);
   }
