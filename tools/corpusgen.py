@@ -279,8 +279,10 @@ def fieldvalues(src, dst):
         struct.pack_into("<f", h, 18, 0.1)      # rh_mpm
         # Three gain points at byte 128; the blocks after the gain block
         # (text, coded history) move up to make room.
+        # A current unit's gain block beyond the header (rh_rgain 2048)
+        # leaves no block inside: the blocks after byte 128 move up alone.
         rgain = u16(h, 40)
-        end = rgain + 2 + 4 * u16(h, rgain)
+        end = rgain + 2 + 4 * u16(h, rgain) if rgain + 2 <= 1024 else 128
         h[128 + 14:1024] = h[end:end + 1024 - 128 - 14]
         for off in (44, 48):  # rh_text, rh_proc
             put_u16(h, off, u16(h, off) - end + 128 + 14)

@@ -360,6 +360,22 @@ void SetDztHeaderBlocks(const DztHdrBlocks& blocks, DztHdr* hdr) {
   hdr->set_rh_chksum(DztHdrChecksum(*hdr));
 }
 
+DztHdr DztHeaderWithBlocksInside(const char* filename, const DztHdr& hdr, int channel, int num_hdrs,
+                                 int64_t data_offset, int* header_bytes) {
+  GPR_ASSERT(header_bytes != nullptr, "dzt_io");
+  DztHdr out = hdr;
+  if (*header_bytes > 0 && size_t(*header_bytes) < DZT_HDR_BYTES)
+    std::fill(out.bytes.begin() + *header_bytes, out.bytes.end(), uint8_t(0));
+  if (DztHeaderBlocksSound(out)) return out;
+  constexpr size_t kAll = DZT_HDR_BYTES;  // the builder's fitting cuts what does not fit
+  DztHdrBlocks blocks = CopyDztHdrBlocks(out, *header_bytes, kAll, kAll, kAll);
+  if (blocks.gain.empty())
+    blocks.gain = ReadDztGainBeyondHeader(filename, hdr, channel, num_hdrs, data_offset, kAll);
+  SetDztHeaderBlocks(blocks, &out);
+  *header_bytes = int(DZT_HDR_BYTES);
+  return out;
+}
+
 // ---------------------------------------------------------------- copying blocks
 DztHdrBlocks CopyDztHdrBlocks(const DztHdr& hdr, int header_bytes, size_t max_text, size_t max_gain_points,
                               size_t max_coded) {

@@ -247,22 +247,30 @@ int64_t DztDataOffset(const DztHdr& first, int64_t nchan, int64_t header_bytes, 
   return nchan * header_bytes;
 }
 
-std::vector<float> ReadDztGainBeyondHeader(const char* filename, const DztHdr& hdr, int channel, int num_hdrs,
-                                           int64_t data_offset, size_t max_points) {
-  std::vector<float> gain;
+std::vector<uint8_t> ReadDztGainBlockBeyondHeader(const char* filename, const DztHdr& hdr, int channel,
+                                                  int num_hdrs, int64_t data_offset) {
+  std::vector<uint8_t> block;
   const int64_t size = hdr.rh_nrgain();
   const int64_t at = int64_t(channel) * int64_t(DZT_HDR_BYTES) + hdr.rh_rgain();
   // Past every header (a block inside one would be another header's bytes)
   // and ending by the first scan.
   if (filename == nullptr || channel < 0 || size < 2 || hdr.rh_rgain() < DZT_HDR_BYTES ||
       at < int64_t(num_hdrs) * int64_t(DZT_HDR_BYTES) || at + size > data_offset)
-    return gain;
+    return block;
   FileHandle file{OpenFile(filename, "rb")};
-  std::vector<uint8_t> block(size_t(size), 0);
+  block.assign(size_t(size), 0);
   if (file.fp == nullptr || std::fseek(file.fp, long(at), SEEK_SET) != 0 ||
       std::fread(block.data(), 1, block.size(), file.fp) != block.size())
-    return gain;
-  const size_t points = std::min({size_t(GetLeU16(block.data())), size_t(size - 2) / 4, max_points});
+    block.clear();
+  return block;
+}
+
+std::vector<float> ReadDztGainBeyondHeader(const char* filename, const DztHdr& hdr, int channel, int num_hdrs,
+                                           int64_t data_offset, size_t max_points) {
+  std::vector<float> gain;
+  const std::vector<uint8_t> block = ReadDztGainBlockBeyondHeader(filename, hdr, channel, num_hdrs, data_offset);
+  if (block.size() < 2) return gain;
+  const size_t points = std::min({size_t(GetLeU16(block.data())), (block.size() - 2) / 4, max_points});
   for (size_t k = 0; k < points; ++k) gain.push_back(GetLeF32(&block[2 + 4 * k]));
   return gain;
 }

@@ -280,8 +280,12 @@ std::string& DecodeProcHist(unsigned max_len, std::string& text, int size, const
 // containing "stdout"), the error stream ("stderr") or a new text file.  On
 // the console it pauses for a key after each block.  `num_traces` is
 // printed when above 0.  Status 0, or 1 when the output cannot be opened.
+// A header whose range-gain block lies beyond its 1024 bytes (a current
+// unit's extended header) lists the points of `gain_beyond`, that block as
+// ReadDztGainBlockBeyondHeader reads it from the file; without it (or with
+// an empty one) such a block's points are not listed.
 int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name,
-                      const char* data_name, const DztHdr& hdr);
+                      const char* data_name, const DztHdr& hdr, std::span<const uint8_t> gain_beyond = {});
 extern const char* const PrintOneDztHeaderMsg[2];
 
 // The antenna models the header listing knows: the model code found in
@@ -399,6 +403,21 @@ void SetDztHeaderBlocks(const DztHdrBlocks& blocks, DztHdr* hdr);
 // lie there whole or cannot be read.
 std::vector<float> ReadDztGainBeyondHeader(const char* filename, const DztHdr& hdr, int channel, int num_hdrs,
                                            int64_t data_offset, size_t max_points);
+// The whole range-gain block of such a header as it lies in the file (its
+// point count, then the points): rh_nrgain bytes, or none when the block
+// does not lie there whole or cannot be read.
+std::vector<uint8_t> ReadDztGainBlockBeyondHeader(const char* filename, const DztHdr& hdr, int channel,
+                                                  int num_hdrs, int64_t data_offset);
+// Channel `channel`'s header `hdr` (its size in `header_bytes`) with its
+// blocks where a written header keeps them, so that a writer can copy them
+// and a history line always has its place: bytes past a 512-byte header are
+// zero, and a header whose blocks the field setter cannot change (a current
+// unit's range gain beyond the header, in its extended header) has them
+// laid out afresh as the builders lay them, that gain block read from the
+// file `filename` (ReadDztGainBeyondHeader with the file's `num_hdrs` and
+// `data_offset`); `header_bytes` then says 1024.
+DztHdr DztHeaderWithBlocksInside(const char* filename, const DztHdr& hdr, int channel, int num_hdrs,
+                                 int64_t data_offset, int* header_bytes);
 
 // The name a DZT header keeps for a file: the last path component (after
 // any drive, '/' or '\\') up to its first '.'.

@@ -130,24 +130,24 @@ void PrintDate(HdrPrintDest& out, const char* label, const DztDateStruct& d) {
   out.Printf("%s= %s\n", label, DztDateText(d).c_str());
 }
 
-void PrintRangeGain(HdrPrintDest& out, const DztHdr& hdr) {
-  size_t at = hdr.rh_rgain();
-  if (at + 2 > DZT_HDR_BYTES) return;
-  int16_t count = int16_t(hdr.U16At(at));
+// The block: its point count, then as many points as it holds whole.
+void PrintRangeGain(HdrPrintDest& out, const DztHdr& hdr, std::span<const uint8_t> block) {
+  if (block.size() < 2) return;
+  int16_t count = int16_t(GetLeU16(block.data()));
   out.Printf("number of rg breaks  = %hd\n", count);
   out.Printf("range gain: scan sample     db\n");
-  int fit = int((DZT_HDR_BYTES - at - 2) / 4);
+  int fit = int((block.size() - 2) / 4);
   int n = count < fit ? count : fit;
   // One point has no spacing to divide by: it sits at sample 0.
   int step = count > 1 ? (int(hdr.rh_nsamp()) - 1) / (count - 1) : 0;
   for (int k = 0; k < n; ++k)
-    out.Printf("               %3d       %7.3f\n", k * step, double(hdr.F32At(at + 2 + 4 * size_t(k))));
+    out.Printf("               %3d       %7.3f\n", k * step, double(GetLeF32(&block[2 + 4 * size_t(k)])));
 }
 
 }  // namespace
 
 int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, const char* data_name,
-                      const DztHdr& hdr) {
+                      const DztHdr& hdr, std::span<const uint8_t> gain_beyond) {
   if (out_name == nullptr) return 1;
   HdrPrintDest out(out_name);
   if (out.file_failed) return 1;
@@ -202,7 +202,14 @@ int PrintOneDztHeader(int header_bytes, int num_traces, const char* out_name, co
     out.Printf("calculated checksum  = %hu (0x%04X) [header %s corrupted]\n", calc, unsigned(calc),
                calc == hdr.rh_chksum() ? "is not" : "is");
   }
-  if (hdr.rh_rgain() != 0 && hdr.rh_nrgain() != 0) PrintRangeGain(out, hdr);
+  if (hdr.rh_rgain() != 0 && hdr.rh_nrgain() != 0) {
+    // A block inside the header runs at most to its end.
+    const size_t at = hdr.rh_rgain();
+    if (at < DZT_HDR_BYTES)
+      PrintRangeGain(out, hdr, std::span<const uint8_t>(hdr.data() + at, DZT_HDR_BYTES - at));
+    else
+      PrintRangeGain(out, hdr, gain_beyond);
+  }
   PauseListing(out);
 
   if (hdr.rh_text() == 0)

@@ -176,15 +176,20 @@ int DescribeDzt(FormswapInfo& r, const GprFileFacts& f) {
   GprFileInfo& g = r.info;
   const int header_bytes = f.header_bytes;
   const int64_t num_traces = f.traces;
-  const DztHdr& h = f.dzt_hdr;
   if (f.header_status > 0) {
     PrintRed(MsgText(ReadOneDztHeaderMsg, f.header_status));
     if (!DztHeaderUsable(f.header_status)) return 5;
   }
   if (DebugMode()) {
-    PrintOneDztHeader(header_bytes, num_traces, "stdout", g.dat_infilename.c_str(), h);
+    PrintOneDztHeader(header_bytes, num_traces, "stdout", g.dat_infilename.c_str(), f.dzt_hdr);
     DebugPause();
   }
+  // The blocks are read where the trace utilities' outputs keep them: a
+  // current unit's gain block beyond the header (in its extended header)
+  // comes into the header as the builders lay it.
+  int blocks_end = header_bytes;
+  const DztHdr h = DztHeaderWithBlocksInside(g.dat_infilename.c_str(), f.dzt_hdr, f.channel, f.num_hdrs,
+                                             f.data_offset, &blocks_end);
   if (f.data_type != ELEM_UNKNOWN) g.input_datatype = f.data_type;
   g.total_traces = int(num_traces);
   g.num_channels = f.num_hdrs;
@@ -198,7 +203,7 @@ int DescribeDzt(FormswapInfo& r, const GprFileFacts& f) {
   g.traces_per_sec = f.traces_per_sec;
 
   // Every block the header points at must lie inside the header.
-  const int limit = header_bytes > 0 ? std::min(header_bytes, int(DZT_HDR_BYTES)) : int(DZT_HDR_BYTES);
+  const int limit = blocks_end > 0 ? std::min(blocks_end, int(DZT_HDR_BYTES)) : int(DZT_HDR_BYTES);
   auto inside = [&](int at, int n) { return at > 0 && n > 0 && at + n <= limit; };
 
   const int proc = h.rh_proc(), nproc = h.rh_nproc();

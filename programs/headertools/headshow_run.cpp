@@ -55,7 +55,11 @@ bool ReadDztHeader(const char* name, int channel, int* num_hdrs, int* num_traces
 
 bool EscWaiting() { return KeyAvailable() && ReadKey() == KEY_ESC; }
 
-int ListDztSamples(const char* name, int bits) {
+// The first two samples of every scan of the first channel.  The sample
+// width and the scan size are those of the scans the reader delivers (the
+// first header's), whichever header was shown; a scan of one sample has no
+// second sample, which counts as 0.
+int ListDztSamples(const char* name) {
   GprFileFacts facts;
   int fs = GetGprFileFacts(name, 0, nullptr, &facts);
   GprTraceReader reader;
@@ -63,6 +67,9 @@ int ListDztSamples(const char* name, int bits) {
     PrintOpenFailure(name, errno);
     return kListFailed;
   }
+  const int sample_bytes = DataElementBytes(facts.data_type);
+  const int bits = 8 * sample_bytes;
+  const bool two_samples = reader.trace_bytes() >= 2 * int64_t(sample_bytes);
   std::printf("Press a key to start displaying first 2 samples from each trace chunk.\n");
   std::printf("  Then press ESC to quit displaying ...");
   std::fflush(stdout);
@@ -86,17 +93,17 @@ int ListDztSamples(const char* name, int bits) {
       const uint8_t* scan = traces + k * reader.trace_bytes();
       ++count;
       if (bits == 8) {
-        unsigned s1 = scan[0], s2 = scan[1];
+        unsigned s1 = scan[0], s2 = two_samples ? scan[1] : 0;
         std::printf("trace = %5lld   sample 1 = %02X (%hu)   sample 2 = %02X  (%hu)\n", static_cast<long long>(count),
                     s1, static_cast<unsigned short>(s1), s2, static_cast<unsigned short>(s2));
         search.Feed(s1, s2);
       } else if (bits == 16) {
-        unsigned s1 = GetLeU16(scan), s2 = GetLeU16(scan + 2);
+        unsigned s1 = GetLeU16(scan), s2 = two_samples ? GetLeU16(scan + 2) : 0;
         std::printf("trace = %5lld   sample 1 = %04X (%hu)   sample 2 = %04X  (%hu)\n", static_cast<long long>(count),
                     s1, static_cast<unsigned short>(s1), s2, static_cast<unsigned short>(s2));
         search.Feed(s1, s2);
       } else if (signed32) {
-        uint32_t s1 = GetLeU32(scan), s2 = GetLeU32(scan + 4);
+        uint32_t s1 = GetLeU32(scan), s2 = two_samples ? GetLeU32(scan + 4) : 0;
         std::printf("trace = %5lld   sample 1 = %08X (%d)   sample 2 = %08X  (%d)\n", static_cast<long long>(count),
                     unsigned(s1), int(int32_t(s1)), unsigned(s2), int(int32_t(s2)));
         search.Feed(s1, s2);
@@ -139,6 +146,7 @@ int ShowDzt(const char* name, bool list) {
   int num_hdrs = 0, num_traces = 0, header_bytes = 0;
   DztHdr hdr;
   if (!ReadDztHeader(name, 0, &num_hdrs, &num_traces, &header_bytes, &hdr)) return kBadHeader;
+  int channel = 0;
   if (num_hdrs > 1) {
     std::printf("\n\nSelect SIR-10A header to use.");
     int choice = 0;
@@ -153,10 +161,17 @@ int ShowDzt(const char* name, bool list) {
       if (key >= '1' && key <= '9') choice = key - '0';
     }
     std::printf("\n");
-    if (choice != 1 && !ReadDztHeader(name, choice - 1, &num_hdrs, &num_traces, &header_bytes, &hdr))
+    channel = choice - 1;
+    if (choice != 1 && !ReadDztHeader(name, channel, &num_hdrs, &num_traces, &header_bytes, &hdr))
       return kBadHeader;
   }
-  int ps = PrintOneDztHeader(header_bytes, num_traces, "stdout", name, hdr);
+  // A current unit keeps its range-gain block beyond the header, in the
+  // extended header before the scans.
+  std::vector<uint8_t> gain_beyond;
+  GprFileFacts chosen;
+  if (hdr.rh_rgain() >= DZT_HDR_BYTES && GetGprFileFacts(name, channel, nullptr, &chosen) == 0)
+    gain_beyond = ReadDztGainBlockBeyondHeader(name, hdr, channel, chosen.num_hdrs, chosen.data_offset);
+  int ps = PrintOneDztHeader(header_bytes, num_traces, "stdout", name, hdr, gain_beyond);
   if (ps != 0) {
     PrintRed(MsgText(PrintOneDztHeaderMsg, ps));
     return kBadHeader;
@@ -166,7 +181,7 @@ int ShowDzt(const char* name, bool list) {
   if (hdr.rh_dtype() != DZT_DTYPE_S32 && GetGprFileFacts(name, 0, nullptr, &facts) == 0 &&
       facts.data_type == ELEM_S32)
     std::printf("samples              = signed 32-bit int (extended header)\n");
-  return list ? ListDztSamples(name, hdr.rh_bits()) : kDone;
+  return list ? ListDztSamples(name) : kDone;
 }
 
 // Waits for the Esc prompt between trace headers; true to go on.

@@ -291,20 +291,6 @@ int ReverseTuRecords(GprTraceReader& in, int64_t record_bytes, const TuChunkPlan
 // ---------------------------------------------------------------- headers
 uint8_t TuDztOutputType(const DztHdr& hdr) { return DztLikeOf(hdr, 0).dtype; }
 
-DztHdr TuDztHeaderInside(const TuInput& in, const DztHdr& hdr, int channel, int* header_bytes) {
-  DztHdr out = hdr;
-  if (*header_bytes > 0 && size_t(*header_bytes) < DZT_HDR_BYTES)
-    std::fill(out.bytes.begin() + *header_bytes, out.bytes.end(), uint8_t(0));
-  if (DztHeaderBlocksSound(out)) return out;
-  constexpr size_t kAll = DZT_HDR_BYTES;  // the builder's fitting cuts what does not fit
-  DztHdrBlocks blocks = CopyDztHdrBlocks(out, *header_bytes, kAll, kAll, kAll);
-  if (blocks.gain.empty())
-    blocks.gain = ReadDztGainBeyondHeader(in.name.c_str(), hdr, channel, in.facts.num_hdrs, in.data_offset, kAll);
-  SetDztHeaderBlocks(blocks, &out);
-  *header_bytes = int(DZT_HDR_BYTES);
-  return out;
-}
-
 DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, const std::string& lines,
                         int64_t group) {
   GprWriteLike w;
@@ -312,7 +298,8 @@ DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t m
   w.history = lines;
   w.group = group;
   int header_bytes = in.facts.header_bytes;
-  const DztHdr h = TuDztHeaderInside(in, in.facts.dzt_hdr, in.facts.channel, &header_bytes);
+  const DztHdr h = DztHeaderWithBlocksInside(in.name.c_str(), in.facts.dzt_hdr, in.facts.channel, in.facts.num_hdrs,
+                                             in.data_offset, &header_bytes);
   DztHdr out = BuildDztHeaderLike(h, header_bytes, w, DztLikeOf(h, max_text));
   // One channel is written: one header, in the form that keeps the samples' type.
   SetDztDataOffsetForm(&out, in.facts.data_type, 1, out.rh_data());
@@ -320,7 +307,8 @@ DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t m
 }
 
 DztHdr TuOutputDztHeader(const TuInput& in, const DztHdr& hdr, int header_bytes, int header_index) {
-  DztHdr out = TuDztHeaderInside(in, hdr, header_index, &header_bytes);
+  DztHdr out =
+      DztHeaderWithBlocksInside(in.name.c_str(), hdr, header_index, in.facts.num_hdrs, in.data_offset, &header_bytes);
   const uint16_t place = uint16_t(header_index);
   SetDztHeaderField(0, &place, &out);
   SetDztDataOffsetForm(&out, in.facts.data_type, out.rh_nchan(), uint16_t(DZT_HDR_BYTES));

@@ -153,25 +153,16 @@ int ReverseTuRecords(GprTraceReader& in, int64_t record_bytes, const TuChunkPlan
 uint8_t TuDztOutputType(const DztHdr& hdr);
 
 // The one-channel header of TRACEPACK and THINOUT for the chosen channel:
-// the input's header (its blocks as TuDztHeaderInside keeps them) as
-// BuildDztHeaderLike carries it, with at most
-// `max_text` text characters and coded-history bytes and `lines` as the
-// added history.  Each output scan made of `group` input scans, the scans
+// the input's header (its blocks as DztHeaderWithBlocksInside keeps them)
+// as BuildDztHeaderLike carries it, with at most `max_text` text characters
+// and coded-history bytes and `lines` as the added history.  Each output scan made of `group` input scans, the scans
 // per second and per meter are the input's divided by `group`.
 DztHdr BuildTuDztHeader(const TuInput& in, const std::string& out_name, size_t max_text, const std::string& lines,
                         int64_t group = 1);
-// The input's header `hdr` of channel `channel` (its header size in
-// `header_bytes`) with its blocks where a written header keeps them, so that
-// a history line always has its place: bytes past a 512-byte header are
-// zero, and a header whose blocks the field setter cannot change (a current
-// unit's range gain beyond the header, in its extended header) has them
-// laid out afresh as the builders lay them, that gain block read from the
-// file; `header_bytes` then says 1024.
-DztHdr TuDztHeaderInside(const TuInput& in, const DztHdr& hdr, int channel, int* header_bytes);
 // A DZT header of the input as a 1024-byte header of an output whose scans
-// follow the headers: its blocks as TuDztHeaderInside keeps them and rh_data
-// 1024.  Signed samples (an input with the extended header) keep that form:
-// rh_data then counts the kilobytes of the headers.  The header's identifier
+// follow the headers: its blocks as DztHeaderWithBlocksInside keeps them and
+// rh_data 1024.  Signed samples (an input with the extended header) keep
+// that form: rh_data then counts the kilobytes of the headers.  The header's identifier
 // is that of its place in the output (`header_index` from 0: 0x00FF,
 // 0x01FF, ...), whatever the input's header held there.
 DztHdr TuOutputDztHeader(const TuInput& in, const DztHdr& hdr, int header_bytes, int header_index);

@@ -83,6 +83,22 @@ std::vector<uint8_t> MakeDztFile(const DztFixture& s) {
   return out;
 }
 
+DztFixture CurrentUnitDzt32(int samples, int traces, const std::vector<float>& gain) {
+  DztFixture s;
+  s.bits = 32, s.samples = samples, s.traces = traces;
+  s.extended_header_kb = 128;
+  s.antname = "3207";
+  s.range_gain = gain;
+  s.range_gain_at = 2048;
+  s.edit = [](DztHdr& h, int) {
+    h.set_rh_text(512);
+    h.set_rh_ntext(0);
+    h.set_rh_proc(512);
+    h.set_rh_dtype(DZT_DTYPE_S32);
+  };
+  return s;
+}
+
 std::string MakeHdText(const Dt1Fixture& s) {
   std::vector<std::string> lines = s.hd_lines;
   if (lines.empty()) {

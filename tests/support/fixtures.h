@@ -45,6 +45,11 @@ DztHdr MakeDztHeader(const DztFixture& desc, int channel);
 // words), so data right after 512-byte headers never looks like a zero tail.
 std::vector<uint8_t> MakeDztFile(const DztFixture& desc);
 
+// A current unit's line: signed 32-bit samples after a 128 KB extended
+// header that holds the range-gain block `gain` beyond the 1024 header bytes
+// (rh_rgain 2048), with an empty text area and coded history at byte 512.
+DztFixture CurrentUnitDzt32(int samples, int traces, const std::vector<float>& gain);
+
 // ---------------------------------------------------------------- DT1 + HD
 struct Dt1Fixture {
   int traces = 10;  // the defaults make a file over 3600 bytes

@@ -1,10 +1,13 @@
 // FORMSWAP on inputs as recent units and other software write them: a DZT
 // with an extended header, a DT1 whose name holds dots, a SEG-Y whose text
 // cards are EBCDIC, or whose sample format code is one FORMSWAP does not
-// convert; and FORMSWAP's own HD file read back.
+// convert; a current unit's DZT whose range-gain block lies beyond its
+// header; and FORMSWAP's own HD file read back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "converted_files.h"
 #include "fixtures.h"
@@ -151,5 +154,118 @@ TEST(FormswapInputs, OwnHdFileReadsBackWithItsJobAndTitle) {
   EXPECT_EQ(again.job_number, "8000");
   EXPECT_EQ(again.title1, "FIELD NORTH");
 }
+
+// ---------------------------------------------------------------- gain beyond the header
+// A current unit's 32-bit line keeps its range-gain block beyond the 1024
+// header bytes, in its extended header.  Every output of FORMSWAP states
+// those points, byte for byte as it does for the same line whose block lies
+// inside the header; the DZT output's gain block is the one THINOUT writes.
+
+// The gain points an output states: its DZT header's gain block, or the
+// numbers of the "GAIN POINTS (db) =" lines of its HD file or SEG-Y text
+// cards (read as text: one point is stated too, though the readers take a
+// gain from two points on).
+std::vector<double> GainPointsOfLines(const std::string& text) {
+  std::vector<double> points;
+  const std::string key = "GAIN POINTS (db) =";
+  for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+    const size_t end = text.find('\n', at);
+    const std::string numbers = text.substr(at + key.size(), end == std::string::npos ? end : end - at - key.size());
+    const char* p = numbers.c_str();
+    for (char* next = nullptr;; p = next) {
+      const double v = std::strtod(p, &next);
+      if (next == p) break;
+      points.push_back(v);
+    }
+  }
+  return points;
+}
+std::vector<double> DztGainStated(const std::string& dir) {
+  const DztContent c = ReadDztContent(dir + "/OUT.DZT");
+  const std::vector<float> gain = CopyDztHdrBlocks(c.hdr, 1024, 0, 1024, 0).gain;
+  return std::vector<double>(gain.begin(), gain.end());
+}
+std::vector<double> Dt1GainStated(const std::string& dir) { return GainPointsOfLines(ReadFileText(dir + "/OUT.HD")); }
+std::vector<double> SegyGainStated(const std::string& dir) {
+  const SegyContent c = ReadSegyContent(dir + "/OUT.SGY");
+  std::string cards;
+  for (int k = 1; k <= 40; ++k) cards += std::string(c.reel.Card(k), kSegyCardWidth) + "\n";
+  return GainPointsOfLines(cards);
+}
+
+struct GainOutputCase {
+  const char* name;
+  const char* out;                         // the output list's name
+  std::vector<std::string> files;          // what the conversion writes
+  std::vector<double> (*stated)(const std::string& dir);
+};
+
+struct GainBeyondCase {
+  GainOutputCase output;
+  std::vector<float> gain;
+};
+void PrintTo(const GainBeyondCase& c, std::ostream* os) { *os << c.output.name << c.gain.size(); }
+
+class FormswapGainBeyondHeader : public testing::TestWithParam<GainBeyondCase> {};
+
+// The gain block of a DZT file's first header, as bytes.
+std::vector<uint8_t> FirstGainBlock(const std::string& path) {
+  const std::vector<uint8_t> file = ReadFileBytes(path);
+  if (file.size() < DZT_HDR_BYTES) return {};
+  DztHdr h;
+  std::copy_n(file.begin(), DZT_HDR_BYTES, h.bytes.begin());
+  const size_t at = h.rh_rgain(), size = h.rh_nrgain();
+  if (at + size > DZT_HDR_BYTES) return {};
+  return std::vector<uint8_t>(file.begin() + ptrdiff_t(at), file.begin() + ptrdiff_t(at + size));
+}
+
+TEST_P(FormswapGainBeyondHeader, OutputsStateThePointsAsForABlockInside) {
+  const GainBeyondCase& c = GetParam();
+  const char* const fixed_time = "GPR_FIXED_TIME=2024-03-05 07:08:09";
+  DztFixture beyond_line = CurrentUnitDzt32(24, 10, c.gain);
+  DztFixture inside_line = beyond_line;
+  inside_line.range_gain_at = 128;
+  TempDir beyond, inside;
+  for (const auto& [dir, line] : {std::pair{&beyond, &beyond_line}, std::pair{&inside, &inside_line}}) {
+    WriteFileBytes(dir->File("IN.DZT"), MakeDztFile(*line));
+    WriteJob(*dir, "IN.DZT", c.output.out);
+    const RunResult r = RunProgram("formswap", {"job.cmd"}, dir->path, "", {fixed_time});
+    ASSERT_EQ(r.status, 0) << r.out;
+  }
+  // The block inside gives the points; the block beyond gives the same
+  // points and the same files.
+  const std::vector<double> want(c.gain.begin(), c.gain.end());
+  ASSERT_EQ(c.output.stated(inside.path), want);
+  EXPECT_EQ(c.output.stated(beyond.path), want);
+  for (const std::string& f : c.output.files)
+    EXPECT_EQ(ReadFileBytes(beyond.File(f)), ReadFileBytes(inside.File(f))) << f;
+  // A DZT output holds THINOUT's gain block.
+  if (std::string(c.output.out) == "OUT.DZT") {
+    const RunResult thin = RunProgram("thinout", {"IN.DZT", "THIN.DZT", "-1", "-1", "1"}, beyond.path, "", {fixed_time});
+    ASSERT_EQ(thin.status, 0) << thin.out;
+    const std::vector<uint8_t> block = FirstGainBlock(beyond.File("THIN.DZT"));
+    EXPECT_EQ(block.size(), 2 + 4 * c.gain.size());
+    EXPECT_EQ(FirstGainBlock(beyond.File("OUT.DZT")), block);
+  }
+}
+
+std::vector<GainBeyondCase> GainBeyondCases() {
+  const GainOutputCase outputs[] = {
+      {"Dzt", "OUT.DZT", {"OUT.DZT"}, DztGainStated},
+      {"Dt1", "OUT.DT1", {"OUT.DT1", "OUT.HD"}, Dt1GainStated},
+      {"Segy", "OUT.SGY", {"OUT.SGY"}, SegyGainStated},
+  };
+  // One point, as the units write; and several.
+  const std::vector<float> gains[] = {{12.5f}, {-2.5f, 18.25f, 36.5f}};
+  std::vector<GainBeyondCase> v;
+  for (const GainOutputCase& o : outputs)
+    for (const std::vector<float>& g : gains) v.push_back({o, g});
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FormswapGainBeyondHeader, testing::ValuesIn(GainBeyondCases()),
+                         [](const testing::TestParamInfo<GainBeyondCase>& i) {
+                           return std::string(i.param.output.name) + std::to_string(i.param.gain.size()) + "Points";
+                         });
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,103 @@ TEST(Headshow, Signed32BitListingShowsEveryScan) {
             std::string::npos)
       << r.out;
 }
+
+// A scan of one sample has no second sample: the listing shows it as 0 (it
+// showed the next scan's first sample, and past the last scan of a full
+// block of the reader's buffer it read beyond that buffer).  More than a
+// block of scans, at 16 bits and as a current unit's signed 32 bits.
+struct OneSampleCase {
+  const char* name;
+  int bits;
+  const char* line_end;  // of every scan's line
+};
+void PrintTo(const OneSampleCase& c, std::ostream* os) { *os << c.name; }
+
+class HeadshowOneSampleScans : public testing::TestWithParam<OneSampleCase> {};
+
+TEST_P(HeadshowOneSampleScans, SecondSampleIsZeroAndNothingIsReadPastTheScan) {
+  const OneSampleCase& c = GetParam();
+  const int traces = int((size_t(1) << 20) / size_t(c.bits / 8)) + 5;  // a full 1 MB block and more
+  DztFixture s = c.bits == 32 ? CurrentUnitDzt32(1, traces, {}) : DztFixture{};
+  s.bits = c.bits, s.samples = 1, s.traces = traces;
+  TempDir d;
+  WriteFileBytes(d.File("one.dzt"), MakeDztFile(s));  // every scan's sample: all ones
+  const RunResult r = RunProgram("headshow", {"one.dzt", "/a"}, d.path, "\n\n\n\n");
+  ASSERT_EQ(r.status, 0) << r.out.substr(0, 3000);
+  EXPECT_EQ(Count(r.out, "trace = "), size_t(traces));
+  EXPECT_EQ(Count(r.out, c.line_end), size_t(traces));
+  EXPECT_NE(r.out.find("trace = " + std::to_string(traces) + c.line_end), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, HeadshowOneSampleScans,
+    testing::Values(OneSampleCase{"Unsigned16", 16, "   sample 1 = FFFF (65535)   sample 2 = 0000  (0)\n"},
+                    OneSampleCase{"Signed32", 32, "   sample 1 = FFFFFFFF (-1)   sample 2 = 00000000  (0)\n"}),
+    [](const testing::TestParamInfo<OneSampleCase>& i) { return std::string(i.param.name); });
+
+// A current unit's header keeps its range-gain block beyond the header, in
+// the extended header: the listing shows its points as it does for a block
+// inside, with and without the scan listing, for the header chosen.
+struct GainBeyondListingCase {
+  const char* name;
+  int channels;
+  std::string keys;  // the header chosen, then the pauses
+  std::vector<std::string> switches;
+  std::vector<float> want;  // the chosen header's points
+};
+void PrintTo(const GainBeyondListingCase& c, std::ostream* os) { *os << c.name; }
+
+class HeadshowGainBeyondHeader : public testing::TestWithParam<GainBeyondListingCase> {};
+
+// The listing's gain lines for `points` of a header of `nsamp` samples.
+std::string GainListing(int nsamp, const std::vector<float>& points) {
+  const int n = int(points.size());
+  std::string text = "number of rg breaks  = " + std::to_string(n) + "\nrange gain: scan sample     db\n";
+  for (int k = 0; k < n; ++k) {
+    char line[64];
+    std::snprintf(line, sizeof line, "               %3d       %7.3f\n", n > 1 ? k * ((nsamp - 1) / (n - 1)) : 0,
+                  double(points[size_t(k)]));
+    text += line;
+  }
+  return text;
+}
+
+TEST_P(HeadshowGainBeyondHeader, ListsThePointsOfTheChosenHeader) {
+  const GainBeyondListingCase& c = GetParam();
+  const std::vector<float> first = {-2.5f, 18.25f, 36.5f}, second = {1.5f, 2.5f};
+  DztFixture s = CurrentUnitDzt32(32, 12, first);
+  s.channels = c.channels;
+  s.range_gain_at = 1024 * c.channels + 1024;  // after every header
+  std::vector<uint8_t> file = MakeDztFile(s);
+  if (c.channels == 2) {  // the second header's own block, 1024 bytes further on
+    const size_t at = 1024 + size_t(s.range_gain_at);
+    PutLeU16(&file[at], 2);
+    for (size_t k = 0; k < 2; ++k) PutLeF32(&file[at + 2 + 4 * k], second[k]);
+    DztHdr h;
+    std::copy_n(file.begin() + 1024, DZT_HDR_BYTES, h.bytes.begin());
+    h.set_rh_nrgain(10);
+    h.set_rh_chksum(DztHdrChecksum(h));
+    std::copy_n(h.bytes.begin(), DZT_HDR_BYTES, file.begin() + 1024);
+  }
+  TempDir d;
+  WriteFileBytes(d.File("cur.dzt"), file);
+  std::vector<std::string> args = {"cur.dzt"};
+  args.insert(args.end(), c.switches.begin(), c.switches.end());
+  const RunResult r = RunProgram("headshow", args, d.path, c.keys);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("offset to range gain = " + std::to_string(s.range_gain_at) + "\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find(GainListing(32, c.want)), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "number of rg breaks"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, HeadshowGainBeyondHeader,
+    testing::Values(GainBeyondListingCase{"OneChannel", 1, "\n\n", {}, {-2.5f, 18.25f, 36.5f}},
+                    GainBeyondListingCase{"OneChannelListing", 1, "\n\n\n", {"/a"}, {-2.5f, 18.25f, 36.5f}},
+                    GainBeyondListingCase{"FirstOfTwo", 2, "1\n\n\n", {"/a"}, {-2.5f, 18.25f, 36.5f}},
+                    GainBeyondListingCase{"SecondOfTwo", 2, "2\n\n", {}, {1.5f, 2.5f}}),
+    [](const testing::TestParamInfo<GainBeyondListingCase>& i) { return std::string(i.param.name); });
 
 TEST(Headshow, PairSearchUnit) {
   headshow::PairSearch p;

@@ -35,21 +35,7 @@ DztFixture PlainLine16() {
 
 // A current unit's line: signed 32-bit samples after a 128 KB extended
 // header that holds the gain block.
-DztFixture CurrentUnitLine32() {
-  DztFixture s;
-  s.bits = 32, s.samples = kHistorySamples, s.traces = kHistoryTraces;
-  s.extended_header_kb = 128;
-  s.antname = "3207";
-  s.range_gain = kHistoryGains;
-  s.range_gain_at = 2048;
-  s.edit = [](DztHdr& h, int) {
-    h.set_rh_text(512);
-    h.set_rh_ntext(0);
-    h.set_rh_proc(512);
-    h.set_rh_dtype(DZT_DTYPE_S32);
-  };
-  return s;
-}
+DztFixture CurrentUnitLine32() { return CurrentUnitDzt32(kHistorySamples, kHistoryTraces, kHistoryGains); }
 
 struct HistoryProgram {
   const char* name;
