@@ -430,9 +430,14 @@ struct DosTextFile {
   bool Close();
 };
 
-// Removes trailing, then leading, characters outside 0x21..0x7E in place.
+// Removes trailing, then leading, blanks and control characters (bytes up to
+// 0x20 and 0x7F) in place; bytes of 0x80 and above belong to the text.
 char* TrimStr(char* text);
 std::string& TrimStr(std::string& text);
+// Keywords, header keys and numbers, which are plain ASCII: every byte
+// outside the printable characters 0x21..0x7E is trimmed from both ends (a
+// byte-order mark or a code-page blank next to them is no part of them).
+std::string& TrimPrintable(std::string& text);
 
 // Appends `text` to `out` with every "\n" as "\r\n", as DosTextFile writes
 // it; `last_was_cr` carries a "\r" that ended the previous piece.
