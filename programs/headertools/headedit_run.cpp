@@ -489,10 +489,7 @@ void PrintOpenFailure(const char* name, int err) {
 }  // namespace
 
 int RunHeadedit(int argc, char** argv) {
-  if (AsksForUsage(argc, argv)) {
-    PrintUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintUsage, kUsage)) return *end;
   if (argc < 2) {
     PrintUsage();
     return kUsage;
