@@ -53,12 +53,15 @@ namespace {
 
 bool IsHelpWord(std::string_view word) { return word == "--help" || word == "-h" || word == "/?"; }
 
-// A negative (or signed) number given as an argument: a sign, then a digit
-// or a point and a digit.
+// A negative number given as an argument: a minus, then a digit or a point
+// and a digit, or a word C's number readers take ("-inf", "-nan"; the
+// program's own check then refuses it with its own message).
 bool IsSignedNumber(std::string_view word) {
   if (word.size() < 2 || word[0] != '-') return false;
   const size_t digit = word[1] == '.' ? 2 : 1;
-  return digit < word.size() && word[digit] >= '0' && word[digit] <= '9';
+  if (digit < word.size() && word[digit] >= '0' && word[digit] <= '9') return true;
+  const std::string rest = UpperCopy(word.substr(1, 3));
+  return rest == "INF" || rest == "NAN";
 }
 
 }  // namespace
@@ -82,12 +85,17 @@ bool IsSlashSwitchWord(std::string_view word) { return word.find('/') != std::st
 
 std::optional<int> AnswerUsageWords(int argc, char** argv, void (*usage)(), int usage_status,
                                     OptionWordTest is_option) {
+  return AnswerUsageWords(argc, argv, usage, usage, usage_status, is_option);
+}
+
+std::optional<int> AnswerUsageWords(int argc, char** argv, void (*help)(), void (*mistake)(), int usage_status,
+                                    OptionWordTest is_option) {
   if (AsksForUsage(argc, argv)) {
-    usage();
+    help();
     return 0;
   }
   if (const char* word = UnknownOptionWord(argc, argv, is_option)) {
-    usage();
+    mistake();
     PrintErrorText((std::string("Unknown option: ") + word).c_str());
     return usage_status;
   }

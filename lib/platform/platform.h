@@ -103,6 +103,11 @@ bool IsSlashSwitchWord(std::string_view word);
 // goes on.
 std::optional<int> AnswerUsageWords(int argc, char** argv, void (*usage)(), int usage_status,
                                     OptionWordTest is_option = nullptr);
+// The same for a program that shows its usage one way when asked (`help`,
+// to standard output) and another after a mistake (`mistake`, to standard
+// error).
+std::optional<int> AnswerUsageWords(int argc, char** argv, void (*help)(), void (*mistake)(), int usage_status,
+                                    OptionWordTest is_option = nullptr);
 // The line every program names its makers with (usage texts, banners, logs
 // and reports).
 constexpr const char* kSuiteCreditLine =

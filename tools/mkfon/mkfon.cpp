@@ -58,7 +58,8 @@ bool IsMkfonOption(std::string_view word) { return word == "--builtin"; }
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (const auto end = AnswerUsageWords(argc, argv, [] { Usage(stdout); }, 1, IsMkfonOption)) return *end;
+  if (const auto end = AnswerUsageWords(argc, argv, [] { Usage(stdout); }, [] { Usage(stderr); }, 1, IsMkfonOption))
+    return *end;
   std::vector<std::string> args(argv + 1, argv + argc);
   bool builtin = false;
   if (!args.empty() && args[0] == "--builtin") {

@@ -360,7 +360,8 @@ int ShowOnScreen(int mode) {
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (const auto end = AnswerUsageWords(argc, argv, [] { Usage(stdout); }, 1, IsPkdemoOption)) return *end;
+  if (const auto end = AnswerUsageWords(argc, argv, [] { Usage(stdout); }, [] { Usage(stderr); }, 1, IsPkdemoOption))
+    return *end;
   int mode = 261;
   bool screen_only = false;
   std::string out;

@@ -172,7 +172,8 @@ bool IsLongOption(std::string_view word) {
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (const auto end = AnswerUsageWords(argc, argv, [] { Usage(stdout); }, 1, IsLongOption)) return *end;
+  if (const auto end = AnswerUsageWords(argc, argv, [] { Usage(stdout); }, [] { Usage(stderr); }, 1, IsLongOption))
+    return *end;
   Settings s;
   std::string output;
   for (int i = 1; i < argc; ++i) {
