@@ -41,7 +41,7 @@ struct CmdProgram {
   const char* revision_time = "";
   const char* log_name = nullptr;      // log in the current folder; nullptr: no log
   const char* fallback_log_name = nullptr;  // tried when the first cannot be opened
-  const char* credit = "";             // author credit line (banner, title, usage)
+  const char* credit = kSuiteCreditLine;  // author credit line (banner, title, usage)
   // Log texts; nullptr leaves the line out.
   const char* end_log_line = "End of messages. Program terminated normally.\n";
   const char* error_log_line = nullptr;     // logged before closing on a parameter failure

@@ -168,7 +168,7 @@ bool SplitCmdSetting(std::string_view line, std::string& keyword, std::string& v
   size_t eq = line.find('=');
   if (eq == std::string_view::npos) return false;
   keyword = std::string(line.substr(0, eq));
-  TrimStr(keyword);
+  TrimPrintable(keyword);
   for (char& c : keyword) c = char(std::tolower((unsigned char)c));
   value = std::string(line.substr(eq + 1));
   CutCmdComment(value);
@@ -246,8 +246,19 @@ bool IsCmdRealKind(CmdValueKind kind) {
 }
 
 CmdRange CmdCheckedRange(CmdValueKind kind, const CmdRange& range) {
-  if (!IsCmdRealKind(kind)) return range;
-  return {std::max(range.lo, kCmdRealRange.lo), std::min(range.hi, kCmdRealRange.hi)};
+  const CmdRange limits = IsCmdRealKind(kind)          ? kCmdRealRange
+                          : kind == CmdValueKind::kInt ? CmdIntRange(INT_MIN, INT_MAX)
+                                                       : CmdRange{};
+  return {std::max(range.lo, limits.lo), std::min(range.hi, limits.hi)};
+}
+
+bool CmdValueHasExtraSign(std::string_view value) {
+  bool negative = false;
+  size_t i = SkipSpaceAndSign(value, negative);
+  if (i == 0 || (value[i - 1] != '+' && value[i - 1] != '-')) return false;
+  if (i >= value.size() || (value[i] != '+' && value[i] != '-')) return false;
+  while (i < value.size() && (value[i] == '+' || value[i] == '-')) ++i;
+  return i < value.size() && (IsDigit(value[i]) || (value[i] == '.' && i + 1 < value.size() && IsDigit(value[i + 1])));
 }
 
 bool CmdValueNamesNonFinite(std::string_view value) {
@@ -367,11 +378,13 @@ std::string CannotBeRead(std::string_view value, const std::string& keyword, int
   return text + " cannot be read";
 }
 
-// A number the keyword cannot mean: a real written as "nan" or "inf", or a
-// readable number outside the checked range.
+// A number the keyword cannot mean: a real written as "nan" or "inf", a
+// number written with more than one sign, or a readable number outside the
+// checked range.
 bool RefusedNumber(std::string_view value, CmdValueKind kind, const CmdRange& range, bool readable) {
   const bool unquoted = value.find('"') == std::string_view::npos;
   if (IsCmdRealKind(kind) && unquoted && CmdValueNamesNonFinite(value)) return true;
+  if ((IsCmdRealKind(kind) || kind == CmdValueKind::kInt) && unquoted && CmdValueHasExtraSign(value)) return true;
   return readable && !CmdValueInRange(value, kind, range);
 }
 

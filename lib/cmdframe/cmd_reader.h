@@ -95,9 +95,10 @@ constexpr double kCmdRealLimit = 1e15;
 
 // The values a numeric keyword (kInt, kReal, the number of a
 // kRealOrInvalid, an item of a kRealList) can mean, both ends included.  A
-// real must also lie within kCmdRealLimit whatever its row says.  A number
-// outside it, a real written as "nan" or "inf", or an integer beyond the int
-// range is refused: the engine warns and the setting keeps its value.
+// real must also lie within kCmdRealLimit, an integer within the int range,
+// whatever its row says.  A number outside it, a real written as "nan" or
+// "inf", or a number written with more than one sign is refused: the
+// engine warns (naming the range) and the setting keeps its value.
 struct CmdRange {
   double lo = -DBL_MAX;
   double hi = DBL_MAX;
@@ -109,8 +110,13 @@ constexpr CmdRange kCmdRealRange{-kCmdRealLimit, kCmdRealLimit};
 constexpr CmdRange CmdIntRange(int lo, int hi) { return {double(lo), double(hi)}; }
 
 // The range a number of `kind` is checked against: a real's row range
-// narrowed to kCmdRealRange; the row's own range for the other kinds.
+// narrowed to kCmdRealRange, an integer's to the int range; the row's own
+// range for the other kinds.
 CmdRange CmdCheckedRange(CmdValueKind kind, const CmdRange& range);
+// True when `value` is a number written with more than one sign ("--1",
+// "+-2.5"): C's number readers take it for 0, which is not what was meant,
+// so a numeric keyword refuses it and keeps its setting.
+bool CmdValueHasExtraSign(std::string_view value);
 
 // True when a readable numeric `value` of `kind` lies inside `range`
 // (always true for the other kinds and for quoted words).

@@ -49,10 +49,57 @@ std::string UsageVersionLine(const char* version, const char* date, const char* 
   return std::string("  Version ") + version + " - Last Revision Date: " + date + " at " + time;
 }
 
+namespace {
+
+bool IsHelpWord(std::string_view word) { return word == "--help" || word == "-h" || word == "/?"; }
+
+// A negative number given as an argument: a minus, then a digit or a point
+// and a digit, or a word C's number readers take ("-inf", "-nan"; the
+// program's own check then refuses it with its own message).
+bool IsSignedNumber(std::string_view word) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  const size_t digit = word[1] == '.' ? 2 : 1;
+  if (digit < word.size() && word[digit] >= '0' && word[digit] <= '9') return true;
+  const std::string rest = UpperCopy(word.substr(1, 3));
+  return rest == "INF" || rest == "NAN";
+}
+
+}  // namespace
+
 bool AsksForUsage(int argc, char** argv) {
-  if (argc < 2 || argv == nullptr || argv[1] == nullptr) return false;
-  const std::string_view arg = argv[1];
-  return arg == "--help" || arg == "-h" || arg == "/?";
+  return argc >= 2 && argv != nullptr && argv[1] != nullptr && IsHelpWord(argv[1]);
+}
+
+const char* UnknownOptionWord(int argc, char** argv, OptionWordTest is_option) {
+  if (argv == nullptr) return nullptr;
+  for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
+    const std::string_view word = argv[i];
+    if (!word.starts_with('-') || IsHelpWord(word) || IsSignedNumber(word)) continue;
+    if (is_option != nullptr && is_option(word)) continue;
+    return argv[i];
+  }
+  return nullptr;
+}
+
+bool IsSlashSwitchWord(std::string_view word) { return word.find('/') != std::string_view::npos; }
+
+std::optional<int> AnswerUsageWords(int argc, char** argv, void (*usage)(), int usage_status,
+                                    OptionWordTest is_option) {
+  return AnswerUsageWords(argc, argv, usage, usage, usage_status, is_option);
+}
+
+std::optional<int> AnswerUsageWords(int argc, char** argv, void (*help)(), void (*mistake)(), int usage_status,
+                                    OptionWordTest is_option) {
+  if (AsksForUsage(argc, argv)) {
+    help();
+    return 0;
+  }
+  if (const char* word = UnknownOptionWord(argc, argv, is_option)) {
+    mistake();
+    PrintErrorText((std::string("Unknown option: ") + word).c_str());
+    return usage_status;
+  }
+  return std::nullopt;
 }
 
 void PrintUsageBox(const std::vector<std::string>& lines) {

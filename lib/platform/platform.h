@@ -85,6 +85,33 @@ void PrintUsageBox(const std::vector<std::string>& lines);
 // first ("--help", "-h" or "/?"): a program then prints its usage and ends
 // with status 0 before it opens or creates any file.
 bool AsksForUsage(int argc, char** argv);
+// A program's own option words besides the help words (switches such as
+// "/a", "-g261", "--mode=4"); null when it has none.
+using OptionWordTest = bool (*)(std::string_view word);
+// The first argument word that begins with '-' and is no option: not a
+// help word, not a number ("-1", "-.5") and not taken by `is_option`; null
+// when there is none.
+const char* UnknownOptionWord(int argc, char** argv, OptionWordTest is_option = nullptr);
+// A word of switch letters after a '/' ("/a", "/ad", "/D"), as the trace
+// utilities and HEADSHOW take them: any word that holds a '/'.
+bool IsSlashSwitchWord(std::string_view word);
+// The answer to the words that come before anything else: for a help word
+// first, `usage` is shown and 0 returned; for an unknown option word
+// anywhere, `usage` is shown, then "Unknown option: <word>", and
+// `usage_status` (the program's status for a wrong command line) returned,
+// before any file is opened or created; otherwise nothing, and the program
+// goes on.
+std::optional<int> AnswerUsageWords(int argc, char** argv, void (*usage)(), int usage_status,
+                                    OptionWordTest is_option = nullptr);
+// The same for a program that shows its usage one way when asked (`help`,
+// to standard output) and another after a mistake (`mistake`, to standard
+// error).
+std::optional<int> AnswerUsageWords(int argc, char** argv, void (*help)(), void (*mistake)(), int usage_status,
+                                    OptionWordTest is_option = nullptr);
+// The line every program names its makers with (usage texts, banners, logs
+// and reports).
+constexpr const char* kSuiteCreditLine =
+    "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
 // A line of 79 '#'.
 const std::string& UsageRule();
 // "  Version <version> - Last Revision Date: <date> at <time>".
@@ -444,9 +471,14 @@ struct DosTextFile {
   bool Close();
 };
 
-// Removes trailing, then leading, characters outside 0x21..0x7E in place.
+// Removes trailing, then leading, blanks and control characters (bytes up to
+// 0x20 and 0x7F) in place; bytes of 0x80 and above belong to the text.
 char* TrimStr(char* text);
 std::string& TrimStr(std::string& text);
+// Keywords, header keys and numbers, which are plain ASCII: every byte
+// outside the printable characters 0x21..0x7E is trimmed from both ends (a
+// byte-order mark or a code-page blank next to them is no part of them).
+std::string& TrimPrintable(std::string& text);
 
 // Appends `text` to `out` with every "\n" as "\r\n", as DosTextFile writes
 // it; `last_was_cr` carries a "\r" that ended the previous piece.

@@ -199,28 +199,43 @@ bool ReadTextLine(FILE* fp, std::string& line) {
   return any;
 }
 
-char* TrimStr(char* text) {
-  if (text == nullptr) return text;
-  auto outside = [](unsigned char c) { return c < 0x21 || c > 0x7E; };
-  size_t n = std::strlen(text);
-  while (n > 0 && outside((unsigned char)text[n - 1])) text[--n] = '\0';
-  if (n > 0) {
-    size_t lead = 0;
-    while (lead < n && outside((unsigned char)text[lead])) ++lead;
-    if (lead > 0) std::memmove(text, text + lead, n - lead + 1);
-  }
-  return text;
+namespace {
+
+// Blanks and control characters (DEL included).  Bytes of 0x80 and above
+// are kept: they are parts of names written in UTF-8 or a code page.
+bool OutsideText(unsigned char c) { return c < 0x21 || c == 0x7F; }
+// Anything but the printable ASCII characters 0x21..0x7E.
+bool OutsideKeyword(unsigned char c) { return c < 0x21 || c > 0x7E; }
+
+// The first and one past the last byte of `text[0..n)` that `outside`
+// keeps; `lead` == `n` when nothing is kept.
+void TrimBounds(const char* text, size_t& lead, size_t& n, bool (*outside)(unsigned char)) {
+  while (n > 0 && outside((unsigned char)text[n - 1])) --n;
+  lead = 0;
+  while (lead < n && outside((unsigned char)text[lead])) ++lead;
 }
 
-std::string& TrimStr(std::string& text) {
-  auto outside = [](unsigned char c) { return c < 0x21 || c > 0x7E; };
-  size_t n = text.size();
-  while (n > 0 && outside((unsigned char)text[n - 1])) --n;
-  size_t lead = 0;
-  while (lead < n && outside((unsigned char)text[lead])) ++lead;
+std::string& TrimString(std::string& text, bool (*outside)(unsigned char)) {
+  size_t lead = 0, n = text.size();
+  TrimBounds(text.data(), lead, n, outside);
   text = text.substr(lead, n - lead);
   return text;
 }
+
+}  // namespace
+
+char* TrimStr(char* text) {
+  if (text == nullptr) return text;
+  size_t lead = 0, n = std::strlen(text);
+  TrimBounds(text, lead, n, OutsideText);
+  text[n] = '\0';
+  if (lead > 0) std::memmove(text, text + lead, n - lead + 1);
+  return text;
+}
+
+std::string& TrimStr(std::string& text) { return TrimString(text, OutsideText); }
+
+std::string& TrimPrintable(std::string& text) { return TrimString(text, OutsideKeyword); }
 
 std::string VFormatText(const char* fmt, va_list ap) {
   va_list copy;

@@ -417,7 +417,7 @@ bool IsWrittenKeyLine(std::string_view line) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) return false;
   std::string key(line.substr(0, eq));
-  key = UpperCopy(TrimStr(key));
+  key = UpperCopy(TrimPrintable(key));
   if (key == "SOURCE DATA FILE") return true;
   const int which = CardKeyIn(key);
   return which >= kHdKeyCount;

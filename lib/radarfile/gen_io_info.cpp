@@ -219,7 +219,7 @@ void TakeWrittenKeyLine(std::string_view line, GprWrittenKeyValues* v, GainReadi
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) return;
   std::string key(line.substr(0, eq));
-  key = UpperCopy(TrimStr(key));
+  key = UpperCopy(TrimPrintable(key));
   std::string value(line.substr(eq + 1));
   TrimStr(value);
   int announced = 0;
@@ -307,7 +307,7 @@ void ExtractSsInfoFromSegy(GprFileInfo* InfoPtr, const SegyReelHdr* HdrPtr) {
     size_t eq = text.find('=');
     if (eq == std::string::npos) continue;
     std::string key = text.substr(0, eq);
-    key = UpperCopy(TrimStr(key));
+    key = UpperCopy(TrimPrintable(key));
     std::string value = text.substr(eq + 1);
     TrimStr(value);
     if (gpr_debug) std::printf("cmdstr = %s\ncp=%s\n", key.c_str(), value.c_str());

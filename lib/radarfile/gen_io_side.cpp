@@ -119,7 +119,7 @@ int ReadPointFile(const char* filename, int* num_points, std::vector<std::array<
   int status = OpenSideFile(filename, 2 * N - 1, file, &n, points);
   std::string line;
   while (status == kOk && int(points->size()) < n && ReadSideLine(file.get(), line)) {
-    TrimStr(line);
+    TrimPrintable(line);
     if (line.empty()) continue;
     // The first number, then each next one after the next blank.
     std::array<double, N> point{};
@@ -131,7 +131,7 @@ int ReadPointFile(const char* filename, int* num_points, std::vector<std::array<
       size_t blank = rest.find(' ');
       if (blank == std::string::npos) break;
       rest.erase(0, blank);
-      TrimStr(rest);
+      TrimPrintable(rest);
     }
     if (k < point.size()) break;
     points->push_back(point);

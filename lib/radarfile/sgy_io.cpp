@@ -620,7 +620,7 @@ std::vector<SegyCardSetting> SegyCardSettings(const SegyReelHdr& reel) {
     const size_t eq = c.card.find('=');
     if (eq == std::string::npos) continue;
     c.key = c.card.substr(0, eq);
-    c.key = UpperCopy(TrimStr(c.key));
+    c.key = UpperCopy(TrimPrintable(c.key));
     c.value = c.card.substr(eq + 1);
     TrimStr(c.value);
   }

@@ -97,10 +97,7 @@ bool OutputsRefused(CmdFrame& f, const SliceInfo& in, const std::vector<std::str
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (AsksForUsage(argc, argv)) {
-    PrintUsageMsg();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintUsageMsg, kFrameExitParameters)) return *end;
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kDepthcutProgram);
   FrameLogCommandFile(f, argc, argv);

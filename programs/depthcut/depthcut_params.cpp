@@ -17,7 +17,6 @@ const CmdProgram kDepthcutProgram = [] {
   p.revision_time = "10:01:35";
   p.log_name = "DEPTHCUT.LOG";
   p.fallback_log_name = "C:\\DEPTHCUT.LOG";
-  p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
   p.end_log_line = "End of messages.  Program terminated normally.\n";
   p.error_log_line = "End of messages.  Program terminated with an ERROR.\n";
   p.user_quit_log_line = "End of messages.  Program terminated by user.\n";

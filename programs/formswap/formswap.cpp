@@ -18,10 +18,7 @@ constexpr int kExitInfoAfter = 7;
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (AsksForUsage(argc, argv)) {
-    PrintUsageMsg();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintUsageMsg, kFrameExitParameters)) return *end;
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kFormswapProgram);
   const CmdProgram& program = kFormswapProgram;

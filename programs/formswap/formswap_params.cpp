@@ -13,7 +13,6 @@ const CmdProgram kFormswapProgram = [] {
   p.version = "2.08.15.01";
   p.revision_date = "August 15, 2001";
   p.revision_time = "13:10:31";
-  p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
   p.page_erase_blanks = 34;
   p.params_erase_blanks = 42;
   p.file_erase_blanks = 28;

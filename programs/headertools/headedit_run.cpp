@@ -206,7 +206,7 @@ void EditValueField(const FieldRule& r, Session& s, DztHdr& h) {
     std::printf("%s", r.prompt);
     std::string line;
     if (!ReadAnswer(line)) s.input_ended = true;
-    TrimStr(line);
+    TrimPrintable(line);
     if (line.empty() && r.empty_keeps) return;
     value = LeadingNumber(line);
   }
@@ -468,7 +468,7 @@ void FieldLoop(Session& s, DztHdr& h) {
       continue;
     }
     if (line.find_first_of("Dd") != std::string::npos) return;
-    TrimStr(line);
+    TrimPrintable(line);
     if (line.empty()) continue;
     long field = std::strtol(line.c_str(), nullptr, 10);
     if (field < 0 || field > kLastField) continue;
@@ -489,10 +489,7 @@ void PrintOpenFailure(const char* name, int err) {
 }  // namespace
 
 int RunHeadedit(int argc, char** argv) {
-  if (AsksForUsage(argc, argv)) {
-    PrintUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintUsage, kUsage)) return *end;
   if (argc < 2) {
     PrintUsage();
     return kUsage;

@@ -15,7 +15,7 @@ enum Status { kDone = 0, kUsage = 1, kNoType = 2, kNotShown = 3, kBadHeader = 4,
 
 void PrintUsage() {
   PrintUsageBox({UsageRule(), "   Usage: HEADSHOW gpr_filename [/a]",
-                 "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org",
+                 kSuiteCreditLine,
                  "   This program displays header information for GPR files.",
                  "   Recognized storage formats include: GSSI DZT, S&S DT1/HD, and SEG-Y.",
                  "\n   Required command line arguments:", "     gpr_filename - name of GPR data file",
@@ -295,10 +295,7 @@ void PairSearch::Feed(uint32_t s1, uint32_t s2) {
 }
 
 int RunHeadshow(int argc, char** argv) {
-  if (AsksForUsage(argc, argv)) {
-    PrintUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintUsage, kUsage, IsSlashSwitchWord)) return *end;
   if (argc < 2) {
     PrintUsage();
     return kUsage;

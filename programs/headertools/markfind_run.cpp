@@ -21,7 +21,7 @@ void PrintUsage() {
   const std::string rule(77, '#');
   std::printf("\n\n%s\n", rule.c_str());
   std::printf("  Usage: MARKFIND dzt_filename max_ticks [mrk_filename]\n");
-  std::printf("  Written by the GPR survey suite developers (contact: gpr-suite@example.org)\n");
+  std::printf("%s\n", kSuiteCreditLine);
   std::printf("  This program finds up to \"max_ticks\" tick mark locations in the GSSI\n");
   std::printf("    SIR-10, SIR-2, or RADAN file \"dzt_filename\".\n\n");
   std::printf("  If the optional argument \"mrk_filename\" is given, then tick marker\n");
@@ -146,10 +146,7 @@ std::string MrkText(const std::vector<int64_t>& marks) {
 std::string MrkName(const std::string& name) { return ReplaceExtension(name, ".MRK"); }
 
 int RunMarkfind(int argc, char** argv) {
-  if (AsksForUsage(argc, argv)) {
-    PrintUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintUsage, kDone)) return *end;
   if (argc < 3) {
     PrintUsage();
     return kDone;

@@ -17,7 +17,7 @@ std::string Padded(const std::string& text) {
 
 void PrintUsage() {
   PrintUsageBox({Padded(""), Padded(UsageRule()), Padded("   Usage: PROBEFILE gpr_filename"),
-                 "   Written by the GPR survey suite developers (contact: gpr-suite@example.org)",
+                 kSuiteCreditLine,
                  Padded("   This program inspects a ground penetrating radar (GPR) file to determine"),
                  Padded("   the storage format type and essential information for reading the file."),
                  Padded(""), Padded("   Required command line arguments:"),
@@ -49,10 +49,7 @@ void PrintField(const char* label, const std::string& value) {
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
   bool ansi = AnsiDriverPresent() != 0;
-  if (AsksForUsage(argc, argv)) {
-    PrintUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintUsage, 1)) return *end;
   if (argc < 2) {
     PrintUsage();
     return 1;

@@ -762,7 +762,7 @@ bool ParseStatement(const std::string& s, LabelStatement& out) {
   const size_t open = s.find('(');
   if (open == std::string::npos) return false;
   std::string name = s.substr(0, open);
-  TrimStr(name);
+  TrimPrintable(name);
   if (name.size() > 19) return false;
   const size_t close = s.find(')', open + 1);
   if (close == std::string::npos) return false;

@@ -20,7 +20,6 @@ const CmdProgram kRadscopeProgram = [] {
   p.revision_time = "15:49:40";
   p.log_name = "RADSCOPE.LOG";
   p.fallback_log_name = "C:\\RADSCOPE.LOG";
-  p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
   p.end_log_line = "End of messages.  Program terminated normally.\n";
   p.error_log_line = "End of messages.  Program terminated with an ERROR.\n";
   p.user_quit_log_line = "End of messages.  Program terminated by user.\n";

@@ -52,10 +52,7 @@ int RadscopeMain(int argc, char** argv) {
   // Ctrl-C ends the run with status 3 from the start, before the log or an
   // output is opened.
   InstallPlatformHandlers();
-  if (AsksForUsage(argc, argv)) {
-    PrintUsageMsg();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintUsageMsg, kFrameExitParameters)) return *end;
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kRadscopeProgram);
   RadscopeRun& run = RadscopeRunState();

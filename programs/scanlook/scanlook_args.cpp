@@ -41,6 +41,11 @@ void SetLast(ScanlookArgs& a, const char* arg) {
 
 }  // namespace
 
+bool IsScanlookOption(std::string_view word) {
+  const std::string text(word);
+  return HasG(text.c_str()) || HasY(text.c_str());
+}
+
 int ParseScanlookArgs(int argc, char** argv, ScanlookArgs& a) {
   a = ScanlookArgs{};
   if (argc < 2) return kArgsUsage;
@@ -116,7 +121,7 @@ int ParseScanlookArgs(int argc, char** argv, ScanlookArgs& a) {
 void PrintScanlookBanner() {
   PrintUsageBox({UsageRule(),
                  "  SCANLOOK - Version 1.0 - Last Revision Date: April 19, 2000",
-                 "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org",
+                 kSuiteCreditLine,
                  UsageRule()});
 }
 

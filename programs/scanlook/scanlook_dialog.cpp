@@ -18,7 +18,7 @@ void Flush() { std::fflush(stdout); }
 
 // A whole number on its own (blanks around it allowed).
 std::optional<int64_t> WholeNumber(std::string text) {
-  TrimStr(text);
+  TrimPrintable(text);
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
   errno = 0;
@@ -28,7 +28,7 @@ std::optional<int64_t> WholeNumber(std::string text) {
 }
 
 std::optional<double> RealNumber(std::string text) {
-  TrimStr(text);
+  TrimPrintable(text);
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
@@ -93,7 +93,7 @@ int AskUserLayout(ScanlookInfo& info) {
   Flush();
   std::string line;
   if (!ReadLineInput(line)) return 1;
-  TrimStr(line);
+  TrimPrintable(line);
   if (line != "y") return 1;
   info.bits = 16;
   info.is_signed = 1;
@@ -249,7 +249,7 @@ int FitScanRange(ScanlookInfo& info, uint64_t free_bytes) {
     Flush();
     std::string line;
     if (!ReadLineInput(line)) return 1;
-    TrimStr(line);
+    TrimPrintable(line);
     count = line == "y" ? last - first + 1 : 0;
   }
   info.first_scan = first;

@@ -222,6 +222,9 @@ constexpr int kReadFailed = 1;
 // Command line (scanlook_args).
 int ParseScanlookArgs(int argc, char** argv, ScanlookArgs& args);
 void PrintScanlookUsage();
+// True for a word the command line takes as an option: one holding "-g"
+// (the video mode) or "-y" (SEG-Y).
+bool IsScanlookOption(std::string_view word);
 // The banner: program, revision date and credit line.
 void PrintScanlookBanner();
 // The names tried for the data file argument, in order.

@@ -287,10 +287,8 @@ int OpenScanlookData(const std::string& arg, ScanlookInfo& info) {
 }
 
 int RunScanlook(int argc, char** argv) {
-  if (AsksForUsage(argc, argv)) {
-    PrintScanlookUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintScanlookUsage, kScanlookExitError, IsScanlookOption))
+    return *end;
   ScanlookArgs args;
   const int parsed = ParseScanlookArgs(argc, argv, args);
   if (parsed == kArgsUsage) {

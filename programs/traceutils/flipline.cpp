@@ -18,7 +18,7 @@ struct ColourReset {
 void FliplineUsage() {
   PrintUsageBox({UsageRule(),
                  "  Usage: FLIPLINE in_filename out_filename",
-                 "  Written for the radar-data suite; questions to the suite's maintainers.",
+                 kSuiteCreditLine,
                  "  This program reverses the traces in a GPR file.",
                  "     Recognized storage formats include: GSSI DZT, S&S DT1/HD, and SEG-Y.",
                  "  Required command line arguments:",
@@ -39,10 +39,7 @@ const char* KindOf(TuPath path) { return path == TuPath::kDzt ? "DZT" : path == 
 
 int FliplineMain(int argc, char** argv) {
   ColourReset reset;
-  if (AsksForUsage(argc, argv)) {
-    FliplineUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, FliplineUsage, 1)) return *end;
   if (argc < 3) {
     FliplineUsage();
     ConsoleColour(kColourRed);

@@ -39,10 +39,7 @@ void ThinoutUsage() {
 }  // namespace
 
 int ThinoutMain(int argc, char** argv) {
-  if (AsksForUsage(argc, argv)) {
-    ThinoutUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, ThinoutUsage, 1, IsSlashSwitchWord)) return *end;
   if (argc < 5) {
     ThinoutUsage();
     return 1;

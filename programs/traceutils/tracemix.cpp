@@ -141,10 +141,7 @@ int CompareInputs(const TuInput& a, const TuInput& b, std::string* text) {
 
 int TracemixMain(int argc, char** argv) {
   ColourReset reset;
-  if (AsksForUsage(argc, argv)) {
-    TracemixUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, TracemixUsage, 1, IsSlashSwitchWord)) return *end;
   if (argc < 4) {
     TracemixUsage();
     return 1;

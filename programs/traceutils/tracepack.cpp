@@ -13,7 +13,7 @@ void TracepackUsage() {
   PrintUsageBox({"",
                  UsageRule(),
                  "   Usage: TRACEPACK in_filename out_filename start end stack [/d /b]",
-                 "   Written for the radar-data suite; questions to the suite's maintainers.",
+                 kSuiteCreditLine,
                  "   This program reduces the size of GPR files by stacking traces.",
                  "     Recognized storage formats include: GSSI DZT, S&S DT1/HD, and SEG-Y.",
                  "",
@@ -40,10 +40,7 @@ void TracepackUsage() {
 }  // namespace
 
 int TracepackMain(int argc, char** argv) {
-  if (AsksForUsage(argc, argv)) {
-    TracepackUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, TracepackUsage, 1, IsSlashSwitchWord)) return *end;
   if (argc < 6) {
     TracepackUsage();
     return 1;

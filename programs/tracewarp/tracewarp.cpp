@@ -63,10 +63,7 @@ bool OutputsCollide(const CmdFrame& f, const TwarpInfo& in) {
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (AsksForUsage(argc, argv)) {
-    PrintUsageMsg();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintUsageMsg, kFrameExitParameters)) return *end;
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kTracewarpProgram);
   FrameLogCommandFile(f, argc, argv);

@@ -22,7 +22,6 @@ CmdProgram MakeProgram() {
   p.revision_time = "09:52:21";
   p.log_name = "tracewarp.log";
   p.fallback_log_name = "c:\\tracewarp.log";
-  p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
   p.end_log_line = "End of error messages.  Program terminated normally.\n";
   p.error_tones = true;
   p.params_erase_blanks = 42;

@@ -17,10 +17,7 @@ int StepFailed(CmdFrame& f, MidgInfo& in, const char* message, int exit_status) 
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (AsksForUsage(argc, argv)) {
-    MidgPrintUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, MidgPrintUsage, kFrameExitParameters)) return *end;
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kMidgatherProgram);
   FrameLogCommandFile(f, argc, argv);

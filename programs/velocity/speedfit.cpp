@@ -23,10 +23,7 @@ int StepFailed(CmdFrame& f, SpfitInfo& in, const char* message, int exit_status,
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (AsksForUsage(argc, argv)) {
-    SpfitPrintUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, SpfitPrintUsage, kFrameExitParameters)) return *end;
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kSpeedfitProgram);
   FrameLogCommandFile(f, argc, argv);

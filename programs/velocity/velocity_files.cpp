@@ -330,7 +330,6 @@ CmdProgram VelocityProgram(const char* name, const char* version, const char* re
   p.revision_time = revision_time;
   p.log_name = log_name;
   p.fallback_log_name = fallback_log_name;
-  p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
   p.end_log_line = "End of messages.  Program terminated normally.\n";
   p.user_quit_log_line = "End of messages.  Program terminated by user.\n";
   p.error_tones = true;

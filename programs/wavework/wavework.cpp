@@ -25,10 +25,7 @@ uint64_t GridBytesNeeded(const WaveworkInfo& in) {
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (AsksForUsage(argc, argv)) {
-    PrintUsageMsg();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintUsageMsg, kFrameExitParameters)) return *end;
   CmdFrame& f = ProgramFrame();
   FrameStart(f, kWaveworkProgram);
 

@@ -15,7 +15,6 @@ const CmdProgram kWaveworkProgram = [] {
   p.revision_time = "15:20:01";
   p.log_name = "wavework_s.log";
   p.fallback_log_name = "c:\\wavework_s.log";
-  p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
   return p;
 }();
 

@@ -16,7 +16,6 @@ const CmdProgram kGridfillProgram = [] {
   p.version = "1";
   p.revision_date = "Jun 27 1997";
   p.revision_time = "11:19:54";
-  p.credit = "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org";
   p.esc_prompt_on_new_line = false;
   p.finished_text = "\nGRIDFILL finished.";
   return p;

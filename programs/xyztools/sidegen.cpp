@@ -13,7 +13,7 @@ namespace {
 const char* const kPathgenUsage[] = {
     "\n###############################################################################",
     "  Usage:  PATHGEN filename num_stations xstart xstep ystart ystep zelev\n",
-    "  Written for the GPR radar-survey suite; contact: gpr-suite@survey.example.org",
+    kSuiteCreditLine,
     "  This program creates a simple XYZ file.",
     "  Example: PATHGEN file1.xyz 5 0.0 1.0 11.0 0.0 0.0",
     "  The output XYZ file would look like:",
@@ -111,10 +111,7 @@ std::string TickgenText(double start, double step, int num) {
 
 int RunPathgen(int argc, char** argv) {
   int num_stations = 0;
-  if (AsksForUsage(argc, argv)) {
-    PrintPathgenUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintPathgenUsage, kSideGenUsage)) return *end;
   if (argc < 8 || !ParseSideCount(argv[2], &num_stations)) {
     PrintPathgenUsage();
     return kSideGenUsage;
@@ -135,10 +132,7 @@ void PrintTickgenUsage() { std::printf("\nUsage: TICKGEN start step num filename
 
 int RunTickgen(int argc, char** argv) {
   int num = 0;
-  if (AsksForUsage(argc, argv)) {
-    PrintTickgenUsage();
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, PrintTickgenUsage, kSideGenUsage)) return *end;
   if (argc < 5 || !ParseSideCount(argv[3], &num)) {
     PrintTickgenUsage();
     return kSideGenUsage;

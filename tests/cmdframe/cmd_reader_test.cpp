@@ -450,6 +450,34 @@ INSTANTIATE_TEST_SUITE_P(
         RealCase{"given = \"INVALID_VALUE\"\n", 1.5, 2.5, INVALID_VALUE, 7, nullptr},
         RealCase{"given = -3\n", 1.5, 2.5, -3, 7, nullptr},
         RealCase{"count = nan\n", 1.5, 2.5, 5, 0, "the value \"nan\" of count cannot be read; it is read as 0."}));
+
+// An integer keyword whose row gives no range of its own is refused beyond
+// the int range, and the warning names that range (not the reals' one); a
+// number written with more than one sign means no number the user wrote
+// (C's readers take it for 0): every numeric keyword refuses it and keeps
+// its setting.
+#define INT_TEXT "(it must lie from -2147483648 to 2147483647); it is ignored."
+INSTANTIATE_TEST_SUITE_P(
+    IntegersAndSigns, CmdRealLimitTest,
+    testing::Values(
+        RealCase{"count = 2147483647\n", 1.5, 2.5, 5, 2147483647, nullptr},
+        RealCase{"count = -2147483648\n", 1.5, 2.5, 5, -2147483647 - 1, nullptr},
+        RealCase{"count = 2147483648\n", 1.5, 2.5, 5, 7, "the value \"2147483648\" of count cannot be read " INT_TEXT},
+        RealCase{"count = -2147483649\n", 1.5, 2.5, 5, 7,
+                 "the value \"-2147483649\" of count cannot be read " INT_TEXT},
+        RealCase{"count = 99999999999999999999\n", 1.5, 2.5, 5, 7,
+                 "the value \"99999999999999999999\" of count cannot be read " INT_TEXT},
+        RealCase{"count = --1\n", 1.5, 2.5, 5, 7, "the value \"--1\" of count cannot be read " INT_TEXT},
+        RealCase{"count = +-3\n", 1.5, 2.5, 5, 7, "the value \"+-3\" of count cannot be read " INT_TEXT},
+        RealCase{"count = -3\n", 1.5, 2.5, 5, -3, nullptr},
+        RealCase{"count = -x\n", 1.5, 2.5, 5, 0, "the value \"-x\" of count cannot be read; it is read as 0."},
+        RealCase{"plain = --1\n", 1.5, 2.5, 5, 7, "the value \"--1\" of plain cannot be read " LIMIT_TEXT},
+        RealCase{"plain = -+.5\n", 1.5, 2.5, 5, 7, "the value \"-+.5\" of plain cannot be read " LIMIT_TEXT},
+        RealCase{"plain = -.5\n", -0.5, 2.5, 5, 7, nullptr},
+        RealCase{"narrow = ++4\n", 1.5, 2.5, 5, 7,
+                 "the value \"++4\" of narrow cannot be read (it must lie from 0 to 10); it is ignored."},
+        RealCase{"given = --2.5\n", 1.5, 2.5, 5, 7, "the value \"--2.5\" of given cannot be read " LIMIT_TEXT}));
+#undef INT_TEXT
 #undef LIMIT_TEXT
 
 // A list of reals is read item by item as a single value would be: an item

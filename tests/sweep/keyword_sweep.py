@@ -10,10 +10,12 @@ outputs that hold only text and no "inf" or "nan", and either succeed or stop
 with the program's parameter status and a message that names the keyword.
 
 A real keyword set to a number no real setting takes (1e300, -1e300, 1e308,
--1e308, nan, inf), and a list of reals with one such item, must be refused
-with a warning naming the keyword and leave the setting as it was: every
-output, log and console text equals the run without that line (warnings
-aside).  A keyword that is not real must read 1e308 as it reads 1 (its
+-1e308, nan, inf, --1), and a list of reals with one such item, must be
+refused with a warning naming the keyword and leave the setting as it was:
+every output, log and console text equals the run without that line
+(warnings aside).  An integer keyword set to a number beyond the int range
+(2147483648, -2147483649) or written with two signs (--1) must be refused
+the same way, and its warning must name a range of integers.  A keyword that is not real must read 1e308 as it reads 1 (its
 number stops at the "e"), or it reads reals its table row does not declare.
 
 usage: keyword_sweep.py BIN_DIR [PROGRAM[@K/N] ...]
@@ -47,9 +49,13 @@ HOSTILE_VALUES = [
 
 # Numbers no real setting may take: each must be refused with a warning and
 # change nothing.
-REFUSED_REALS = ["1e300", "-1e300", "1e308", "-1e308", "nan", "inf"]
+REFUSED_REALS = ["1e300", "-1e300", "1e308", "-1e308", "nan", "inf", "--1"]
 # Run for real keywords besides HOSTILE_VALUES (which hold the others).
-REAL_EXTRA_VALUES = ["1e300", "-1e300"]
+REAL_EXTRA_VALUES = ["1e300", "-1e300", "--1"]
+# Numbers no integer setting may take: each must be refused with a warning
+# that names a range of integers, and change nothing.
+REFUSED_INTS = ["2147483648", "-2147483649", "--1"]
+INT_MIN, INT_MAX = -2147483648, 2147483647
 # The items a list of reals is run with, one at a time.
 REFUSED_ITEMS = ["1e300", "-1e300", "nan", "inf"]
 REAL_KINDS = {"real", "real_or_invalid"}
@@ -489,7 +495,8 @@ class Run:
         self.program, self.keyword, self.value = program, keyword, value
         # The command file (default: the base with the keyword set to the
         # value), what is checked besides the common checks ("refused": a
-        # warning and the reference's outputs; "as_one": the reference's
+        # warning and the reference's outputs; "refused_int": the same, the
+        # warning naming a range of integers; "as_one": the reference's
         # files and status) and the run compared with.
         self.cmd = cmd if cmd is not None else command_file(PROGRAMS[program]["cmd"], keyword, value)
         self.check, self.reference = check, reference
@@ -557,7 +564,7 @@ def run_one(bin_dir, inputs_dir, work_dir, index, run):
     run.faults += text_output_faults(folder)
     if run.check or run.is_reference:
         run.shot = snapshot(folder, inputs, run.out, run.err)
-    if run.check == "refused":
+    if run.check in ("refused", "refused_int"):
         # The warning and the outputs are checked against the reference
         # after every run has ended (compare_with_reference).
         shutil.rmtree(folder, ignore_errors=True)
@@ -579,13 +586,29 @@ def warned_about(run):
     return bool(pattern.search(run.out))
 
 
+def warned_range(run):
+    """The range the engine's warning about the keyword names, as two texts,
+    or None."""
+    m = re.search(r"WARNING: SWEEP\.CMD line \d+: the value \"[^\n]*\" of %s cannot be read "
+                  r"\(it must lie from (\S+) to (\S+)\)" % re.escape(run.keyword.lower()), run.out)
+    return m.groups() if m else None
+
+
+def is_int_range(bounds):
+    """True when both bounds are whole numbers written as such, within the
+    int range."""
+    return bounds is not None and all(re.fullmatch(r"-?\d+", b) and INT_MIN <= int(b) <= INT_MAX for b in bounds)
+
+
 def compare_with_reference(run):
     ref = run.reference
     if ref is None or run.timed_out or ref.timed_out:
         return
-    if run.check == "refused":
+    if run.check in ("refused", "refused_int"):
         if not warned_about(run):
             run.faults.append("no warning naming %s" % run.keyword)
+        elif run.check == "refused_int" and not is_int_range(warned_range(run)):
+            run.faults.append("the warning names no range of integers (%s)" % (warned_range(run),))
         if run.status != ref.status:
             run.faults.append("status %s, %s without the setting" % (run.status, ref.status))
         changed = sorted(k for k in set(run.shot) | set(ref.shot) if run.shot.get(k) != ref.shot.get(k))
@@ -660,8 +683,10 @@ def main():
             cmd = PROGRAMS[program]["cmd"]
             for keyword, kind in table:
                 real = kind in REAL_KINDS
-                for value in HOSTILE_VALUES + (REAL_EXTRA_VALUES if real else []):
-                    check = "refused" if real and value in REFUSED_REALS else None
+                integer = kind == "int"
+                for value in HOSTILE_VALUES + (REAL_EXTRA_VALUES if real else []) + (REFUSED_INTS if integer else []):
+                    check = ("refused" if real and value in REFUSED_REALS else
+                             "refused_int" if integer and value in REFUSED_INTS else None)
                     every.append(Run(program, keyword, value, check=check, reference=base if check else None))
                 if kind == "real_list":
                     if keyword not in REAL_LISTS.get(program, {}):

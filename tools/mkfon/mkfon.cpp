@@ -52,14 +52,14 @@ void Usage(std::FILE* to) {
   std::fprintf(to, "Usage: mkfon SOURCE.jhf OUT.fon\n       mkfon --builtin SOURCE.jhf OUT.inc\n");
 }
 
+bool IsMkfonOption(std::string_view word) { return word == "--builtin"; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (AsksForUsage(argc, argv)) {
-    Usage(stdout);
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, [] { Usage(stdout); }, [] { Usage(stderr); }, 1, IsMkfonOption))
+    return *end;
   std::vector<std::string> args(argv + 1, argv + argc);
   bool builtin = false;
   if (!args.empty() && args[0] == "--builtin") {

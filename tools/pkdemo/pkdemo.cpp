@@ -361,6 +361,8 @@ void Usage(std::FILE* to) {
   std::fprintf(to, "Usage: pkdemo [--mode=N] OUTDIR\n       pkdemo [--mode=N] --screen\n");
 }
 
+bool IsPkdemoOption(std::string_view word) { return word.starts_with("--mode=") || word == "--screen"; }
+
 }  // namespace
 
 // Shows the page and names each key (with its shift flags) until Esc or
@@ -388,10 +390,8 @@ int ShowOnScreen(int mode) {
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (AsksForUsage(argc, argv)) {
-    Usage(stdout);
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, [] { Usage(stdout); }, [] { Usage(stderr); }, 1, IsPkdemoOption))
+    return *end;
   int mode = 261;
   bool screen_only = false;
   std::string out;

@@ -156,14 +156,24 @@ void Usage(std::FILE* to = stderr) {
   std::fprintf(to, "  --%-12s %s\n", "help", "print this list and exit");
 }
 
+// An option of the table, as "--name" or "--name=value" (the loop below
+// checks the value).  No other word beginning with '-' is taken, not even as
+// the output's name.
+bool IsLongOption(std::string_view word) {
+  if (!word.starts_with("--")) return false;
+  const size_t eq = word.find('=');
+  const std::string_view name = word.substr(2, eq == std::string_view::npos ? word.npos : eq - 2);
+  for (const Option& o : kOptions)
+    if (name == o.name) return true;
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();
-  if (AsksForUsage(argc, argv)) {
-    Usage(stdout);
-    return 0;
-  }
+  if (const auto end = AnswerUsageWords(argc, argv, [] { Usage(stdout); }, [] { Usage(stderr); }, 1, IsLongOption))
+    return *end;
   Settings s;
   std::string output;
   for (int i = 1; i < argc; ++i) {
