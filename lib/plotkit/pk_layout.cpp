@@ -188,7 +188,7 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
     if (placed != nullptr) *placed = result;
     return PK_PLACED;
   }
-  const bool stream = pk_fp != nullptr;
+  const bool stream = pk_fp != nullptr || pk_place_for_paper != 0;
   // The smallest size the text may take, and the size it starts from.
   double floor_size = 0, start = asked;
   if (stream) {

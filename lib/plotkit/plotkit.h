@@ -55,6 +55,10 @@ extern int pk_color;      // current colour index (callers may store into it bef
 // Drawing and label settings.
 extern int pk_clip;       // 1: screen drawing limited to the viewport
 extern int pk_fill;       // 1: rectangle and wedge are filled
+// 1: pk_place_label sizes texts as for a page drawn beside an EPS or HP-GL
+// stream (down to half size) although none is open, for a pass that
+// measures such a page before its stream opens.
+extern int pk_place_for_paper;
 extern int pk_lorg;
 extern double pk_ldir_sin;
 extern double pk_ldir_cos;

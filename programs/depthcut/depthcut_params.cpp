@@ -229,15 +229,14 @@ int GetParameters(int argc, char** argv, SliceInfo* InfoPtr) {
   int status = GetCmdFileArgs(InfoPtr);
   if (status != 0) return status;
   CmdFrame& f = ProgramFrame();
-  // A refused setting ends the run before anything is made (the caller
-  // reports it), out_directory included.
-  if (FrameSettingRefused(f)) return 0;
   if (DebugMode()) std::printf("Start of initialize and check section\n");
 
-  // The output folder, made level by level when missing.
+  // The output folder, made level by level when missing; not while a
+  // refused setting ends the run (the caller reports it) before anything is
+  // made.
   if (in.out_directory.empty()) {
     in.out_directory = in.start_directory;
-  } else {
+  } else if (!FrameSettingRefused(f)) {
     std::string path = in.out_directory;
     const int made = CreateDir(path);
     if (made > 0) {

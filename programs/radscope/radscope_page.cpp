@@ -591,7 +591,12 @@ std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows,
   pk_array_8 = rows.data();
   pk_record_labels(1);
   const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
+  // The viewports reserved first, as the page itself has them, so that its
+  // texts are placed here where they will be drawn.
+  ReserveViewports(count, records);
+  pk_place_for_paper = 1;
   for (int v = 0; v < count; ++v) DecorateViewport(*records[v], *records[0], ink, vcols, vrows, true, ceilings[size_t(v)]);
+  pk_place_for_paper = 0;
   for (int i = 0; i < pk_recorded_label_count(); ++i) {
     const PkLabelRecord& l = *pk_recorded_label(i);
     add(l.x0, l.y0, l.x1, l.y1);
