@@ -243,7 +243,9 @@ template <class Work>
 void RunAll(const std::vector<int>& which, Work work) {
   std::atomic<size_t> next{0};
   std::vector<std::thread> threads;
-  const unsigned n = std::min<unsigned>(Processors() + 1, unsigned(std::max<size_t>(which.size(), 1)));
+  // One at a time under the sanitizers: a child forked while another
+  // thread holds the sanitizer allocator's lock can hang before its exec.
+  const unsigned n = kSanitized ? 1u : std::min<unsigned>(Processors() + 1, unsigned(std::max<size_t>(which.size(), 1)));
   for (unsigned t = 0; t < n; ++t)
     threads.emplace_back([&] {
       for (size_t k; (k = next++) < which.size();) work(which[k]);
