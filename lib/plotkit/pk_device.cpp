@@ -34,7 +34,6 @@ int pk_vp_pixels[4] = {0, 0, 0, 0};
 int pk_color = 0;
 int pk_clip = 0;
 int pk_fill = 0;
-int pk_place_for_paper = 0;
 int pk_lorg = 2;
 double pk_ldir_sin = 0.0;
 double pk_ldir_cos = 1.0;

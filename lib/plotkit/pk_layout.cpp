@@ -188,15 +188,10 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
     if (placed != nullptr) *placed = result;
     return PK_PLACED;
   }
-  const bool stream = pk_fp != nullptr || pk_place_for_paper != 0;
-  // The smallest size the text may take, and the size it starts from.
-  double floor_size = 0, start = asked;
-  if (stream) {
-    floor_size = rule != nullptr && rule->min_size > 0 ? std::min(rule->min_size, asked) : asked / 2;
-  } else {
-    floor_size = pk_legible_size(0);
-    start = std::max(asked, floor_size);
-  }
+  // The smallest size the text may take, and the size it starts from: the
+  // pixels drawn are what is read, on the screen, the PCX page and the
+  // picture an EPS or HP-GL page is made from alike.
+  const double floor_size = pk_legible_size(0), start = std::max(asked, floor_size);
   const std::vector<Obstacle> obstacles = Obstacles(rule);
   const PixBox page{0, double(PkLastColumn()), 0, double(PkLastRow())};
   auto on_page = [&](const PixBox& b) {

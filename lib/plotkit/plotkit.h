@@ -55,10 +55,6 @@ extern int pk_color;      // current colour index (callers may store into it bef
 // Drawing and label settings.
 extern int pk_clip;       // 1: screen drawing limited to the viewport
 extern int pk_fill;       // 1: rectangle and wedge are filled
-// 1: pk_place_label sizes texts as for a page drawn beside an EPS or HP-GL
-// stream (down to half size) although none is open, for a pass that
-// measures such a page before its stream opens.
-extern int pk_place_for_paper;
 extern int pk_lorg;
 extern double pk_ldir_sin;
 extern double pk_ldir_cos;
@@ -201,18 +197,15 @@ const PkShapeRecord* pk_recorded_shape(int i);
 // at least, where the full gap leaves no place; the gap shrinks with the
 // text); where none is free, it is
 // set smaller a step at a time and placed likewise, down to the smallest
-// size it may take: the legible size (pk_legible_size) on a screen or the
-// in-memory page, `min_size` (0: half the size asked) while an HP-GL or
-// EPS stream is open, where no pixel floor applies.  Where even that size
-// has no free place, nothing is drawn.  A text placed as asked draws
-// exactly as label() does; on a screen or page a text asked smaller than
-// the legible size is set at the legible size.  The library says nothing:
+// size it may take: the legible size (pk_legible_size), with an HP-GL or
+// EPS stream open too.  Where even that size has no free place, nothing is
+// drawn.  A text placed as asked draws exactly as label() does; a text
+// asked smaller than the legible size is set at the legible size.  The library says nothing:
 // the caller tells the user what was moved, shrunk or left out.
 enum { PK_PLACED = 0, PK_MOVED = 1, PK_SHRUNK = 2, PK_LEFT_OUT = 3 };
 struct PkPlaceRule {
   double room[4];           // x0, x1, y0, y1 in user units
   double gap;               // pixels between a moved text and what it keeps clear of
-  double min_size;          // smallest pk_csize with a stream open (0: half the size asked)
   const double* others;     // more boxes to keep clear of, 4 user units each (x0, x1, y0, y1)
   int other_count;
 };

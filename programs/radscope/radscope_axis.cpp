@@ -466,13 +466,12 @@ std::vector<PageThing> ThingsOnPage(const PixelMap& px) {
 void NoteText(const AxisArgs& a, const std::string& what, const PkPlacedText& placed, double asked) {
   if (a.notes == nullptr || (placed.status != PK_SHRUNK && placed.status != PK_LEFT_OUT)) return;
   const std::string met = placed.met[0] != '\0' ? placed.met : "other text";
-  const char* smallest = pk_fp != nullptr ? "half its size" : "the smallest legible size";
   if (placed.status == PK_SHRUNK)
     a.notes->push_back(FormatText("%s drawn at %.0f %% of its size: at its size it meets %s.", what.c_str(),
                                   100 * placed.size / asked, met.c_str()));
   else
-    a.notes->push_back(FormatText("%s left out: it meets %s, and no free place is left for it down to %s.",
-                                  what.c_str(), met.c_str(), smallest));
+    a.notes->push_back(FormatText("%s left out: it meets %s, and no free place is left for it down to the smallest legible size.",
+                                  what.c_str(), met.c_str()));
 }
 
 std::string Trimmed(const std::string& text) {

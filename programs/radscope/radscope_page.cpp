@@ -594,9 +594,7 @@ std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows,
   // The viewports reserved first, as the page itself has them, so that its
   // texts are placed here where they will be drawn.
   ReserveViewports(count, records);
-  pk_place_for_paper = 1;
   for (int v = 0; v < count; ++v) DecorateViewport(*records[v], *records[0], ink, vcols, vrows, true, ceilings[size_t(v)]);
-  pk_place_for_paper = 0;
   for (int i = 0; i < pk_recorded_label_count(); ++i) {
     const PkLabelRecord& l = *pk_recorded_label(i);
     add(l.x0, l.y0, l.x1, l.y1);

@@ -48,9 +48,6 @@ struct PageCase {
   // Texts each named by a line on the console and in RADSCOPE.LOG (the
   // beginning of the line: what the page does not show as asked).
   std::vector<std::string> notes = {};
-  // Viewports whose title is left out of the PCX page only: the screen the
-  // EPS page is drawn with shows it smaller, at half size or more.
-  std::vector<size_t> titles_left_out_of_pcx = {};
 };
 void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
@@ -179,8 +176,7 @@ void CheckShownTextClearOfLabels(const TempDir& dir, const std::string& eps, con
 // titles of `viewports` (when given) above their frames.  The label log
 // holds the screen the EPS page is drawn with and the PCX page.
 void CheckPage(const TempDir& dir, size_t least_labels, const std::vector<std::array<double, 4>>& viewports = {},
-               const std::vector<size_t>& titles_left_out = {}, const std::string& first_title = "",
-               const std::vector<size_t>& titles_left_out_of_pcx = {}) {
+               const std::vector<size_t>& titles_left_out = {}, const std::string& first_title = "") {
   const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
   ASSERT_FALSE(screens.empty()) << "no page was logged";
   size_t labels = 0;
@@ -188,9 +184,7 @@ void CheckPage(const TempDir& dir, size_t least_labels, const std::vector<std::a
   bool pcx_page = false;
   for (const LoggedScreen& s : screens) {
     EXPECT_EQ(LabelFaults(s), "");
-    std::vector<size_t> left_out = titles_left_out;
-    if (s.name == "page") left_out.insert(left_out.end(), titles_left_out_of_pcx.begin(), titles_left_out_of_pcx.end());
-    EXPECT_EQ(TitleFaults(s, viewports, left_out, first_title), "");
+    EXPECT_EQ(TitleFaults(s, viewports, titles_left_out, first_title), "");
     // Clear of every frame, tick mark and data area, as the log lists them
     // and as the page's geometry puts the viewports; every viewport's frame
     // listed.
@@ -289,15 +283,13 @@ TEST_P(RadscopeLabelCheck, LabelsApartInsideThePageAndTheBox) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
 
   // Every viewport shows its title, its axis titles and annotations.
-  CheckPage(dir, c.viewports.size() * 9, c.viewports, c.titles_left_out, c.first_title, c.titles_left_out_of_pcx);
+  CheckPage(dir, c.viewports.size() * 9, c.viewports, c.titles_left_out, c.first_title);
 
   // What the page does not show as asked is said, on the console and in
   // the log alike: each title left out, and the texts the case names.
   const std::string log = ReadFileText(dir.File("RADSCOPE.LOG"));
   std::vector<std::string> said = c.notes;
-  std::vector<size_t> left_out = c.titles_left_out;
-  left_out.insert(left_out.end(), c.titles_left_out_of_pcx.begin(), c.titles_left_out_of_pcx.end());
-  for (size_t v : left_out)
+  for (size_t v : c.titles_left_out)
     said.push_back("Title \"" + (v == 1 && !c.first_title.empty() ? c.first_title : ViewportTitle(v)) +
                    "\" of viewport " + std::to_string(v) + " left out: ");
   for (const std::string& n : said) {
@@ -391,17 +383,15 @@ INSTANTIATE_TEST_SUITE_P(
                     // title keeps clear of its own numbers.
                     PageCase{"LowBottomViewport", false, {{20, 110, 4, 80}}, "", true},
                     // Three viewports close together on a 640 x 480 page: no
-                    // title on the PCX page below the legible size.
+                    // title below the legible size, on the PCX page nor on
+                    // the picture the EPS page is made from (the lower
+                    // titles have no room at that size and are left out).
                     PageCase{"SmallScreenTitles",
                              false,
                              {{12, 125, 72, 95}, {12, 125, 40, 63}, {12, 125, 8, 31}},
                              "",
                              true,
                              PageCase{}.caption,
-                             {},
-                             {},
-                             "",
-                             {"Title \"Viewport 2\" of viewport 2 drawn at ", "Title \"Viewport 3\" of viewport 3 drawn at "},
                              {2, 3}},
                     // Side by side with little room between: the right axis's
                     // numbers of one viewport against the next one's left
