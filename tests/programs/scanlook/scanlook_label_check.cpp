@@ -222,6 +222,49 @@ std::vector<LoggedScreen> RunOn400Scans(const TempDir& dir, int mode, const std:
   return ParseLabelLog(ReadFileText(dir.File("labels.log")));
 }
 
+// Texts drawn again as the keys move the cursors and the view: every
+// screen of the run has its labels whole and apart (none drawn over its
+// own earlier value, none cut by the clearing before a redraw), clear of
+// the tick marks, frames and data area.
+struct RedrawCase {
+  const char* name;
+  int mode;
+  std::string keys;  // after the summary's key
+};
+void PrintTo(const RedrawCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookRedraws : public testing::TestWithParam<RedrawCase> {};
+
+TEST_P(ScanlookRedraws, EveryScreenHasItsTextsWholeAndApart) {
+  const RedrawCase& c = GetParam();
+  TempDir dir;
+  const std::vector<LoggedScreen> screens = RunOn400Scans(dir, c.mode, " " + c.keys + kEsc);
+  ASSERT_GE(screens.size(), 2u);
+  for (const LoggedScreen& s : screens) {
+    EXPECT_EQ(LabelFaults(s), "");
+    EXPECT_EQ(ShapeFaults(s), "");
+  }
+}
+
+const std::string kUp = "\033[A", kDown = "\033[B", kRight = "\033[C", kLeft = "\033[D";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScanlookRedraws,
+    testing::Values(
+        // 320 x 200: the read-out is one line under the cursor-scan panel,
+        // lower than that panel's clearing; times, samples, the panels.
+        RedrawCase{"ReadOutAt320x200", 19, "t" + kDown + kDown + "s" + kUp + "t" + "g" + kEsc + "t" + "v" + kEsc + "t"},
+        // 320 x 200: the time axis's lowest number over the status lines'
+        // band, which every cursor key clears.
+        RedrawCase{"TimeAxisOverTheStatusLinesAt320x200", 19, kDown + kUp},
+        RedrawCase{"ReadOutAt320x240", 20, "t" + kDown + "s" + kUp + "t" + "g" + kEsc + "t" + "v" + kEsc + "s"},
+        // 640 x 350: the two title lines.
+        RedrawCase{"TitlesAt640x350", 16, kDown},
+        // 1280 x 1024: the scan numbers over the data reach more than 30
+        // pixels over it; the cursor moves under them.
+        RedrawCase{"ScanNumbersAt1280x1024", 262, kRight + kRight + "6" + kLeft + "4"}),
+    [](const testing::TestParamInfo<RedrawCase>& i) { return std::string(i.param.name); });
+
 // At 320 x 240 the gain and velocity panels stand their texts in four even
 // rows; every "=" in them shows its two bars apart in the picture.
 TEST(ScanlookPanelText, EqualsSignsShowTwoBarsAt320x240) {
