@@ -254,9 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 320 x 200: the read-out is one line under the cursor-scan panel,
         // lower than that panel's clearing; times, samples, the panels.
         RedrawCase{"ReadOutAt320x200", 19, "t" + kDown + kDown + "s" + kUp + "t" + "g" + kEsc + "t" + "v" + kEsc + "t"},
-        // 320 x 200: the time axis's lowest number over the status lines'
-        // band, which every cursor key clears.
-        RedrawCase{"TimeAxisOverTheStatusLinesAt320x200", 19, kDown + kUp},
+        // 320 x 200: the time axis's lowest number stands right over the
+        // title under the data area, which a panel erases.
+        RedrawCase{"TimeAxisOverTheTitleAPanelErasesAt320x200", 19, "g" + kEsc + "v" + kEsc},
         RedrawCase{"ReadOutAt320x240", 20, "t" + kDown + "s" + kUp + "t" + "g" + kEsc + "t" + "v" + kEsc + "s"},
         // 640 x 350: the two title lines.
         RedrawCase{"TitlesAt640x350", 16, kDown},
@@ -264,6 +264,45 @@ INSTANTIATE_TEST_SUITE_P(
         // pixels over it; the cursor moves under them.
         RedrawCase{"ScanNumbersAt1280x1024", 262, kRight + kRight + "6" + kLeft + "4"}),
     [](const testing::TestParamInfo<RedrawCase>& i) { return std::string(i.param.name); });
+
+// A text the screen cannot show is named, once, on the console when the
+// display closes and in the debug file: on a low screen the time axis's
+// four-digit numbers (a DT1 of 1200 ns) leave its title no room.
+struct UnshownCase {
+  int mode;
+  std::string title;  // the axis title's form that is left out
+};
+void PrintTo(const UnshownCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+
+class ScanlookUnshownText : public testing::TestWithParam<UnshownCase> {};
+
+TEST_P(ScanlookUnshownText, IsNamedOnTheConsoleAndInTheDebugFile) {
+  const UnshownCase& c = GetParam();
+  TempDir dir;
+  Dt1Fixture f;
+  f.traces = 400;
+  f.samples = 512;
+  f.time_window_ns = 1200;
+  WriteDt1Files(dir.File("line.dt1"), f, ".HD");
+  const RunResult r = RunProgram("scanlook", {"line.dt1", "-g" + std::to_string(c.mode)}, dir.path,
+                                 " \033[B\033[B" + kEsc,
+                                 {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("s"),
+                                  "GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Not on the screen...
+  for (const LoggedScreen& s : ParseLabelLog(ReadFileText(dir.File("labels.log"))))
+    for (const LoggedLabel& l : s.labels) EXPECT_EQ(l.text.find("(ns)"), std::string::npos) << s.name << ": " << l.text;
+  // ...and named once, with why, where the user reads it.
+  const std::string note = "\"" + c.title + "\" left out: it meets the time axis's numbers";
+  const size_t at = r.out.find(note);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(note, at + 1), std::string::npos) << "named more than once:\n" << r.out;
+  EXPECT_NE(ReadFileText(dir.File("gpdebug.txt")).find(note), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(LowScreens, ScanlookUnshownText,
+                         testing::Values(UnshownCase{20, "Two-way time (ns)"}, UnshownCase{19, "Two-way time (ns)"}),
+                         [](const testing::TestParamInfo<UnshownCase>& i) { return "Mode" + std::to_string(i.param.mode); });
 
 // At 320 x 240 the gain and velocity panels stand their texts in four even
 // rows; every "=" in them shows its two bars apart in the picture.
