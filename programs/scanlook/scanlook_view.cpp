@@ -851,7 +851,6 @@ void WriteDebugText(ScanlookInfo& info, const std::string& text) {
 }
 
 void FinishDebugFile(ScanlookInfo& info, const ScanImage& image) {
-  for (const std::string& note : ScreenTextNotes()) WriteDebugText(info, note + "\n");
   WriteDebugText(info, DebugFileEnd(long(info.file_scans), image.new_to_old, info.data_left,
                                     int(info.view.view_last - info.view.view_first + 1)));
   FinishScanlookDebug(info);

@@ -75,8 +75,8 @@ void WriteDebugText(ScanlookInfo& info, const std::string& text);
 // ---------------------------------------------------------------- texts
 // Notes a text the screen does not show as asked (placed by PLOTKIT's
 // placement rule at `asked` pk_csize): shrunk or left out, each note once.
-// The notes go to the debug file as it closes and to the console when the
-// display has closed.
+// The program prints them on the console when the display has closed
+// (the debug file keeps its own lines only).
 void NoteScreenText(const std::string& text, const PkPlacedText& placed, double asked);
 const std::vector<std::string>& ScreenTextNotes();
 

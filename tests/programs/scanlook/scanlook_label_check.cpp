@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RedrawCase>& i) { return std::string(i.param.name); });
 
 // A text the screen cannot show is named, once, on the console when the
-// display closes and in the debug file: on a low screen the time axis's
+// display closes (the debug file keeps its own lines): on a low screen the time axis's
 // four-digit numbers (a DT1 of 1200 ns) leave its title no room.
 struct UnshownCase {
   int mode;
@@ -276,7 +276,7 @@ void PrintTo(const UnshownCase& c, std::ostream* os) { *os << "mode " << c.mode;
 
 class ScanlookUnshownText : public testing::TestWithParam<UnshownCase> {};
 
-TEST_P(ScanlookUnshownText, IsNamedOnTheConsoleAndInTheDebugFile) {
+TEST_P(ScanlookUnshownText, IsNamedOnceOnTheConsole) {
   const UnshownCase& c = GetParam();
   TempDir dir;
   Dt1Fixture f;
@@ -297,7 +297,7 @@ TEST_P(ScanlookUnshownText, IsNamedOnTheConsoleAndInTheDebugFile) {
   const size_t at = r.out.find(note);
   ASSERT_NE(at, std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(note, at + 1), std::string::npos) << "named more than once:\n" << r.out;
-  EXPECT_NE(ReadFileText(dir.File("gpdebug.txt")).find(note), std::string::npos);
+  EXPECT_EQ(ReadFileText(dir.File("gpdebug.txt")).find("left out"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(LowScreens, ScanlookUnshownText,
