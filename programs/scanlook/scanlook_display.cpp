@@ -8,6 +8,7 @@
 #include "plotkit.h"
 #include "scanlook_info.h"
 #include "scanlook_screen.h"
+#include "scanlook_view.h"
 
 namespace {
 
@@ -86,7 +87,12 @@ void ShowScanlookStatus(const ScanlookInfo& info, const std::string& text) {
     pen(pk_max_color);
     pk_lorg = 2;
     pk_csize = 0.8;
-    label(0.02, 0.5, text.c_str());
+    // Inside its cleared band, through PLOTKIT's placement rule.
+    const PkPlaceRule rule{{0, 1, 0, 1}, 1, nullptr, 0};
+    PkPlacedText placed{};
+    const double asked = std::max(pk_csize, pk_legible_size(0));
+    pk_place_label(0.02, 0.5, text.c_str(), &rule, &placed);
+    NoteScreenText(text, placed, asked);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "plotkit.h"
 #include "scanlook_info.h"
+#include "scanlook_view.h"
 
 namespace {
 
@@ -361,5 +362,6 @@ int RunScanlook(int argc, char** argv) {
   if (ReadScanImage(info, image, true) != kReadOk) return Finish(info, kScanlookExitError);
   const int view = RunScanlookView(info, image);
   close_graphics();
+  for (const std::string& note : ScreenTextNotes()) std::printf("%s\n", note.c_str());
   return Finish(info, view);
 }

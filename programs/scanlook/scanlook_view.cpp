@@ -148,12 +148,56 @@ int RereadScanImage(ScanlookInfo& info, ScanImage& image, ScanImageReader reader
 // ---------------------------------------------------------------- drawing
 namespace {
 
+// The notes on texts the screen does not show as asked, each once.
+std::vector<std::string> g_text_notes;
+
+// A gain or velocity panel is on the screen: from its first drawing to
+// the whole screen's redraw when it closes.  Meanwhile the read-out
+// stands where it stands above the panel, and the status lines, which
+// the panel takes the place of, are not drawn.
+bool g_panel_open = false;
+
+}  // namespace
+
+void NoteScreenText(const std::string& text, const PkPlacedText& placed, double asked) {
+  if (placed.status != PK_SHRUNK && placed.status != PK_LEFT_OUT) return;
+  const std::string met = placed.met[0] != '\0' ? placed.met : "other text";
+  const std::string note =
+      placed.status == PK_SHRUNK
+          ? FormatText("\"%s\" drawn at %.0f %% of its size: at its size it meets %s.", text.c_str(),
+                       100 * placed.size / asked, met.c_str())
+          : FormatText("\"%s\" left out: it meets %s, and no free place is left for it down to the smallest "
+                       "legible size.",
+                       text.c_str(), met.c_str());
+  if (std::find(g_text_notes.begin(), g_text_notes.end(), note) == g_text_notes.end()) g_text_notes.push_back(note);
+}
+
+const std::vector<std::string>& ScreenTextNotes() { return g_text_notes; }
+
+namespace {
+
 // The pixel row of the image's top (pixel units, y up).
 int TopY(const ScanlookInfo& info) { return info.data_top; }
 
-void Text(double x, double y, int origin, const std::string& text) {
+// A box of the full-screen pixel window (x0, x1, y0, y1).
+struct PixelRoom {
+  double x0, x1, y0, y1;
+};
+
+// Draws a text of the screen through PLOTKIT's placement rule: where it
+// meets nothing it is drawn as label() draws it; otherwise it moves to the
+// nearest free place inside `room` (its band of the screen), then shrinks
+// to the legible size, then is left out; what is shrunk or left out is
+// noted for the user.
+void Text(double x, double y, int origin, const std::string& text, const PixelRoom& room) {
   lorg(origin);
-  label(x, y, text.c_str());
+  PkPlaceRule rule{};
+  rule.room[0] = room.x0, rule.room[1] = room.x1, rule.room[2] = room.y0, rule.room[3] = room.y1;
+  rule.gap = 1;
+  PkPlacedText placed{};
+  const double asked = std::max(pk_csize, pk_legible_size(0));
+  pk_place_label(x, y, text.c_str(), &rule, &placed);
+  NoteScreenText(text, placed, asked);
 }
 
 // The pixel box a text would take (x0, x1, y0, y1) under the full-screen
@@ -240,12 +284,21 @@ ScanTitlePlan PlanTitles(const ScanlookInfo& info) {
   pk_select_font("eqnsmplx");
   t.size = pk_legible_size(t.size);
   csize(t.size);
-  const TextBox second = Measure(t.x, pk_max_y - 0.047 * pk_max_y, 5, line2);
+  // On a low screen (640 x 350) the second line would reach the first:
+  // it goes down until a blank row parts them.
+  const double y1 = pk_max_y - 0.018 * pk_max_y;
+  double y2 = pk_max_y - 0.047 * pk_max_y;
+  const TextBox first = Measure(t.x, y1, 5, line1);
+  TextBox second = Measure(t.x, y2, 5, line2);
+  if (first.any && second.any && second.y1 > first.y0 - 0.5) {
+    y2 -= second.y1 - (first.y0 - 1.5);
+    second = Measure(t.x, y2, 5, line2);
+  }
   const int64_t shown = ShownScanCount(info);
   const bool over_scale = second.x0 < info.data_left + double(shown) && second.x1 > info.data_left;
   if (!(second.any && over_scale && second.y0 < scale_top + 2)) {
     t.lines = {line1, line2};
-    t.y = {pk_max_y - 0.018 * pk_max_y, pk_max_y - 0.047 * pk_max_y};
+    t.y = {y1, y2};
     pk_select_font("pk");
     return t;
   }
@@ -293,11 +346,17 @@ ScanTitlePlan PlannedTitles(const ScanlookInfo& info) { return info.titles.plann
 
 void DrawTitles(const ScanlookInfo& info) {
   const ScanTitlePlan t = PlannedTitles(info);
+  // Their band: over the scan scale's numbers up to the screen's top edge,
+  // or under the data area left of the read-out.
+  const PixelRoom band =
+      t.under_data ? PixelRoom{2, ReadOutLeft(info) - 4, StatusBandTop() + 2.0,
+                               info.data_top - std::max(info.scale.displayed_rows - 1, 1) - 2.0}
+                   : PixelRoom{0, double(pk_max_x), PlanScaleRows(info, t.one_row_scale).top + 2, double(pk_max_y)};
   FullPixelWindow();
   pk_select_font("eqnsmplx");
   pen(pk_max_color);
   csize(t.size);
-  for (size_t i = 0; i < t.lines.size(); ++i) Text(t.x, t.y[i], 5, t.lines[i]);
+  for (size_t i = 0; i < t.lines.size(); ++i) Text(t.x, t.y[i], 5, t.lines[i], band);
   pk_select_font("pk");
 }
 
@@ -347,7 +406,10 @@ void DrawTimeAxis(const ScanlookInfo& info) {
       text_left = std::min(text_left, box.x0);
       above = box;
     }
-    Text(x - 8, text_y, 8, text);
+    // Where it meets something it may go left, or half its height up or
+    // down while it stays above the band.
+    const double h = box.y1 - box.y0;
+    Text(x - 8, text_y, 8, text, {0, box.x1, std::max(box.y0 - h / 2, band_top + 1.0), box.y1 + h / 2});
   }
   // The title keeps its place unless it would reach the annotations; it
   // then goes just left of them, and never past the screen's left edge.
@@ -374,22 +436,32 @@ void DrawTimeAxis(const ScanlookInfo& info) {
     }
     tx += shift;
   }
-  if (room) Text(tx, ty, 5, title);
+  if (room) {
+    // Left of the numbers, along the axis.
+    Text(tx, ty, 5, title, {0, text_left - 4, top - (rows - 1.0), double(top)});
+  } else {
+    PkPlacedText out{};
+    out.status = PK_LEFT_OUT;
+    std::snprintf(out.met, sizeof out.met, "the time axis's numbers");
+    NoteScreenText(title, out, pk_csize);
+  }
   ldir(0);
 }
 
 void DrawScanScale(const ScanlookInfo& info) {
   const int64_t shown = ShownScanCount(info);
   if (shown <= 0) return;
-  const int top = TopY(info);
   const ScaleRows rows = PlanScaleRows(info, PlannedTitles(info).one_row_scale);
   // The rows the scale draws on, from its line to its numbers' top, right
   // of the time axis's annotations (which end 12 pixels left of the data
   // and may reach above it); the titles may be close above the numbers.
+  // The numbers' highest row is cleared whole: on high screens (1280 x
+  // 1024) they reach more than 30 pixels over the data.
+  const int clear_x0 = std::max(info.data_left - 11, 0);
+  const int clear_x1 = std::min(info.data_left + info.data_width + int(0.03 * pk_max_x), pk_max_x);
+  const int clear_y1 = std::min(int(std::ceil(rows.top)), pk_max_y);
   FullPixelWindow();
-  ClearPixels(std::max(info.data_left - 11, 0),
-              std::min(info.data_left + info.data_width + int(0.03 * pk_max_x), pk_max_x), rows.line,
-              std::min(top + 30, int(std::floor(rows.top))));
+  ClearPixels(clear_x0, clear_x1, rows.line, clear_y1);
   FullPixelWindow();
   pen(pk_max_color);
   pk_select_font("pk");
@@ -416,14 +488,22 @@ void DrawScanScale(const ScanlookInfo& info) {
   const std::string last = FormatText("%ld", long(info.view.view_last));
   const std::string cursor = FormatText("%ld", long(info.view.cursor_scan));
   const double x_last = x0 + double(shown) - 1;
-  const TextBox cursor_box = Measure(xc, rows.cursor, 6, cursor);
+  // The cursor's number stays inside the cleared rows, which the next
+  // redraw clears again: at the first or last scan it stands a little in
+  // from its tick.
+  double xn = xc;
+  const TextBox centred = Measure(xc, rows.cursor, 6, cursor);
+  if (centred.any && centred.x0 < clear_x0 + 1) xn += clear_x0 + 1 - centred.x0;
+  if (centred.any && centred.x1 > clear_x1 - 1) xn -= centred.x1 - (clear_x1 - 1);
+  const TextBox cursor_box = Measure(xn, rows.cursor, 6, cursor);
   const TextBox first_box = Measure(x0, rows.numbers, 3, first);
   const TextBox last_box = Measure(x_last, rows.numbers, 9, last);
   const bool show_first = !first_box.Overlaps(cursor_box, 2);
   const bool show_last = !last_box.Overlaps(cursor_box, 2) && !(show_first && last_box.Overlaps(first_box, 2));
-  if (show_first) Text(x0, rows.numbers, 3, first);
-  if (show_last) Text(x_last, rows.numbers, 9, last);
-  Text(xc, rows.cursor, 6, cursor);
+  const PixelRoom band{clear_x0 + 1.0, clear_x1 - 1.0, rows.line + 1.0, double(clear_y1)};
+  if (show_first) Text(x0, rows.numbers, 3, first, band);
+  if (show_last) Text(x_last, rows.numbers, 9, last, band);
+  Text(xn, rows.cursor, 6, cursor, band);
 }
 
 // The cursor-scan panel's pixel rectangle.
@@ -448,6 +528,7 @@ struct ReadOutPlan {
   double x = 0, size = 0.6;
   std::vector<std::pair<double, std::string>> lines;  // centre row (lorg 2), text
   double y0 = 0, y1 = 0;                              // the rows the lines take
+  double low = 0;                                     // the lowest row the lines may take
   bool moved = false;                                 // not 20 and 40 pixels under the panel
 };
 ReadOutPlan PlanReadOut(const ScanlookInfo& info, const Panel& p, bool over_dialogue) {
@@ -488,26 +569,32 @@ ReadOutPlan PlanReadOut(const ScanlookInfo& info, const Panel& p, bool over_dial
       r.lines = {{(low + high) / 2 - (box.y0 + box.y1) / 2, name + "  " + value}};
     r.moved = true;
   }
-  r.y0 = high, r.y1 = low;
-  for (const auto& [y, text] : r.lines) {
-    const TextBox b = Measure(r.x, y, 2, text);
-    if (b.any) r.y0 = std::min(r.y0, b.y0), r.y1 = std::max(r.y1, b.y1);
-  }
+  // The rows the lines take; a line with the name takes those of the
+  // widest name too (a "Cursor Time" line drawn where a "Cursor Sample"
+  // line was has no descender of its own).
+  r.y0 = high, r.y1 = low, r.low = low;
+  for (const auto& [y, text] : r.lines)
+    for (const std::string& t : {text, text.rfind("Cursor", 0) == 0 ? std::string(kWidestName) : text}) {
+      const TextBox b = Measure(r.x, y, 2, t);
+      if (b.any) r.y0 = std::min(r.y0, b.y0), r.y1 = std::max(r.y1, b.y1);
+    }
   csize(0.6);
   return r;
 }
 
 void DrawReadOut(const ReadOutPlan& r, const Panel& p) {
   if (r.lines.empty()) return;
-  if (r.x < p.x0 - 1) {
-    // Left of the cursor-scan panel's own clearing: the rows of the text.
-    ClearPixels(int(r.x) - 1, p.x0 - 2, int(std::floor(r.y0)) - 1, int(std::ceil(r.y1)) + 1);
-  }
+  // The earlier read-out stood in the same place, and a longer value may
+  // have reached further right: its rows are cleared whole, from the
+  // read-out's left edge to the screen's right edge, under the cursor-scan
+  // panel's frame.
+  ClearPixels(int(r.x) - 1, pk_max_x, std::max(int(std::floor(r.y0)) - 1, int(r.low) - 1),
+              std::min(int(std::ceil(r.y1)) + 1, p.y0 - 1));
   FullPixelWindow();
   pen(pk_max_color);
   pk_select_font("pk");
   csize(r.size);
-  for (const auto& [y, text] : r.lines) Text(r.x, y, 2, text);
+  for (const auto& [y, text] : r.lines) Text(r.x, y, 2, text, {r.x, double(pk_max_x), r.low, p.y0 - 1.0});
   csize(0.6);
 }
 
@@ -528,10 +615,11 @@ void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
       {"Cursor Scan", "Scan"}, [&](const std::string& t) { return Measure(xc, p.y1 + 6, 6, t); },
       [&](const TextBox& b) { return !b.any || (b.x1 <= pk_max_x - 1 && b.x0 >= room); });
   const TextBox name = Measure(xc, p.y1 + 6, 6, text);
-  ClearPixels(p.x0 - 1, pk_max_x, p.y0 - 60, std::min(p.y1 + 30, int(std::ceil(name.y1)) + 2));
+  const int clear_y1 = std::min(p.y1 + 30, int(std::ceil(name.y1)) + 2);
+  ClearPixels(p.x0 - 1, pk_max_x, p.y0 - 60, clear_y1);
   FullPixelWindow();
   pen(pk_max_color);
-  Text(xc, p.y1 + 6, 6, text);
+  Text(xc, p.y1 + 6, 6, text, {room, double(pk_max_x), p.y1 + 1.0, double(clear_y1)});
   const int rows = DataRowCount(info, image);
   const int col = ScanColumn(info, info.view.cursor_scan);
   if (rows > 0 && col >= 0 && col < image.num_cols && pk_max_color > 0) {
@@ -545,7 +633,7 @@ void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
     pen(pk_max_color - 3);
     for (int r = 0; r < rows; ++r) plot(image.rows[size_t(info.zero_rows + r)][col], r, r == 0 ? -2 : -1);
   }
-  DrawReadOut(PlanReadOut(info, p, false), p);
+  DrawReadOut(PlanReadOut(info, p, g_panel_open), p);
 }
 
 // The status lines: the key reminders centred on two lines and the view
@@ -601,10 +689,11 @@ void DrawStatusLines(const ScanlookInfo& info) {
   const StatusPlan p = PlanStatusLines();
   pen(pk_max_color);
   const double x = (pk_max_x + 1) / 2.0;
-  Text(x, p.y1, 5, p.line1);
-  Text(x, p.y2, 5, p.line2);
-  if (info.view.view_first > info.first_scan) Text(0.02 * pk_max_x, p.y3, 2, p.left);
-  if (info.view.view_last < LastScan(info)) Text(0.98 * pk_max_x, p.y3, 8, p.right);
+  const PixelRoom band{0, double(pk_max_x), 0, double(p.top)};
+  Text(x, p.y1, 5, p.line1, band);
+  Text(x, p.y2, 5, p.line2, band);
+  if (info.view.view_first > info.first_scan) Text(0.02 * pk_max_x, p.y3, 2, p.left, band);
+  if (info.view.view_last < LastScan(info)) Text(0.98 * pk_max_x, p.y3, 8, p.right, band);
 }
 
 }  // namespace
@@ -638,15 +727,16 @@ void ClearStatusLines() {
 }
 
 void ClearReadOutForPanel(const ScanlookInfo& info) {
+  g_panel_open = true;
   const Panel p = CursorPanel(info);
   const ScanTitlePlan t = PlannedTitles(info);
   if (t.under_data && t.under_box_any) {
-    // The rows its strokes take (a point lands on the pixel row below it)
-    // and one more each way, no higher: the lowest time-axis number may
-    // stand a blank row above it.
+    // The rows its strokes take (a point lands on the pixel row below it),
+    // up to its top row and no higher: the lowest time-axis number may
+    // stand on the row above it.
     const std::array<double, 4>& b = t.under_box;
     ClearPixels(std::max(int(std::floor(b[0])) - 1, 0), int(std::ceil(b[1])) + 1, int(std::floor(b[2])) - 1,
-                std::min(int(std::floor(b[3])) + 1, p.y0 - 1));
+                std::min(int(std::floor(b[3])), p.y0 - 1));
     FullPixelWindow();
   }
   const ReadOutPlan above = PlanReadOut(info, p, true);
@@ -720,7 +810,7 @@ void DrawCursorParts(ScanlookInfo& info, const ScanImage& image) {
   DrawCursors(info, image);
   DrawCursorPanel(info, image);
   DrawScanScale(info);
-  DrawStatusLines(info);
+  if (!g_panel_open) DrawStatusLines(info);
 }
 
 void RedrawDataArea(ScanlookInfo& info, const ScanImage& image) {
@@ -729,6 +819,7 @@ void RedrawDataArea(ScanlookInfo& info, const ScanImage& image) {
 }
 
 void DrawScanlookScreen(ScanlookInfo& info, const ScanImage& image) {
+  g_panel_open = false;
   FullPixelWindow();
   clear_viewport();
   info.titles = PlanTitles(info);

@@ -9,6 +9,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "plotkit.h"
 
 #include "scanlook_info.h"
 
@@ -68,6 +71,14 @@ int WriteScanDump(ScanlookInfo& info, const ScanImage& image);
 void FinishDebugFile(ScanlookInfo& info, const ScanImage& image);
 // Appends text to the debug file.
 void WriteDebugText(ScanlookInfo& info, const std::string& text);
+
+// ---------------------------------------------------------------- texts
+// Notes a text the screen does not show as asked (placed by PLOTKIT's
+// placement rule at `asked` pk_csize): shrunk or left out, each note once.
+// The program prints them on the console when the display has closed
+// (the debug file keeps its own lines only).
+void NoteScreenText(const std::string& text, const PkPlacedText& placed, double asked);
+const std::vector<std::string>& ScreenTextNotes();
 
 // The key loop until Esc or the end of input; returns the exit status.
 int RunScanlookKeys(ScanlookInfo& info, ScanImage& image, ScanImageReader reader);

@@ -300,10 +300,9 @@ void RunCases(CaseResult (*run)(uint64_t seed, int index), std::map<int, CaseRes
 const std::map<std::string, std::set<int>> kKnownFaultyCases = {
     // Titles over tick marks of the screen.
     {"RadscopeGeneratedPages", {90, 110}},
-    // Cursor read-outs drawn over their earlier values, the time axis's
-    // lowest number cut by a clearing, help boxes over texts the log still
-    // lists, scan numbers over one another at 1280 x 1024.
-    {"ScanlookGeneratedScreens", {0, 2, 3, 5, 6, 7, 8, 18, 19, 20, 21, 22, 23}},
+    // Gain panels over their own M and E (640 x 350), help boxes over
+    // texts the log still lists (1024 x 768).
+    {"ScanlookGeneratedScreens", {6, 7, 8, 18, 19, 20}},
 };
 
 bool KnownFaulty(int index) {

@@ -222,6 +222,88 @@ std::vector<LoggedScreen> RunOn400Scans(const TempDir& dir, int mode, const std:
   return ParseLabelLog(ReadFileText(dir.File("labels.log")));
 }
 
+// Texts drawn again as the keys move the cursors and the view: every
+// screen of the run has its labels whole and apart (none drawn over its
+// own earlier value, none cut by the clearing before a redraw), clear of
+// the tick marks, frames and data area.
+struct RedrawCase {
+  const char* name;
+  int mode;
+  std::string keys;  // after the summary's key
+};
+void PrintTo(const RedrawCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookRedraws : public testing::TestWithParam<RedrawCase> {};
+
+TEST_P(ScanlookRedraws, EveryScreenHasItsTextsWholeAndApart) {
+  const RedrawCase& c = GetParam();
+  TempDir dir;
+  const std::vector<LoggedScreen> screens = RunOn400Scans(dir, c.mode, " " + c.keys + kEsc);
+  ASSERT_GE(screens.size(), 2u);
+  for (const LoggedScreen& s : screens) {
+    EXPECT_EQ(LabelFaults(s), "");
+    EXPECT_EQ(ShapeFaults(s), "");
+  }
+}
+
+const std::string kUp = "\033[A", kDown = "\033[B", kRight = "\033[C", kLeft = "\033[D";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScanlookRedraws,
+    testing::Values(
+        // 320 x 200: the read-out is one line under the cursor-scan panel,
+        // lower than that panel's clearing; times, samples, the panels.
+        RedrawCase{"ReadOutAt320x200", 19, "t" + kDown + kDown + "s" + kUp + "t" + "g" + kEsc + "t" + "v" + kEsc + "t"},
+        // 320 x 200: the time axis's lowest number stands right over the
+        // title under the data area, which a panel erases.
+        RedrawCase{"TimeAxisOverTheTitleAPanelErasesAt320x200", 19, "g" + kEsc + "v" + kEsc},
+        RedrawCase{"ReadOutAt320x240", 20, "t" + kDown + "s" + kUp + "t" + "g" + kEsc + "t" + "v" + kEsc + "s"},
+        // 640 x 350: the two title lines.
+        RedrawCase{"TitlesAt640x350", 16, kDown},
+        // 1280 x 1024: the scan numbers over the data reach more than 30
+        // pixels over it; the cursor moves under them.
+        RedrawCase{"ScanNumbersAt1280x1024", 262, kRight + kRight + "6" + kLeft + "4"}),
+    [](const testing::TestParamInfo<RedrawCase>& i) { return std::string(i.param.name); });
+
+// A text the screen cannot show is named, once, on the console when the
+// display closes (the debug file keeps its own lines): on a low screen the time axis's
+// four-digit numbers (a DT1 of 1200 ns) leave its title no room.
+struct UnshownCase {
+  int mode;
+  std::string title;  // the axis title's form that is left out
+};
+void PrintTo(const UnshownCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+
+class ScanlookUnshownText : public testing::TestWithParam<UnshownCase> {};
+
+TEST_P(ScanlookUnshownText, IsNamedOnceOnTheConsole) {
+  const UnshownCase& c = GetParam();
+  TempDir dir;
+  Dt1Fixture f;
+  f.traces = 400;
+  f.samples = 512;
+  f.time_window_ns = 1200;
+  WriteDt1Files(dir.File("line.dt1"), f, ".HD");
+  const RunResult r = RunProgram("scanlook", {"line.dt1", "-g" + std::to_string(c.mode)}, dir.path,
+                                 " \033[B\033[B" + kEsc,
+                                 {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("s"),
+                                  "GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  // Not on the screen...
+  for (const LoggedScreen& s : ParseLabelLog(ReadFileText(dir.File("labels.log"))))
+    for (const LoggedLabel& l : s.labels) EXPECT_EQ(l.text.find("(ns)"), std::string::npos) << s.name << ": " << l.text;
+  // ...and named once, with why, where the user reads it.
+  const std::string note = "\"" + c.title + "\" left out: it meets the time axis's numbers";
+  const size_t at = r.out.find(note);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(note, at + 1), std::string::npos) << "named more than once:\n" << r.out;
+  EXPECT_EQ(ReadFileText(dir.File("gpdebug.txt")).find("left out"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(LowScreens, ScanlookUnshownText,
+                         testing::Values(UnshownCase{20, "Two-way time (ns)"}, UnshownCase{19, "Two-way time (ns)"}),
+                         [](const testing::TestParamInfo<UnshownCase>& i) { return "Mode" + std::to_string(i.param.mode); });
+
 // At 320 x 240 the gain and velocity panels stand their texts in four even
 // rows; every "=" in them shows its two bars apart in the picture.
 TEST(ScanlookPanelText, EqualsSignsShowTwoBarsAt320x240) {
