@@ -573,6 +573,27 @@ TickLine AxisTickLine(const AxisArgs& a, const AxisTick& tick) {
   }
 }
 
+namespace {
+
+// Keeps the side's tick marks with PLOTKIT, in the strip's window (in force).
+void ReserveTicks(const AxisArgs& a, const AxisPlan& p) {
+  for (const AxisTick& tick : p.ticks) {
+    const TickLine l = AxisTickLine(a, tick);
+    pk_reserve(PK_SHAPE_TICK, std::min(l.x0, l.x1), std::max(l.x0, l.x1), std::min(l.y0, l.y1), std::max(l.y0, l.y1));
+  }
+}
+
+}  // namespace
+
+void ReserveAxisTicks(const AxisArgs& a) {
+  if (a.side == DA_TITLE || DebugMode()) return;
+  const AxisPlan p = PlanAxis(a);
+  if (p.status != 0 || p.ticks.empty()) return;
+  viewport(p.strip_vp[0], p.strip_vp[1], p.strip_vp[2], p.strip_vp[3]);
+  window(p.strip_win[0], p.strip_win[1], p.strip_win[2], p.strip_win[3]);
+  ReserveTicks(a, p);
+}
+
 std::vector<PageRect> AxisTickBoxes(const AxisArgs& a) {
   std::vector<PageRect> boxes;
   if (a.side == DA_TITLE) return boxes;
@@ -659,10 +680,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
     return 0;
   }
   // The tick marks are kept first, for every text to keep clear of.
-  for (const AxisTick& tick : p.ticks) {
-    const TickLine l = AxisTickLine(a, tick);
-    pk_reserve(PK_SHAPE_TICK, std::min(l.x0, l.x1), std::max(l.x0, l.x1), std::min(l.y0, l.y1), std::max(l.y0, l.y1));
-  }
+  ReserveTicks(a, p);
   lorg(p.ano_lorg);
   ldir(0);
   csize(ano_csize);

@@ -300,7 +300,7 @@ void RunCases(CaseResult (*run)(uint64_t seed, int index), std::map<int, CaseRes
 const std::map<std::string, std::set<int>> kKnownFaultyCases = {
     // Axis numbers set below the legible size on the screen or PCX page of
     // an EPS run, titles and numbers over one another on crowded pages.
-    {"RadscopeGeneratedPages", {3, 13, 28, 36, 41, 44, 50, 68, 90, 110, 185, 189, 196}},
+    {"RadscopeGeneratedPages", {3, 13, 28, 36, 41, 44, 50, 68, 185, 189, 196}},
     // Cursor read-outs drawn over their earlier values, the time axis's
     // lowest number cut by a clearing, help boxes over texts the log still
     // lists, scan numbers over one another at 1280 x 1024.
