@@ -506,15 +506,29 @@ void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, c
 
 // How far an axis title may move away from the data: up to the page's
 // edge, or to the nearest frame or data area on that side (it never jumps
-// over another viewport).
+// over another viewport).  A title asked partly beyond the page's edge
+// (its offset takes it past a narrow margin) may also come back towards
+// its own frame, up to the frame's line.
 TextBox AxisTitleRoom(const AxisArgs& a, const TextBox& t, const TextBox& page, const std::vector<PageThing>& things) {
   TextBox room = t;
   room.any = true;
   switch (a.side) {
-    case DA_LEFT: room.x0 = page.x0; break;
-    case DA_RIGHT: room.x1 = page.x1; break;
-    case DA_BOTTOM: room.y0 = page.y0; break;
-    default: room.y1 = page.y1; break;
+    case DA_LEFT:
+      room.x0 = page.x0;
+      if (t.x0 < page.x0) room.x1 = std::max(t.x1, a.vx1);
+      break;
+    case DA_RIGHT:
+      room.x1 = page.x1;
+      if (t.x1 > page.x1) room.x0 = std::min(t.x0, a.vx2);
+      break;
+    case DA_BOTTOM:
+      room.y0 = page.y0;
+      if (t.y0 < page.y0) room.y1 = std::max(t.y1, a.vy1);
+      break;
+    default:
+      room.y1 = page.y1;
+      if (t.y1 > page.y1) room.y0 = std::min(t.y0, a.vy2);
+      break;
   }
   for (const PageThing& o : things) {
     if (o.name != "a frame" && o.name != "the data") continue;

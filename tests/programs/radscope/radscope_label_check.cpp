@@ -51,6 +51,9 @@ struct PageCase {
   // Viewports whose title is left out of the PCX page only: the screen the
   // EPS page is drawn with shows it smaller, at half size or more.
   std::vector<size_t> titles_left_out_of_pcx = {};
+  // Texts every page (the screen the EPS page is drawn with, the PCX page)
+  // shows.
+  std::vector<std::string> shown = {};
 };
 void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
@@ -305,6 +308,10 @@ TEST_P(RadscopeLabelCheck, LabelsApartInsideThePageAndTheBox) {
 
   // Every viewport shows its title, its axis titles and annotations.
   CheckPage(dir, c.viewports.size() * 9, c.viewports, c.titles_left_out, c.first_title, c.titles_left_out_of_pcx);
+  for (const LoggedScreen& s : ParseLabelLog(ReadFileText(dir.File("labels.log"))))
+    for (const std::string& text : c.shown)
+      EXPECT_TRUE(std::any_of(s.labels.begin(), s.labels.end(), [&](const LoggedLabel& l) { return l.text == text; }))
+          << s.name << " does not show \"" << text << "\"";
 
   // What the page does not show as asked is said, on the console and in
   // the log alike: each title left out, and the texts the case names.
@@ -446,6 +453,23 @@ INSTANTIATE_TEST_SUITE_P(
                              "use_designjet750 = \"TRUE\"\npagenum = \"Page 12\"\n",
                              true,
                              "\"Cap\""},
+                    // A viewport 3 % of the page above the bottom edge with
+                    // no bottom axis: its trace-axis title, asked below the
+                    // page's edge, comes up towards the frame (it was left
+                    // out).
+                    PageCase{"BottomTitleAskedBelowThePage",
+                             false,
+                             {{20, 110, 3, 80}},
+                             "",
+                             true,
+                             PageCase{}.caption,
+                             {},
+                             {"title = \"Viewport 1\"\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\n"
+                              "laxis_title = \"Time (ns)\"\nbaxis_title = \"Distance (m)\"\n"},
+                             "",
+                             {},
+                             {},
+                             {"Distance (m)"}},
                     // A title keeps clear of the tick marks of a viewport
                     // drawn after it: side by side, the left viewport's
                     // right-axis title against the right one's left ticks
