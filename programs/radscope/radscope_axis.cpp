@@ -505,15 +505,29 @@ void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, c
 
 // How far an axis title may move away from the data: up to the page's
 // edge, or to the nearest frame or data area on that side (it never jumps
-// over another viewport).
+// over another viewport).  A title asked partly beyond the page's edge
+// (its offset takes it past a narrow margin) may also come back towards
+// its own frame, up to the frame's line.
 TextBox AxisTitleRoom(const AxisArgs& a, const TextBox& t, const TextBox& page, const std::vector<PageThing>& things) {
   TextBox room = t;
   room.any = true;
   switch (a.side) {
-    case DA_LEFT: room.x0 = page.x0; break;
-    case DA_RIGHT: room.x1 = page.x1; break;
-    case DA_BOTTOM: room.y0 = page.y0; break;
-    default: room.y1 = page.y1; break;
+    case DA_LEFT:
+      room.x0 = page.x0;
+      if (t.x0 < page.x0) room.x1 = std::max(t.x1, a.vx1);
+      break;
+    case DA_RIGHT:
+      room.x1 = page.x1;
+      if (t.x1 > page.x1) room.x0 = std::min(t.x0, a.vx2);
+      break;
+    case DA_BOTTOM:
+      room.y0 = page.y0;
+      if (t.y0 < page.y0) room.y1 = std::max(t.y1, a.vy1);
+      break;
+    default:
+      room.y1 = page.y1;
+      if (t.y1 > page.y1) room.y0 = std::min(t.y0, a.vy2);
+      break;
   }
   for (const PageThing& o : things) {
     if (o.name != "a frame" && o.name != "the data") continue;
@@ -570,6 +584,27 @@ TickLine AxisTickLine(const AxisArgs& a, const AxisTick& tick) {
     case DA_TOP: return {v, a.vy2, v, a.vy2 + len};
     default: return {v, a.vy1, v, a.vy1 - len};
   }
+}
+
+namespace {
+
+// Keeps the side's tick marks with PLOTKIT, in the strip's window (in force).
+void ReserveTicks(const AxisArgs& a, const AxisPlan& p) {
+  for (const AxisTick& tick : p.ticks) {
+    const TickLine l = AxisTickLine(a, tick);
+    pk_reserve(PK_SHAPE_TICK, std::min(l.x0, l.x1), std::max(l.x0, l.x1), std::min(l.y0, l.y1), std::max(l.y0, l.y1));
+  }
+}
+
+}  // namespace
+
+void ReserveAxisTicks(const AxisArgs& a) {
+  if (a.side == DA_TITLE || DebugMode()) return;
+  const AxisPlan p = PlanAxis(a);
+  if (p.status != 0 || p.ticks.empty()) return;
+  viewport(p.strip_vp[0], p.strip_vp[1], p.strip_vp[2], p.strip_vp[3]);
+  window(p.strip_win[0], p.strip_win[1], p.strip_win[2], p.strip_win[3]);
+  ReserveTicks(a, p);
 }
 
 std::vector<PageRect> AxisTickBoxes(const AxisArgs& a) {
@@ -658,10 +693,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
     return 0;
   }
   // The tick marks are kept first, for every text to keep clear of.
-  for (const AxisTick& tick : p.ticks) {
-    const TickLine l = AxisTickLine(a, tick);
-    pk_reserve(PK_SHAPE_TICK, std::min(l.x0, l.x1), std::max(l.x0, l.x1), std::min(l.y0, l.y1), std::max(l.y0, l.y1));
-  }
+  ReserveTicks(a, p);
   lorg(p.ano_lorg);
   ldir(0);
   csize(ano_csize);

@@ -117,6 +117,11 @@ struct PageRect {
 // side draws no axis (its status is not 0, or it is the title).
 std::vector<PageRect> AxisTickBoxes(const AxisArgs& a);
 
+// Keeps the tick marks one side draws with PLOTKIT (pk_reserve), so that
+// texts placed before the side is drawn keep clear of them; nothing is
+// drawn.  Leaves the strip's viewport and window set when there are any.
+void ReserveAxisTicks(const AxisArgs& a);
+
 // Draws one side's axis.  Returns 0 drawn, 1 unrecognised side, 2 no room
 // (the viewport touches the page edge on that side), 3 degenerate viewport
 // (or an axis of no length), 4 the interval cannot be formatted.  Leaves

@@ -2,10 +2,12 @@
 #include "radscope_page.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "cmd_frame.h"
@@ -156,6 +158,12 @@ void CompleteAxes(InfoStruct& info) {
   CompleteAxis(info.baxis, info.left, info.right);
 }
 
+// The four sides of a viewport that carry an axis, in the order they are
+// drawn, each with its axis.
+std::array<std::pair<int, const AxisInfo*>, 4> SidesOf(const InfoStruct& r) {
+  return {{{DA_RIGHT, &r.raxis}, {DA_LEFT, &r.laxis}, {DA_BOTTOM, &r.baxis}, {DA_TOP, &r.taxis}}};
+}
+
 // For each viewport, the page height its title keeps below: the lowest
 // text of the bottom side of the viewports above it (overlapping it across
 // the page), or HUGE_VAL.  Measured without drawing; the label settings
@@ -185,17 +193,22 @@ std::vector<double> TitleCeilings(int count, InfoStruct** records, int ink, int 
   return ceilings;
 }
 
-// The frame and the data area of every viewport, kept by PLOTKIT before
-// any is decorated, so that no text of one viewport is placed where a
-// viewport drawn later lies.  Only the viewport and window are set: the
-// page's stream gets nothing from it.
-void ReserveViewports(int count, InfoStruct** records) {
+// The frame, the data area and the tick marks of every viewport, kept by
+// PLOTKIT before any is decorated, so that no text of one viewport is
+// placed where a viewport or a tick mark drawn later lies.  Only the
+// viewport and window are set: the page's stream gets nothing from it.
+void ReserveViewports(int count, InfoStruct** records, int ink, int vcols, int vrows) {
   for (int v = 0; v < count; ++v) {
-    const InfoStruct& r = *records[v];
+    InfoStruct& r = *records[v];
     viewport(r.vx1, r.vx2, r.vy1, r.vy2);
     window(r.left, r.right, r.bottom, r.top);
     pk_reserve(PK_SHAPE_FRAME, r.left, r.right, r.bottom, r.top);
     pk_reserve(PK_SHAPE_DATA, r.left, r.right, r.bottom, r.top);
+  }
+  for (int v = 0; v < count; ++v) {
+    InfoStruct& r = *records[v];
+    CompleteAxes(r);
+    for (const auto& [side, axis] : SidesOf(r)) ReserveAxisTicks(AxisArgsOf(side, ink, vcols, vrows, *axis, r, axis->title));
   }
 }
 
@@ -593,7 +606,7 @@ std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows,
   const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
   // The viewports reserved first, as the page itself has them, so that its
   // texts are placed here where they will be drawn.
-  ReserveViewports(count, records);
+  ReserveViewports(count, records, ink, vcols, vrows);
   for (int v = 0; v < count; ++v) DecorateViewport(*records[v], *records[0], ink, vcols, vrows, true, ceilings[size_t(v)]);
   for (int i = 0; i < pk_recorded_label_count(); ++i) {
     const PkLabelRecord& l = *pk_recorded_label(i);
@@ -602,9 +615,7 @@ std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows,
   // The tick marks, on the pixels their lines light.
   for (int v = 0; v < count; ++v) {
     const InfoStruct& r = *records[v];
-    const std::pair<int, const AxisInfo*> sides[] = {
-        {DA_RIGHT, &r.raxis}, {DA_LEFT, &r.laxis}, {DA_BOTTOM, &r.baxis}, {DA_TOP, &r.taxis}};
-    for (const auto& [side, axis] : sides)
+    for (const auto& [side, axis] : SidesOf(r))
       for (const PageRect& t : AxisTickBoxes(AxisArgsOf(side, ink, vcols, vrows, *axis, r, axis->title)))
         add(std::floor(t.x0 * ppu), std::floor(t.y0 * ppu), std::floor(t.x1 * ppu), std::floor(t.y1 * ppu));
   }
@@ -870,7 +881,7 @@ int LabelViewportsEPS(int vcols, int vrows, int array_flag, int count, InfoStruc
   put_image(pk_array_8, 0, vcols - 1, 0, vrows - 1);
   if (w.fp != nullptr) WriteEpsPage(w, first, preset, vcols, vrows, taken);
   const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
-  ReserveViewports(count, records);
+  ReserveViewports(count, records, ink, vcols, vrows);
   std::vector<std::string> notes;
   for (int v = 0; v < count; ++v)
     DecorateViewport(*records[v], first, ink, vcols, vrows, true, ceilings[size_t(v)], v + 1, &notes);
@@ -908,7 +919,7 @@ int LabelViewportsPCX(int vcols, int vrows, int array_flag, int count, InfoStruc
   init_graphics(0, "ARRAY");
   grey();
   const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
-  ReserveViewports(count, records);
+  ReserveViewports(count, records, ink, vcols, vrows);
   std::vector<std::string> notes;
   for (int v = 0; v < count; ++v) {
     DecorateViewport(*records[v], first, ink, vcols, vrows, false, ceilings[size_t(v)], v + 1, &notes);

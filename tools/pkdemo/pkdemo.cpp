@@ -69,15 +69,60 @@ const char* TextThatFits(double x, double right, const char* text, const char* s
   return Extent(x, 0, text).x1 <= right ? text : short_text;
 }
 
+// What the page is drawn on now, as the console names it.
+const char* DeviceName() {
+  if (!OnPaper()) return "the screen";
+  return pk_postscript == 1 ? "the EPS page" : "the HP-GL page";
+}
+
+// Draws `text` at (x, y) through PLOTKIT's placement rule: where it meets
+// nothing (no text, frame or radargram, and on the screen or page) it is
+// drawn as label() draws it; otherwise it moves to the nearest free place,
+// is set smaller, or is left out, and one line on the console names it
+// and says why.  Returns what was drawn.
+PkPlacedText PlaceDemoText(double x, double y, const char* text) {
+  PkPlacedText placed{};
+  const double asked = pk_csize;
+  pk_place_label(x, y, text, nullptr, &placed);
+  const char* met = placed.met[0] != '\0' ? placed.met : "other text";
+  switch (placed.status) {
+    case PK_MOVED:
+      std::printf("Text \"%s\" moved on %s: at its place it meets %s.\n", text, DeviceName(), met);
+      break;
+    case PK_SHRUNK:
+      std::printf("Text \"%s\" drawn at %.0f %% of its size on %s: at its size it meets %s.\n", text,
+                  100 * placed.size / asked, DeviceName(), met);
+      break;
+    case PK_LEFT_OUT:
+      std::printf("Text \"%s\" left out on %s: it meets %s, and no free place is left for it down to %s.\n", text,
+                  DeviceName(), met, OnPaper() ? "half its size" : "the smallest legible size");
+      break;
+    default:
+      break;
+  }
+  return placed;
+}
+
 // Writes one line of a column of upright lines at x: at `y` or, where the
 // line above comes down that far, under it by `spacing` times the line's
 // own height.  `*below` is the lowest point of the lines so far and
 // becomes this line's.  Returns the line's box; with `draw` false the
 // line is only placed, not drawn.
 LabelBox ColumnLine(double x, double y, const char* text, double spacing, double* below, bool draw = true) {
-  const LabelBox b = Extent(x, 0, text);
+  LabelBox b = Extent(x, 0, text);
   y = std::min(y, *below - spacing * (b.y1 - b.y0) - b.y1);
-  if (draw) label(x, y, text);
+  if (draw) {
+    const PkPlacedText placed = PlaceDemoText(x, y, text);
+    if (placed.status == PK_LEFT_OUT) return {x, x, y, y};
+    if (placed.status != PK_PLACED) {
+      // The next line goes under this one where the rule put it.
+      const double keep = pk_csize;
+      pk_csize = placed.size;
+      b = Extent(placed.x, 0, text);
+      pk_csize = keep;
+      y = placed.y;
+    }
+  }
   *below = y + b.y0;
   return {b.x0, b.x1, y + b.y0, y + b.y1};
 }
@@ -257,7 +302,7 @@ void DrawTextPage() {
     lorg(n);
     char text[24];
     std::snprintf(text, sizeof text, "lorg %d", n);
-    label(mx, my, text);
+    PlaceDemoText(mx, my, text);
   }
 
   // Directions, each from its own marked point right of the origins: 90
@@ -279,7 +324,7 @@ void DrawTextPage() {
     MarkPoint(points[k][0], points[k][1], 1);
     DemoPen(14);
     ldir(degrees[k] * kPi / 180);
-    label(points[k][0], points[k][1], texts[k]);
+    PlaceDemoText(points[k][0], points[k][1], texts[k]);
   }
   ldir(0);
 

@@ -48,6 +48,9 @@ struct PageCase {
   // Texts each named by a line on the console and in RADSCOPE.LOG (the
   // beginning of the line: what the page does not show as asked).
   std::vector<std::string> notes = {};
+  // Texts every page (the screen the EPS page is drawn with, the PCX page)
+  // shows.
+  std::vector<std::string> shown = {};
 };
 void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
@@ -78,6 +81,21 @@ constexpr const char* kLongTitle =
 
 // A plotter page of 10 x 7.5 inches, half an inch from the paper's corner.
 constexpr const char* kPlotter = "use_designjet750 = \"TRUE\"\nhp_x = 10\nhp_y = 7.5\nhp_xoff = 0.5\nhp_yoff = 0.5\n";
+
+// Tick marks without numbers on the left side, and the bottom side
+// annotated and titled.
+std::string LeftTicksOnly(int index) {
+  return "title = \"Viewport " + std::to_string(index) +
+         "\"\nlaxis_tick_show = \"TRUE\"\nbaxis_tick_show = \"TRUE\"\nbaxis_tick_ano = \"TRUE\"\n"
+         "baxis_title = \"Distance (m)\"\n";
+}
+
+// Tick marks without numbers on the top side, and the left side annotated.
+std::string TopTicksOnly(int index) {
+  return "title = \"Viewport " + std::to_string(index) +
+         "\"\ntaxis_tick_show = \"TRUE\"\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\n"
+         "laxis_title = \"Time (ns)\"\n";
+}
 
 // The title of viewport `index` (counted from 1) as Axes() names it.
 std::string ViewportTitle(size_t index) { return "Viewport " + std::to_string(index); }
@@ -284,6 +302,10 @@ TEST_P(RadscopeLabelCheck, LabelsApartInsideThePageAndTheBox) {
 
   // Every viewport shows its title, its axis titles and annotations.
   CheckPage(dir, c.viewports.size() * 9, c.viewports, c.titles_left_out, c.first_title);
+  for (const LoggedScreen& s : ParseLabelLog(ReadFileText(dir.File("labels.log"))))
+    for (const std::string& text : c.shown)
+      EXPECT_TRUE(std::any_of(s.labels.begin(), s.labels.end(), [&](const LoggedLabel& l) { return l.text == text; }))
+          << s.name << " does not show \"" << text << "\"";
 
   // What the page does not show as asked is said, on the console and in
   // the log alike: each title left out, and the texts the case names.
@@ -420,7 +442,46 @@ INSTANTIATE_TEST_SUITE_P(
                              {{44, 120, 62, 90}},
                              "use_designjet750 = \"TRUE\"\npagenum = \"Page 12\"\n",
                              true,
-                             "\"Cap\""}),
+                             "\"Cap\""},
+                    // A viewport 3 % of the page above the bottom edge with
+                    // no bottom axis: its trace-axis title, asked below the
+                    // page's edge, comes up towards the frame (it was left
+                    // out).
+                    PageCase{"BottomTitleAskedBelowThePage",
+                             false,
+                             {{20, 110, 3, 80}},
+                             "",
+                             true,
+                             PageCase{}.caption,
+                             {},
+                             {"title = \"Viewport 1\"\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\n"
+                              "laxis_title = \"Time (ns)\"\nbaxis_title = \"Distance (m)\"\n"},
+                             "",
+                             {},
+                             {"Distance (m)"}},
+                    // A title keeps clear of the tick marks of a viewport
+                    // drawn after it: side by side, the left viewport's
+                    // right-axis title against the right one's left ticks
+                    // (it was drawn over them) ...
+                    PageCase{"RightTitleClearOfTheNextViewportsTicks",
+                             true,
+                             {{15.2, 40.8, 53.5, 95.9}, {45.2, 70.8, 53.5, 95.9}},
+                             "",
+                             true,
+                             PageCase{}.caption,
+                             {},
+                             {Axes(1, true) + "raxis_title = \"Depth (m)\"\n", LeftTicksOnly(2)}},
+                    // ... and stacked, the upper viewport's trace-axis title
+                    // against the lower one's top ticks; under it no room is
+                    // left for the lower title.
+                    PageCase{"BottomTitleClearOfTheNextViewportsTicks",
+                             false,
+                             {{14.4, 130.4, 71.8, 85.4}, {14.4, 130.4, 50.2, 63.9}},
+                             "use_11x17 = \"TRUE\"\nvideo_mode = 261\n",
+                             true,
+                             PageCase{}.caption,
+                             {2},
+                             {Axes(1, true), TopTicksOnly(2)}}),
     [](const testing::TestParamInfo<PageCase>& i) { return std::string(i.param.name); });
 
 // Where the caption's glyphs lie on the paper, as Ghostscript sets them:

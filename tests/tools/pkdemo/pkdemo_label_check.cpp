@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,15 @@ struct PagesCase {
   const char* name;
   std::vector<std::string> args;  // before the output folder, if any
   bool screen = false;            // --screen: the test page alone, shown
+  bool no_font_files = false;     // GPR_FONT_DIR an empty folder: the built-in font throughout
+  // The beginnings of the console lines that name a text not drawn as
+  // asked; none when empty: every text drawn where and as large as asked.
+  std::vector<std::string> notes = {};
 };
 void PrintTo(const PagesCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr const char* kCsize3Moved = "Text \"csize 3\" moved on the screen: at its place it meets label \"ldir 30\".";
+constexpr const char* kCaptionMoved = "Text \"eqnsmplx: radargram, left\" moved on the screen: at its place it meets a frame.";
 
 class PkdemoLabelCheck : public testing::TestWithParam<PagesCase> {};
 
@@ -37,10 +45,18 @@ TEST_P(PkdemoLabelCheck, EveryPageHasItsLabelsApartAndLegible) {
   TempDir dir;
   std::vector<std::string> args = c.args;
   if (!c.screen) args.push_back(dir.path);
-  const RunResult r = RunProgram("pkdemo", args, dir.path, "",
-                                 {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("s"),
-                                  "GPR_LABEL_LOG=" + dir.File("labels.log")});
+  std::vector<std::string> env = {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("s"),
+                                   "GPR_LABEL_LOG=" + dir.File("labels.log")};
+  if (c.no_font_files) {
+    std::filesystem::create_directory(dir.File("nofonts"));
+    env.push_back("GPR_FONT_DIR=" + dir.File("nofonts"));
+  }
+  const RunResult r = RunProgram("pkdemo", args, dir.path, "", env);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const std::string& note : c.notes) EXPECT_NE(("\n" + r.out).find("\n" + note), std::string::npos) << note << "\n" << r.out;
+  if (c.notes.empty()) {
+    EXPECT_EQ(r.out.find("Text \""), std::string::npos) << r.out;
+  }
   std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
   // A screenshot of the emptied screen as the window closes lists nothing.
   std::erase_if(screens, [](const LoggedScreen& s) { return s.labels.empty() && s.hidden.empty(); });
@@ -80,7 +96,31 @@ INSTANTIATE_TEST_SUITE_P(Modes, PkdemoLabelCheck,
                                          // The low screens: 640 x 350 and 320 x 200.
                                          PagesCase{"Mode16", {"--mode=16"}}, PagesCase{"Mode19", {"--mode=19"}},
                                          PagesCase{"ScreenDefaultMode", {"--screen"}, true},
-                                         PagesCase{"ScreenMode20", {"--mode=20", "--screen"}, true}),
+                                         PagesCase{"ScreenMode20", {"--mode=20", "--screen"}, true},
+                                         // Without the font files every text is in the
+                                         // built-in font, wider than the files' fonts:
+                                         // "csize 3" meets "ldir 30" where it was asked
+                                         // (it was drawn over it) and moves, ...
+                                         PagesCase{"BuiltInFontDefaultMode", {}, false, true, {kCsize3Moved}},
+                                         PagesCase{"BuiltInFontMode18", {"--mode=18"}, false, true, {kCsize3Moved}},
+                                         PagesCase{"BuiltInFontMode259", {"--mode=259"}, false, true, {kCsize3Moved}},
+                                         PagesCase{"BuiltInFontMode262", {"--mode=262"}, false, true, {kCsize3Moved}},
+                                         // ... on 320 x 240 the radargram's caption,
+                                         // asked across the right edge, moves inside
+                                         // the frame ...
+                                         PagesCase{"BuiltInFontMode20",
+                                                   {"--mode=20"},
+                                                   false,
+                                                   true,
+                                                   {kCaptionMoved, kCsize3Moved}},
+                                         // ... and on 320 x 200 the sizes' column makes
+                                         // way for the directions, "csize 3" set smaller.
+                                         PagesCase{"BuiltInFontMode19",
+                                                   {"--mode=19"},
+                                                   false,
+                                                   true,
+                                                   {kCaptionMoved, "Text \"csize 2\" moved on the screen: ",
+                                                    "Text \"csize 3\" drawn at "}}),
                          [](const testing::TestParamInfo<PagesCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
