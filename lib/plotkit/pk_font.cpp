@@ -484,6 +484,10 @@ void PkLabelsErased(int x0, int x1, int y0, int y1) {
     // (Positions land on pixels by truncation.)
     const bool touched = std::floor(r.x0) <= x1 && std::floor(r.x1) >= x0 && std::floor(r.y0) <= y1 &&
                          std::floor(r.y1) >= y0;
+    // Over a screen saved to be restored (a help page, a box that asks a
+    // question), what is left of it is not shown as a text until the
+    // screen comes back, restore_screen listing it again.
+    if (touched && g_screen_saved) return true;
     const bool known = std::any_of(g_hidden.begin(), g_hidden.end(),
                                    [&](const HiddenLabel& h) { return Listed(h, Unreadable::Cut, r); });
     if (touched && !known && !g_screen_saved) g_hidden.push_back(HiddenLabel{r, Unreadable::Cut});
