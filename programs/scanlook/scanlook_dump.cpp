@@ -39,20 +39,24 @@ bool WriteEpsImage(OutputFile& out, const unsigned char* const* screen_rows) {
   static const char kHex[] = "0123456789ABCDEF";
   bool ok = out.Write(kEpsHead, std::strlen(kEpsHead));
   // One screen row at a time: two digits per value, a line end after
-  // every 39th value of the whole image.
-  std::vector<char> text;
-  text.reserve(size_t(kEpsWidth) * 3);
-  long count = 0;
+  // every 39th value of the whole image.  The row's text is written
+  // straight into a buffer that holds the longest row.
+  std::vector<char> text(size_t(kEpsWidth) * 2 + size_t(kEpsWidth) / kValuesPerLine + 1);
+  int to_line_end = kValuesPerLine;
   for (int y = 0; y < kEpsHeight && ok; ++y) {
-    text.clear();
     const unsigned char* row = screen_rows[y];
+    char* at = text.data();
     for (int x = 0; x < kEpsWidth; ++x) {
       const unsigned v = 255u - row[x];
-      text.push_back(kHex[v >> 4]);
-      text.push_back(kHex[v & 15]);
-      if (++count % kValuesPerLine == 0) text.push_back('\n');
+      at[0] = kHex[v >> 4];
+      at[1] = kHex[v & 15];
+      at += 2;
+      if (--to_line_end == 0) {
+        *at++ = '\n';
+        to_line_end = kValuesPerLine;
+      }
     }
-    ok = out.Write(text.data(), text.size());
+    ok = out.Write(text.data(), size_t(at - text.data()));
   }
   return ok && out.Write(kEpsTrailer, std::strlen(kEpsTrailer));
 }

@@ -304,7 +304,7 @@ const std::map<std::string, std::set<int>> kKnownFaultyCases = {
     // Cursor read-outs drawn over their earlier values, the time axis's
     // lowest number cut by a clearing, help boxes over texts the log still
     // lists, scan numbers over one another at 1280 x 1024.
-    {"ScanlookGeneratedScreens", {0, 2, 3, 5, 6, 7, 8, 18, 19, 20, 21, 22, 23}},
+    {"ScanlookGeneratedScreens", {0, 2, 3, 5, 6, 7, 8, 21, 22, 23}},
 };
 
 bool KnownFaulty(int index) {
