@@ -37,15 +37,14 @@ constexpr int kValuesPerLine = 39;
 
 bool WriteEpsImage(OutputFile& out, const unsigned char* const* screen_rows) {
   static const char kHex[] = "0123456789ABCDEF";
-  bool ok = out.Write(kEpsHead, std::strlen(kEpsHead));
-  // One screen row at a time: two digits per value, a line end after
-  // every 39th value of the whole image.  The row's text is written
-  // straight into a buffer that holds the longest row.
-  std::vector<char> text(size_t(kEpsWidth) * 2 + size_t(kEpsWidth) / kValuesPerLine + 1);
+  // Two digits per value, a line end after every 39th value of the whole
+  // image: the image's text is made in one buffer and written at once.
+  const size_t values = size_t(kEpsWidth) * size_t(kEpsHeight);
+  std::vector<char> text(values * 2 + values / kValuesPerLine);
+  char* at = text.data();
   int to_line_end = kValuesPerLine;
-  for (int y = 0; y < kEpsHeight && ok; ++y) {
+  for (int y = 0; y < kEpsHeight; ++y) {
     const unsigned char* row = screen_rows[y];
-    char* at = text.data();
     for (int x = 0; x < kEpsWidth; ++x) {
       const unsigned v = 255u - row[x];
       at[0] = kHex[v >> 4];
@@ -56,9 +55,9 @@ bool WriteEpsImage(OutputFile& out, const unsigned char* const* screen_rows) {
         to_line_end = kValuesPerLine;
       }
     }
-    ok = out.Write(text.data(), size_t(at - text.data()));
   }
-  return ok && out.Write(kEpsTrailer, std::strlen(kEpsTrailer));
+  return out.Write(kEpsHead, std::strlen(kEpsHead)) && out.Write(text.data(), size_t(at - text.data())) &&
+         out.Write(kEpsTrailer, std::strlen(kEpsTrailer));
 }
 
 std::vector<int> ShownDumpScans(std::span<const int> column_map, int left, int view_first, int first_scan,
