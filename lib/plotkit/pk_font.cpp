@@ -468,7 +468,7 @@ void PkLabelsClosing() {
 }
 
 void PkLabelsErased(int x0, int x1, int y0, int y1) {
-  PkShapesErased(x0, x1, y0, y1);
+  PkShapesErased(x0, x1, y0, y1, g_screen_saved);
   if (x0 <= 0 && y0 <= 0 && x1 >= LastColumn() && y1 >= LastRow()) ForgetHiddenLabels();
   g_wiped.clear();
   g_wiped_rect[0] = x0, g_wiped_rect[1] = x1, g_wiped_rect[2] = y0, g_wiped_rect[3] = y1;

@@ -46,8 +46,9 @@ bool Touched(const PkShapeRecord& s, int x0, int x1, int y0, int y1) {
   return Overlap(s.x0, s.x1, x0, x1) > 0.5 && Overlap(s.y0, s.y1, y0, y1) > 0.5;
 }
 
-// The pieces of line `s` outside the cleared pixels x0..x1, y0..y1: what
-// lies left and right of the clearing, then below and above it.
+// The pieces of shape `s` outside the cleared pixels x0..x1, y0..y1, of
+// its kind: what lies left and right of the clearing, then below and
+// above it.
 void AddPiecesOutside(const PkShapeRecord& s, int x0, int x1, int y0, int y1, std::vector<PkShapeRecord>& out) {
   auto piece = [&](double a0, double a1, double b0, double b1) {
     PkShapeRecord p = s;
@@ -64,16 +65,19 @@ void AddPiecesOutside(const PkShapeRecord& s, int x0, int x1, int y0, int y1, st
 
 }  // namespace
 
-void PkShapesErased(int x0, int x1, int y0, int y1) {
+void PkShapesErased(int x0, int x1, int y0, int y1, bool over_saved_screen) {
   std::vector<PkShapeRecord> kept;
   kept.reserve(g_shapes.size());
   for (const PkShapeRecord& s : g_shapes) {
     // Gone whole.
     if (s.x0 >= x0 - 1 && s.x1 <= x1 + 1 && s.y0 >= y0 - 1 && s.y1 <= y1 + 1) continue;
     // A tick mark or data area cleared in part stays whole (a text keeps
-    // clear of all of it); a frame cleared in part leaves the pieces of its
-    // sides still drawn, and a piece the pieces of it still drawn.
-    if (s.kind == PK_SHAPE_TICK || s.kind == PK_SHAPE_DATA || !Touched(s, x0, x1, y0, y1)) {
+    // clear of all of it), but over a screen saved to be restored (a box
+    // over the picture) only its pieces around the box are kept; a frame
+    // cleared in part leaves the pieces of its sides still drawn, and a
+    // piece the pieces of it still drawn.
+    const bool stays_whole = (s.kind == PK_SHAPE_TICK || s.kind == PK_SHAPE_DATA) && !over_saved_screen;
+    if (stays_whole || !Touched(s, x0, x1, y0, y1)) {
       kept.push_back(s);
       continue;
     }

@@ -180,7 +180,8 @@ const PkLabelRecord* pk_hidden_label(int i, int* cut);
 // or "line" (pixel boxes, y up, as the label lines give theirs).  A
 // clearing that takes part of a frame leaves the pieces of its sides still
 // drawn, each a "line" (the box of a piece of a side); a tick mark or data
-// area cleared in part stays whole.
+// area cleared in part stays whole, except over a screen saved to be
+// restored, where the boxes of its pieces around the clearing stay.
 constexpr int PK_SHAPE_FRAME = 1;
 constexpr int PK_SHAPE_TICK = 2;
 constexpr int PK_SHAPE_DATA = 3;

@@ -96,10 +96,15 @@ void OpenPanel(const ScanlookInfo& info, int y1) {
 // reaching up to row y1 + 1.
 std::array<int, 4> PanelInside(int y1) { return {int(0.03 * pk_max_x) + 1, int(0.97 * pk_max_x) - 1, 3, y1 - 1}; }
 
-void PanelText(double x, double y, const std::string& text, int colour) {
+// A line of a box's text, through the placement rule within its band of
+// the box (`room`: the box's inside, x0, x1, y0, y1, in pixels; the band
+// `band` pixels high round y).
+void PanelText(double x, double y, const std::string& text, int colour, const std::array<int, 4>& room, double band) {
   pen(colour);
   lorg(2);
-  label(x, y, text.c_str());
+  const double r[4] = {double(room[0]), double(room[1]), std::max(y - band / 2, double(room[2])),
+                       std::min(y + band / 2, double(room[3]))};
+  PlaceScanlookText(x, y, text.c_str(), r);
 }
 
 bool HelpModes() { return ScreenCopyModeActive(pk_mode); }
@@ -579,17 +584,18 @@ void WriteEpsDump(ScanlookInfo& info, const ScanImage& image) {
     csize(0.6);
   };
   const double tx = x0 + 0.03 * pk_max_x, line = (y1 - y0) / 5.0;
+  const std::array<int, 4> inside = {x0 + 1, x1 - 1, y0 + 1, y1 - 1};
   auto failure = [&](const std::string& text) {
     box();
-    PanelText(tx, y1 - 2 * line, text, pk_max_color);
-    PanelText(tx, y1 - 4 * line, "Press any key to continue", pk_max_color);
+    PanelText(tx, y1 - 2 * line, text, pk_max_color, inside, line);
+    PanelText(tx, y1 - 4 * line, "Press any key to continue", pk_max_color, inside, line);
     NextViewKey();
   };
   const std::string cannot_open = FormatText("Cannot open file %s", name.c_str());
   box();
-  PanelText(tx, y1 - line, "EPS format image will be written to file:", pk_max_color);
-  PanelText(tx, y1 - 2 * line, is_data ? cannot_open : name, pk_max_color);
-  PanelText(tx, y1 - 4 * line, "Press Esc to quit, any other key to continue", pk_max_color);
+  PanelText(tx, y1 - line, "EPS format image will be written to file:", pk_max_color, inside, line);
+  PanelText(tx, y1 - 2 * line, is_data ? cannot_open : name, pk_max_color, inside, line);
+  PanelText(tx, y1 - 4 * line, "Press Esc to quit, any other key to continue", pk_max_color, inside, line);
   // Nothing is made before the answer: a run ended while the box waits
   // leaves no temporary behind.
   const ViewKey k = NextViewKey();
@@ -599,7 +605,8 @@ void WriteEpsDump(ScanlookInfo& info, const ScanImage& image) {
       failure(cannot_open);
     } else {
       box();
-      PanelText(tx, y1 - 2 * line, FormatText("Writing EPS format image to %s ...", name.c_str()), pk_max_color);
+      PanelText(tx, y1 - 2 * line, FormatText("Writing EPS format image to %s ...", name.c_str()), pk_max_color,
+                inside, line);
       if (!(WriteEpsImage(out, info.screen_copy.data()) && out.Commit())) {
         out.Discard();
         failure(FormatText("Error writing file %s", name.c_str()));

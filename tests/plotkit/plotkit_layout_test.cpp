@@ -225,14 +225,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A box over a screen saved to be restored (a help page): the texts and
 // frames it covers in part are not shown while it stands, what is left of
-// a frame is kept as its pieces, and restore_screen brings back the screen
-// as it was, every text and the whole frame.
+// a frame or a data area is kept as its pieces, and restore_screen brings
+// back the screen as it was, every text, the whole frame and data area.
 TEST_F(KeptShapes, ABoxOverASavedScreenShowsNoTextItCovers) {
   init_graphics(261, "CRT");
   pk_record_labels(1);
   viewport(10, 60, 10, 60);
   window(0, 100, 0, 100);
   frame();
+  pk_reserve(PK_SHAPE_DATA, 0, 100, 0, 100);
   csize(3);
   label(5, 50, "Partly under the box");
   label(5, 95, "Beside the box");
@@ -247,12 +248,12 @@ TEST_F(KeptShapes, ABoxOverASavedScreenShowsNoTextItCovers) {
   for (int i = 0; i < pk_recorded_label_count(); ++i) listed.push_back(pk_recorded_label(i)->text);
   EXPECT_EQ(listed, std::vector<std::string>{"Beside the box"});
   EXPECT_EQ(pk_hidden_label_count(), 0) << "no text cut or covered: the screen comes back";
-  EXPECT_EQ(KeptKinds(), (std::vector<std::string>{"line", "line", "line", "line", "frame"}));
+  EXPECT_EQ(KeptKinds(), (std::vector<std::string>{"line", "line", "line", "line", "data", "data", "frame"}));
   restore_screen(rows);
   listed.clear();
   for (int i = 0; i < pk_recorded_label_count(); ++i) listed.push_back(pk_recorded_label(i)->text);
   EXPECT_EQ(listed, (std::vector<std::string>{"Partly under the box", "Beside the box"}));
-  EXPECT_EQ(KeptKinds(), std::vector<std::string>{"frame"});
+  EXPECT_EQ(KeptKinds(), (std::vector<std::string>{"frame", "data"}));
   free_rows(rows, 768);
 }
 

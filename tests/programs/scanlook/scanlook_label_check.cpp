@@ -271,6 +271,26 @@ TEST(ScanlookPanelText, EqualsSignsShowTwoBarsAt320x240) {
   }
 }
 
+// The EPS picture's box over the viewer at 1024 x 768 shows its lines
+// whole, inside the box and clear of what the box leaves of the screen
+// under it (the data area it covers in part among them).
+TEST(ScanlookEpsBox, ItsLinesStandInsideItClearOfTheScreenUnderIt) {
+  TempDir dir;
+  // Shots: 1 the viewer, 2 the box, 3 the viewer again.
+  const std::vector<LoggedScreen> screens = RunOn400Scans(dir, 261, " p" + kEsc + "x" + kEsc);
+  const auto box = std::find_if(screens.begin(), screens.end(), [](const LoggedScreen& s) {
+    return std::any_of(s.labels.begin(), s.labels.end(),
+                       [](const LoggedLabel& l) { return l.text == "EPS format image will be written to file:"; });
+  });
+  ASSERT_NE(box, screens.end()) << "no screen shows the box";
+  std::vector<std::string> texts;
+  for (const LoggedLabel& l : box->labels) texts.push_back(l.text);
+  for (const std::string want : {"line.eps", "Press Esc to quit, any other key to continue"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+  EXPECT_EQ(LabelFaults(*box), "");
+  EXPECT_EQ(ShapeFaults(*box), "");
+}
+
 // The points of '.', ':' and the like show on the screen: every point
 // the label log lists for a text has its pixel lit in the screenshot, and
 // the texts with points the gain and velocity panels and the cursor
