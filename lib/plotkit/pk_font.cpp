@@ -468,7 +468,7 @@ void PkLabelsClosing() {
 }
 
 void PkLabelsErased(int x0, int x1, int y0, int y1) {
-  PkShapesErased(x0, x1, y0, y1);
+  PkShapesErased(x0, x1, y0, y1, g_screen_saved);
   if (x0 <= 0 && y0 <= 0 && x1 >= LastColumn() && y1 >= LastRow()) ForgetHiddenLabels();
   g_wiped.clear();
   g_wiped_rect[0] = x0, g_wiped_rect[1] = x1, g_wiped_rect[2] = y0, g_wiped_rect[3] = y1;
@@ -484,6 +484,10 @@ void PkLabelsErased(int x0, int x1, int y0, int y1) {
     // (Positions land on pixels by truncation.)
     const bool touched = std::floor(r.x0) <= x1 && std::floor(r.x1) >= x0 && std::floor(r.y0) <= y1 &&
                          std::floor(r.y1) >= y0;
+    // Over a screen saved to be restored (a help page, a box that asks a
+    // question), what is left of it is not shown as a text until the
+    // screen comes back, restore_screen listing it again.
+    if (touched && g_screen_saved) return true;
     const bool known = std::any_of(g_hidden.begin(), g_hidden.end(),
                                    [&](const HiddenLabel& h) { return Listed(h, Unreadable::Cut, r); });
     if (touched && !known && !g_screen_saved) g_hidden.push_back(HiddenLabel{r, Unreadable::Cut});

@@ -2,6 +2,7 @@
 // marks, data areas), kept beside the labels, and the one rule by which a
 // text is placed among them.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -18,6 +19,7 @@ const char* ShapeName(int kind) {
   switch (kind) {
     case PK_SHAPE_FRAME: return "frame";
     case PK_SHAPE_TICK: return "tick";
+    case PK_SHAPE_LINE: return "line";
     default: return "data";
   }
 }
@@ -30,10 +32,70 @@ bool SameShape(const PkShapeRecord& a, const PkShapeRecord& b) {
 
 void PkShapesForget() { g_shapes.clear(); }
 
-void PkShapesErased(int x0, int x1, int y0, int y1) {
-  std::erase_if(g_shapes, [&](const PkShapeRecord& s) {
-    return s.x0 >= x0 - 1 && s.x1 <= x1 + 1 && s.y0 >= y0 - 1 && s.y1 <= y1 + 1;
-  });
+namespace {
+
+// How far the cleared pixels lo..hi (the span lo to hi + 1) reach into a
+// shape's span a0..a1; a line's span (a0 == a1) is its pixel, a0 to a0 + 1.
+double Overlap(double a0, double a1, int lo, int hi) {
+  return std::min(std::max(a1, a0 + 1), hi + 1.0) - std::max(a0, double(lo));
+}
+
+// True when the cleared pixels take more than half a pixel of the shape
+// both ways: a clearing that only touches a data area's edge leaves it whole.
+bool Touched(const PkShapeRecord& s, int x0, int x1, int y0, int y1) {
+  return Overlap(s.x0, s.x1, x0, x1) > 0.5 && Overlap(s.y0, s.y1, y0, y1) > 0.5;
+}
+
+// The pieces of shape `s` outside the cleared pixels x0..x1, y0..y1, of
+// its kind: what lies left and right of the clearing, then below and
+// above it.
+void AddPiecesOutside(const PkShapeRecord& s, int x0, int x1, int y0, int y1, std::vector<PkShapeRecord>& out) {
+  auto piece = [&](double a0, double a1, double b0, double b1) {
+    PkShapeRecord p = s;
+    p.x0 = a0, p.x1 = a1, p.y0 = b0, p.y1 = b1;
+    out.push_back(p);
+  };
+  if (s.x0 < x0 - 0.5) piece(s.x0, std::min(s.x1, x0 - 0.5), s.y0, s.y1);
+  if (s.x1 > x1 + 1.5) piece(std::max(s.x0, x1 + 1.0), s.x1, s.y0, s.y1);
+  const double mx0 = std::max(s.x0, double(x0)), mx1 = std::min(s.x1, x1 + 1.0);
+  if (mx0 > mx1) return;
+  if (s.y0 < y0 - 0.5) piece(mx0, mx1, s.y0, std::min(s.y1, y0 - 0.5));
+  if (s.y1 > y1 + 1.5) piece(mx0, mx1, std::max(s.y0, y1 + 1.0), s.y1);
+}
+
+}  // namespace
+
+void PkShapesErased(int x0, int x1, int y0, int y1, bool over_saved_screen) {
+  std::vector<PkShapeRecord> kept;
+  kept.reserve(g_shapes.size());
+  for (const PkShapeRecord& s : g_shapes) {
+    // Gone whole.
+    if (s.x0 >= x0 - 1 && s.x1 <= x1 + 1 && s.y0 >= y0 - 1 && s.y1 <= y1 + 1) continue;
+    // A tick mark or data area cleared in part stays whole (a text keeps
+    // clear of all of it), but over a screen saved to be restored (a box
+    // over the picture) only its pieces around the box are kept; a frame
+    // cleared in part leaves the pieces of its sides still drawn, and a
+    // piece the pieces of it still drawn.
+    const bool stays_whole = (s.kind == PK_SHAPE_TICK || s.kind == PK_SHAPE_DATA) && !over_saved_screen;
+    if (stays_whole || !Touched(s, x0, x1, y0, y1)) {
+      kept.push_back(s);
+      continue;
+    }
+    if (s.kind == PK_SHAPE_FRAME) {
+      for (const auto& [a0, a1, b0, b1] : {std::array<double, 4>{s.x0, s.x0, s.y0, s.y1}, {s.x1, s.x1, s.y0, s.y1},
+                                           {s.x0, s.x1, s.y0, s.y0}, {s.x0, s.x1, s.y1, s.y1}}) {
+        PkShapeRecord side = s;
+        side.kind = PK_SHAPE_LINE;
+        side.x0 = a0, side.x1 = a1, side.y0 = b0, side.y1 = b1;
+        if (side.x0 >= x0 - 1 && side.x1 <= x1 + 1 && side.y0 >= y0 - 1 && side.y1 <= y1 + 1) continue;
+        if (Touched(side, x0, x1, y0, y1)) AddPiecesOutside(side, x0, x1, y0, y1, kept);
+        else kept.push_back(side);
+      }
+    } else {
+      AddPiecesOutside(s, x0, x1, y0, y1, kept);
+    }
+  }
+  g_shapes = std::move(kept);
 }
 
 void PkShapesSaved() { g_saved_shapes = g_shapes; }
@@ -109,7 +171,9 @@ std::vector<Obstacle> Obstacles(const PkPlaceRule* rule) {
                                  PixBox{s.x0, s.x1, s.y0, s.y0}, PixBox{s.x0, s.x1, s.y1, s.y1}})
         out.push_back({side, "a frame"});
     } else {
-      out.push_back({{s.x0, s.x1, s.y0, s.y1}, s.kind == PK_SHAPE_TICK ? "a tick mark" : "the data area"});
+      out.push_back({{s.x0, s.x1, s.y0, s.y1}, s.kind == PK_SHAPE_TICK   ? "a tick mark"
+                                               : s.kind == PK_SHAPE_LINE ? "a frame"
+                                                                         : "the data area"});
     }
   }
   if (rule != nullptr && rule->others != nullptr)

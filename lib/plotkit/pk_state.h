@@ -163,7 +163,7 @@ inline int PkLastRow() { return pk_array_rows > 0 && pk_mode == 0 ? pk_array_row
 // list saved and restored with the screen, and the list written to the
 // label log.
 void PkShapesForget();
-void PkShapesErased(int x0, int x1, int y0, int y1);
+void PkShapesErased(int x0, int x1, int y0, int y1, bool over_saved_screen);
 void PkShapesSaved();
 void PkShapesRestored();
 bool PkShapesAny();

@@ -138,7 +138,9 @@ double pk_legible_size(double size);
 // (and the shapes), whatever its argument.
 // GPR_LABEL_LOG, when set, names a file that gets the list at every
 // screenshot and when the in-memory page closes, followed by the labels
-// drawn but no longer readable: "cut" where a clearing took part of one,
+// drawn but no longer readable: "cut" where a clearing took part of one
+// (over a screen saved to be restored, such a label leaves the list until
+// restore_screen brings it back),
 // "covered" where a panel lies over one (a viewport cleared and then
 // framed, unless the screen was saved to be restored), "over" where one
 // was drawn over a label already there.  Cut and covered labels stay
@@ -170,11 +172,16 @@ const PkLabelRecord* pk_hidden_label(int i, int* cut);
 // that takes one whole removes it, save_screen and restore_screen take them
 // along, pk_record_labels starts both lists afresh.  GPR_LABEL_LOG lists
 // them under each screen, one line each:
-// "shape KIND x0 y0 x1 y1 max_x max_y" with KIND "frame", "tick" or "data"
-// (pixel boxes, y up, as the label lines give theirs).
+// "shape KIND x0 y0 x1 y1 max_x max_y" with KIND "frame", "tick", "data"
+// or "line" (pixel boxes, y up, as the label lines give theirs).  A
+// clearing that takes part of a frame leaves the pieces of its sides still
+// drawn, each a "line" (the box of a piece of a side); a tick mark or data
+// area cleared in part stays whole, except over a screen saved to be
+// restored, where the boxes of its pieces around the clearing stay.
 constexpr int PK_SHAPE_FRAME = 1;
 constexpr int PK_SHAPE_TICK = 2;
 constexpr int PK_SHAPE_DATA = 3;
+constexpr int PK_SHAPE_LINE = 4;  // a piece of a frame's side (kept by PLOTKIT only)
 // Keeps a shape of `kind` over x0..x1, y0..y1 in user units of the window
 // in force (a tick mark: the box of its line).  Nothing is drawn.
 void pk_reserve(int kind, double x0, double x1, double y0, double y1);

@@ -37,22 +37,31 @@ constexpr int kValuesPerLine = 39;
 
 bool WriteEpsImage(OutputFile& out, const unsigned char* const* screen_rows) {
   static const char kHex[] = "0123456789ABCDEF";
+  // Two digits per value, a line end after every 39th value of the whole
+  // image, made 64 rows at a time in a buffer kept from one picture to the
+  // next (each write a system call, each fresh buffer a zeroed allocation).
+  constexpr int kRowsPerWrite = 64;
+  constexpr size_t kChunkValues = size_t(kEpsWidth) * kRowsPerWrite;
+  static thread_local std::vector<char> text;
+  text.resize(kChunkValues * 2 + kChunkValues / kValuesPerLine + 1);
   bool ok = out.Write(kEpsHead, std::strlen(kEpsHead));
-  // One screen row at a time: two digits per value, a line end after
-  // every 39th value of the whole image.
-  std::vector<char> text;
-  text.reserve(size_t(kEpsWidth) * 3);
-  long count = 0;
-  for (int y = 0; y < kEpsHeight && ok; ++y) {
-    text.clear();
-    const unsigned char* row = screen_rows[y];
-    for (int x = 0; x < kEpsWidth; ++x) {
-      const unsigned v = 255u - row[x];
-      text.push_back(kHex[v >> 4]);
-      text.push_back(kHex[v & 15]);
-      if (++count % kValuesPerLine == 0) text.push_back('\n');
+  int to_line_end = kValuesPerLine;
+  for (int y0 = 0; y0 < kEpsHeight && ok; y0 += kRowsPerWrite) {
+    char* at = text.data();
+    for (int y = y0; y < std::min(y0 + kRowsPerWrite, kEpsHeight); ++y) {
+      const unsigned char* row = screen_rows[y];
+      for (int x = 0; x < kEpsWidth; ++x) {
+        const unsigned v = 255u - row[x];
+        at[0] = kHex[v >> 4];
+        at[1] = kHex[v & 15];
+        at += 2;
+        if (--to_line_end == 0) {
+          *at++ = '\n';
+          to_line_end = kValuesPerLine;
+        }
+      }
     }
-    ok = out.Write(text.data(), text.size());
+    ok = out.Write(text.data(), size_t(at - text.data()));
   }
   return ok && out.Write(kEpsTrailer, std::strlen(kEpsTrailer));
 }

@@ -1,6 +1,7 @@
 // SCANLOOK's help pages (see scanlook_help.h).
 #include "scanlook_help.h"
 
+#include <cstdio>
 #include <iterator>
 
 #include "platform.h"
@@ -68,6 +69,22 @@ std::span<const char* const> HelpPageLines(ScanlookHelpPage page) {
   return kViewerPage;
 }
 
+int PlaceScanlookText(double x, double y, const char* text, const double room[4], PkPlacedText* placed) {
+  PkPlaceRule rule{};
+  for (int i = 0; i < 4; ++i) rule.room[i] = room[i];
+  rule.gap = 1;
+  PkPlacedText where{};
+  const int status = pk_place_label(x, y, text, &rule, &where);
+  if (status == PK_LEFT_OUT) {
+    std::printf("SCANLOOK: \"%s\" left out: it meets %s, and no free place is left for it down to the smallest "
+                "legible size.\n",
+                text, where.met[0] != '\0' ? where.met : "other text");
+    std::fflush(stdout);
+  }
+  if (placed != nullptr) *placed = where;
+  return status;
+}
+
 bool ScreenCopyModeActive(int mode) { return mode == 1024 || mode == 56 || mode == 261; }
 
 int ShowHelpPage(ScanlookHelpPage page, unsigned char** screen_copy) {
@@ -84,10 +101,13 @@ int ShowHelpPage(ScanlookHelpPage page, unsigned char** screen_copy) {
   lorg(2);
   const double step = 90.0 / double(lines.size() + 1);
   double y = 95 - step;
+  // Each line keeps to its own band inside the frame: a line wider than
+  // the box moves left and then shrinks until it fits.
   for (size_t i = 0; i < lines.size(); ++i, y -= step) {
     const bool centred = i == 0 || i + 1 == lines.size();
     lorg(centred ? 5 : 2);
-    label(centred ? 50 : 5, y, lines[i]);
+    const double room[4] = {0.5, 99.5, y - step / 2, y + step / 2};
+    PlaceScanlookText(centred ? 50 : 5, y, lines[i], room);
   }
   int key = ReadKey();
   if (key == 0 || key == 224) {

@@ -92,10 +92,19 @@ void OpenPanel(const ScanlookInfo& info, int y1) {
   csize(0.6);
 }
 
-void PanelText(double x, double y, const std::string& text, int colour) {
+// The pixels inside a dialogue panel's frame lines (x0, x1, y0, y1, y up)
+// reaching up to row y1 + 1.
+std::array<int, 4> PanelInside(int y1) { return {int(0.03 * pk_max_x) + 1, int(0.97 * pk_max_x) - 1, 3, y1 - 1}; }
+
+// A line of a box's text, through the placement rule within its band of
+// the box (`room`: the box's inside, x0, x1, y0, y1, in pixels; the band
+// `band` pixels high round y).
+void PanelText(double x, double y, const std::string& text, int colour, const std::array<int, 4>& room, double band) {
   pen(colour);
   lorg(2);
-  label(x, y, text.c_str());
+  const double r[4] = {double(room[0]), double(room[1]), std::max(y - band / 2, double(room[2])),
+                       std::min(y + band / 2, double(room[3]))};
+  PlaceScanlookText(x, y, text.c_str(), r);
 }
 
 bool HelpModes() { return ScreenCopyModeActive(pk_mode); }
@@ -106,6 +115,18 @@ struct PanelItem {
   int origin;
   std::string text;
   int colour;
+  bool operator==(const PanelItem&) const = default;
+};
+
+// A panel on the screen: its texts as asked, where each was drawn (the
+// placement rule may move or shrink one, or leave it out) and the panel's
+// top row and text size.
+struct PanelOnScreen {
+  bool open = false;
+  int top = 0;
+  double size = 0;
+  std::vector<PanelItem> items;
+  std::vector<PkPlacedText> placed;
 };
 
 // True when every text of a panel reaching up to row h lies inside its
@@ -130,14 +151,95 @@ const std::vector<PanelItem>& FittingPanelItems(const std::vector<PanelItem>& us
   return PanelItemsFit(usual, h) ? usual : compact;
 }
 
-// The texts at text size `size`.
-void DrawPanelItems(const std::vector<PanelItem>& items, double size) {
-  csize(size);
-  for (const PanelItem& it : items) {
-    pen(it.colour);
-    lorg(it.origin);
-    label(it.x, it.y, it.text.c_str());
+// Draws one text of the panel through the placement rule, inside the
+// panel's frame lines, and keeps where it went.
+void DrawPanelItem(const PanelOnScreen& panel, const PanelItem& it, PkPlacedText& placed) {
+  FullPixelWindow();
+  pk_select_font("pk");
+  csize(panel.size);
+  pen(it.colour);
+  lorg(it.origin);
+  const std::array<int, 4> in = PanelInside(panel.top);
+  const double room[4] = {double(in[0]), in[1] + 0.5, in[2] - 0.5, in[3] + 0.5};
+  PlaceScanlookText(it.x, it.y, it.text.c_str(), room, &placed);
+}
+
+// The pixels (x0, x1, y0, y1) a drawn text of the panel may have lit,
+// a pixel more each way within the frame lines; false for a text left out.
+bool PanelItemPixels(const PanelOnScreen& panel, size_t i, std::array<int, 4>& px) {
+  const PkPlacedText& at = panel.placed[i];
+  if (at.status == PK_LEFT_OUT) return false;
+  FullPixelWindow();
+  pk_select_font("pk");
+  csize(at.size);
+  lorg(panel.items[i].origin);
+  double b[4];
+  if (label_extent(at.x, at.y, panel.items[i].text.c_str(), b) == 0) return false;
+  const std::array<int, 4> in = PanelInside(panel.top);
+  px = {std::max(int(std::floor(b[0])) - 1, in[0]), std::min(int(std::floor(b[1])) + 1, in[1]),
+        std::max(int(std::floor(b[2])) - 1, in[2]), std::min(int(std::floor(b[3])) + 1, in[3])};
+  return px[0] <= px[1] && px[2] <= px[3];
+}
+
+void ErasePixels(const std::array<int, 4>& px) {
+  viewport(PixelUnits(px[0]), PixelUnits(px[1] + 1), PixelUnits(px[2]), PixelUnits(px[3]));
+  clear_viewport();
+  FullPixelWindow();
+}
+
+// Erases the texts of the panel on the screen, each over its own pixels
+// (so that a clearing of the whole panel afterwards finds none of them).
+void ErasePanelTexts(PanelOnScreen& panel) {
+  if (!panel.open) return;
+  std::array<int, 4> px{};
+  for (size_t i = 0; i < panel.items.size(); ++i)
+    if (PanelItemPixels(panel, i, px)) ErasePixels(px);
+  panel.open = false;
+}
+
+// Brings the panel on the screen to `items` at text size `size` with its
+// top at row `top`: a panel not open yet (or of another size or layout) is
+// opened and drawn whole, the cursor read-out drawn over it; an open one
+// has only its changed texts erased and drawn again, with any text whose
+// pixels the erasing reached.
+void ShowPanel(const ScanlookInfo& info, PanelOnScreen& panel, int top, double size,
+               const std::vector<PanelItem>& items) {
+  const bool whole = !panel.open || panel.top != top || panel.size != size || panel.items.size() != items.size();
+  if (whole) {
+    ErasePanelTexts(panel);
+    OpenPanel(info, top);
+    panel.open = true;
+    panel.top = top;
+    panel.size = size;
+    panel.items = items;
+    panel.placed.assign(items.size(), PkPlacedText{});
+    for (size_t i = 0; i < items.size(); ++i) DrawPanelItem(panel, items[i], panel.placed[i]);
+    DrawReadOutOverPanel(info);
+    return;
   }
+  std::vector<bool> again(items.size());
+  for (size_t i = 0; i < items.size(); ++i) again[i] = !(items[i] == panel.items[i]);
+  // What the erasing reaches: the changed texts, and the texts whose
+  // pixels meet what is erased, until no more are reached.
+  std::vector<std::array<int, 4>> px(items.size());
+  std::vector<bool> lit(items.size());
+  for (size_t i = 0; i < items.size(); ++i) lit[i] = PanelItemPixels(panel, i, px[i]);
+  auto meet = [](const std::array<int, 4>& a, const std::array<int, 4>& b) {
+    return a[0] <= b[1] && b[0] <= a[1] && a[2] <= b[3] && b[2] <= a[3];
+  };
+  for (bool more = true; more;) {
+    more = false;
+    for (size_t i = 0; i < items.size(); ++i)
+      for (size_t j = 0; j < items.size(); ++j)
+        if (again[i] && !again[j] && lit[i] && lit[j] && meet(px[i], px[j])) again[j] = more = true;
+  }
+  for (size_t i = 0; i < items.size(); ++i)
+    if (again[i] && lit[i]) ErasePixels(px[i]);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (again[i]) {
+      panel.items[i] = items[i];
+      DrawPanelItem(panel, items[i], panel.placed[i]);
+    }
 }
 
 // True when an "=" centred (lorg 2) on row y, at the size in force under
@@ -219,9 +321,11 @@ int64_t LastScan(const ScanlookInfo& info) { return info.first_scan + info.num_s
 // not fit at a legible size (320x240), four lines: the keys without their
 // repeated words, M and E with the legend's increases beside them, the
 // formula, and the decreases.
-void DrawGainPanel(const ScanlookInfo& info, int active) {
+void ShowGainPanel(const ScanlookInfo& info, int active, PanelOnScreen& panel) {
   const int h = DialoguePanelTop();
-  OpenPanel(info, h);
+  FullPixelWindow();
+  pk_select_font("pk");
+  csize(0.6);
   const double size = pk_legible_size(0.55);
   csize(size);
   const double x = 0.05 * pk_max_x, line = h / 6.0;
@@ -250,8 +354,7 @@ void DrawGainPanel(const ScanlookInfo& info, int active) {
   std::vector<PanelItem> compact_with_readout = compact;
   AddReadOutToRow(info, compact_with_readout, {x, y[3], 2, "END,DN,PG-DN:-1,.1,.01", bright}, "END,DN,PG-DN:-1,.1,.01",
                   y[3], size);
-  DrawPanelItems(FittingPanelItems(usual, compact_with_readout, h), size);
-  DrawReadOutOverPanel(info);
+  ShowPanel(info, panel, h, size, FittingPanelItems(usual, compact_with_readout, h));
 }
 
 // ---------------------------------------------------------------- hyperbola
@@ -291,9 +394,12 @@ void DrawHyperbola(ScanlookInfo& info, const ScanImage& image) {
 // The keys, the four parameters in two columns and the cursor's depth;
 // where they do not fit at a legible size (320x240), on four even rows,
 // the keys and the names shortened.
-void DrawHyperbolaPanel(const ScanlookInfo& info, std::span<const HyperParam> params, int active) {
+void ShowHyperbolaPanel(const ScanlookInfo& info, std::span<const HyperParam> params, int active,
+                        PanelOnScreen& panel) {
   const int h = DialoguePanelTop();
-  OpenPanel(info, h);
+  FullPixelWindow();
+  pk_select_font("pk");
+  csize(0.6);
   const double size = pk_legible_size(0.5);
   csize(size);
   const double x = 0.05 * pk_max_x, line = h / 5.0;
@@ -316,8 +422,7 @@ void DrawHyperbolaPanel(const ScanlookInfo& info, std::span<const HyperParam> pa
     compact.push_back({px, y[1 + i / 2], 2,
                        FormatText("%s%5.2lf", params[i].short_name, *params[i].value), colour});
   }
-  DrawPanelItems(FittingPanelItems(usual, compact, h), size);
-  DrawReadOutOverPanel(info);
+  ShowPanel(info, panel, h, size, FittingPanelItems(usual, compact, h));
 }
 
 }  // namespace
@@ -325,8 +430,9 @@ void DrawHyperbolaPanel(const ScanlookInfo& info, std::span<const HyperParam> pa
 int GainDialogue(ScanlookInfo& info, ScanImage& image) {
   int active = 0;
   int result = KEY_ESC;
+  PanelOnScreen panel;
   for (;;) {
-    DrawGainPanel(info, active);
+    ShowGainPanel(info, active, panel);
     const ViewKey k = NextViewKey();
     if (k.end || Char(k, KEY_ESC)) {
       info.view.gain_m = 1.0;
@@ -388,11 +494,14 @@ HyperbolaScreen HyperbolaScreenNow(const ScanlookInfo& info, std::span<const Hyp
 // and read-out where the cursor moves, and the panel where any of its
 // texts change.  A key that changes nothing draws nothing.
 void ShowHyperbolaScreen(ScanlookInfo& info, const ScanImage& image, std::span<const HyperParam> params,
-                         const HyperbolaScreen* shown, const HyperbolaScreen& now) {
+                         const HyperbolaScreen* shown, const HyperbolaScreen& now, PanelOnScreen& panel) {
   if (shown != nullptr && *shown == now) return;
   const bool cursor_moved =
       shown == nullptr || shown->cursor_scan != now.cursor_scan || shown->cursor_row != now.cursor_row;
   if (cursor_moved) {
+    // The status lines come back with the data area: the panel is drawn
+    // whole after it.
+    ErasePanelTexts(panel);
     RedrawDataArea(info, image);
     DrawHyperbola(info, image);
   } else if (shown->values != now.values) {
@@ -402,7 +511,7 @@ void ShowHyperbolaScreen(ScanlookInfo& info, const ScanImage& image, std::span<c
     DrawCursors(info, image);
     DrawHyperbola(info, image);
   }
-  DrawHyperbolaPanel(info, params, now.active);
+  ShowHyperbolaPanel(info, params, now.active, panel);
 }
 
 }  // namespace
@@ -415,9 +524,10 @@ int HyperbolaDialogue(ScanlookInfo& info, ScanImage& image) {
   int active = 0;
   int result = KEY_ESC;
   std::optional<HyperbolaScreen> shown;
+  PanelOnScreen panel;
   for (;;) {
     const HyperbolaScreen now = HyperbolaScreenNow(info, params, active);
-    ShowHyperbolaScreen(info, image, params, shown ? &*shown : nullptr, now);
+    ShowHyperbolaScreen(info, image, params, shown ? &*shown : nullptr, now, panel);
     shown = now;
     const ViewKey k = NextViewKey();
     if (k.end || Char(k, KEY_ESC)) {
@@ -474,17 +584,18 @@ void WriteEpsDump(ScanlookInfo& info, const ScanImage& image) {
     csize(0.6);
   };
   const double tx = x0 + 0.03 * pk_max_x, line = (y1 - y0) / 5.0;
+  const std::array<int, 4> inside = {x0 + 1, x1 - 1, y0 + 1, y1 - 1};
   auto failure = [&](const std::string& text) {
     box();
-    PanelText(tx, y1 - 2 * line, text, pk_max_color);
-    PanelText(tx, y1 - 4 * line, "Press any key to continue", pk_max_color);
+    PanelText(tx, y1 - 2 * line, text, pk_max_color, inside, line);
+    PanelText(tx, y1 - 4 * line, "Press any key to continue", pk_max_color, inside, line);
     NextViewKey();
   };
   const std::string cannot_open = FormatText("Cannot open file %s", name.c_str());
   box();
-  PanelText(tx, y1 - line, "EPS format image will be written to file:", pk_max_color);
-  PanelText(tx, y1 - 2 * line, is_data ? cannot_open : name, pk_max_color);
-  PanelText(tx, y1 - 4 * line, "Press Esc to quit, any other key to continue", pk_max_color);
+  PanelText(tx, y1 - line, "EPS format image will be written to file:", pk_max_color, inside, line);
+  PanelText(tx, y1 - 2 * line, is_data ? cannot_open : name, pk_max_color, inside, line);
+  PanelText(tx, y1 - 4 * line, "Press Esc to quit, any other key to continue", pk_max_color, inside, line);
   // Nothing is made before the answer: a run ended while the box waits
   // leaves no temporary behind.
   const ViewKey k = NextViewKey();
@@ -494,7 +605,8 @@ void WriteEpsDump(ScanlookInfo& info, const ScanImage& image) {
       failure(cannot_open);
     } else {
       box();
-      PanelText(tx, y1 - 2 * line, FormatText("Writing EPS format image to %s ...", name.c_str()), pk_max_color);
+      PanelText(tx, y1 - 2 * line, FormatText("Writing EPS format image to %s ...", name.c_str()), pk_max_color,
+                inside, line);
       if (!(WriteEpsImage(out, info.screen_copy.data()) && out.Commit())) {
         out.Discard();
         failure(FormatText("Error writing file %s", name.c_str()));

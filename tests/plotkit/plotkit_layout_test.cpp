@@ -3,6 +3,7 @@
 // how the label log lists them, and how the log's reader finds a label
 // over one of them.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,11 @@ std::vector<std::string> KeptKinds() {
   std::vector<std::string> kinds;
   for (int i = 0; i < pk_recorded_shape_count(); ++i) {
     const int k = pk_recorded_shape(i)->kind;
-    kinds.push_back(k == PK_SHAPE_FRAME ? "frame" : k == PK_SHAPE_TICK ? "tick" : k == PK_SHAPE_DATA ? "data" : "?");
+    kinds.push_back(k == PK_SHAPE_FRAME  ? "frame"
+                    : k == PK_SHAPE_TICK ? "tick"
+                    : k == PK_SHAPE_DATA ? "data"
+                    : k == PK_SHAPE_LINE ? "line"
+                                         : "?");
   }
   return kinds;
 }
@@ -112,10 +117,16 @@ INSTANTIATE_TEST_SUITE_P(
                         LeftViewport(), clear_viewport();
                       },
                       {"frame"}},
-        ShapeLifeCase{"APartClearedStays",
+        ShapeLifeCase{"APartClearedLeavesThePiecesOfItsSides",
                       [] {
                         LeftViewport(), frame();
                         viewport(0, 30, 0, 30), clear_viewport();
+                      },
+                      {"line", "line", "line", "line"}},
+        ShapeLifeCase{"AClearingBesideItLeavesItWhole",
+                      [] {
+                        LeftViewport(), frame();
+                        RightViewport(), clear_viewport();
                       },
                       {"frame"}},
         ShapeLifeCase{"AnImageOverItTakesIt",
@@ -136,6 +147,115 @@ INSTANTIATE_TEST_SUITE_P(
                       [] { LeftViewport(), frame(), pk_record_labels(1); },
                       {}}),
     [](const testing::TestParamInfo<ShapeLifeCase>& i) { return std::string(i.param.name); });
+
+// What a clearing over part of a shape leaves of it: the boxes of the
+// pieces still drawn (pixels, y up, each within a pixel).  On the 401 x 301
+// page the left viewport's frame stands at pixels 30 and 180 both ways.
+struct PieceCase {
+  const char* name;
+  void (*steps)();
+  std::vector<std::pair<std::string, std::array<double, 4>>> kept;  // kind, x0 y0 x1 y1
+};
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
+
+class ShapePieces : public KeptShapes, public testing::WithParamInterface<PieceCase> {};
+
+TEST_P(ShapePieces, AClearingLeavesThePiecesStillDrawn) {
+  const PieceCase& c = GetParam();
+  ArrayPage page(401, 301, 8);
+  pk_record_labels(1);
+  c.steps();
+  ASSERT_EQ(KeptKinds().size(), c.kept.size());
+  for (size_t i = 0; i < c.kept.size(); ++i) {
+    const PkShapeRecord& s = *pk_recorded_shape(int(i));
+    EXPECT_EQ(KeptKinds()[i], c.kept[i].first) << "piece " << i;
+    const std::array<double, 4> got = {s.x0, s.y0, s.x1, s.y1};
+    for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(got[k], c.kept[i].second[k], 1.0) << "piece " << i << ", value " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ShapePieces,
+    testing::Values(
+        // Pixels 0..89 both ways cleared: the left side above row 89, the
+        // bottom side right of column 89, the other two sides whole.
+        PieceCase{"AFrameCutAtACorner",
+                  [] {
+                    LeftViewport(), frame();
+                    viewport(0, 30, 0, 30), clear_viewport();
+                  },
+                  {{"line", {30, 90, 30, 180}},
+                   {"line", {180, 30, 180, 180}},
+                   {"line", {90, 30, 180, 30}},
+                   {"line", {30, 180, 180, 180}}}},
+        // Columns 60..119 cleared from bottom to top: a data area stays
+        // whole, as a text keeps clear of it.
+        PieceCase{"ADataAreaCutAcrossStaysWhole",
+                  [] {
+                    LeftViewport(), pk_reserve(PK_SHAPE_DATA, 0, 100, 0, 100);
+                    viewport(20, 40, 0, 100), clear_viewport();
+                  },
+                  {{"data", {30, 30, 180, 180}}}},
+        // A tick under the frame, its lower end cleared: it stays whole.
+        PieceCase{"ATickCutAtOneEndStaysWhole",
+                  [] {
+                    LeftViewport(), pk_reserve(PK_SHAPE_TICK, 50, 50, -10, 0);
+                    viewport(0, 133.3, 0, 8), clear_viewport();
+                  },
+                  {{"tick", {105, 15, 105, 30}}}},
+        // A clearing that reaches only the frame's corner pixel from
+        // outside leaves its sides whole.
+        PieceCase{"AClearingUpToTheFrameLeavesItWhole",
+                  [] {
+                    LeftViewport(), frame();
+                    viewport(0, 10, 0, 10), clear_viewport();
+                  },
+                  {{"frame", {30, 30, 180, 180}}}},
+        // A piece cleared again loses what the new clearing takes.
+        PieceCase{"APieceCutAgain",
+                  [] {
+                    LeftViewport(), frame();
+                    viewport(0, 30, 0, 30), clear_viewport();
+                    viewport(0, 133.3, 0, 40), clear_viewport();
+                  },
+                  {{"line", {30, 121, 30, 180}},
+                   {"line", {180, 121, 180, 180}},
+                   {"line", {30, 180, 180, 180}}}}),
+    [](const testing::TestParamInfo<PieceCase>& i) { return std::string(i.param.name); });
+
+// A box over a screen saved to be restored (a help page): the texts and
+// frames it covers in part are not shown while it stands, what is left of
+// a frame or a data area is kept as its pieces, and restore_screen brings
+// back the screen as it was, every text, the whole frame and data area.
+TEST_F(KeptShapes, ABoxOverASavedScreenShowsNoTextItCovers) {
+  init_graphics(261, "CRT");
+  pk_record_labels(1);
+  viewport(10, 60, 10, 60);
+  window(0, 100, 0, 100);
+  frame();
+  pk_reserve(PK_SHAPE_DATA, 0, 100, 0, 100);
+  csize(3);
+  label(5, 50, "Partly under the box");
+  label(5, 95, "Beside the box");
+  unsigned char** rows = alloc_rows(768, 1024);
+  ASSERT_NE(rows, nullptr);
+  save_screen(rows);
+  viewport(30, 90, 0, 55);
+  clear_viewport();
+  window(0, 1, 0, 1);
+  frame();
+  std::vector<std::string> listed;
+  for (int i = 0; i < pk_recorded_label_count(); ++i) listed.push_back(pk_recorded_label(i)->text);
+  EXPECT_EQ(listed, std::vector<std::string>{"Beside the box"});
+  EXPECT_EQ(pk_hidden_label_count(), 0) << "no text cut or covered: the screen comes back";
+  EXPECT_EQ(KeptKinds(), (std::vector<std::string>{"line", "line", "line", "line", "data", "data", "frame"}));
+  restore_screen(rows);
+  listed.clear();
+  for (int i = 0; i < pk_recorded_label_count(); ++i) listed.push_back(pk_recorded_label(i)->text);
+  EXPECT_EQ(listed, (std::vector<std::string>{"Partly under the box", "Beside the box"}));
+  EXPECT_EQ(KeptKinds(), (std::vector<std::string>{"frame", "data"}));
+  free_rows(rows, 768);
+}
 
 // The label log of a screen: a frame, a tick and a data area of one
 // viewport, a label under it, and a second viewport framed and then
@@ -242,6 +362,13 @@ void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
 void StartPlacePage() { StartLabelPage(2); }
 
+// A frame whose bottom side runs through the place asked, at row 104.
+void FrameSideThroughText() {
+  viewport(0, 133.3, 0, 100);
+  window(0, 400, 0, 300);
+  pk_reserve(PK_SHAPE_FRAME, 50, 300, 104, 250);
+}
+
 class PlaceLabel : public KeptShapes, public testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(PlaceLabel, TextMovesShrinksOrIsLeftOutAsTheRoomAllows) {
@@ -308,11 +435,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 400, 90, 120},
                   PK_MOVED, false, true, false, "a tick mark"},
         PlaceCase{"AFrameSideMovesIt",
-                  [] {
-                    viewport(0, 133.3, 0, 100);
-                    window(0, 400, 0, 300);
-                    pk_reserve(PK_SHAPE_FRAME, 50, 300, 104, 250);
-                  },
+                  FrameSideThroughText,
+                  {0, 400, 80, 140},
+                  PK_MOVED, true, false, false, "a frame"},
+        PlaceCase{"AFrameSideClearedWhereItIsIsNoObstacle",
+                  [] { FrameSideThroughText(), viewport(30, 55, 30, 40), clear_viewport(); },
+                  {0, 400, 80, 140},
+                  PK_PLACED, false, false, false, ""},
+        PlaceCase{"WhatIsLeftOfAFrameSideStillMovesIt",
+                  [] { FrameSideThroughText(), viewport(80, 100, 30, 40), clear_viewport(); },
                   {0, 400, 80, 140},
                   PK_MOVED, true, false, false, "a frame"},
         PlaceCase{"DataOverItWithNoRoomAroundIsLeftOut",

@@ -298,9 +298,6 @@ void RunCases(CaseResult (*run)(uint64_t seed, int index), std::map<int, CaseRes
 // that a case that comes clean is taken off the list, and they are printed
 // with the word "known"; every other case must be clean.
 const std::map<std::string, std::set<int>> kKnownFaultyCases = {
-    // Gain panels over their own M and E (640 x 350), help boxes over
-    // texts the log still lists (1024 x 768).
-    {"ScanlookGeneratedScreens", {6, 7, 8, 18, 19, 20}},
 };
 
 bool KnownFaulty(int index) {

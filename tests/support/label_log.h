@@ -26,8 +26,9 @@ struct LoggedLabel {
 };
 
 // A shape a text keeps clear of: "frame" (its four sides are lines, its
-// inside free), "tick" (the box of a tick mark's line) or "data" (an area
-// of data, all of it).
+// inside free), "tick" (the box of a tick mark's line), "data" (an area
+// of data, all of it) or "line" (the box of the piece of a frame's side
+// that a clearing left).
 struct LoggedShape {
   std::string kind;
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, y up
@@ -168,7 +169,10 @@ inline std::string ShapeFaults(const LoggedScreen& s) {
       for (const Box& b : parts)
         if (meets(l, b)) {
           out << s.name << ": \"" << l.text << "\" (" << l.x0 << ", " << l.y0 << ") - (" << l.x1 << ", " << l.y1
-              << ") lies over the " << (sh.kind == "frame" ? "side of a frame" : sh.kind == "tick" ? "tick mark" : "data area")
+              << ") lies over the " << (sh.kind == "frame"  ? "side of a frame"
+                  : sh.kind == "line" ? "piece of a frame's side"
+                  : sh.kind == "tick" ? "tick mark"
+                                      : "data area")
               << " (" << sh.x0 << ", " << sh.y0 << ") - (" << sh.x1 << ", " << sh.y1 << ")\n";
           break;
         }

@@ -18,6 +18,7 @@
 #include "output_safety.h"
 #include "platform.h"
 #include "plotkit.h"
+#include "scanlook_help.h"
 #include "scanlook_ops.h"
 #include "testsupport.h"
 #include "vdev.h"
@@ -480,5 +481,75 @@ TEST(ScanlookKeys, HyperbolaCurvePassesThroughTheCursorAndStaysInTheDataArea) {
   // Nothing of the curve outside the data area's rows.
   for (int dx = -150; dx < 150; ++dx) EXPECT_NE(Packed(with, x + dx, run.g.top + run.g.rows + 1), curve);
 }
+
+// A text of a box or panel through the placement rule: on a 1024 x 768
+// screen whose window is its pixels, inside a framed box of 300 x 100
+// pixels, a text placed as asked where it fits, set smaller where it is
+// wider than the box, and left out, named in one line on the console,
+// where even the legible size leaves it no room (a frame standing up
+// through the box leaves two narrow parts).
+struct BoxTextCase {
+  const char* name;
+  double width;  // the text's width at the size asked, in pixels
+  double wall;   // the column of a frame through the box (0: none)
+  int status;
+};
+void PrintTo(const BoxTextCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookBoxText : public testing::TestWithParam<BoxTextCase> {};
+
+TEST_P(ScanlookBoxText, FitsShrinksOrIsLeftOutAndNamed) {
+  const BoxTextCase& c = GetParam();
+  const char* text = "A line of a help page wider than it";
+  ResetVideoAdapterProfile();
+  ASSERT_EQ(init_graphics(261, "CRT"), 261);
+  pk_record_labels(1);
+  viewport(0, 1024 / 7.67, 0, 100);
+  window(0, 1024 / 7.67 * 7.67, 0, 767);
+  pen(pk_max_color);
+  pk_reserve(PK_SHAPE_FRAME, 100, 400, 100, 200);
+  if (c.wall > 0) pk_reserve(PK_SHAPE_FRAME, c.wall, c.wall + 10, 0, 767);
+  pk_select_font("pk");
+  lorg(2);
+  // The size at which the text is `width` pixels wide.
+  csize(1);
+  double b[4];
+  ASSERT_EQ(label_extent(0, 0, text, b), 1);
+  const double size = c.width / (b[1] - b[0]);
+  csize(size);
+  const double legible = pk_legible_size(0);
+  ASSERT_LT((b[1] - b[0]) * legible, 280) << "the text fits the box at the legible size";
+  ASSERT_GT((b[1] - b[0]) * legible, 200) << "but not either part of it beside the wall";
+  const double room[4] = {101, 399, 120, 180};
+  testing::internal::CaptureStdout();
+  PkPlacedText placed{};
+  const int status = PlaceScanlookText(105, 150, text, room, &placed);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(status, c.status);
+  EXPECT_EQ(placed.status, c.status);
+  EXPECT_DOUBLE_EQ(pk_csize, size) << "the size in force is left as it was";
+  if (c.status == PK_LEFT_OUT) {
+    EXPECT_EQ(said, std::string("SCANLOOK: \"") + text +
+                        "\" left out: it meets a frame, and no free place is left for it down to the smallest legible "
+                        "size.\n");
+    EXPECT_EQ(pk_recorded_label_count(), 0) << "nothing drawn";
+  } else {
+    EXPECT_EQ(said, "");
+    ASSERT_EQ(pk_recorded_label_count(), 1);
+    const PkLabelRecord& r = *pk_recorded_label(0);
+    EXPECT_GT(r.x0, 100.5);
+    EXPECT_LT(r.x1, 399.5) << "inside the box";
+    EXPECT_EQ(placed.size < size, c.status == PK_SHRUNK);
+  }
+  pk_record_labels(0);
+  close_graphics();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScanlookBoxText,
+    testing::Values(BoxTextCase{"NarrowerThanTheBoxIsPlacedAsAsked", 280, 0, PK_PLACED},
+                    BoxTextCase{"WiderThanTheBoxIsSetSmaller", 420, 0, PK_SHRUNK},
+                    BoxTextCase{"NoRoomEvenAtTheLegibleSizeIsLeftOut", 420, 200, PK_LEFT_OUT}),
+    [](const testing::TestParamInfo<BoxTextCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

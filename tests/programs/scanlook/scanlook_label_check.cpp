@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,11 +92,16 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
     with_text += !s.labels.empty();
     EXPECT_EQ(LabelFaults(s), "");
     EXPECT_EQ(SmallLabels(s, kLegibleCap), "");
-    // No text over a tick mark or the data area.  (Frames left aside: under
-    // a help page at 1024 x 768 the viewer's frames stay listed.)
-    LoggedScreen ticks_and_data = s;
-    std::erase_if(ticks_and_data.shapes, [](const LoggedShape& sh) { return sh.kind == "frame"; });
-    EXPECT_EQ(ShapeFaults(ticks_and_data), "");
+    // No text over a frame, a tick mark or the data area: a panel or help
+    // page that clears part of a frame leaves only the pieces still drawn.
+    EXPECT_EQ(ShapeFaults(s), "");
+    // Every point of every text shown lights its pixel: a help page over
+    // the viewer takes the texts it covers out of those shown.
+    if (s.name != "screen" && s.name != "page") {
+      const RgbPicture pic = ReadPngPicture(s.name);
+      ASSERT_TRUE(pic.ok) << s.name;
+      EXPECT_EQ(UnlitPoints(s, pic, {0, 0, 0}), "");
+    }
     // Every screen of the viewer (not a help page) shows the read-out.
     auto shows = [&](const std::string& start) {
       return std::any_of(s.labels.begin(), s.labels.end(),
@@ -205,6 +212,23 @@ int EqualsSignsShown(const RgbPicture& pic, const LoggedLabel& l) {
     signs += run == 3;
   }
   return signs;
+}
+
+// The labels of a screen cut by a clearing or covered by a panel drawn
+// after them, one line each: a text of an earlier value left under a panel.
+std::string CutOrCovered(const LoggedScreen& s) {
+  LoggedScreen hidden_only;
+  hidden_only.name = s.name;
+  for (const LoggedLabel& h : s.hidden)
+    if (h.hidden == "cut" || h.hidden == "covered") hidden_only.hidden.push_back(h);
+  return LabelFaults(hidden_only);
+}
+
+// Screenshot `n` of a run in `dir` (GPR_SCREENSHOT=dir/s).
+RgbPicture ShotPicture(const TempDir& dir, int n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "s-%04d.png", n);
+  return ReadPngPicture(dir.File(name));
 }
 
 // Runs SCANLOOK on a line of 400 scans of 50 ns in screen mode `mode` with
@@ -329,6 +353,26 @@ TEST(ScanlookPanelText, EqualsSignsShowTwoBarsAt320x240) {
   }
 }
 
+// The EPS picture's box over the viewer at 1024 x 768 shows its lines
+// whole, inside the box and clear of what the box leaves of the screen
+// under it (the data area it covers in part among them).
+TEST(ScanlookEpsBox, ItsLinesStandInsideItClearOfTheScreenUnderIt) {
+  TempDir dir;
+  // Shots: 1 the viewer, 2 the box, 3 the viewer again.
+  const std::vector<LoggedScreen> screens = RunOn400Scans(dir, 261, " p" + kEsc + "x" + kEsc);
+  const auto box = std::find_if(screens.begin(), screens.end(), [](const LoggedScreen& s) {
+    return std::any_of(s.labels.begin(), s.labels.end(),
+                       [](const LoggedLabel& l) { return l.text == "EPS format image will be written to file:"; });
+  });
+  ASSERT_NE(box, screens.end()) << "no screen shows the box";
+  std::vector<std::string> texts;
+  for (const LoggedLabel& l : box->labels) texts.push_back(l.text);
+  for (const std::string want : {"line.eps", "Press Esc to quit, any other key to continue"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+  EXPECT_EQ(LabelFaults(*box), "");
+  EXPECT_EQ(ShapeFaults(*box), "");
+}
+
 // The points of '.', ':' and the like show on the screen: every point
 // the label log lists for a text has its pixel lit in the screenshot, and
 // the texts with points the gain and velocity panels and the cursor
@@ -398,11 +442,9 @@ TEST_P(ScanlookVelocityKeys, EachKeyLeavesTheScreenAFreshPanelDraws) {
   TempDir dir;
   const std::vector<LoggedScreen> screens = RunOn400Scans(dir, GetParam(), keys + kEsc + kEsc);
   ASSERT_FALSE(screens.empty());
-  auto picture = [&](int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "s-%04d.png", n);
-    return ReadPngPicture(dir.File(name));
-  };
+  // No text of an earlier value is left listed under the panel.
+  for (const LoggedScreen& s : screens) EXPECT_EQ(CutOrCovered(s), "");
+  auto picture = [&](int n) { return ShotPicture(dir, n); };
   size_t step = 0;
   for (const auto& [after_key, fresh] : same) {
     const RgbPicture a = picture(after_key), b = picture(fresh);
@@ -415,7 +457,65 @@ TEST_P(ScanlookVelocityKeys, EachKeyLeavesTheScreenAFreshPanelDraws) {
   EXPECT_FALSE(picture(same.front().first).px == picture(same.back().first).px);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, ScanlookVelocityKeys, testing::Values(20, 257, 261),
+// The gain panel redraws only what a key changes: every screen whose M,
+// E and active parameter are the same is the same picture, whatever keys
+// led there, and no text of an earlier value stays listed (covered by the
+// panel or cut) after a key.
+class ScanlookGainKeys : public testing::TestWithParam<int> {};
+
+TEST_P(ScanlookGainKeys, ScreensOfTheSameValuesAreTheSamePicture) {
+  const std::string up = "\033[A", down = "\033[B", left = "\033[D", right = "\033[C", pg_up = "\033[5~",
+                    pg_dn = "\033[6~", home = "\033[H", end = "\033[F";
+  // Each key: the step it gives the active parameter, or 0 for a switch.
+  const std::vector<std::pair<std::string, double>> steps = {
+      {up, 0.1},    {down, -0.1}, {"\t", 0},    {up, 0.1},  {home, 1},    {"\t", 0}, {pg_up, 0.01}, {down, -0.1},
+      {up, 0.1},    {pg_dn, -0.01}, {left, 0}, {end, -1},  {right, 0},   {down, -0.1}, {end, -1},   {"\t", 0},
+      {home, 1},    {"\t", 0},    {up, 0.1},  {"\t", 0}, {end, -1},    {"\t", 0}};
+  // The texts the panel shows and the active parameter, after the panel
+  // opens (shot 2) and after each key (shots 3 on).
+  double m = 1.0, e = 0.0;
+  int active = 0;
+  auto state = [&] {
+    char text[64];
+    std::snprintf(text, sizeof text, "M=%5.1f E=%4.1f %d", m, e, active);
+    return std::string(text);
+  };
+  std::vector<std::string> states = {state()};
+  std::string keys = " g";
+  for (const auto& [key, step] : steps) {
+    keys += key;
+    if (step == 0) active ^= 1;
+    else if (active == 0) m = m + step <= 0 ? 1.0 : m + step;
+    else e = std::max(e + step, 0.0);
+    states.push_back(state());
+  }
+  TempDir dir;
+  const std::vector<LoggedScreen> screens = RunOn400Scans(dir, GetParam(), keys + kEsc + "x" + kEsc);
+  ASSERT_FALSE(screens.empty());
+  for (const LoggedScreen& s : screens) EXPECT_EQ(CutOrCovered(s), "");
+  auto picture = [&](size_t n) { return ShotPicture(dir, int(n)); };
+  std::map<std::string, size_t> first_shot;
+  size_t compared = 0, different = 0;
+  const RgbPicture opened = picture(2);
+  ASSERT_TRUE(opened.ok);
+  for (size_t i = 0; i < states.size(); ++i) {
+    const RgbPicture now = picture(2 + i);
+    ASSERT_TRUE(now.ok) << "shot " << 2 + i;
+    different += !(now.px == opened.px);
+    const auto [at, fresh] = first_shot.emplace(states[i], 2 + i);
+    if (fresh) continue;
+    ++compared;
+    EXPECT_TRUE(picture(at->second).px == now.px)
+        << "shot " << 2 + i << " (" << states[i] << ") differs from shot " << at->second << " of the same values";
+  }
+  EXPECT_GE(compared, 8u) << "screens of values seen before";
+  EXPECT_GE(different, 8u) << "screens that differ from the panel as it opened";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScanlookGainKeys, testing::Values(16, 20, 257, 261),
+                         [](const testing::TestParamInfo<int>& i) { return "Mode" + std::to_string(i.param); });
+
+INSTANTIATE_TEST_SUITE_P(Modes, ScanlookVelocityKeys, testing::Values(16, 20, 257, 261),
                          [](const testing::TestParamInfo<int>& i) { return "Mode" + std::to_string(i.param); });
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
