@@ -489,9 +489,27 @@ const char* SideWord(int side) {
 }
 
 // Places and draws one text through PLOTKIT's rule, in `room` (user units
-// of the strip), noting what the page does not show as asked.
+// of the strip), noting what the page does not show as asked.  With `page`
+// given, the screen beyond the page's edges is no place for it either: a
+// portrait page drawn on a wider screen ends before the screen does, and
+// what lies past its edge is not on the EPS or PCX page.
 void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, const std::string& text,
-               const TextBox& room, double gap, const std::vector<double>& others = {}) {
+               const TextBox& room, double gap, std::vector<double> others = {}, const TextBox* page = nullptr) {
+  bool off_page = false;
+  if (page != nullptr) {
+    const TextBox t = MeasureText(x, y, text);
+    const double far = 1e6 * std::max(page->x1 - page->x0, page->y1 - page->y0);
+    auto beyond = [&](double x0, double x1, double y0, double y1) {
+      const TextBox strip{x0, x1, y0, y1, true};
+      if (!t.Overlaps(strip)) return;
+      others.insert(others.end(), {x0, x1, y0, y1});
+      off_page = true;
+    };
+    beyond(page->x1, page->x1 + far, page->y0 - far, page->y1 + far);
+    beyond(page->x0 - far, page->x0, page->y0 - far, page->y1 + far);
+    beyond(page->x0 - far, page->x1 + far, page->y1, page->y1 + far);
+    beyond(page->x0 - far, page->x1 + far, page->y0 - far, page->y0);
+  }
   PkPlaceRule rule{};
   rule.room[0] = room.x0, rule.room[1] = room.x1, rule.room[2] = room.y0, rule.room[3] = room.y1;
   rule.gap = gap;
@@ -500,6 +518,7 @@ void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, c
   PkPlacedText placed{};
   const double asked = pk_csize;
   pk_place_label(x, y, text.c_str(), &rule, &placed);
+  if (off_page && std::string(placed.met) == "another text") std::snprintf(placed.met, sizeof placed.met, "the edge of the page");
   NoteText(a, what, placed, asked);
 }
 
@@ -571,7 +590,7 @@ void PlaceViewportTitle(const AxisArgs& a, const AxisPlan& p, const StripMap& m,
   std::vector<double> above;
   if (ceiling < page.y1) above = {page.x0, page.x1, ceiling, page.y1};
   // A quarter of its height clear of what it moves away from.
-  PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.25 * px.Pixels(t.y1 - t.y0), above);
+  PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.25 * px.Pixels(t.y1 - t.y0), above, &page);
 }
 
 }  // namespace
@@ -726,7 +745,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
       std::string what = FormatText("%s axis title \"%s\" of viewport %d", SideWord(a.side), a.title.c_str(),
                                     a.viewport_number);
       what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
-      PlaceText(a, what, p.title_x, p.title_y, a.title, room, std::max(1.0, 0.25 * thickness));
+      PlaceText(a, what, p.title_x, p.title_y, a.title, room, std::max(1.0, 0.25 * thickness), {}, &page);
     }
     ldir(0);
   }

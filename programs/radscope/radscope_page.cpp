@@ -608,9 +608,10 @@ std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows,
   // texts are placed here where they will be drawn.
   ReserveViewports(count, records, ink, vcols, vrows);
   for (int v = 0; v < count; ++v) DecorateViewport(*records[v], *records[0], ink, vcols, vrows, true, ceilings[size_t(v)]);
+  // A label takes every pixel its box reaches into.
   for (int i = 0; i < pk_recorded_label_count(); ++i) {
     const PkLabelRecord& l = *pk_recorded_label(i);
-    add(l.x0, l.y0, l.x1, l.y1);
+    add(std::floor(l.x0), std::floor(l.y0), std::floor(l.x1), std::floor(l.y1));
   }
   // The tick marks, on the pixels their lines light.
   for (int v = 0; v < count; ++v) {

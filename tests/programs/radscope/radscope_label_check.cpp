@@ -481,7 +481,23 @@ INSTANTIATE_TEST_SUITE_P(
                              true,
                              PageCase{}.caption,
                              {2},
-                             {Axes(1, true), TopTicksOnly(2)}}),
+                             {Axes(1, true), TopTicksOnly(2)}},
+                    // A portrait page on an 800 x 600 screen ends at column
+                    // 450: a right-axis title without numbers, asked just
+                    // past the page's right edge, comes in onto the page
+                    // (it was drawn on the screen beyond the page, off the
+                    // PCX and EPS pages).
+                    PageCase{"RightTitlePastAPortraitPage",
+                             true,
+                             {{14.4, 73.1, 52.9, 89.9}},
+                             "video_mode = 259\n",
+                             true,
+                             PageCase{}.caption,
+                             {},
+                             {Axes(1, true) + "raxis_title = \"R1 Line east\"\n"},
+                             "",
+                             {"Right axis title \"R1 Line east\" of viewport 1 drawn at "},
+                             {"R1 Line east"}}),
     [](const testing::TestParamInfo<PageCase>& i) { return std::string(i.param.name); });
 
 // Where the caption's glyphs lie on the paper, as Ghostscript sets them:
