@@ -88,11 +88,9 @@ void ShowScanlookStatus(const ScanlookInfo& info, const std::string& text) {
     pk_lorg = 2;
     pk_csize = 0.8;
     // Inside its cleared band, through PLOTKIT's placement rule.
-    const PkPlaceRule rule{{0, 1, 0, 1}, 1, nullptr, 0};
-    PkPlacedText placed{};
+    const double band[4] = {0, 1, 0, 1};
     const double asked = std::max(pk_csize, pk_legible_size(0));
-    pk_place_label(0.02, 0.5, text.c_str(), &rule, &placed);
-    NoteScreenText(text, placed, asked);
+    NoteScreenText(text, PlaceInRoom(0.02, 0.5, text.c_str(), band), asked);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform.h"
 #include "plotkit.h"
+#include "scanlook_view.h"
 
 namespace {
 
@@ -70,19 +71,14 @@ std::span<const char* const> HelpPageLines(ScanlookHelpPage page) {
 }
 
 int PlaceScanlookText(double x, double y, const char* text, const double room[4], PkPlacedText* placed) {
-  PkPlaceRule rule{};
-  for (int i = 0; i < 4; ++i) rule.room[i] = room[i];
-  rule.gap = 1;
-  PkPlacedText where{};
-  const int status = pk_place_label(x, y, text, &rule, &where);
-  if (status == PK_LEFT_OUT) {
-    std::printf("SCANLOOK: \"%s\" left out: it meets %s, and no free place is left for it down to the smallest "
-                "legible size.\n",
-                text, where.met[0] != '\0' ? where.met : "other text");
+  const double asked = pk_csize;
+  const PkPlacedText where = PlaceInRoom(x, y, text, room);
+  if (where.status == PK_LEFT_OUT) {
+    std::printf("SCANLOOK: %s\n", ScreenTextNote(text, where, asked).c_str());
     std::fflush(stdout);
   }
   if (placed != nullptr) *placed = where;
-  return status;
+  return where.status;
 }
 
 bool ScreenCopyModeActive(int mode) { return mode == 1024 || mode == 56 || mode == 261; }

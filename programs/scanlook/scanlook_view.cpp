@@ -159,17 +159,30 @@ bool g_panel_open = false;
 
 }  // namespace
 
-void NoteScreenText(const std::string& text, const PkPlacedText& placed, double asked) {
-  if (placed.status != PK_SHRUNK && placed.status != PK_LEFT_OUT) return;
+PkPlacedText PlaceInRoom(double x, double y, const char* text, const double room[4]) {
+  PkPlaceRule rule{};
+  for (int i = 0; i < 4; ++i) rule.room[i] = room[i];
+  rule.gap = 1;
+  PkPlacedText placed{};
+  pk_place_label(x, y, text, &rule, &placed);
+  return placed;
+}
+
+std::string ScreenTextNote(const std::string& text, const PkPlacedText& placed, double asked) {
+  if (placed.status != PK_SHRUNK && placed.status != PK_LEFT_OUT) return "";
   const std::string met = placed.met[0] != '\0' ? placed.met : "other text";
-  const std::string note =
-      placed.status == PK_SHRUNK
-          ? FormatText("\"%s\" drawn at %.0f %% of its size: at its size it meets %s.", text.c_str(),
-                       100 * placed.size / asked, met.c_str())
-          : FormatText("\"%s\" left out: it meets %s, and no free place is left for it down to the smallest "
-                       "legible size.",
-                       text.c_str(), met.c_str());
-  if (std::find(g_text_notes.begin(), g_text_notes.end(), note) == g_text_notes.end()) g_text_notes.push_back(note);
+  return placed.status == PK_SHRUNK
+             ? FormatText("\"%s\" drawn at %.0f %% of its size: at its size it meets %s.", text.c_str(),
+                          100 * placed.size / asked, met.c_str())
+             : FormatText("\"%s\" left out: it meets %s, and no free place is left for it down to the smallest "
+                          "legible size.",
+                          text.c_str(), met.c_str());
+}
+
+void NoteScreenText(const std::string& text, const PkPlacedText& placed, double asked) {
+  const std::string note = ScreenTextNote(text, placed, asked);
+  if (!note.empty() && std::find(g_text_notes.begin(), g_text_notes.end(), note) == g_text_notes.end())
+    g_text_notes.push_back(note);
 }
 
 const std::vector<std::string>& ScreenTextNotes() { return g_text_notes; }
@@ -191,13 +204,9 @@ struct PixelRoom {
 // noted for the user.
 void Text(double x, double y, int origin, const std::string& text, const PixelRoom& room) {
   lorg(origin);
-  PkPlaceRule rule{};
-  rule.room[0] = room.x0, rule.room[1] = room.x1, rule.room[2] = room.y0, rule.room[3] = room.y1;
-  rule.gap = 1;
-  PkPlacedText placed{};
   const double asked = std::max(pk_csize, pk_legible_size(0));
-  pk_place_label(x, y, text.c_str(), &rule, &placed);
-  NoteScreenText(text, placed, asked);
+  const double r[4] = {room.x0, room.x1, room.y0, room.y1};
+  NoteScreenText(text, PlaceInRoom(x, y, text.c_str(), r), asked);
 }
 
 // The pixel box a text would take (x0, x1, y0, y1) under the full-screen

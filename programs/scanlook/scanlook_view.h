@@ -77,6 +77,12 @@ void WriteDebugText(ScanlookInfo& info, const std::string& text);
 // placement rule at `asked` pk_csize): shrunk or left out, each note once.
 // The program prints them on the console when the display has closed
 // (the debug file keeps its own lines only).
+// Draws a text through PLOTKIT's placement rule inside `room` (x0, x1, y0,
+// y1 in the window in force), a pixel clear of what it moves away from.
+PkPlacedText PlaceInRoom(double x, double y, const char* text, const double room[4]);
+// The line naming a text drawn smaller (or left out) than `asked`; empty
+// for one drawn at its size.
+std::string ScreenTextNote(const std::string& text, const PkPlacedText& placed, double asked);
 void NoteScreenText(const std::string& text, const PkPlacedText& placed, double asked);
 const std::vector<std::string>& ScreenTextNotes();
 
