@@ -237,6 +237,14 @@ bool DztHasExtendedHeader(const DztHdr& first, int64_t nchan, int64_t header_byt
   return kb >= nchan && kb < 1024 && kb * 1024 <= file_size;
 }
 
+bool DztExtendedHeaderCutShort(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size) {
+  if (header_bytes != int64_t(DZT_HDR_BYTES)) return false;
+  const int64_t kb = first.rh_data();
+  if (kb < nchan || kb >= 1024) return false;
+  const int64_t scan_bytes = nchan * int64_t(first.rh_nsamp()) * (first.rh_bits() / 8);
+  return kb * 1024 + scan_bytes > file_size;
+}
+
 void SetDztDataOffsetForm(DztHdr* h, int data_type, int channels, uint16_t plain_offset) {
   h->set_rh_data(data_type == ELEM_S32 ? uint16_t(channels) : plain_offset);
   h->set_rh_chksum(DztHdrChecksum(*h));
@@ -294,7 +302,7 @@ int ReadDztHeaderAt(const char* filename, int* num_hdrs, int* num_traces, int ch
   // A sample count of zero would leave no scan to count; it is refused
   // rather than divided by.
   if (hdr->rh_nsamp() == 0) return 6;
-  bool nsamp_flag = !IsDztSampleCountPowerOfTwo(hdr->rh_nsamp());
+  const bool nsamp_flag = !IsDztSampleCountPowerOfTwo(hdr->rh_nsamp());
   int nchan = hdr->rh_nchan();
   *num_hdrs = nchan;
   if (nchan < 1 || nchan > 4) return 7;
@@ -310,6 +318,8 @@ int ReadDztHeaderAt(const char* filename, int* num_hdrs, int* num_traces, int ch
   }
   *header_bytes = size;
   const int64_t file_size = StreamSize(file.fp);
+  // The bytes of a cut extended header would be read as scans.
+  if (DztExtendedHeaderCutShort(*hdr, nchan, size, file_size)) return 3;
   const int64_t start = DztDataOffset(*hdr, nchan, size, file_size);
   if (data_offset != nullptr) *data_offset = start;
 
@@ -319,10 +329,10 @@ int ReadDztHeaderAt(const char* filename, int* num_hdrs, int* num_traces, int ch
         std::fread(hdr->data(), 1, size_t(size), file.fp) != size_t(size))
       return 3;
     // The trace count below divides by this channel's own layout, so it
-    // must be as sound as the first header's.
+    // must be as sound as the first header's.  The warnings stay those of
+    // the first header.
     if (!IsDztBitWidth(hdr->rh_bits())) return 5;
     if (hdr->rh_nsamp() == 0) return 6;
-    if (!IsDztSampleCountPowerOfTwo(hdr->rh_nsamp())) nsamp_flag = true;
   }
   int64_t traces = DztScansPerChannel(file_size, start, nchan, hdr->rh_bits(), hdr->rh_nsamp());
   *num_traces = int(traces);

@@ -188,6 +188,11 @@ int64_t DztDataOffset(const DztHdr& first, int64_t nchan, int64_t header_bytes, 
 // kilobytes before the scans).  Recent units write signed 32-bit samples in
 // it; every other DZT file holds unsigned samples.
 bool DztHasExtendedHeader(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size);
+// True when the first header declares an extended header (1024-byte
+// headers, rh_data from nchan up to 1023 kilobytes) that the file does not
+// hold with one whole scan of every channel after it: a recent unit's file
+// cut inside its extended header, whose bytes are no scans.
+bool DztExtendedHeaderCutShort(const DztHdr& first, int64_t nchan, int64_t header_bytes, int64_t file_size);
 // Whether the file's first header is in the extended form (its 32-bit
 // samples signed); `hdr` is that header when `channel` is 0, else the first
 // header is read from the file.  False when it cannot be read.
@@ -202,7 +207,10 @@ void SetDztDataOffsetForm(DztHdr* h, int data_type, int channels, uint16_t plain
 // Opens a DZT file, checks its first header, works out the header size
 // (1024, or 512 in older files), counts the traces per channel and returns
 // the header of `channel` (0-based) in `hdr`.  Status 0 is success, 1-8
-// are errors, 9-15 warnings after which every output is valid.
+// are errors, 9-15 warnings after which every output is valid.  The
+// warnings look at the first header only.  A file cut inside the extended
+// header its first header declares (DztExtendedHeaderCutShort) is a short
+// read, status 3.
 int ReadOneDztHeader(const char* filename, int* num_hdrs, int* num_traces, int channel,
                      int* header_bytes, DztHdr* hdr);
 extern const char* const ReadOneDztHeaderMsg[16];

@@ -179,6 +179,12 @@ int RunMarkfind(int argc, char** argv) {
   }
   // Older files have 512-byte headers; their zero tail tells.
   const int header_bytes = block.header_bytes == int(DZT_OLD_HDR_BYTES) ? int(DZT_OLD_HDR_BYTES) : int(DZT_HDR_BYTES);
+  // A file cut inside a recent unit's extended header holds no scan: its
+  // header bytes would be searched as scans.
+  if (DztExtendedHeaderCutShort(hdr, nchan, header_bytes, block.file_size)) {
+    std::printf("\nERROR: short count from fread() of file %s\n", name);
+    return kBadHeader;
+  }
   const int64_t sample_bytes = bits / 8;
   const int64_t scan_bytes = sample_bytes * nsamp * nchan;
   std::printf("\nMARKFIND is finding tick marks in %s ...", name);

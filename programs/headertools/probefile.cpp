@@ -71,6 +71,14 @@ int main(int argc, char** argv) {
     PrintErrorText((MsgText(GetGprFileFactsMsg, facts_status) + why).c_str());
     return 2;
   }
+  // A DZT file that ends before its header and one scan can be read (cut
+  // inside a recent unit's extended header) has no layout to report.
+  if (facts_status == 3 && facts.dzt_first_status == 3) {
+    PrintErrorText((MsgText(GetGprFileFactsMsg, facts_status) + std::string("\n") +
+                    MsgText(ReadOneDztHeaderMsg, facts.dzt_first_status))
+                       .c_str());
+    return 2;
+  }
   const GprFileLayout& layout = facts.layout;
   const int format = layout.format;
 

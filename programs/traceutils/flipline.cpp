@@ -81,7 +81,13 @@ int FliplineMain(int argc, char** argv) {
   }
   ConsoleColour(kColourCyan);
 
-  const TuChunkPlan plan = PlanTuChunks(in.file_size - in.data_offset, in.record_bytes);
+  // The traces are those the header counts, as every trace utility counts
+  // them: a DT1 whose HD gives fewer traces than the file holds has the
+  // rest left out, as THINOUT leaves it; only a piece after the last whole
+  // trace of the file is worth a warning.
+  const int64_t data_bytes =
+      in.records < in.file_records ? in.records * in.record_bytes : in.file_size - in.data_offset;
+  const TuChunkPlan plan = PlanTuChunks(data_bytes, in.record_bytes);
   if (plan.partial_bytes > 0)
     std::printf("\nFLIPLINE - WARNING: the last %lld bytes of %s are not a whole trace and are left out.\n",
                 (long long)plan.partial_bytes, in_name.c_str());

@@ -176,9 +176,38 @@ const ReadCase kReadCases[] = {
      [](DztFixture& s) { s.channels = 2, s.edit = [](DztHdr& h, int ch) { if (ch == 1) h.set_rh_bits(0); }; }, 1, 5, 2, 0, 1024},
     {"SelectedChannelWithNoSamples",
      [](DztFixture& s) { s.channels = 2, s.edit = [](DztHdr& h, int ch) { if (ch == 1) h.set_rh_nsamp(0); }; }, 1, 6, 2, 0, 1024},
+    // The warnings are the first header's: a later channel's sample count
+    // that is not a power of two raises none of its own.
     {"SelectedChannelSamplesNotPowerOfTwo",
      [](DztFixture& s) { s.channels = 2, s.traces = 3, s.edit = [](DztHdr& h, int ch) { if (ch == 1) h.set_rh_nsamp(100); }; },
-     1, 11, 2, 3 * 2 * 128 / 200 / 2, 1024},
+     1, 0, 2, 3 * 2 * 128 / 200 / 2, 1024},
+    {"SelectedChannelSamplesNotPowerOfTwoFirstTagWrong",
+     [](DztFixture& s) {
+       s.channels = 2, s.traces = 3, s.first_tag = 0x1234;
+       s.edit = [](DztHdr& h, int ch) { if (ch == 1) h.set_rh_nsamp(100); };
+     },
+     1, 9, 2, 3 * 2 * 128 / 200 / 2, 1024},
+    {"SelectedChannelSamplesNotPowerOfTwoChecksumsWrong",
+     [](DztFixture& s) {
+       s.channels = 2, s.traces = 3, s.valid_checksum = false;
+       s.edit = [](DztHdr& h, int ch) { if (ch == 1) h.set_rh_nsamp(100); };
+     },
+     1, 10, 2, 3 * 2 * 128 / 200 / 2, 1024},
+    // A file cut inside the extended header its first header declares
+    // (128 KiB) holds no scan: its bytes are not read as scans after the
+    // first header.
+    {"CutInsideTheExtendedHeader", [](DztFixture& s) { s.bits = 32, s.extended_header_kb = 128, s.traces = 20; }, 0, 3,
+     1, 0, 1024, 2100},
+    {"CutAtTheEndOfTheExtendedHeader", [](DztFixture& s) { s.bits = 32, s.extended_header_kb = 128, s.traces = 20; },
+     0, 3, 1, 0, 1024, 131072},
+    {"CutInsideTheFirstScanAfterTheExtendedHeader",
+     [](DztFixture& s) { s.bits = 32, s.extended_header_kb = 128, s.traces = 20; }, 0, 3, 1, 0, 1024, 131072 + 255},
+    {"TwoChannelsCutBeforeTheSecondChannelsFirstScan",
+     [](DztFixture& s) { s.channels = 2, s.bits = 32, s.extended_header_kb = 128, s.traces = 20; }, 1, 3, 2, 0, 1024,
+     131072 + 256},
+    {"TwoChannelsExtendedHeaderAndOneWholeScan",
+     [](DztFixture& s) { s.channels = 2, s.bits = 32, s.extended_header_kb = 128, s.traces = 20; }, 1, 0, 2, 1, 1024,
+     131072 + 512},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, ReadOneDztHeaderTable, ::testing::ValuesIn(kReadCases),

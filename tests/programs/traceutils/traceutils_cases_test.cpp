@@ -507,6 +507,60 @@ TEST(Traceutils, Dt1ShorterThanItsHdIsProcessedOverTheTracesPresent) {
   EXPECT_EQ(FileSize(d.File("rev.dt1")), 14 * (128 + 400));
 }
 
+// A DT1 holding more than its HD counts (records past the HD's traces, a
+// piece after them): FLIPLINE reverses the traces the HD counts, as THINOUT
+// and PROBEFILE count them, and its output is one the suite reads back.
+struct LongDt1 {
+  const char* name;
+  int hd_traces, file_records, tail_bytes;
+};
+void PrintTo(const LongDt1& c, std::ostream* os) { *os << c.name; }
+class FlipDt1LongerThanItsHd : public ::testing::TestWithParam<LongDt1> {};
+
+TEST_P(FlipDt1LongerThanItsHd, ReversesTheTracesTheHdCounts) {
+  const LongDt1& c = GetParam();
+  constexpr int kSamples = 128;  // records of 384 bytes
+  constexpr size_t kRecord = 128 + 2 * kSamples;
+  TempDir d;
+  Dt1Fixture s;
+  s.traces = c.hd_traces;
+  s.samples = kSamples;
+  WriteDt1Files(d.File("in.dt1"), s, ".hd");
+  std::vector<uint8_t> dt1 = ReadFileBytes(d.File("in.dt1"));
+  ASSERT_EQ(dt1.size(), size_t(c.hd_traces) * kRecord);
+  for (size_t i = 0; i < dt1.size(); ++i)
+    if (i % kRecord >= 128) dt1[i] = uint8_t(i * 2654435761u >> 11);
+  // What follows the HD's traces is no trace of the line.
+  dt1.resize(size_t(c.file_records) * kRecord + size_t(c.tail_bytes), 0xC7);
+  WriteFileBytes(d.File("in.dt1"), dt1);
+
+  RunResult r = RunProgram("flipline", {"in.dt1", "rev.dt1"}, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("WARNING"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(FormatText("FLIPLINE: %d traces transferred to rev.dt1", c.hd_traces)), std::string::npos)
+      << r.out;
+  const std::vector<uint8_t> rev = ReadFileBytes(d.File("rev.dt1"));
+  ASSERT_EQ(rev.size(), size_t(c.hd_traces) * kRecord);
+  for (int t = 0; t < c.hd_traces; ++t) {
+    const size_t from = size_t(c.hd_traces - 1 - t) * kRecord + 128, to = size_t(t) * kRecord + 128;
+    EXPECT_TRUE(std::equal(rev.begin() + ptrdiff_t(to), rev.begin() + ptrdiff_t(to + kRecord - 128),
+                           dt1.begin() + ptrdiff_t(from)))
+        << "trace " << t;
+  }
+  GprFileFacts f;
+  ASSERT_EQ(GetGprFileFacts(d.File("rev.dt1").c_str(), 0, nullptr, &f), 0) << f.disagreement;
+  EXPECT_EQ(f.hd.num_traces, c.hd_traces);
+  EXPECT_EQ(f.traces_held, c.hd_traces);
+  r = RunProgram("probefile", {"rev.dt1"}, d.path);
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Traceutils, FlipDt1LongerThanItsHd,
+                         ::testing::Values(LongDt1{"ExtraRecordAndAPiece", 60, 61, 127},
+                                           LongDt1{"ExtraRecord", 60, 61, 0},
+                                           LongDt1{"TwoExtraRecordsAndAPiece", 7, 9, 300}),
+                         [](const ::testing::TestParamInfo<LongDt1>& i) { return std::string(i.param.name); });
+
 TEST(Traceutils, FliplineSwapsDt1PositionsAndNegatesTheStep) {
   TempDir d;
   Dt1Fixture s;
