@@ -18,6 +18,12 @@ constexpr int DA_TITLE = 0;
 // Ticks one axis walks at most, however far its start lies from its range.
 constexpr int kMaxAxisTicks = 10000;
 
+// A side whose frame lies less than kThinStripDepth page units from the
+// page's edge (on it, or almost) has its strip reach inward over the frame
+// to kEdgeStripDepth page units deep.
+constexpr double kThinStripDepth = 1;
+constexpr double kEdgeStripDepth = 10;
+
 // Chooses the number format of an annotation and writes it into `text`.
 // `left` is the count of integer digits (0: counted from the value; negative
 // for a negative value), `right` the count of decimals (-1: the decimals the
@@ -122,8 +128,8 @@ std::vector<PageRect> AxisTickBoxes(const AxisArgs& a);
 // drawn.  Leaves the strip's viewport and window set when there are any.
 void ReserveAxisTicks(const AxisArgs& a);
 
-// Draws one side's axis.  Returns 0 drawn, 1 unrecognised side, 2 no room
-// (the viewport touches the page edge on that side), 3 degenerate viewport
+// Draws one side's axis.  Returns 0 drawn (a text with no room on the page
+// is left out and noted), 1 unrecognised side, 3 degenerate viewport
 // (or an axis of no length), 4 the interval cannot be formatted.  Leaves
 // clipping off and the strip's viewport and window set.
 int DrawAxis(int side, int ink, int vcols, int vrows, int tick_show, int tick_num, int tick_ano,
