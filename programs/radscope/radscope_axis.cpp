@@ -173,6 +173,7 @@ AxisPlan PlanAxis(const AxisArgs& in) {
   // named).
   const double E = D < kThinStripDepth ? kEdgeStripDepth - D : 0;
   const double inward = E * range / A;
+  p.edge_strip = E > 0;
   switch (a.side) {
     case DA_RIGHT: {
       const double vp[4] = {a.vx2 - E, P, a.vy1, a.vy2}, win[4] = {a.vx2 - inward, a.vx2 + F, a.axis_min, a.axis_max};
@@ -615,10 +616,26 @@ TickLine AxisTickLine(const AxisArgs& a, const AxisTick& tick) {
 
 namespace {
 
+// The tick line as far as it lies on the page.  On a side at the page's
+// edge (or within a hundredth of it) an outward tick is cut at the edge,
+// and one with nothing left on the page is not drawn: false.
+bool TickOnPage(const AxisArgs& a, const AxisPlan& p, TickLine& l) {
+  if (!p.edge_strip) return true;
+  const double* w = p.strip_win;
+  switch (a.side) {
+    case DA_RIGHT: l.x0 = std::min(l.x0, w[1]), l.x1 = std::min(l.x1, w[1]); break;
+    case DA_LEFT: l.x0 = std::max(l.x0, w[0]), l.x1 = std::max(l.x1, w[0]); break;
+    case DA_TOP: l.y0 = std::min(l.y0, w[3]), l.y1 = std::min(l.y1, w[3]); break;
+    default: l.y0 = std::max(l.y0, w[2]), l.y1 = std::max(l.y1, w[2]); break;
+  }
+  return l.x0 != l.x1 || l.y0 != l.y1;
+}
+
 // Keeps the side's tick marks with PLOTKIT, in the strip's window (in force).
 void ReserveTicks(const AxisArgs& a, const AxisPlan& p) {
   for (const AxisTick& tick : p.ticks) {
-    const TickLine l = AxisTickLine(a, tick);
+    TickLine l = AxisTickLine(a, tick);
+    if (!TickOnPage(a, p, l)) continue;
     pk_reserve(PK_SHAPE_TICK, std::min(l.x0, l.x1), std::max(l.x0, l.x1), std::min(l.y0, l.y1), std::max(l.y0, l.y1));
   }
 }
@@ -642,7 +659,8 @@ std::vector<PageRect> AxisTickBoxes(const AxisArgs& a) {
   const StripMap m{p.strip_vp, p.strip_win};
   boxes.reserve(p.ticks.size());
   for (const AxisTick& tick : p.ticks) {
-    const TickLine l = AxisTickLine(a, tick);
+    TickLine l = AxisTickLine(a, tick);
+    if (!TickOnPage(a, p, l)) continue;
     const double x0 = m.PageX(l.x0), x1 = m.PageX(l.x1), y0 = m.PageY(l.y0), y1 = m.PageY(l.y1);
     boxes.push_back({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
   }
@@ -725,9 +743,11 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   ldir(0);
   csize(ano_csize);
   for (const AxisTick& tick : p.ticks) {
-    const TickLine line = AxisTickLine(a, tick);
-    plot(line.x0, line.y0, -2);
-    plot(line.x1, line.y1, -1);
+    TickLine line = AxisTickLine(a, tick);
+    if (TickOnPage(a, p, line)) {
+      plot(line.x0, line.y0, -2);
+      plot(line.x1, line.y1, -1);
+    }
     if (tick.annotated) {
       // A number stays by its tick: smaller where it meets something, or left out.
       double x = 0, y = 0;

@@ -56,6 +56,8 @@ struct AxisPlan {
   double page_width = 0;    // P = 100 × vcols / vrows
   double strip_vp[4] = {0, 0, 0, 0};   // viewport of the strip (page units)
   double strip_win[4] = {0, 0, 0, 0};  // its window
+  bool edge_strip = false;  // the side lies on the page's edge (or almost): its
+                            // strip reaches inward, and ticks end at the edge
   double tick_size = 0;     // t (negative inwards)
   double ano_offset = 0;    // o
   double ano_csize = 0;     // ca

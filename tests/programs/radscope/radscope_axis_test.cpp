@@ -260,6 +260,14 @@ TEST_P(AxisRoomTest, SidesOnThePageEdgeAndBadViewports) {
   const double* vp = upright ? p.strip_vp : p.strip_vp + 2;
   const double* win = upright ? p.strip_win : p.strip_win + 2;
   EXPECT_NEAR(win[0] + (frame - vp[0]) * (win[1] - win[0]) / (vp[1] - vp[0]), frame, 1e-9);
+  // Its tick marks end at the page's edge.
+  const double width = 100.0 * a.vcols / a.vrows;
+  for (const PageRect& t : AxisTickBoxes(a)) {
+    EXPECT_GE(t.x0, -1e-9);
+    EXPECT_LE(t.x1, width + 1e-9);
+    EXPECT_GE(t.y0, -1e-9);
+    EXPECT_LE(t.y1, 100 + 1e-9);
+  }
 }
 
 constexpr double kP = 100.0 * 1000 / 750;
