@@ -132,29 +132,27 @@ AxisPlan PlanAxis(const AxisArgs& in) {
     return p;
   }
 
+  // D: the depth of page between the frame and the page's edge on this
+  // side; A: the length of the axis.
   double D = 0, A = 0, pv = 0;
   switch (a.side) {
     case DA_RIGHT:
-      if (a.vx2 == P) p.status = 2;
       D = P - a.vx2;
       A = a.vy2 - a.vy1;
       pv = a.vrows / 100.0;
       break;
     case DA_LEFT:
-      if (a.vx1 == 0) p.status = 2;
       D = a.vx1;
       A = a.vy2 - a.vy1;
       pv = a.vrows / 100.0;
       break;
     case DA_TOP:
     case DA_TITLE:
-      if (a.vy2 == 100) p.status = 2;
       D = 100 - a.vy2;
       A = a.vx2 - a.vx1;
       pv = a.vcols / P;
       break;
     case DA_BOTTOM:
-      if (a.vy1 == 0) p.status = 2;
       D = a.vy1;
       A = a.vx2 - a.vx1;
       pv = a.vcols / P;
@@ -163,29 +161,40 @@ AxisPlan PlanAxis(const AxisArgs& in) {
       p.status = 1;
       return p;
   }
-  if (p.status != 0) return p;
   const double F = D / A * range;
+  // The strip's window runs with the axis along it and, across it, a
+  // page unit is `range / A` window units, measured from the frame's
+  // line.  A side on the page's edge, or within a hundredth of it, has a
+  // strip a pixel deep or none: the texts measured in it would have no
+  // height (or width) and could be neither placed nor named.  Its strip
+  // reaches inward over the frame instead, at the same scale, so that its
+  // texts are measured at their size and go through the placement rule
+  // like any other (with no room outside the frame, they are left out and
+  // named).
+  const double E = D < kThinStripDepth ? kEdgeStripDepth - D : 0;
+  const double inward = E * range / A;
+  p.edge_strip = E > 0;
   switch (a.side) {
     case DA_RIGHT: {
-      const double vp[4] = {a.vx2, P, a.vy1, a.vy2}, win[4] = {a.vx2, a.vx2 + F, a.axis_min, a.axis_max};
+      const double vp[4] = {a.vx2 - E, P, a.vy1, a.vy2}, win[4] = {a.vx2 - inward, a.vx2 + F, a.axis_min, a.axis_max};
       std::copy(vp, vp + 4, p.strip_vp);
       std::copy(win, win + 4, p.strip_win);
       break;
     }
     case DA_LEFT: {
-      const double vp[4] = {0, a.vx1, a.vy1, a.vy2}, win[4] = {a.vx1 - F, a.vx1, a.axis_min, a.axis_max};
+      const double vp[4] = {0, a.vx1 + E, a.vy1, a.vy2}, win[4] = {a.vx1 - F, a.vx1 + inward, a.axis_min, a.axis_max};
       std::copy(vp, vp + 4, p.strip_vp);
       std::copy(win, win + 4, p.strip_win);
       break;
     }
     case DA_BOTTOM: {
-      const double vp[4] = {a.vx1, a.vx2, 0, a.vy1}, win[4] = {a.axis_min, a.axis_max, a.vy1 - F, a.vy1};
+      const double vp[4] = {a.vx1, a.vx2, 0, a.vy1 + E}, win[4] = {a.axis_min, a.axis_max, a.vy1 - F, a.vy1 + inward};
       std::copy(vp, vp + 4, p.strip_vp);
       std::copy(win, win + 4, p.strip_win);
       break;
     }
     default: {
-      const double vp[4] = {a.vx1, a.vx2, a.vy2, 100}, win[4] = {a.axis_min, a.axis_max, a.vy2, a.vy2 + F};
+      const double vp[4] = {a.vx1, a.vx2, a.vy2 - E, 100}, win[4] = {a.axis_min, a.axis_max, a.vy2 - inward, a.vy2 + F};
       std::copy(vp, vp + 4, p.strip_vp);
       std::copy(win, win + 4, p.strip_win);
       break;
@@ -193,7 +202,7 @@ AxisPlan PlanAxis(const AxisArgs& in) {
   }
 
   const double u = range / A;
-  const double L = std::max(D, A);
+  const double L = std::max(D + E, A);
   double t = 0.9 * u;
   double o = t;
   if (inwards) {
@@ -607,10 +616,26 @@ TickLine AxisTickLine(const AxisArgs& a, const AxisTick& tick) {
 
 namespace {
 
+// The tick line as far as it lies on the page.  On a side at the page's
+// edge (or within a hundredth of it) an outward tick is cut at the edge,
+// and one with nothing left on the page is not drawn: false.
+bool TickOnPage(const AxisArgs& a, const AxisPlan& p, TickLine& l) {
+  if (!p.edge_strip) return true;
+  const double* w = p.strip_win;
+  switch (a.side) {
+    case DA_RIGHT: l.x0 = std::min(l.x0, w[1]), l.x1 = std::min(l.x1, w[1]); break;
+    case DA_LEFT: l.x0 = std::max(l.x0, w[0]), l.x1 = std::max(l.x1, w[0]); break;
+    case DA_TOP: l.y0 = std::min(l.y0, w[3]), l.y1 = std::min(l.y1, w[3]); break;
+    default: l.y0 = std::max(l.y0, w[2]), l.y1 = std::max(l.y1, w[2]); break;
+  }
+  return l.x0 != l.x1 || l.y0 != l.y1;
+}
+
 // Keeps the side's tick marks with PLOTKIT, in the strip's window (in force).
 void ReserveTicks(const AxisArgs& a, const AxisPlan& p) {
   for (const AxisTick& tick : p.ticks) {
-    const TickLine l = AxisTickLine(a, tick);
+    TickLine l = AxisTickLine(a, tick);
+    if (!TickOnPage(a, p, l)) continue;
     pk_reserve(PK_SHAPE_TICK, std::min(l.x0, l.x1), std::max(l.x0, l.x1), std::min(l.y0, l.y1), std::max(l.y0, l.y1));
   }
 }
@@ -634,7 +659,8 @@ std::vector<PageRect> AxisTickBoxes(const AxisArgs& a) {
   const StripMap m{p.strip_vp, p.strip_win};
   boxes.reserve(p.ticks.size());
   for (const AxisTick& tick : p.ticks) {
-    const TickLine l = AxisTickLine(a, tick);
+    TickLine l = AxisTickLine(a, tick);
+    if (!TickOnPage(a, p, l)) continue;
     const double x0 = m.PageX(l.x0), x1 = m.PageX(l.x1), y0 = m.PageY(l.y0), y1 = m.PageY(l.y1);
     boxes.push_back({std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)});
   }
@@ -717,9 +743,11 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   ldir(0);
   csize(ano_csize);
   for (const AxisTick& tick : p.ticks) {
-    const TickLine line = AxisTickLine(a, tick);
-    plot(line.x0, line.y0, -2);
-    plot(line.x1, line.y1, -1);
+    TickLine line = AxisTickLine(a, tick);
+    if (TickOnPage(a, p, line)) {
+      plot(line.x0, line.y0, -2);
+      plot(line.x1, line.y1, -1);
+    }
     if (tick.annotated) {
       // A number stays by its tick: smaller where it meets something, or left out.
       double x = 0, y = 0;

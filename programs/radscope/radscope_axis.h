@@ -18,6 +18,12 @@ constexpr int DA_TITLE = 0;
 // Ticks one axis walks at most, however far its start lies from its range.
 constexpr int kMaxAxisTicks = 10000;
 
+// A side whose frame lies less than kThinStripDepth page units from the
+// page's edge (on it, or almost) has its strip reach inward over the frame
+// to kEdgeStripDepth page units deep.
+constexpr double kThinStripDepth = 1;
+constexpr double kEdgeStripDepth = 10;
+
 // Chooses the number format of an annotation and writes it into `text`.
 // `left` is the count of integer digits (0: counted from the value; negative
 // for a negative value), `right` the count of decimals (-1: the decimals the
@@ -50,6 +56,8 @@ struct AxisPlan {
   double page_width = 0;    // P = 100 × vcols / vrows
   double strip_vp[4] = {0, 0, 0, 0};   // viewport of the strip (page units)
   double strip_win[4] = {0, 0, 0, 0};  // its window
+  bool edge_strip = false;  // the side lies on the page's edge (or almost): its
+                            // strip reaches inward, and ticks end at the edge
   double tick_size = 0;     // t (negative inwards)
   double ano_offset = 0;    // o
   double ano_csize = 0;     // ca
@@ -122,8 +130,8 @@ std::vector<PageRect> AxisTickBoxes(const AxisArgs& a);
 // drawn.  Leaves the strip's viewport and window set when there are any.
 void ReserveAxisTicks(const AxisArgs& a);
 
-// Draws one side's axis.  Returns 0 drawn, 1 unrecognised side, 2 no room
-// (the viewport touches the page edge on that side), 3 degenerate viewport
+// Draws one side's axis.  Returns 0 drawn (a text with no room on the page
+// is left out and noted), 1 unrecognised side, 3 degenerate viewport
 // (or an axis of no length), 4 the interval cannot be formatted.  Leaves
 // clipping off and the strip's viewport and window set.
 int DrawAxis(int side, int ink, int vcols, int vrows, int tick_show, int tick_num, int tick_ano,

@@ -37,7 +37,7 @@ void DeallocInfoStruct(InfoStruct* InfoPtr) {
   r.num_rows = 0;
 }
 
-const char* const GetParametersMsg[23] = {
+const char* const GetParametersMsg[24] = {
     "GetParameters(): No errors.",
     "GetParameters() ERROR: Insufficient command line arguments.",
     "GetCmdFileArgs() ERROR: Unable to open input command file.",
@@ -61,6 +61,7 @@ const char* const GetParametersMsg[23] = {
     "GetParameters() ERROR: Max and min values must be given for floating point data.",
     "GetParameters() ERROR: Storage format not recognized.  Must define in CMD file.",
     "GetParameters() ERROR: Output file is the same as an input file.",
+    "GetParameters() ERROR: Viewport beyond the page; Check VX2 <= 100 x columns / rows and VY2 <= 100.",
 };
 
 const char* const GetCoordRangesMsg[7] = {

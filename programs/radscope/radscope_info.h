@@ -257,7 +257,7 @@ struct RadscopeRun {
   bool batch_fixed = false;   // `batch` is no longer read
   bool video_probed = false;  // the screen mode has been probed
   int probed_mode = 0;        // the mode the probe found
-  int page_width = 133;       // 100 x columns / rows of the probed mode (viewport units)
+  double page_width = 133;    // 100 x columns / rows of the probed mode (viewport units)
   bool first_done = false;    // the first viewport's parameters are read
   int save_eps = 0;           // the first record's output choice
   int save_pcx = 0;
@@ -270,10 +270,11 @@ void ResetRadscopeRun();
 
 // ---------------------------------------------------------------- parameters
 // The whole set-up of one viewport: argv[1] is the viewport's command file,
-// argv[2] (optional) the override file.  Status 0..22 (GetParametersMsg).
+// argv[2] (optional) the override file.  Status 0..23 (GetParametersMsg).
 int GetParameters(int argc, char** argv, InfoStruct* InfoPtr);
-extern const char* const GetParametersMsg[23];
+extern const char* const GetParametersMsg[24];
 constexpr int kGetParametersSameFile = 22;
+constexpr int kGetParametersBeyondPage = 23;
 
 // All fields to their defaults (the record's initialisers).
 void InitParameters(InfoStruct* InfoPtr);
@@ -288,7 +289,7 @@ void PrintUsageMsg();
 // The screen-mode probe: from the asked-for mode to the mode found (through
 // PLOTKIT's init_graphics/close_graphics).  The page width of that mode in
 // viewport units goes to `page_width` when given.
-int ProbeVideoMode(int asked, int* page_width);
+int ProbeVideoMode(int asked, double* page_width);
 
 // The presentation checks at the end of GetParameters: overlay lines,
 // plotter page, axes (their INPUT ERROR lines go to the log), wiggles,

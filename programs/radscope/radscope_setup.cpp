@@ -99,7 +99,7 @@ bool OutputsClash(const InfoStruct& in, const std::string& eps, const std::strin
 
 }  // namespace
 
-int ProbeVideoMode(int asked, int* page_width) {
+int ProbeVideoMode(int asked, double* page_width) {
   auto try_list = [] {
     int mode = 0;
     for (int m : kProbeModes) {
@@ -115,7 +115,7 @@ int ProbeVideoMode(int asked, int* page_width) {
     mode = init_graphics(asked, "CRT");
     if (mode != asked || pk_max_color != 255) mode = try_list();
   }
-  if (page_width != nullptr && pk_max_y > 0) *page_width = int(100.0 * (pk_max_x + 1) / (pk_max_y + 1));
+  if (page_width != nullptr && pk_max_y > 0) *page_width = 100.0 * (pk_max_x + 1) / (pk_max_y + 1);
   close_graphics();
   return mode;
 }
@@ -199,10 +199,16 @@ int GetParameters(int argc, char** argv, InfoStruct* InfoPtr) {
   // The viewport: the page orientation of the run caps it first.
   const int portrait = run.first_done ? run.portrait : in.portrait;
   if (portrait && in.vx2 > 75.0) in.vx2 = 75.0;
-  const double page_width = portrait ? 75.0 : double(run.page_width);
-  if (in.vx2 <= in.vx1 || in.vy2 <= in.vy1 || in.vx2 > page_width || in.vy2 > 100.0) {
+  const double page_width = portrait ? 75.0 : run.page_width;
+  if (in.vx2 <= in.vx1 || in.vy2 <= in.vy1) {
     DeallocInfoStruct(InfoPtr);
     return 18;
+  }
+  // Up to the page's exact width: 100 x 1024 / 768 is 133.33..., and a
+  // viewport to 133.3 lies on the page.
+  if (in.vx2 > page_width || in.vy2 > 100.0) {
+    DeallocInfoStruct(InfoPtr);
+    return kGetParametersBeyondPage;
   }
   in.local_stretch = in.local_offset != 0.0 && in.local_change != 0.0 ? 1 : 0;
 

@@ -38,7 +38,7 @@ const std::string& DataLine() {
 // The headless screen's 640 x 480 mode, probed once.
 struct ProbedMode {
   int mode = 0;
-  int page_width = 133;
+  double page_width = 133;
 };
 const ProbedMode& Probed() {
   static const ProbedMode probed = [] {

@@ -130,6 +130,12 @@ std::vector<std::string> Annotations(const AxisPlan& p) {
   return v;
 }
 
+// A text without the spaces a number format puts before it.
+std::string Trimmed(const std::string& text) {
+  const size_t start = text.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : text.substr(start);
+}
+
 struct TickCase {
   const char* name;
   int side;
@@ -235,29 +241,113 @@ struct RoomCase {
 void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
 class AxisRoomTest : public testing::TestWithParam<RoomCase> {};
 
-TEST_P(AxisRoomTest, SidesWithoutRoomAndBadViewports) {
+TEST_P(AxisRoomTest, SidesOnThePageEdgeAndBadViewports) {
   const RoomCase& c = GetParam();
   AxisArgs a = BaseAxis(c.side, 0, 10);
   a.vx1 = c.vx1;
   a.vx2 = c.vx2;
   a.vy1 = c.vy1;
   a.vy2 = c.vy2;
-  EXPECT_EQ(PlanAxis(a).status, c.status);
+  const AxisPlan p = PlanAxis(a);
+  EXPECT_EQ(p.status, c.status);
+  if (p.status != 0) return;
+  // The strip has depth on the page (on the page's edge it reaches inward
+  // over the frame) and maps the frame's line where the frame lies.
+  EXPECT_GE(p.strip_vp[1] - p.strip_vp[0], kThinStripDepth);
+  EXPECT_GE(p.strip_vp[3] - p.strip_vp[2], kThinStripDepth);
+  const bool upright = c.side == DA_LEFT || c.side == DA_RIGHT;
+  const double frame = c.side == DA_LEFT ? c.vx1 : c.side == DA_RIGHT ? c.vx2 : c.side == DA_BOTTOM ? c.vy1 : c.vy2;
+  const double* vp = upright ? p.strip_vp : p.strip_vp + 2;
+  const double* win = upright ? p.strip_win : p.strip_win + 2;
+  EXPECT_NEAR(win[0] + (frame - vp[0]) * (win[1] - win[0]) / (vp[1] - vp[0]), frame, 1e-9);
+  // Its tick marks end at the page's edge.
+  const double width = 100.0 * a.vcols / a.vrows;
+  for (const PageRect& t : AxisTickBoxes(a)) {
+    EXPECT_GE(t.x0, -1e-9);
+    EXPECT_LE(t.x1, width + 1e-9);
+    EXPECT_GE(t.y0, -1e-9);
+    EXPECT_LE(t.y1, 100 + 1e-9);
+  }
 }
 
 constexpr double kP = 100.0 * 1000 / 750;
 INSTANTIATE_TEST_SUITE_P(
     Sides, AxisRoomTest,
-    testing::Values(RoomCase{"RightAtPageEdge", DA_RIGHT, 20, kP, 20, 90, 2},
+    testing::Values(RoomCase{"RightAtPageEdge", DA_RIGHT, 20, kP, 20, 90, 0},
                     RoomCase{"LeftStillDrawn", DA_LEFT, 20, kP, 20, 90, 0},
-                    RoomCase{"LeftAtZero", DA_LEFT, 0, 100, 20, 90, 2},
-                    RoomCase{"TopAtHundred", DA_TOP, 20, 100, 20, 100, 2},
-                    RoomCase{"TitleAtHundred", DA_TITLE, 20, 100, 20, 100, 2},
-                    RoomCase{"BottomAtZero", DA_BOTTOM, 20, 100, 0, 90, 2},
+                    RoomCase{"LeftAtZero", DA_LEFT, 0, 100, 20, 90, 0},
+                    RoomCase{"TopAtHundred", DA_TOP, 20, 100, 20, 100, 0},
+                    RoomCase{"TitleAtHundred", DA_TITLE, 20, 100, 20, 100, 0},
+                    RoomCase{"BottomAtZero", DA_BOTTOM, 20, 100, 0, 90, 0},
+                    RoomCase{"BottomAFifthFromTheEdge", DA_BOTTOM, 20, 100, 0.2, 90, 0},
+                    RoomCase{"RightAHundredthFromTheEdge", DA_RIGHT, 20, kP - 0.01, 20, 90, 0},
                     RoomCase{"UnknownSide", 7, 20, 100, 20, 90, 1},
                     RoomCase{"EqualX", DA_LEFT, 20, 20, 20, 90, 3},
                     RoomCase{"ReversedY", DA_LEFT, 20, 100, 90, 20, 3}),
     [](const testing::TestParamInfo<RoomCase>& i) { return std::string(i.param.name); });
+
+// A side on the page's edge, or a fraction of a page unit from it, on a
+// 640 x 480 page: each of its texts (the numbers and the title) is either
+// drawn whole and legible (a box with height and width, capitals of 7
+// pixels at least) or named in a note, never both, and no text is counted
+// as drawn with an empty box.  (Such a side drew nothing and said nothing,
+// or, a fifth of a page unit from the edge, listed its numbers as drawn
+// with boxes of no height.)
+struct EdgeCase {
+  const char* name;
+  int side;
+  double vx1, vx2, vy1, vy2;
+};
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+class EdgeSideTest : public PlotkitTest, public testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(EdgeSideTest, EveryTextDrawnLegibleOrNamed) {
+  const EdgeCase& c = GetParam();
+  ArrayPage page(640, 480, 8);
+  pk_select_font("pk");
+  pk_record_labels(1);
+  AxisArgs a = BaseAxis(c.side, 0, 10);
+  a.vcols = 640;
+  a.vrows = 480;
+  a.vx1 = c.vx1, a.vx2 = c.vx2, a.vy1 = c.vy1, a.vy2 = c.vy2;
+  a.ink = 9;
+  a.title = c.side == DA_TITLE ? "Viewport 2" : "Time (ns)";
+  a.viewport_number = 2;
+  std::vector<std::string> notes;
+  a.notes = &notes;
+  std::vector<std::string> texts = {a.title};
+  if (c.side != DA_TITLE)
+    for (const std::string& t : Annotations(PlanAxis(a))) texts.push_back(Trimmed(t));
+  ASSERT_GT(texts.size(), c.side == DA_TITLE ? 0u : 3u);
+  ASSERT_EQ(DrawAxis(a), 0);
+
+  for (int i = 0; i < pk_recorded_label_count(); ++i) {
+    const PkLabelRecord& l = *pk_recorded_label(i);
+    EXPECT_GT(l.x1 - l.x0, 1) << "\"" << l.text << "\" drawn with no width";
+    EXPECT_GT(l.y1 - l.y0, 1) << "\"" << l.text << "\" drawn with no height";
+    EXPECT_GE(l.cap, kLegibleCapPixels - 0.01) << "\"" << l.text << "\" drawn below the legible size";
+  }
+  for (const std::string& text : texts) {
+    int drawn = 0, named = 0;
+    for (int i = 0; i < pk_recorded_label_count(); ++i) drawn += Trimmed(pk_recorded_label(i)->text) == text;
+    for (const std::string& n : notes) named += n.find("\"" + text + "\" of ") != std::string::npos;
+    EXPECT_EQ(drawn + named, 1) << "\"" << text << "\" drawn " << drawn << " times, named " << named << " times";
+  }
+}
+
+constexpr double kP640 = 100.0 * 640 / 480;
+INSTANTIATE_TEST_SUITE_P(
+    Sides, EdgeSideTest,
+    testing::Values(EdgeCase{"TopOnTheEdge", DA_TOP, 20, 110, 20, 100},
+                    EdgeCase{"TitleOnTheEdge", DA_TITLE, 20, 110, 20, 100},
+                    EdgeCase{"LeftOnTheEdge", DA_LEFT, 0, 110, 20, 90},
+                    EdgeCase{"BottomOnTheEdge", DA_BOTTOM, 20, 110, 0, 90},
+                    EdgeCase{"BottomAFifthFromTheEdge", DA_BOTTOM, 20, 110, 0.2, 90},
+                    EdgeCase{"RightOnTheEdge", DA_RIGHT, 20, kP640, 20, 90},
+                    EdgeCase{"RightNearTheEdge", DA_RIGHT, 20, 133.3, 20, 90},
+                    // With room, every text drawn where asked.
+                    EdgeCase{"LeftWithRoom", DA_LEFT, 20, 110, 20, 90}),
+    [](const testing::TestParamInfo<EdgeCase>& i) { return std::string(i.param.name); });
 
 TEST(AxisPlanTest, WalkFromFarStartIsBounded) {
   AxisArgs a = BaseAxis(DA_LEFT, 0, 10);

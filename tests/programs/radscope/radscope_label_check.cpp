@@ -100,6 +100,49 @@ std::string TopTicksOnly(int index) {
 // The title of viewport `index` (counted from 1) as Axes() names it.
 std::string ViewportTitle(size_t index) { return "Viewport " + std::to_string(index); }
 
+// The titles a viewport's command text asks for (its title, the last one
+// given, and its axis titles), as (what, text): `what` the words a note
+// naming the text starts with.
+std::vector<std::pair<std::string, std::string>> AskedTitles(const std::string& cmd, size_t viewport) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::string title;
+  std::istringstream lines(cmd);
+  const std::string of = " of viewport " + std::to_string(viewport);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t open = line.find(" = \""), close = line.rfind('"');
+    if (open == std::string::npos || close <= open + 4) continue;
+    const std::string key = line.substr(0, open), text = line.substr(open + 4, close - open - 4);
+    if (key == "title") title = text;
+    for (const auto& [prefix, side] : {std::pair{"laxis_", "Left"}, {"raxis_", "Right"}, {"taxis_", "Top"}, {"baxis_", "Bottom"}})
+      if (key == std::string(prefix) + "title") out.push_back({std::string(side) + " axis title \"" + text + "\"" + of, text});
+  }
+  if (!title.empty()) out.push_back({"Title \"" + title + "\"" + of, title});
+  return out;
+}
+
+// Every text that every screen or page of the log shows whole (a box with
+// width and height) or that the run names as left out, on the console and
+// in RADSCOPE.LOG: each of `asked` missing from a screen without a word is
+// one line, as is each label drawn with an empty box.
+std::string UnnamedTexts(const std::vector<LoggedScreen>& screens,
+                         const std::vector<std::pair<std::string, std::string>>& asked, const std::string& console,
+                         const std::string& log) {
+  std::ostringstream out;
+  for (const LoggedScreen& s : screens) {
+    for (const LoggedLabel& l : s.labels)
+      if (!(l.x1 - l.x0 > 1 && l.y1 - l.y0 > 1))
+        out << s.name << ": \"" << l.text << "\" counted as drawn with an empty box (" << l.x0 << ", " << l.y0
+            << ") - (" << l.x1 << ", " << l.y1 << ")\n";
+    for (const auto& [what, text] : asked) {
+      if (std::any_of(s.labels.begin(), s.labels.end(), [&](const LoggedLabel& l) { return l.text == text; })) continue;
+      const std::string note = what + " left out: ";
+      if (console.find(note) == std::string::npos || log.find(note) == std::string::npos)
+        out << s.name << ": \"" << text << "\" neither shown nor named (\"" << note << "\")\n";
+    }
+  }
+  return out.str();
+}
+
 // Every label over one of the viewports (frame or data) of `viewports`, as
 // the page's geometry puts them: a page unit is a hundredth of the last
 // row's number in pixels.  Touching a frame does not count.
@@ -310,6 +353,13 @@ TEST_P(RadscopeLabelCheck, LabelsApartInsideThePageAndTheBox) {
   // What the page does not show as asked is said, on the console and in
   // the log alike: each title left out, and the texts the case names.
   const std::string log = ReadFileText(dir.File("RADSCOPE.LOG"));
+  std::vector<std::pair<std::string, std::string>> asked;
+  for (size_t i = 0; i < c.viewports.size(); ++i) {
+    std::string cmd = i < c.axes.size() && !c.axes[i].empty() ? c.axes[i] : Axes(int(i) + 1, c.left_and_bottom);
+    if (i == 0 && !c.first_title.empty()) cmd += "title = \"" + c.first_title + "\"\n";
+    for (const auto& t : AskedTitles(cmd, i + 1)) asked.push_back(t);
+  }
+  EXPECT_EQ(UnnamedTexts(ParseLabelLog(ReadFileText(dir.File("labels.log"))), asked, r.out, log), "");
   std::vector<std::string> said = c.notes;
   for (size_t v : c.titles_left_out)
     said.push_back("Title \"" + (v == 1 && !c.first_title.empty() ? c.first_title : ViewportTitle(v)) +
@@ -497,8 +547,191 @@ INSTANTIATE_TEST_SUITE_P(
                              {Axes(1, true) + "raxis_title = \"R1 Line east\"\n"},
                              "",
                              {"Right axis title \"R1 Line east\" of viewport 1 drawn at "},
-                             {"R1 Line east"}}),
+                             {"R1 Line east"}},
+                    // A side on the page's edge has no room for its numbers
+                    // and titles outside the frame: each is left out and
+                    // named (none was drawn, and none named).  The top side
+                    // and the viewport title ...
+                    PageCase{"TopOnThePageEdge",
+                             false,
+                             {{20, 110, 15, 100}},
+                             "video_mode = 261\n",
+                             false,
+                             PageCase{}.caption,
+                             {1},
+                             {},
+                             "",
+                             {"Top axis title \"Trace\" of viewport 1 left out: ",
+                              "Number \"0\" of the top axis of viewport 1 left out: ",
+                              "Number \"100\" of the top axis of viewport 1 left out: "}},
+                    // ... the left side ...
+                    PageCase{"LeftOnThePageEdge",
+                             false,
+                             {{0, 110, 15, 80}},
+                             "",
+                             false,
+                             PageCase{}.caption,
+                             {},
+                             {},
+                             "",
+                             {"Left axis title \"Time (ns)\" of viewport 1 left out: ",
+                              "Number \"50\" of the left axis of viewport 1 left out: ",
+                              "Number \"0\" of the left axis of viewport 1 left out: "}},
+                    // ... the bottom side ...
+                    PageCase{"BottomOnThePageEdge",
+                             false,
+                             {{20, 110, 0, 80}},
+                             "",
+                             false,
+                             PageCase{}.caption,
+                             {},
+                             {},
+                             "",
+                             {"Bottom axis title \"Distance (m)\" of viewport 1 left out: ",
+                              "Number \"20\" of the bottom axis of viewport 1 left out: ",
+                              "Number \"100\" of the bottom axis of viewport 1 left out: "}},
+                    // ... a bottom side a fifth of a page unit above the
+                    // edge (its numbers were listed as drawn, with boxes of
+                    // no height and capitals of 0 pixels) ...
+                    PageCase{"BottomAFifthAboveThePageEdge",
+                             false,
+                             {{20, 110, 0.2, 80}},
+                             "",
+                             false,
+                             PageCase{}.caption,
+                             {},
+                             {},
+                             "",
+                             {"Bottom axis title \"Distance (m)\" of viewport 1 left out: ",
+                              "Number \"20\" of the bottom axis of viewport 1 left out: ",
+                              "Number \"100\" of the bottom axis of viewport 1 left out: "}},
+                    // ... and the left side of a portrait page.
+                    PageCase{"PortraitLeftOnThePageEdge",
+                             true,
+                             {{0, 60, 15, 80}},
+                             "",
+                             false,
+                             PageCase{}.caption,
+                             {},
+                             {},
+                             "",
+                             {"Left axis title \"Time (ns)\" of viewport 1 left out: ",
+                              "Number \"50\" of the left axis of viewport 1 left out: "}},
+                    // A viewport to 133.3 on a 4 x 3 screen lies on the page
+                    // (100 x 4 / 3 = 133.33...); it was refused ("Viewport
+                    // limits invalid") in every 4 x 3 mode.  Its right side
+                    // has no room outside the frame.
+                    PageCase{"ToThePagesWidth640",
+                             false,
+                             {{20, 133.3, 15, 80}},
+                             "video_mode = 257\n",
+                             false,
+                             PageCase{}.caption,
+                             {},
+                             {},
+                             "",
+                             {"Right axis title \"Depth (m)\" of viewport 1 left out: ",
+                              "Number \"50\" of the right axis of viewport 1 left out: "}},
+                    PageCase{"ToThePagesWidth800",
+                             false,
+                             {{20, 133.3, 15, 80}},
+                             "video_mode = 259\n",
+                             false,
+                             PageCase{}.caption,
+                             {},
+                             {},
+                             "",
+                             {"Right axis title \"Depth (m)\" of viewport 1 left out: ",
+                              "Number \"50\" of the right axis of viewport 1 left out: "}},
+                    PageCase{"ToThePagesWidth1024",
+                             false,
+                             {{20, 133.3, 15, 80}},
+                             "video_mode = 261\n",
+                             false,
+                             PageCase{}.caption,
+                             {},
+                             {},
+                             "",
+                             {"Right axis title \"Depth (m)\" of viewport 1 left out: ",
+                              "Number \"50\" of the right axis of viewport 1 left out: "}}),
     [](const testing::TestParamInfo<PageCase>& i) { return std::string(i.param.name); });
+
+// A viewport over the whole page, or beyond it.  Over the whole page
+// (every side on the page's edge) no text has room outside the frame:
+// every title and number is named as left out, on the console and in
+// RADSCOPE.LOG, and nothing is counted as drawn with an empty box (the
+// texts of such sides were dropped without a word).  Beyond the page the
+// run stops with a message that says so (it said the limits were in the
+// wrong order, and took 133.3 on a 4 x 3 screen as beyond it).
+struct EdgeRunCase {
+  const char* name;
+  const char* page;  // page keywords
+  std::array<double, 4> viewport;
+  bool refused;
+  // Lines the console and RADSCOPE.LOG hold (their beginnings).
+  std::vector<std::string> notes;
+};
+void PrintTo(const EdgeRunCase& c, std::ostream* os) { *os << c.name; }
+class RadscopeEdgeViewportCheck : public testing::TestWithParam<EdgeRunCase> {};
+
+TEST_P(RadscopeEdgeViewportCheck, EveryTextNamedOrTheViewportRefused) {
+  const EdgeRunCase& c = GetParam();
+  TempDir dir;
+  const RunResult gen = RunProgram("surveygen", {"--traces=120", "--samples=128", "LINE.DZT"}, dir.path);
+  ASSERT_EQ(gen.status, 0) << gen.out << gen.err;
+  std::ostringstream cmd;
+  cmd << "data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\n"
+      << "eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n" << c.page << "vx1 = " << c.viewport[0]
+      << "\nvx2 = " << c.viewport[1] << "\nvy1 = " << c.viewport[2] << "\nvy2 = " << c.viewport[3] << "\n"
+      << Axes(1, false);
+  WriteFileText(dir.File("V1.CMD"), cmd.str());
+  const RunResult r = RunProgram("radscope", {"V1.CMD"}, dir.path, "", {"GPR_LABEL_LOG=" + dir.File("labels.log")});
+  const std::string log = ReadFileText(dir.File("RADSCOPE.LOG"));
+  for (const std::string& n : c.notes) {
+    EXPECT_NE(r.out.find(n), std::string::npos) << "not said on the console: " << n << "\n" << r.out;
+    EXPECT_NE(log.find(n), std::string::npos) << "not said in RADSCOPE.LOG: " << n << "\n" << log;
+  }
+  if (c.refused) {
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out.find("Check VX2 > VX1"), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("PAGE.PCX")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("PAGE.EPS")));
+    return;
+  }
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
+  ASSERT_FALSE(screens.empty()) << "no page was logged";
+  for (const LoggedScreen& s : screens) {
+    EXPECT_EQ(LabelFaults(s), "");
+    EXPECT_EQ(SmallLabels(s, 7 - 0.01), "");
+  }
+  EXPECT_EQ(UnnamedTexts(screens, AskedTitles(Axes(1, false), 1), r.out, log), "");
+}
+
+// The message of a viewport beyond the page.
+constexpr const char* kBeyondThePage = "GetParameters() ERROR: Viewport beyond the page; ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RadscopeEdgeViewportCheck,
+    testing::Values(EdgeRunCase{"WholeLandscapePage",
+                                "video_mode = 261\n",
+                                {0, 133.33333, 0, 100},
+                                false,
+                                {"Title \"Viewport 1\" of viewport 1 left out: ",
+                                 "Number \"0\" of the left axis of viewport 1 left out: ",
+                                 "Number \"50\" of the right axis of viewport 1 left out: ",
+                                 "Number \"100\" of the top axis of viewport 1 left out: ",
+                                 "Number \"20\" of the bottom axis of viewport 1 left out: "}},
+                    EdgeRunCase{"WholePortraitPage",
+                                "video_mode = 257\nportrait = \"TRUE\"\n",
+                                {0, 75, 0, 100},
+                                false,
+                                {"Title \"Viewport 1\" of viewport 1 left out: ",
+                                 "Number \"50\" of the left axis of viewport 1 left out: ",
+                                 "Number \"20\" of the bottom axis of viewport 1 left out: "}},
+                    EdgeRunCase{"PastThePagesWidth", "video_mode = 261\n", {20, 133.34, 15, 80}, true, {kBeyondThePage}},
+                    EdgeRunCase{"AboveThePage", "video_mode = 257\n", {20, 110, 15, 100.5}, true, {kBeyondThePage}}),
+    [](const testing::TestParamInfo<EdgeRunCase>& i) { return std::string(i.param.name); });
 
 // Where the caption's glyphs lie on the paper, as Ghostscript sets them:
 // with caption_long_edge off across the page as the paper lies (the page's

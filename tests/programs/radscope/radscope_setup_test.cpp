@@ -633,8 +633,14 @@ TEST_P(RadscopePageCheckTest, ChecksTheSettings) {
 
 const PageCase kPageCases[] = {
     {"ViewportBackwards", "vx1 = 50\nvx2 = 40\n", 18, nullptr},
-    {"ViewportBeyondThePage", "vx2 = 140\n", 18, nullptr},
-    {"ViewportAboveThePage", "vy2 = 101\n", 18, nullptr},
+    // Beyond the page is said as such, not as limits in the wrong order.
+    {"ViewportBeyondThePage", "vx2 = 140\n", kGetParametersBeyondPage, nullptr},
+    {"ViewportAboveThePage", "vy2 = 101\n", kGetParametersBeyondPage, nullptr},
+    {"ViewportJustPastThePagesWidth", "vx2 = 133.334\n", kGetParametersBeyondPage, nullptr},
+    // The page's width is 100 x 4 / 3 = 133.33...: a viewport to 133.3, or
+    // over the whole page, lies on it (the width was taken as 133).
+    {"ViewportToThePagesWidth", "vx2 = 133.3\n", 0, [](const InfoStruct& in) { EXPECT_EQ(in.vx2, 133.3); }},
+    {"ViewportOverTheWholePage", "vx1 = 0\nvx2 = 133.33333\nvy1 = 0\nvy2 = 100\n", 0, nullptr},
     {"PortraitCapsTheViewport", "portrait = \"TRUE\"\n", 0, [](const InfoStruct& in) { EXPECT_EQ(in.vx2, 75.0); }},
     {"PortraitCapComesBeforeTheCheck", "portrait = \"TRUE\"\nvx1 = 80\n", 18, nullptr},
     {"EmptyWindowIs16", "left = 3\nright = 3\n", 16, nullptr},
@@ -744,9 +750,10 @@ TEST_P(RadscopeProbeTest, StoresTheModeFound) {
   const ProbeCase& c = GetParam();
   ScopeFolder folder;
   SetVideoAdapterProfile(VideoAdapterProfileFromList(c.adapters));
-  int width = 0;
+  double width = 0;
   EXPECT_EQ(ProbeVideoMode(c.asked, &width), c.stored);
-  EXPECT_EQ(width, 133);
+  // 100 x columns / rows, not cut to a whole number.
+  EXPECT_DOUBLE_EQ(width, 400.0 / 3);
   ResetVideoAdapterProfile();
 }
 
