@@ -133,6 +133,9 @@ extern "C" void put_image(unsigned char** rows, int c0, int c1, int r0, int r1) 
 }
 
 extern "C" void clear_viewport(void) {
+  // Decided by the page actually open, not by pk_postscript, which says only
+  // what format the next page file gets: set while drawing on the screen it
+  // would leave the screen uncleared.
   if (StreamOutputOpen()) return;
   PkRaster r = PkCurrentRaster(false);
   if (r.kind == PkRaster::None) return;

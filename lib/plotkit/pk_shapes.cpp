@@ -8,15 +8,19 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 // No shape draws more segments than this (a tiny step from a label file
-// would otherwise never end).
+// would otherwise take without end).
 constexpr long kMaxSegments = 100000;
 
 bool UsableStep(double step) { return std::isfinite(step) && step > 0; }
 
 // Calls `f(t)` for t = from, from + step, ... while t < to, at most
-// kMaxSegments times.
+// kMaxSegments times.  A step that would take more calls than that to reach
+// `to` is widened to (to - from) / kMaxSegments, so the whole range is
+// still covered, in coarser steps, instead of stopping part-way.
 template <class F>
 void Steps(double from, double to, double step, F f) {
+  const double span = to - from;
+  if (std::isfinite(span) && span / step > double(kMaxSegments)) step = span / double(kMaxSegments);
   for (long i = 0; i < kMaxSegments; ++i) {
     const double t = from + double(i) * step;
     if (!(t < to)) break;
@@ -91,8 +95,8 @@ extern "C" void rectangle(double x, double y, double h, double w) {
   if (pixels == 0) return;
   const double along = rows ? h : w, start = rows ? y : x;
   const double delta = std::abs((rows ? g.win[3] - g.win[2] : g.win[1] - g.win[0]) / pixels);
-  Steps(0, along + delta * 0.5, delta, [&](double, long i) {
-    const double v = start + double(i) * delta;
+  Steps(0, along + delta * 0.5, delta, [&](double t, long) {
+    const double v = start + t;
     if (v > start + along) return;
     if (rows) {
       plot(x, v, -2);

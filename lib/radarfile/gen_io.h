@@ -194,7 +194,18 @@ struct SegyReelHdr;
 // file cannot hold is refused without allocating (status 4).
 int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_tracenum);
 extern const char* const GetMrkDataMsg[6];
-int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz);
+//
+// A coordinate written as a number that no double holds (nan, inf, 1e309)
+// is read as 0, like a word.  A caller that refuses such a file passes
+// `non_finite`, which then names the first one: its line in the file,
+// counted from 1 for the count's line (0 when there is none), and the
+// number as written.
+struct NonFiniteCoordinate {
+  long line = 0;
+  std::string word;
+};
+int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz,
+               NonFiniteCoordinate* non_finite = nullptr);
 extern const char* const GetXyzDataMsg[6];
 // The four-column variant: each line holds x y z p.  Statuses as
 // GetXyzData's (the caller words the messages).

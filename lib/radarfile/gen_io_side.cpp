@@ -109,16 +109,22 @@ int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_trac
 namespace {
 
 // A file of points: the count, then one point of N numbers per line,
-// separated by blanks.  A line without the blanks ends the reading.
+// separated by blanks.  A line without the blanks ends the reading.  When
+// `non_finite` is given it is told of the first number read that no double
+// holds (it is read as 0 like a word).
 template <size_t N>
-int ReadPointFile(const char* filename, int* num_points, std::vector<std::array<double, N>>* points) {
+int ReadPointFile(const char* filename, int* num_points, std::vector<std::array<double, N>>* points,
+                  NonFiniteCoordinate* non_finite = nullptr) {
   points->clear();
+  if (non_finite != nullptr) *non_finite = NonFiniteCoordinate{};
   FileHandle file;
   int n = 0;
   // A point needs at least its N numbers and the blanks between them.
   int status = OpenSideFile(filename, 2 * N - 1, file, &n, points);
   std::string line;
+  long line_number = 1;  // the count's line
   while (status == kOk && int(points->size()) < n && ReadSideLine(file.get(), line)) {
+    ++line_number;
     TrimPrintable(line);
     if (line.empty()) continue;
     // The first number, then each next one after the next blank.
@@ -126,7 +132,13 @@ int ReadPointFile(const char* filename, int* num_points, std::vector<std::array<
     std::string rest = line;
     size_t k = 0;
     for (;;) {
-      point[k] = ScanLeadingNumber(rest).value_or(0.0);
+      size_t used = 0;
+      const std::optional<double> value = ScanLeadingNumber(rest, &used);
+      if (!value && used > 0 && non_finite != nullptr && non_finite->line == 0) {
+        non_finite->line = line_number;
+        non_finite->word = rest.substr(0, used);
+      }
+      point[k] = value.value_or(0.0);
       if (++k == point.size()) break;
       size_t blank = rest.find(' ');
       if (blank == std::string::npos) break;
@@ -143,9 +155,10 @@ int ReadPointFile(const char* filename, int* num_points, std::vector<std::array<
 
 }  // namespace
 
-int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz) {
+int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz,
+               NonFiniteCoordinate* non_finite) {
   GPR_ASSERT(filename != NULL && num_ticks != NULL && tick_xyz != NULL, "gen_io");
-  return ReadPointFile<3>(filename, num_ticks, tick_xyz);
+  return ReadPointFile<3>(filename, num_ticks, tick_xyz, non_finite);
 }
 
 int ReadXyzpPoints(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp) {

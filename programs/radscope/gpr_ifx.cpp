@@ -108,16 +108,19 @@ void LocalStretchTable(int* table, int size, double local_offset, double local_c
     std::printf("2nd step = %g\n", step2);
     std::printf("3rd step = %g\n", step3);
   }
+  // Each entry multiplies before it divides: a step rounded first would
+  // put the end of a band (entry hi, which must be new_hi) a hair below its
+  // grey, and truncation one level short.
   for (int i = 0; i < lo; ++i) {
-    const double v = t0 + i * step1;
+    const double v = t0 + i * (new_lo - t0) / lo;
     table[i] = int(std::max(t0, std::min(new_lo, v)));
   }
   for (int i = lo; i <= hi; ++i) {
-    const double v = new_lo + (i - lo) * step2;
+    const double v = hi > lo ? new_lo + (i - lo) * (new_hi - new_lo) / (hi - lo) : new_lo;
     table[i] = int(std::max(new_lo, std::min(new_hi, v)));
   }
   for (int i = hi + 1; i < kTableSize; ++i) {
-    const double v = new_hi + (i - hi - 1) * step3;
+    const double v = new_hi + (i - hi - 1) * (t255 - new_hi) / (256 - hi);
     table[i] = int(std::max(new_hi, std::min(t255, v)));
   }
   DebugPrintTable("Local Stretch Table[] = ", table, size);

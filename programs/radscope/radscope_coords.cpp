@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "numconv.h"
 #include "cmd_frame.h"
@@ -76,10 +77,20 @@ int ReadTicks(InfoStruct& in) {
   if (!in.mrk_infilename.empty() && !in.xyz_infilename.empty()) {
     if (ReadMarks(in) != 0) return 7;
     int count = 0;
-    const int status = GetXyzData(in.xyz_infilename.c_str(), &count, &in.tick_xyz);
+    NonFiniteCoordinate non_finite;
+    const int status = GetXyzData(in.xyz_infilename.c_str(), &count, &in.tick_xyz, &non_finite);
     if (status != 0 || count != in.num_ticks) {
       ReportText(GetXyzDataMsg[status]);
       return status != 0 ? 8 : 9;
+    }
+    // A position that is no number would be drawn as 0 (or the whole axis
+    // made up around it): the file is refused, naming where it went wrong.
+    if (non_finite.line != 0) {
+      const std::string text = "ERROR: " + in.xyz_infilename + " line " + std::to_string(non_finite.line) +
+                               ": the coordinate " + non_finite.word + " is no finite number.";
+      ReportText(text.c_str());
+      std::vector<std::array<double, 3>>().swap(in.tick_xyz);
+      return 8;
     }
     return 0;
   }

@@ -135,6 +135,7 @@ int SaveGprData(WaveworkInfo* InfoPtr) {
   BuildHistText(InfoPtr, CurrentLocalTime());
   int status = 0;
   const char* message = nullptr;
+  std::string reasoned;  // a message that also says why
   switch (InfoPtr->storage_format) {
     case DZT:
       status = SaveDztData(InfoPtr);
@@ -143,6 +144,15 @@ int SaveGprData(WaveworkInfo* InfoPtr) {
     case DT1:
       status = SaveDt1Data(InfoPtr);
       message = MsgText(SaveDt1DataMsg, status);
+      // A DT1 input is written as a DT1 file and its HD file, whose name is
+      // the output's with .DT1 made .HD: an output named otherwise (OUT.SGY)
+      // gives no HD name, and the user is told so, not only that it failed.
+      if (status == 3 && InfoPtr->hd_outfilename.empty()) {
+        reasoned = FormatText("SaveDt1Data() ERROR: Problem saving HD file: no HD file name can be derived from "
+                              "%s, as it holds no .DT1 (WAVEWORK writes a DT1 input as a DT1 file and its HD file).",
+                              OutputName(*InfoPtr).c_str());
+        message = reasoned.c_str();
+      }
       break;
     case SEGY:
       status = SaveSgyData(InfoPtr);
@@ -221,10 +231,8 @@ int SaveDt1Data(WaveworkInfo* InfoPtr) {
     return 2;
   }
 
-  if (in.hd_outfilename.empty()) {
-    FrameLog(ProgramFrame(), "SaveDt1Data(): no HD file name can be derived from %s.\n", OutputName(in).c_str());
-    return 3;
-  }
+  // SaveGprData's message names the output the HD name cannot be made from.
+  if (in.hd_outfilename.empty()) return 3;
   // The HD and the DT1 are written under temporary names and appear
   // together only when both were written whole.
   OutputFile hd_out, dt1_out;

@@ -1,12 +1,14 @@
 // Shapes (through their HP-GL instructions and on the page), images into
 // the viewport, clearing it, screen save and restore, row tables.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pk_state.h"
@@ -155,6 +157,40 @@ TEST_F(PlotkitTest, UnusableStepsDrawNothingAndTinyStepsAreBounded) {
   EXPECT_GE(Count(tiny, "PD"), 100000u);
 }
 
+// A step too fine for the segment bound is widened, not cut short: the
+// whole shape is drawn (a circle of step 1e-5 drew one radian of arc and a
+// chord back to its top), in no more segments than the bound allows.
+struct FineStepCase {
+  const char* name;
+  void (*draw)();
+  std::vector<std::pair<int, int>> visited;  // plotter points the outline passes (within 2 units)
+};
+void PrintTo(const FineStepCase& c, std::ostream* os) { *os << c.name; }
+class FineStepShape : public PlotkitTest, public ::testing::WithParamInterface<FineStepCase> {};
+
+TEST_P(FineStepShape, IsDrawnWholeWithinTheSegmentBound) {
+  const FineStepCase& c = GetParam();
+  const auto steps = HpglSteps(c.draw);
+  EXPECT_LE(Count(steps, "PD"), 100003u);
+  for (const auto& [x, y] : c.visited) {
+    bool near = false;
+    for (const Step& s : steps) near = near || (s.op == "PD" && std::abs(s.x - x) <= 2 && std::abs(s.y - y) <= 2);
+    EXPECT_TRUE(near) << "(" << x << ", " << y << ") not reached";
+  }
+}
+
+// Centre (50, 50), radius 40: right (9000, 5000), bottom (5000, 1000), left
+// (1000, 5000) in plotter units, clockwise from the top.
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FineStepShape,
+    ::testing::Values(
+        FineStepCase{"Circle", [] { circle(50, 50, 40, 1e-5); }, {{9000, 5000}, {5000, 1000}, {1000, 5000}}},
+        FineStepCase{"Arc", [] { arc(50, 50, 40, 0, 1.75 * kPi, 1e-6); }, {{9000, 5000}, {5000, 1000}, {1000, 5000}}},
+        FineStepCase{"Wedge", [] { wedge(50, 50, 40, 0, 1.75 * kPi, 1e-7); }, {{9000, 5000}, {5000, 1000}, {1000, 5000}}},
+        // Semi-axes 40 across and 20 up: right (9000, 5000), bottom (5000, 3000).
+        FineStepCase{"Ellipse", [] { ellipse(50, 50, 40, 20, 0, 1e-5); }, {{9000, 5000}, {5000, 3000}, {1000, 5000}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PlotkitTest, HatchingEndsInAnInvertedWindowAndNeedsAPixelExtent) {
   ArrayPage page(100, 100, 8);
   viewport(0, 100, 0, 100);
@@ -277,6 +313,24 @@ TEST_F(PlotkitTest, ClearViewportDoesNothingWhileAStreamIsOpen) {
   plot(100, 0, -1);
   clear_viewport();
   EXPECT_EQ(ScreenAt(50, 0), 1);
+}
+
+// pk_postscript only says what format the next page file gets: with the
+// screen as the device the viewport is cleared whatever it holds.
+TEST_F(PlotkitTest, ClearViewportClearsTheScreenWhateverPageFormatIsSet) {
+  for (int postscript : {0, 1}) {
+    SCOPED_TRACE(postscript);
+    pk_postscript = postscript;
+    init_graphics(19, "CRT");
+    TestImage image(320, 200);
+    put_image(image.rows.data(), 0, 320, 0, 200);
+    viewport(10, 60, 5, 45);
+    ASSERT_NE(ScreenAt(pk_vp_pixels[0] + 1, pk_vp_pixels[2] + 1), 0);
+    clear_viewport();
+    EXPECT_EQ(ScreenAt(pk_vp_pixels[0] + 1, pk_vp_pixels[2] + 1), 0);
+    close_graphics();
+  }
+  pk_postscript = 0;
 }
 
 // ---------------------------------------------------------------- filled rectangles

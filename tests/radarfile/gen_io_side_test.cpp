@@ -120,6 +120,48 @@ INSTANTIATE_TEST_SUITE_P(
         XyzCase{"EmptyFile", "", 2, {}}),
     [](const ::testing::TestParamInfo<XyzCase>& info) { return info.param.name; });
 
+// A coordinate written as a number no double holds is read as 0, as a word
+// is; a caller that asks is told the line (the count's line is 1, blank
+// lines count) and the number as written of the first one.
+struct XyzNonFiniteCase {
+  std::string name;
+  std::string content;
+  std::vector<std::array<double, 3>> points;
+  long line;
+  std::string word;
+};
+void PrintTo(const XyzNonFiniteCase& c, std::ostream* os) { *os << c.name; }
+
+class XyzNonFinite : public ::testing::TestWithParam<XyzNonFiniteCase> {};
+
+TEST_P(XyzNonFinite, NamesTheFirstOne) {
+  const XyzNonFiniteCase& c = GetParam();
+  TempDir d;
+  WriteFileText(d.File("LINE.XYZ"), c.content);
+  int count = -1;
+  std::vector<std::array<double, 3>> points;
+  NonFiniteCoordinate found{99, "earlier"};
+  ASSERT_EQ(GetXyzData(d.File("LINE.XYZ").c_str(), &count, &points, &found), 0);
+  EXPECT_EQ(points, c.points);
+  EXPECT_EQ(found.line, c.line);
+  EXPECT_EQ(found.word, c.word);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, XyzNonFinite,
+    ::testing::Values(
+        XyzNonFiniteCase{"NanInX", "2\nnan 2 3\n4 5 6\n", {{0, 2, 3}, {4, 5, 6}}, 2, "nan"},
+        XyzNonFiniteCase{"BeyondTheDoublesInZ", "2\n1 2 3\n4 5 1e309\n", {{1, 2, 3}, {4, 5, 0}}, 3, "1e309"},
+        XyzNonFiniteCase{"BlankLinesAndCrLfCount", "2\r\n\r\n1 -inf 3\r\n4 5 6\r\n", {{1, 0, 3}, {4, 5, 6}}, 3,
+                         "-inf"},
+        XyzNonFiniteCase{"FirstOfTwo", "2\nNAN 2 3\n4 INF 6\n", {{0, 2, 3}, {4, 0, 6}}, 2, "NAN"},
+        XyzNonFiniteCase{"WordIsNoNumber", "2\nabc 2 3\n4 5 6\n", {{0, 2, 3}, {4, 5, 6}}, 0, ""},
+        XyzNonFiniteCase{"LargestDoubleIsFinite", "2\n1e308 2 3\n4 5 -1e308\n", {{1e308, 2, 3}, {4, 5, -1e308}}, 0,
+                         ""},
+        XyzNonFiniteCase{"LinesAfterThePointsAreNotRead", "2\n1 2 3\n4 5 6\nnan 0 0\n", {{1, 2, 3}, {4, 5, 6}}, 0,
+                         ""}),
+    [](const ::testing::TestParamInfo<XyzNonFiniteCase>& info) { return info.param.name; });
+
 TEST(SideFiles, MissingFileGivesStatusOne) {
   TempDir d;
   int count = -1;

@@ -126,6 +126,41 @@ const TableCase kTableCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, RadscopeTableTest, testing::ValuesIn(kTableCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The local stretch lands on whole greys where the exact line through a
+// band's ends does: the band's own ends, and entries whose value is a whole
+// number. Each row gives the grey table's range, the stretch and one entry.
+struct StretchEntryCase {
+  const char* name;
+  int range;
+  double local_offset;
+  double local_change;
+  int index;
+  int expected;
+};
+void PrintTo(const StretchEntryCase& c, std::ostream* os) { *os << c.name; }
+class RadscopeLocalStretchEntryTest : public testing::TestWithParam<StretchEntryCase> {};
+
+TEST_P(RadscopeLocalStretchEntryTest, EntryIsTheExactGrey) {
+  const StretchEntryCase& c = GetParam();
+  ColourTable t;
+  Gray(t, c.range);
+  LocalStretchTable(t.data(), 256, c.local_offset, c.local_change);
+  EXPECT_EQ(t[c.index], c.expected);
+}
+
+const StretchEntryCase kStretchEntryCases[] = {
+    // range 100: entry 178 is 255, + 40 held at 255; the band 78..178 ends there.
+    {"Range100TopOfBandIsWhite", 100, 50, 40, 178, 255},
+    {"Range100BottomOfBandIsBlack", 100, 50, 40, 78, 0},
+    // Identity, band 91..165 from 50 to 206: its middle (128) is zero amplitude.
+    {"SymmetricBandKeepsZeroAmplitude", 255, 37, 41, 128, 128},
+    {"SymmetricBandTopIsRaised", 255, 37, 41, 165, 206},
+    // Identity, band from 124 (lowered to 84): entry 93 is 93 x 84 / 124 = 63.
+    {"FirstSegmentWholeGrey", 255, 4, 40, 93, 63},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, RadscopeLocalStretchEntryTest, testing::ValuesIn(kStretchEntryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- image operators
 GprImage8 ImageOf(long rows, long cols, const std::function<int(long, long)>& value) {
   GprImage8 img(rows, cols);

@@ -109,6 +109,46 @@ TEST(RadscopeRunTest, MissingNextFileEndsTheChain) {
   EXPECT_TRUE(Contains(s.Log(), "ERROR: unable to open next command file gone.cmd\r\n"));
 }
 
+// An XYZ file whose coordinate is written as a number no double holds is
+// refused, naming the file, its line (blank lines counted) and the number;
+// nothing is drawn on positions made up from it.
+struct XyzCoordinateCase {
+  const char* name;
+  const char* xyz;
+  const char* said;
+};
+void PrintTo(const XyzCoordinateCase& c, std::ostream* os) { *os << c.name; }
+class RadscopeXyzCoordinateTest : public testing::TestWithParam<XyzCoordinateCase> {};
+
+TEST_P(RadscopeXyzCoordinateTest, IsRefusedNamingFileAndLine) {
+  const XyzCoordinateCase& c = GetParam();
+  Survey s(41);
+  WriteFileText(s.dir.File("line.mrk"), "3\n0\n20\n40\n");
+  WriteFileText(s.dir.File("line.xyz"), c.xyz);
+  s.Cmd("view.cmd", kData + kBatch +
+                        "coord_mode = 4\nhoriz_mode = 1\nmrk_infilename = \"line.mrk\"\nxyz_infilename = \"line.xyz\"\n");
+  RunResult r = s.Run({"view.cmd"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Contains(r.out, std::string(c.said) + "\n")) << r.out;
+  EXPECT_TRUE(Contains(s.Log(), std::string(c.said) + "\r\n")) << s.Log();
+  EXPECT_TRUE(Contains(s.Log(), "GetParameters() ERROR: Problem getting data from XYZ file.\r\n")) << s.Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RadscopeXyzCoordinateTest,
+    testing::Values(
+        XyzCoordinateCase{"NotANumber", "3\n0 0 0\nnan 0 10\n200 0 0\n",
+                          "ERROR: line.xyz line 3: the coordinate nan is no finite number."},
+        XyzCoordinateCase{"BeyondTheDoubles", "3\n0 0 0\n100 0 10\n200 0 1e309\n",
+                          "ERROR: line.xyz line 4: the coordinate 1e309 is no finite number."},
+        // Blank lines and CR LF line ends count as the lines they are.
+        XyzCoordinateCase{"AfterABlankLine", "3\r\n0 0 0\r\n\r\n100 -inf 10\r\n200 0 0\r\n",
+                          "ERROR: line.xyz line 4: the coordinate -inf is no finite number."},
+        // The first of several is named.
+        XyzCoordinateCase{"FirstOfMany", "3\nnan 0 0\nnan 0 10\nnan 0 0\n",
+                          "ERROR: line.xyz line 2: the coordinate nan is no finite number."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A next command file or label file that is an endless device, a FIFO no
 // one writes to or a file beyond 16 MB is refused by name, at once; the
 // viewport that named it is still drawn and the run ends well.

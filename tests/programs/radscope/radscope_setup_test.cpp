@@ -515,6 +515,10 @@ const TickFileCase kTickFileCases[] = {
     {"CountsDisagree", "3\n0\n20\n40\n", "2\n0 0 0\n100 0 10\n", 9},
     {"PointsUnreadable", "3\n0\n20\n40\n", "3\n0 0 0\n", 8},
     {"MarksUnreadable", "5\n0\n", "3\n0 0 0\n100 0 10\n200 0 0\n", 7},
+    // A coordinate no double holds is no position to draw at.
+    {"PointNotANumber", "3\n0\n20\n40\n", "3\n0 0 0\nnan 0 10\n200 0 0\n", 8},
+    {"PointBeyondTheDoubles", "3\n0\n20\n40\n", "3\n0 0 0\n100 0 10\n200 0 1e309\n", 8},
+    {"PointsAllNotNumbers", "3\n0\n20\n40\n", "3\nnan 0 0\nnan 0 10\nnan 0 0\n", 8},
 };
 INSTANTIATE_TEST_SUITE_P(Cases, RadscopeTickFileTest, testing::ValuesIn(kTickFileCases),
                          [](const auto& info) { return std::string(info.param.name); });

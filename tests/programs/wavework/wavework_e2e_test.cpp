@@ -254,6 +254,30 @@ TEST(WaveworkEndToEndTest, FailingFilesAreReportedAndTheRestProcessed) {
   EXPECT_NE(log.find("WAVEWORK finished. Not every file was processed and saved.\r\n"), std::string::npos);
 }
 
+// A DT1 input is written as a DT1 file and its HD file, the HD named after
+// the output's .DT1: an output name without one is not saved, and the
+// screen and the log say why; nothing is left under either name.
+TEST(WaveworkEndToEndTest, Dt1UnderANameWithoutDt1SaysWhyItIsNotSaved) {
+  for (const char* out : {"OUT.SGY", "OUT"}) {
+    SCOPED_TRACE(out);
+    TempDir dir;
+    Dt1Fixture shape;
+    shape.traces = kTraces;
+    WriteDt1Files(dir.File("LINE.DT1"), shape);
+    WriteFileText(dir.File("job.cmd"), ListCmd({"LINE.DT1"}, {out}));
+    RunResult r = RunProgram("wavework", {"job.cmd"}, dir.path, "", {kFixedTime});
+    EXPECT_EQ(r.status, 2) << r.out;
+    const std::string said = std::string("SaveDt1Data() ERROR: Problem saving HD file: no HD file name can be derived from ") +
+                             out + ", as it holds no .DT1 (WAVEWORK writes a DT1 input as a DT1 file and its HD file).";
+    EXPECT_NE(r.out.find("\n" + said + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("File #0 LINE.DT1 NOT SAVED\n"), std::string::npos) << r.out;
+    const std::string log = ReadFileText(dir.File("wavework_s.log"));
+    EXPECT_NE(log.find(said + "\r\n"), std::string::npos) << log;
+    EXPECT_FALSE(PathExists(dir.File(out)));
+    EXPECT_FALSE(PathExists(dir.File("OUT.HD")));
+  }
+}
+
 TEST(WaveworkEndToEndTest, EscAtThePromptReadsNoInput) {
   TempDir dir;
   WriteFileBytes(dir.File("A.DZT"), MakeDztFile(DztFixture{}));

@@ -475,6 +475,8 @@ const FitCase kFitCases[] = {
     {"WindowAsWideAsTheFileIsGlobalRemoval", {{WIND_REM, 50, {}}}, {{GLOB_REM, 1, {}}}},
     {"WindowNarrowerThanTheFileStays", {{WIND_REM, 49, {}}}, {{WIND_REM, 49, {}}}},
     {"WideForegroundWindowIsGlobalForegroundRemoval", {{WIND_DIFF, 77, {}}}, {{GLOB_DIFF, 1, {}}}},
+    {"ForegroundWindowAsWideAsTheFileIsGlobalForegroundRemoval", {{WIND_DIFF, 50, {}}}, {{GLOB_DIFF, 1, {}}}},
+    {"ForegroundWindowNarrowerThanTheFileStays", {{WIND_DIFF, 49, {}}}, {{WIND_DIFF, 49, {}}}},
     {"StackedGridIsNarrowerForTheWindow",
      {{STACK, 2, {}}, {WIND_REM, 31, {}}},
      {{STACK, 2, {}}, {GLOB_REM, 1, {}}}},

@@ -406,8 +406,26 @@ INSTANTIATE_TEST_SUITE_P(
                  [](WaveworkInfo& in, TempDir& d) { in.hd_infilename = d.File("NONE.HD"); }, 2,
                  "SaveDt1Data() ERROR: Problem getting input file header.",
                  "GetSsHdFile() ERROR: Unable to open input file."},
-        FailCase{"Dt1NoOutputHdName", DT1, [](WaveworkInfo& in, TempDir&) { in.hd_outfilename.clear(); }, 3,
-                 "SaveDt1Data() ERROR: Problem saving HD file.", "no HD file name can be derived"},
+        // The HD's name is the output's with .DT1 made .HD: an output named
+        // otherwise gives none, and the message says so.
+        FailCase{"Dt1NoOutputHdName", DT1,
+                 [](WaveworkInfo& in, TempDir&) {
+                   in.dat_outfilename[0] = "OUT.SGY";
+                   in.hd_outfilename = CompanionHdName(in.dat_outfilename[0]);
+                 },
+                 3,
+                 "SaveDt1Data() ERROR: Problem saving HD file: no HD file name can be derived from OUT.SGY, as it "
+                 "holds no .DT1 (WAVEWORK writes a DT1 input as a DT1 file and its HD file).",
+                 ""},
+        FailCase{"Dt1OutputWithoutExtension", DT1,
+                 [](WaveworkInfo& in, TempDir&) {
+                   in.dat_outfilename[0] = "LINES.DT1/OUT";
+                   in.hd_outfilename = CompanionHdName(in.dat_outfilename[0]);
+                 },
+                 3,
+                 "SaveDt1Data() ERROR: Problem saving HD file: no HD file name can be derived from LINES.DT1/OUT, "
+                 "as it holds no .DT1 (WAVEWORK writes a DT1 input as a DT1 file and its HD file).",
+                 ""},
         FailCase{"Dt1HdUnwritable", DT1,
                  [](WaveworkInfo& in, TempDir& d) { in.hd_outfilename = d.File("no/such/dir/OUT.HD"); }, 3,
                  "SaveDt1Data() ERROR: Problem saving HD file.",
