@@ -586,6 +586,8 @@ struct StrayContext {
   const PixelMap* px = nullptr;
   const ViewportFrames* frames = nullptr;
   const std::vector<PixelBox>* numbers = nullptr;
+  // The room (user units) where it is read as its viewport's.
+  TextBox room;
 };
 
 // The words of a note for a text drawn smaller or left out.
@@ -630,10 +632,11 @@ const char* SideWord(int side) {
 // portrait page drawn on a wider screen ends before the screen does, and
 // what lies past its edge is not on the EPS or PCX page.
 //
-// With `stray` given, a text that cannot keep the place asked keeps inside
-// `room` (what lies outside it is no place for it), and is weighed before
-// it is drawn: where it would not be read as its viewport's
-// (MovedTextFault), it is left out and the note says why.
+// With `stray` given, a text that cannot keep the place asked is weighed
+// before it is drawn: where the place `room` gives it would not be read as
+// its viewport's (MovedTextFault), it is placed again in the room of
+// `stray` and nowhere outside it; where that place is not read as its
+// viewport's either, it is left out and the note says why.
 void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, const std::string& text,
                const TextBox& room, double gap, std::vector<double> others = {}, const TextBox* page = nullptr,
                const StrayContext* stray = nullptr) {
@@ -667,35 +670,40 @@ void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, c
   };
   std::vector<double> bounded;
   if (stray != nullptr && page != nullptr) {
-    PkPlaceRule trial_rule = rule;
-    trial_rule.measure_only = 1;
+    // Where the text would go, and whether it is read there as its
+    // viewport's.
+    auto weigh = [&](const PkPlaceRule& r, PkPlacedText& result) {
+      PkPlaceRule trial_rule = r;
+      trial_rule.measure_only = 1;
+      const int status = pk_place_label(x, y, text.c_str(), &trial_rule, &result);
+      if (status != PK_MOVED && status != PK_SHRUNK) return std::string();
+      pk_csize = result.size;
+      const TextBox b = MeasureText(result.x, result.y, text);
+      pk_csize = asked;
+      return b.any ? MovedTextFault(stray->side, *stray->frames, *stray->numbers, ToPixels(*stray->px, b))
+                   : std::string();
+    };
     PkPlacedText as_asked{};
-    if (pk_place_label(x, y, text.c_str(), &trial_rule, &as_asked) != PK_PLACED) {
+    if (!weigh(rule, as_asked).empty()) {
       name_met(as_asked);
       // Outside the room is no place for it: a pixel beyond each of its
       // sides (the text keeps its gap from them) starts a box to the end
       // of everything.
+      const TextBox& r = stray->room;
       const double gx = 1 / std::fabs(stray->px->sx), gy = 1 / std::fabs(stray->px->sy);
       bounded = others;
-      bounded.insert(bounded.end(), {room.x0 - far, room.x0 - gx, room.y0 - far, room.y1 + far});
-      bounded.insert(bounded.end(), {room.x1 + gx, room.x1 + far, room.y0 - far, room.y1 + far});
-      bounded.insert(bounded.end(), {room.x0 - far, room.x1 + far, room.y0 - far, room.y0 - gy});
-      bounded.insert(bounded.end(), {room.x0 - far, room.x1 + far, room.y1 + gy, room.y1 + far});
-      set_others(trial_rule, bounded);
-      PkPlacedText trial{};
-      const int status = pk_place_label(x, y, text.c_str(), &trial_rule, &trial);
-      if (status == PK_MOVED || status == PK_SHRUNK) {
-        pk_csize = trial.size;
-        const TextBox b = MeasureText(trial.x, trial.y, text);
-        pk_csize = asked;
-        const std::string why = b.any ? MovedTextFault(stray->side, *stray->frames, *stray->numbers, ToPixels(*stray->px, b))
-                                      : std::string();
-        if (!why.empty()) {
-          NoteStrayText(a, what, as_asked, why);
-          return;
-        }
-      }
+      bounded.insert(bounded.end(), {r.x0 - far, r.x0 - gx, r.y0 - far, r.y1 + far});
+      bounded.insert(bounded.end(), {r.x1 + gx, r.x1 + far, r.y0 - far, r.y1 + far});
+      bounded.insert(bounded.end(), {r.x0 - far, r.x1 + far, r.y0 - far, r.y0 - gy});
+      bounded.insert(bounded.end(), {r.x0 - far, r.x1 + far, r.y1 + gy, r.y1 + far});
+      rule.room[0] = r.x0, rule.room[1] = r.x1, rule.room[2] = r.y0, rule.room[3] = r.y1;
       set_others(rule, bounded);
+      PkPlacedText trial{};
+      const std::string why = weigh(rule, trial);
+      if (!why.empty()) {
+        NoteStrayText(a, what, as_asked, why);
+        return;
+      }
       pk_place_label(x, y, text.c_str(), &rule, &placed);
       std::snprintf(placed.met, sizeof placed.met, "%s", as_asked.met);
       NoteText(a, what, placed, asked);
@@ -801,8 +809,8 @@ void PlaceViewportTitle(const AxisArgs& a, const AxisPlan& p, const StripMap& m,
   // Moved, it stays over its own viewport, nearer it than any other.
   const ViewportFrames frames = FramesOfPage(a, m, px);
   const std::vector<PixelBox> no_numbers;
-  const StrayContext stray{DA_TITLE, &px, &frames, &no_numbers};
-  room = NearOwnViewport(DA_TITLE, frames, px, room, p.title_x, p.title_y, a.title);
+  const StrayContext stray{DA_TITLE, &px, &frames, &no_numbers,
+                           NearOwnViewport(DA_TITLE, frames, px, room, p.title_x, p.title_y, a.title)};
   // A quarter of its height clear of what it moves away from.
   PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.25 * px.Pixels(t.y1 - t.y0), above, &page, &stray);
 }
@@ -965,9 +973,12 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
       const ViewportFrames frames = FramesOfPage(a, m, px);
       // Moved, it stays beside its own viewport, nearer it than any other,
       // out of the row of its numbers.
-      const TextBox room = NearOwnViewport(a.side, frames, px, AxisTitleRoom(a, t, page, ThingsOnPage(px), numbers_box),
-                                           p.title_x, p.title_y, a.title);
-      const StrayContext stray{a.side, &px, &frames, &numbers};
+      const std::vector<PageThing> things = ThingsOnPage(px);
+      const TextBox room = AxisTitleRoom(a, t, page, things, TextBox{});
+      const StrayContext stray{
+          a.side, &px, &frames, &numbers,
+          NearOwnViewport(a.side, frames, px, AxisTitleRoom(a, t, page, things, numbers_box), p.title_x, p.title_y,
+                          a.title)};
       const bool upright = a.side == DA_LEFT || a.side == DA_RIGHT;
       const double thickness = upright ? std::fabs((t.x1 - t.x0) * px.sx) : px.Pixels(t.y1 - t.y0);
       std::string what = FormatText("%s axis title \"%s\" of viewport %d", SideWord(a.side), a.title.c_str(),
