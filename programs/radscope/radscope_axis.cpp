@@ -672,8 +672,8 @@ void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, c
   if (stray != nullptr && page != nullptr) {
     // Where the text would go, and whether it is read there as its
     // viewport's.
-    auto weigh = [&](const PkPlaceRule& r, PkPlacedText& result) {
-      PkPlaceRule trial_rule = r;
+    auto weigh = [&](const PkPlaceRule& place_rule, PkPlacedText& result) {
+      PkPlaceRule trial_rule = place_rule;
       trial_rule.measure_only = 1;
       const int status = pk_place_label(x, y, text.c_str(), &trial_rule, &result);
       if (status != PK_MOVED && status != PK_SHRUNK) return std::string();
