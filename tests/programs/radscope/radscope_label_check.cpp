@@ -641,8 +641,8 @@ std::vector<std::string> ChainOfViewports(const std::vector<std::array<double, 4
   return files;
 }
 
-// Runs RADSCOPE over the chain in `dir` (a line of its own), the labels
-// logged; false (with the failure added) when it did not end well.
+// Runs RADSCOPE over the chain in `dir` on a line of its own, the labels
+// logged to labels.log.
 RunResult RunChain(const TempDir& dir, const std::vector<std::string>& files) {
   const RunResult gen = RunProgram("surveygen", {"--traces=120", "--samples=128", "LINE.DZT"}, dir.path);
   EXPECT_EQ(gen.status, 0) << gen.out << gen.err;
