@@ -246,9 +246,10 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
   result.x = x, result.y = y, result.size = pk_csize;
   const PkState& g = Pk();
   const double asked = pk_csize;
+  const bool draw = rule == nullptr || rule->measure_only == 0;
   PixBox box{};
   if (text == nullptr || !g.drawable || !TextPixels(x, y, text, asked, box)) {
-    label(x, y, text);
+    if (draw) label(x, y, text);
     if (placed != nullptr) *placed = result;
     return PK_PLACED;
   }
@@ -273,7 +274,7 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
   if (result.met[0] == '\0') {
     const double keep = pk_csize;
     pk_csize = start;
-    label(x, y, text);
+    if (draw) label(x, y, text);
     pk_csize = keep;
     result.size = start;
     if (placed != nullptr) *placed = result;
@@ -307,7 +308,7 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
       result.status = s < start ? PK_SHRUNK : PK_MOVED;
       const double keep = pk_csize;
       pk_csize = s;
-      label(result.x, result.y, text);
+      if (draw) label(result.x, result.y, text);
       pk_csize = keep;
       if (placed != nullptr) *placed = result;
       return result.status;

@@ -208,13 +208,16 @@ const PkShapeRecord* pk_recorded_shape(int i);
 // EPS stream open too.  Where even that size has no free place, nothing is
 // drawn.  A text placed as asked draws exactly as label() does; a text
 // asked smaller than the legible size is set at the legible size.  The library says nothing:
-// the caller tells the user what was moved, shrunk or left out.
+// the caller tells the user what was moved, shrunk or left out.  With
+// `measure_only` set, it works out the same place, size and status and
+// draws nothing (a caller that weighs the place before the text is drawn).
 enum { PK_PLACED = 0, PK_MOVED = 1, PK_SHRUNK = 2, PK_LEFT_OUT = 3 };
 struct PkPlaceRule {
   double room[4];           // x0, x1, y0, y1 in user units
   double gap;               // pixels between a moved text and what it keeps clear of
   const double* others;     // more boxes to keep clear of, 4 user units each (x0, x1, y0, y1)
   int other_count;
+  int measure_only;         // nonzero: work out the place only, draw nothing
 };
 struct PkPlacedText {
   int status;               // PK_PLACED, PK_MOVED, PK_SHRUNK or PK_LEFT_OUT

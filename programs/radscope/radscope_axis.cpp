@@ -442,7 +442,124 @@ struct PixelMap {
     return b;
   }
   double Pixels(double user_height) const { return std::fabs(user_height * sy); }
+  double PixX(double user_x) const { return ox + sx * user_x; }
+  double PixY(double user_y) const { return oy + sy * user_y; }
 };
+
+// A box in pixels (y up), as PLOTKIT keeps labels and shapes.
+struct PixelBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+PixelBox ToPixels(const PixelMap& px, const TextBox& b) {
+  const double ax = px.PixX(b.x0), bx = px.PixX(b.x1), ay = px.PixY(b.y0), by = px.PixY(b.y1);
+  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+TextBox ToUser(const PixelMap& px, const PixelBox& b) { return px.User(b.x0, b.x1, b.y0, b.y1); }
+
+// How far apart two boxes lie, in pixels (0 where they meet).
+double Apart(const PixelBox& a, const PixelBox& b) {
+  const double dx = std::max({b.x0 - a.x1, a.x0 - b.x1, 0.0}), dy = std::max({b.y0 - a.y1, a.y0 - b.y1, 0.0});
+  return std::hypot(dx, dy);
+}
+
+// The frames of the page's viewports in pixels, as PLOTKIT keeps them: the
+// side's own viewport and every other one.
+struct ViewportFrames {
+  PixelBox own;
+  std::vector<PixelBox> others;
+};
+ViewportFrames FramesOfPage(const AxisArgs& a, const StripMap& m, const PixelMap& px) {
+  ViewportFrames f;
+  TextBox own;
+  own.any = true;
+  own.x0 = m.UserX(a.vx1), own.x1 = m.UserX(a.vx2), own.y0 = m.UserY(a.vy1), own.y1 = m.UserY(a.vy2);
+  const PixelBox place = ToPixels(px, own);
+  f.own = place;
+  // A frame within a few pixels of the viewport's own place is its own
+  // (kept once before the page is decorated and again as it is drawn).
+  auto off = [&](const PkShapeRecord& s) {
+    return std::fabs(s.x0 - place.x0) + std::fabs(s.x1 - place.x1) + std::fabs(s.y0 - place.y0) +
+           std::fabs(s.y1 - place.y1);
+  };
+  double nearest = HUGE_VAL;
+  for (int i = 0; i < pk_recorded_shape_count(); ++i) {
+    const PkShapeRecord& s = *pk_recorded_shape(i);
+    if (s.kind == PK_SHAPE_FRAME && off(s) < nearest) {
+      nearest = off(s);
+      f.own = {s.x0, s.y0, s.x1, s.y1};
+    }
+  }
+  for (int i = 0; i < pk_recorded_shape_count(); ++i) {
+    const PkShapeRecord& s = *pk_recorded_shape(i);
+    const double apart = std::fabs(s.x0 - f.own.x0) + std::fabs(s.x1 - f.own.x1) + std::fabs(s.y0 - f.own.y0) +
+                         std::fabs(s.y1 - f.own.y1);
+    if (s.kind == PK_SHAPE_FRAME && apart > 4) f.others.push_back({s.x0, s.y0, s.x1, s.y1});
+  }
+  return f;
+}
+
+// Cuts back the room (pixels) of a moved text of `side`, so that it stays
+// nearer its own viewport than any other: beyond the side it is on, its
+// middle keeps on its own viewport's half of the way to the next viewport
+// (`thickness`: the text's own across the side at the smallest size it may
+// take); along the side, the whole text keeps on that half.
+void KeepNearOwnViewport(int side, const ViewportFrames& f, double thickness, PixelBox& r) {
+  const PixelBox& o = f.own;
+  const double h = thickness / 2;
+  const bool upright = side == DA_LEFT || side == DA_RIGHT;
+  for (const PixelBox& v : f.others) {
+    const bool over_x = v.x0 < r.x1 && r.x0 < v.x1, over_y = v.y0 < r.y1 && r.y0 < v.y1;
+    // Beyond an end of the side: beside the way from the viewport to the
+    // room.
+    const bool beside_x = v.x0 < std::max(r.x1, o.x1) && std::min(r.x0, o.x0) < v.x1;
+    const bool beside_y = v.y0 < std::max(r.y1, o.y1) && std::min(r.y0, o.y0) < v.y1;
+    switch (side) {
+      case DA_LEFT:
+        if (over_y && v.x1 <= o.x0) r.x0 = std::max(r.x0, (o.x0 + v.x1) / 2 - h + 0.5);
+        break;
+      case DA_RIGHT:
+        if (over_y && v.x0 >= o.x1) r.x1 = std::min(r.x1, (o.x1 + v.x0) / 2 + h - 0.5);
+        break;
+      case DA_BOTTOM:
+        if (over_x && v.y1 <= o.y0) r.y0 = std::max(r.y0, (o.y0 + v.y1) / 2 - h + 0.5);
+        break;
+      default:
+        if (over_x && v.y0 >= o.y1) r.y1 = std::min(r.y1, (o.y1 + v.y0) / 2 + h - 0.5);
+        break;
+    }
+    if (upright && beside_x && v.y1 <= o.y0) r.y0 = std::max(r.y0, (o.y0 + v.y1) / 2);
+    if (upright && beside_x && v.y0 >= o.y1) r.y1 = std::min(r.y1, (o.y1 + v.y0) / 2);
+    if (!upright && beside_y && v.x1 <= o.x0) r.x0 = std::max(r.x0, (o.x0 + v.x1) / 2);
+    if (!upright && beside_y && v.x0 >= o.x1) r.x1 = std::min(r.x1, (o.x1 + v.x0) / 2);
+  }
+}
+
+// Why a text of `side` moved to `b` (pixels) would not be read as its
+// viewport's: it must lie on its own side of its viewport, its middle
+// beside the viewport, nearer its own viewport than any other, and, an
+// axis title, out of the row (or, upright, the column) of its axis's
+// numbers.  Empty when it would be read as its viewport's.
+std::string MovedTextFault(int side, const ViewportFrames& f, const std::vector<PixelBox>& numbers,
+                           const PixelBox& b) {
+  const PixelBox& o = f.own;
+  const double mx = (b.x0 + b.x1) / 2, my = (b.y0 + b.y1) / 2;
+  bool beside = true;
+  switch (side) {
+    case DA_LEFT: beside = b.x1 <= o.x0 + 0.5 && my >= o.y0 && my <= o.y1; break;
+    case DA_RIGHT: beside = b.x0 >= o.x1 - 0.5 && my >= o.y0 && my <= o.y1; break;
+    case DA_BOTTOM: beside = b.y1 <= o.y0 + 0.5 && mx >= o.x0 && mx <= o.x1; break;
+    default: beside = b.y0 >= o.y1 - 0.5 && mx >= o.x0 && mx <= o.x1; break;
+  }
+  if (!beside) return "is not beside its viewport";
+  const double own = Apart(b, o);
+  for (const PixelBox& v : f.others)
+    if (Apart(b, v) <= own) return "lies as near another viewport as its own";
+  const bool upright = side == DA_LEFT || side == DA_RIGHT;
+  for (const PixelBox& n : numbers)
+    if (upright ? n.x0 < b.x1 - 0.5 && b.x0 < n.x1 - 0.5 : n.y0 < b.y1 - 0.5 && b.y0 < n.y1 - 0.5)
+      return upright ? "is in the column of its axis's numbers" : "is in the row of its axis's numbers";
+  return "";
+}
 
 // Everything on the page now that a text keeps clear of, in the strip's
 // user units, each with the words that name it: the labels, and the
@@ -471,16 +588,37 @@ std::vector<PageThing> ThingsOnPage(const PixelMap& px) {
   return out;
 }
 
+// What a moved text of one side is weighed against: the strip's pixels,
+// the page's frames and the side's numbers as drawn.
+struct StrayContext {
+  int side = DA_LEFT;
+  const PixelMap* px = nullptr;
+  const ViewportFrames* frames = nullptr;
+  const std::vector<PixelBox>* numbers = nullptr;
+  // The room (user units) where it is read as its viewport's.
+  TextBox room;
+};
+
 // The words of a note for a text drawn smaller or left out.
 void NoteText(const AxisArgs& a, const std::string& what, const PkPlacedText& placed, double asked) {
   if (a.notes == nullptr || (placed.status != PK_SHRUNK && placed.status != PK_LEFT_OUT)) return;
   const std::string met = placed.met[0] != '\0' ? placed.met : "other text";
   if (placed.status == PK_SHRUNK)
-    a.notes->push_back(FormatText("%s drawn at %.0f %% of its size: at its size it meets %s.", what.c_str(),
-                                  100 * placed.size / asked, met.c_str()));
+    a.notes->push_back({what, FormatText("%s drawn at %.0f %% of its size: at its size it meets %s.", what.c_str(),
+                                         100 * placed.size / asked, met.c_str())});
   else
-    a.notes->push_back(FormatText("%s left out: it meets %s, and no free place is left for it down to the smallest legible size.",
-                                  what.c_str(), met.c_str()));
+    a.notes->push_back(
+        {what, FormatText("%s left out: it meets %s, and no free place is left for it down to the smallest legible size.",
+                          what.c_str(), met.c_str())});
+}
+
+// The note of a text left out because the nearest free place for it would
+// not be read as its viewport's (`why`, from MovedTextFault).
+void NoteStrayText(const AxisArgs& a, const std::string& what, const PkPlacedText& placed, const std::string& why) {
+  if (a.notes == nullptr) return;
+  const std::string met = placed.met[0] != '\0' ? placed.met : "other text";
+  a.notes->push_back({what, FormatText("%s left out: it meets %s, and the nearest free place for it %s.", what.c_str(),
+                                       met.c_str(), why.c_str())});
 }
 
 std::string Trimmed(const std::string& text) {
@@ -502,12 +640,19 @@ const char* SideWord(int side) {
 // given, the screen beyond the page's edges is no place for it either: a
 // portrait page drawn on a wider screen ends before the screen does, and
 // what lies past its edge is not on the EPS or PCX page.
+//
+// With `stray` given, a text that cannot keep the place asked is weighed
+// before it is drawn: where the place `room` gives it would not be read as
+// its viewport's (MovedTextFault), it is placed again in the room of
+// `stray` and nowhere outside it; where that place is not read as its
+// viewport's either, it is left out and the note says why.
 void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, const std::string& text,
-               const TextBox& room, double gap, std::vector<double> others = {}, const TextBox* page = nullptr) {
+               const TextBox& room, double gap, std::vector<double> others = {}, const TextBox* page = nullptr,
+               const StrayContext* stray = nullptr) {
   bool off_page = false;
+  const TextBox t = MeasureText(x, y, text);
+  const double far = page != nullptr ? 1e6 * std::max(page->x1 - page->x0, page->y1 - page->y0) : 0;
   if (page != nullptr) {
-    const TextBox t = MeasureText(x, y, text);
-    const double far = 1e6 * std::max(page->x1 - page->x0, page->y1 - page->y0);
     auto beyond = [&](double x0, double x1, double y0, double y1) {
       const TextBox strip{x0, x1, y0, y1, true};
       if (!t.Overlaps(strip)) return;
@@ -522,39 +667,111 @@ void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, c
   PkPlaceRule rule{};
   rule.room[0] = room.x0, rule.room[1] = room.x1, rule.room[2] = room.y0, rule.room[3] = room.y1;
   rule.gap = gap;
-  rule.others = others.empty() ? nullptr : others.data();
-  rule.other_count = int(others.size() / 4);
+  auto set_others = [&](PkPlaceRule& r, const std::vector<double>& boxes) {
+    r.others = boxes.empty() ? nullptr : boxes.data();
+    r.other_count = int(boxes.size() / 4);
+  };
+  set_others(rule, others);
   PkPlacedText placed{};
   const double asked = pk_csize;
+  auto name_met = [&](PkPlacedText& p) {
+    if (off_page && std::string(p.met) == "another text") std::snprintf(p.met, sizeof p.met, "the edge of the page");
+  };
+  std::vector<double> bounded;
+  if (stray != nullptr && page != nullptr) {
+    // Where the text would go, and whether it is read there as its
+    // viewport's.
+    auto weigh = [&](const PkPlaceRule& place_rule, PkPlacedText& result) {
+      PkPlaceRule trial_rule = place_rule;
+      trial_rule.measure_only = 1;
+      const int status = pk_place_label(x, y, text.c_str(), &trial_rule, &result);
+      if (status != PK_MOVED && status != PK_SHRUNK) return std::string();
+      pk_csize = result.size;
+      const TextBox b = MeasureText(result.x, result.y, text);
+      pk_csize = asked;
+      return b.any ? MovedTextFault(stray->side, *stray->frames, *stray->numbers, ToPixels(*stray->px, b))
+                   : std::string();
+    };
+    PkPlacedText as_asked{};
+    if (!weigh(rule, as_asked).empty()) {
+      name_met(as_asked);
+      // Outside the room is no place for it: a pixel beyond each of its
+      // sides (the text keeps its gap from them) starts a box to the end
+      // of everything.
+      const TextBox& r = stray->room;
+      const double gx = 1 / std::fabs(stray->px->sx), gy = 1 / std::fabs(stray->px->sy);
+      bounded = others;
+      bounded.insert(bounded.end(), {r.x0 - far, r.x0 - gx, r.y0 - far, r.y1 + far});
+      bounded.insert(bounded.end(), {r.x1 + gx, r.x1 + far, r.y0 - far, r.y1 + far});
+      bounded.insert(bounded.end(), {r.x0 - far, r.x1 + far, r.y0 - far, r.y0 - gy});
+      bounded.insert(bounded.end(), {r.x0 - far, r.x1 + far, r.y1 + gy, r.y1 + far});
+      rule.room[0] = r.x0, rule.room[1] = r.x1, rule.room[2] = r.y0, rule.room[3] = r.y1;
+      set_others(rule, bounded);
+      PkPlacedText trial{};
+      const std::string why = weigh(rule, trial);
+      if (!why.empty()) {
+        NoteStrayText(a, what, as_asked, why);
+        return;
+      }
+      pk_place_label(x, y, text.c_str(), &rule, &placed);
+      std::snprintf(placed.met, sizeof placed.met, "%s", as_asked.met);
+      NoteText(a, what, placed, asked);
+      return;
+    }
+  }
   pk_place_label(x, y, text.c_str(), &rule, &placed);
-  if (off_page && std::string(placed.met) == "another text") std::snprintf(placed.met, sizeof placed.met, "the edge of the page");
+  name_met(placed);
   NoteText(a, what, placed, asked);
+}
+
+// The room (user units) of a moved text of `side` cut back to its own
+// viewport's share of the page (KeepNearOwnViewport), for the text as
+// thick as it is at the smallest size it may take (label settings in
+// force).
+TextBox NearOwnViewport(int side, const ViewportFrames& f, const PixelMap& px, const TextBox& room, double x, double y,
+                        const std::string& text) {
+  const double asked = pk_csize;
+  pk_csize = pk_legible_size(0);
+  const PixelBox smallest = ToPixels(px, MeasureText(x, y, text));
+  pk_csize = asked;
+  const bool upright = side == DA_LEFT || side == DA_RIGHT;
+  PixelBox r = ToPixels(px, room);
+  KeepNearOwnViewport(side, f, upright ? smallest.x1 - smallest.x0 : smallest.y1 - smallest.y0, r);
+  TextBox out = ToUser(px, r);
+  // A room cut to nothing keeps the place asked only (the rule's ranges
+  // always hold it).
+  if (out.x0 > out.x1) out.x1 = out.x0;
+  if (out.y0 > out.y1) out.y1 = out.y0;
+  return out;
 }
 
 // How far an axis title may move away from the data: up to the page's
 // edge, or to the nearest frame or data area on that side (it never jumps
 // over another viewport).  A title asked partly beyond the page's edge
 // (its offset takes it past a narrow margin) may also come back towards
-// its own frame, up to the frame's line.
-TextBox AxisTitleRoom(const AxisArgs& a, const TextBox& t, const TextBox& page, const std::vector<PageThing>& things) {
+// its own frame, up to the frame's line, or to the side's numbers
+// (`numbers`, the box round them, when it has any): it never comes into
+// their row.
+TextBox AxisTitleRoom(const AxisArgs& a, const TextBox& t, const TextBox& page, const std::vector<PageThing>& things,
+                      const TextBox& numbers) {
   TextBox room = t;
   room.any = true;
   switch (a.side) {
     case DA_LEFT:
       room.x0 = page.x0;
-      if (t.x0 < page.x0) room.x1 = std::max(t.x1, a.vx1);
+      if (t.x0 < page.x0) room.x1 = std::max(t.x1, numbers.any ? std::min(a.vx1, numbers.x0) : a.vx1);
       break;
     case DA_RIGHT:
       room.x1 = page.x1;
-      if (t.x1 > page.x1) room.x0 = std::min(t.x0, a.vx2);
+      if (t.x1 > page.x1) room.x0 = std::min(t.x0, numbers.any ? std::max(a.vx2, numbers.x1) : a.vx2);
       break;
     case DA_BOTTOM:
       room.y0 = page.y0;
-      if (t.y0 < page.y0) room.y1 = std::max(t.y1, a.vy1);
+      if (t.y0 < page.y0) room.y1 = std::max(t.y1, numbers.any ? std::min(a.vy1, numbers.y0) : a.vy1);
       break;
     default:
       room.y1 = page.y1;
-      if (t.y1 > page.y1) room.y0 = std::min(t.y0, a.vy2);
+      if (t.y1 > page.y1) room.y0 = std::min(t.y0, numbers.any ? std::max(a.vy2, numbers.y1) : a.vy2);
       break;
   }
   for (const PageThing& o : things) {
@@ -598,8 +815,13 @@ void PlaceViewportTitle(const AxisArgs& a, const AxisPlan& p, const StripMap& m,
   // Above the ceiling is no place for it.
   std::vector<double> above;
   if (ceiling < page.y1) above = {page.x0, page.x1, ceiling, page.y1};
+  // Moved, it stays over its own viewport, nearer it than any other.
+  const ViewportFrames frames = FramesOfPage(a, m, px);
+  const std::vector<PixelBox> no_numbers;
+  const StrayContext stray{DA_TITLE, &px, &frames, &no_numbers,
+                           NearOwnViewport(DA_TITLE, frames, px, room, p.title_x, p.title_y, a.title)};
   // A quarter of its height clear of what it moves away from.
-  PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.25 * px.Pixels(t.y1 - t.y0), above, &page);
+  PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.25 * px.Pixels(t.y1 - t.y0), above, &page, &stray);
 }
 
 }  // namespace
@@ -742,6 +964,8 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   lorg(p.ano_lorg);
   ldir(0);
   csize(ano_csize);
+  // The numbers as drawn, in pixels.
+  std::vector<PixelBox> numbers;
   for (const AxisTick& tick : p.ticks) {
     TickLine line = AxisTickLine(a, tick);
     if (TickOnPage(a, p, line)) {
@@ -753,10 +977,15 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
       double x = 0, y = 0;
       AnnotationPoint(a, o, tick.value, x, y);
       const TextBox asked = MeasureText(x, y, tick.text);
+      const int drawn = pk_recorded_label_count();
       PlaceText(a,
                 FormatText("Number \"%s\" of the %s axis of viewport %d", Trimmed(tick.text).c_str(), SideWord(a.side),
                            a.viewport_number),
                 x, y, tick.text, asked, 0);
+      if (pk_recorded_label_count() > drawn) {
+        const PkLabelRecord& l = *pk_recorded_label(pk_recorded_label_count() - 1);
+        numbers.push_back({l.x0, l.y0, l.x1, l.y1});
+      }
     }
   }
   if (p.has_title) {
@@ -767,13 +996,23 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
     if (t.any) {
       // A side's title moves away from the data, clear of its numbers.
       const PixelMap px(p.strip_win);
-      const TextBox room = AxisTitleRoom(a, t, page, ThingsOnPage(px));
+      TextBox numbers_box;
+      for (const PixelBox& n : numbers) numbers_box.Add(ToUser(px, n));
+      const ViewportFrames frames = FramesOfPage(a, m, px);
+      // Moved, it stays beside its own viewport, nearer it than any other,
+      // out of the row of its numbers.
+      const std::vector<PageThing> things = ThingsOnPage(px);
+      const TextBox room = AxisTitleRoom(a, t, page, things, TextBox{});
+      const StrayContext stray{
+          a.side, &px, &frames, &numbers,
+          NearOwnViewport(a.side, frames, px, AxisTitleRoom(a, t, page, things, numbers_box), p.title_x, p.title_y,
+                          a.title)};
       const bool upright = a.side == DA_LEFT || a.side == DA_RIGHT;
       const double thickness = upright ? std::fabs((t.x1 - t.x0) * px.sx) : px.Pixels(t.y1 - t.y0);
       std::string what = FormatText("%s axis title \"%s\" of viewport %d", SideWord(a.side), a.title.c_str(),
                                     a.viewport_number);
       what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
-      PlaceText(a, what, p.title_x, p.title_y, a.title, room, std::max(1.0, 0.25 * thickness), {}, &page);
+      PlaceText(a, what, p.title_x, p.title_y, a.title, room, std::max(1.0, 0.25 * thickness), {}, &page, &stray);
     }
     ldir(0);
   }

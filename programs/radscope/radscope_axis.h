@@ -74,6 +74,14 @@ struct AxisPlan {
   double title_angle = 0;   // radians
 };
 
+// A line for a text the page does not show as asked: the words that name
+// the text (one text, one name: the same text on another page of the run
+// has the same one) and the whole line.
+struct TextNote {
+  std::string text;
+  std::string line;
+};
+
 // The inputs of DrawAxis, in its argument order.
 struct AxisArgs {
   int side = DA_LEFT;
@@ -104,7 +112,7 @@ struct AxisArgs {
   int viewport_number = 0;
   // When given, gets one line for each text of the side that the page does
   // not show as asked (drawn smaller or left out), naming it and why.
-  std::vector<std::string>* notes = nullptr;
+  std::vector<TextNote>* notes = nullptr;
 };
 
 // Works out the strip, sizes, ticks, annotations and title of one side.

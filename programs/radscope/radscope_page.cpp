@@ -139,7 +139,7 @@ AxisArgs AxisArgsOf(int side, int ink, int vcols, int vrows, const AxisInfo& a, 
 
 int DrawOneAxis(int side, int ink, int vcols, int vrows, const AxisInfo& a, const InfoStruct& info,
                 const std::string& title, const AxisText& text = {}, int number = 0,
-                std::vector<std::string>* notes = nullptr) {
+                std::vector<TextNote>* notes = nullptr) {
   AxisArgs args = AxisArgsOf(side, ink, vcols, vrows, a, info, title);
   args.text_floor = text.floor;
   args.text_ceiling = text.ceiling;
@@ -217,7 +217,7 @@ void ReserveViewports(int count, InfoStruct** records, int ink, int vcols, int v
 // below `title_ceiling`.  `notes`, when given, gets a line for every text
 // drawn smaller or left out.
 void DecorateViewport(InfoStruct& info, const InfoStruct& first, int ink, int vcols, int vrows, bool overlay,
-                      double title_ceiling, int number = 0, std::vector<std::string>* notes = nullptr) {
+                      double title_ceiling, int number = 0, std::vector<TextNote>* notes = nullptr) {
   SetViewportFrame(info, first, ink);
   if (overlay) DrawOverlayLines(info);
   if (!info.lbl_infilename.empty()) DrawLabelFile(info.lbl_infilename.c_str());
@@ -242,15 +242,29 @@ void DecorateViewport(InfoStruct& info, const InfoStruct& first, int ink, int vc
   SetViewportFrame(info, first, ink);
 }
 
+// True while the console's last line is the progress line of a viewport
+// (cleared but not ended): the page's first message starts a line of its
+// own.
+bool g_progress_line_open = false;
+
+// One message of the page, on the screen and in the log, on a line of its
+// own.
+void ReportPageMessage(const std::string& line) {
+  if (g_progress_line_open) std::printf("\n");
+  g_progress_line_open = false;
+  FrameReport(ProgramFrame(), "%s\n", line.c_str());
+}
+
 // Says each text the page does not show as asked, on the screen and in the
 // log, once a run: the screen with the EPS page and the PCX page mostly
-// give the same notes.
-void ReportPageNotes(const std::vector<std::string>& notes) {
+// give the same notes, and a text is named by the first of them (the two
+// say "the edge of the screen" and "the edge of the page" for one edge).
+void ReportPageNotes(const std::vector<TextNote>& notes) {
   static std::vector<std::string> said;
-  for (const std::string& n : notes) {
-    if (std::find(said.begin(), said.end(), n) != said.end()) continue;
-    said.push_back(n);
-    FrameReport(ProgramFrame(), "%s\n", n.c_str());
+  for (const TextNote& n : notes) {
+    if (std::find(said.begin(), said.end(), n.text) != said.end()) continue;
+    said.push_back(n.text);
+    ReportPageMessage(n.line);
   }
   std::fflush(stdout);
 }
@@ -388,17 +402,36 @@ struct TextPlace {
   // False when the page had no free place for it even at half size: it
   // stays where asked (inside the area), over what it meets there.
   bool clear = true;
+  // The largest size at which it fits inside the area, and the smallest
+  // size tried.
+  int fit = 0, smallest = 0;
 };
+
+// The largest size, `size` at most and 1 at least, at which a block of
+// `lines` lines of at most `chars` characters fits inside the area, as
+// KeepTextInside reckons it.
+int LargestFittingSize(const TextArea& area, size_t chars, long lines, int size) {
+  const double width = area.x1 - area.x0, height = area.y1 - area.y0;
+  int s = size;
+  if (chars > 0) s = int(std::min(double(s), std::floor(width / (0.72 * double(chars)))));
+  auto fits_high = [&](int t) {
+    return double(std::max(lines - 1, 0L)) * std::trunc(t * 1.2) + 1.05 * t <= height;
+  };
+  while (s > 1 && !fits_high(s)) --s;
+  return std::max(s, 1);
+}
 
 // Places a block of `lines` lines of at most `chars` characters asked at
 // (x, y) in `size` points: inside the area, and at the nearest place where
-// it meets nothing of `taken`.  Where the page has no such place at its
-// size, it is set smaller step by step, down to half its size, at the
-// nearest place free at the largest size that has one; where none is free
-// even at half size it keeps its size and the place asked (inside the
-// area).  The steps are a point each up to 16 points and at most eight
-// otherwise, so that a size of any value costs a few searches of the page.
-// The box it takes joins `taken`.  Area and boxes in one frame.
+// it meets nothing of `taken`.  A block too large for the area at its size
+// starts from the largest size at which it fits.  Where the page has no
+// free place at that size, it is set smaller step by step, down to half
+// its size (or the size it fits at, when smaller), at the nearest place
+// free at the largest size that has one; where none is free even then it
+// keeps the size it started from and the place asked (inside the area).
+// The steps are a point each up to 16 points and at most eight otherwise,
+// so that a size of any value costs a few searches of the page.  The box
+// it takes joins `taken`.  Area and boxes in one frame.
 TextPlace PlaceTextBlock(const TextArea& area, std::vector<TextBox>& taken, size_t chars, long lines, int x, int y,
                          int size) {
   auto inside = [&](int s) {
@@ -407,10 +440,11 @@ TextPlace PlaceTextBlock(const TextArea& area, std::vector<TextBox>& taken, size
     KeepTextInside(area, chars, s, t.above, t.x, t.y);
     return t;
   };
-  TextPlace place = inside(size);
+  const int fit = LargestFittingSize(area, chars, lines, size), start = std::min(size, fit);
+  const int half = std::min(std::max(size - size / 2, 1), start), step = std::max((start - half + 7) / 8, 1);
+  TextPlace place = inside(start);
   place.clear = false;
-  const int half = std::max(size - size / 2, 1), step = std::max((size - half + 7) / 8, 1);
-  for (int s = size;; s = std::max(s - step, half)) {
+  for (int s = start;; s = std::max(s - step, half)) {
     TextPlace t = inside(s);
     if (KeepTextClear(area, taken, chars, s, t.above, t.x, t.y)) {
       place = t;
@@ -419,6 +453,8 @@ TextPlace PlaceTextBlock(const TextArea& area, std::vector<TextBox>& taken, size
     }
     if (s <= half) break;
   }
+  place.fit = fit;
+  place.smallest = half;
   taken.push_back(TextBlockBox(place.x, place.y, chars, place.size, place.above));
   return place;
 }
@@ -457,15 +493,23 @@ std::string PageNumberName(const InfoStruct& first) { return "page number \"" + 
 // as asked: set smaller than its size, or left where asked over the
 // drawing of the page.
 void ReportTextPlace(const std::string& name, const TextPlace& place, int asked_size) {
-  if (!place.clear) {
-    FrameReport(ProgramFrame(),
-                "RADSCOPE: %s printed where asked, over the data, a frame, a tick or a label: the page has no free "
-                "place for it, even at half its size.\n",
-                name.c_str());
+  if (!place.clear && place.size < asked_size) {
+    ReportPageMessage(FormatText("RADSCOPE: %s set in %d points instead of %d, the largest size at which it fits "
+                                 "inside the BoundingBox, and printed where asked, over the data, a frame, a tick or a "
+                                 "label: the page has no free place for it, even at %d points.",
+                                 name.c_str(), place.size, asked_size, place.smallest));
+  } else if (!place.clear) {
+    ReportPageMessage(FormatText("RADSCOPE: %s printed where asked, over the data, a frame, a tick or a label: the page "
+                                 "has no free place for it, even at half its size.",
+                                 name.c_str()));
+  } else if (place.size < asked_size && place.size == place.fit) {
+    ReportPageMessage(FormatText("RADSCOPE: %s set in %d points instead of %d: at a larger size it runs past the "
+                                 "page's BoundingBox.",
+                                 name.c_str(), place.size, asked_size));
   } else if (place.size < asked_size) {
-    FrameReport(ProgramFrame(),
-                "RADSCOPE: %s set in %d points instead of %d: the page has no free place for it at its size.\n",
-                name.c_str(), place.size, asked_size);
+    ReportPageMessage(FormatText("RADSCOPE: %s set in %d points instead of %d: the page has no free place for it at "
+                                 "its size.",
+                                 name.c_str(), place.size, asked_size));
   }
 }
 
@@ -571,10 +615,9 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
     w.Print("grestore\r\n");
   }
   if (first.portrait != 0 && first.caption_long_edge == 1 && caption)
-    FrameReport(ProgramFrame(),
-                "RADSCOPE: %s not printed: caption_long_edge is on, and a portrait page has no caption along its "
-                "long edge.\n",
-                CaptionName(first).c_str());
+    ReportPageMessage(FormatText("RADSCOPE: %s not printed: caption_long_edge is on, and a portrait page has no "
+                                 "caption along its long edge.",
+                                 CaptionName(first).c_str()));
   WritePageFrame(w, p);
   w.Print("0.0 0.0 0.0 setrgbcolor\r\n");
 }
@@ -883,7 +926,7 @@ int LabelViewportsEPS(int vcols, int vrows, int array_flag, int count, InfoStruc
   if (w.fp != nullptr) WriteEpsPage(w, first, preset, vcols, vrows, taken);
   const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
   ReserveViewports(count, records, ink, vcols, vrows);
-  std::vector<std::string> notes;
+  std::vector<TextNote> notes;
   for (int v = 0; v < count; ++v)
     DecorateViewport(*records[v], first, ink, vcols, vrows, true, ceilings[size_t(v)], v + 1, &notes);
   ReportPageNotes(notes);
@@ -921,7 +964,7 @@ int LabelViewportsPCX(int vcols, int vrows, int array_flag, int count, InfoStruc
   grey();
   const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
   ReserveViewports(count, records, ink, vcols, vrows);
-  std::vector<std::string> notes;
+  std::vector<TextNote> notes;
   for (int v = 0; v < count; ++v) {
     DecorateViewport(*records[v], first, ink, vcols, vrows, false, ceilings[size_t(v)], v + 1, &notes);
     pen(ink);
@@ -1013,6 +1056,7 @@ int DrawViewportOnPage(PageRunState& page, InfoStruct* rec, const InfoStruct& le
     clip();
   }
   if (!debug) std::printf("\n\n\n\n\n\n\n\n        PROCESSING AND COPYING DATA TO IMAGE, PLEASE BE PATIENT ...");
+  g_progress_line_open = !debug;
   std::fflush(stdout);
   if (!rec->display_wiggle) {
     int status = DisplayImage8(page.vcols, page.vrows, rec);
@@ -1032,6 +1076,7 @@ int DrawViewportOnPage(PageRunState& page, InfoStruct* rec, const InfoStruct& le
     if (status > 0) {
       FrameLog(ProgramFrame(), "%s\n", MsgText(PlotHyperbola8Msg, status));
       std::printf("\n%s\n", MsgText(PlotHyperbola8Msg, status));
+      g_progress_line_open = false;
     }
     if (debug) std::printf("Back from PlotHyperbola()");
   }

@@ -475,7 +475,7 @@ TEST_P(TitleCeilingTest, TitleLiesBetweenTheTextAboveAndItsFrame) {
   std::fill(page.bytes8.begin(), page.bytes8.end(), uint8_t(0));
 
   a.text_ceiling = a.vy2 + c.ceiling * h;
-  std::vector<std::string> notes;
+  std::vector<TextNote> notes;
   a.notes = &notes;
   ASSERT_EQ(DrawAxis(a), 0);
   const PkLabelRecord* drawn = pk_recorded_label_count() == 1 ? pk_recorded_label(0) : nullptr;
@@ -497,12 +497,12 @@ TEST_P(TitleCeilingTest, TitleLiesBetweenTheTextAboveAndItsFrame) {
       EXPECT_LT(drawn->cap, asked.cap - 0.5);
       EXPECT_GE(drawn->cap, kLegibleCapPixels - 0.01);
       ASSERT_EQ(notes.size(), 1u);
-      EXPECT_EQ(notes[0].rfind("Title \"Viewport\" of viewport 4 drawn at ", 0), 0u) << notes[0];
+      EXPECT_EQ(notes[0].line.rfind("Title \"Viewport\" of viewport 4 drawn at ", 0), 0u) << notes[0].line;
       break;
     case TitleFate::LeftOut:
       EXPECT_EQ(drawn, nullptr);
       ASSERT_EQ(notes.size(), 1u);
-      EXPECT_EQ(notes[0].rfind("Title \"Viewport\" of viewport 4 left out: ", 0), 0u) << notes[0];
+      EXPECT_EQ(notes[0].line.rfind("Title \"Viewport\" of viewport 4 left out: ", 0), 0u) << notes[0].line;
       break;
   }
   // Drawn, the title's ink lies between the frame's top line and the

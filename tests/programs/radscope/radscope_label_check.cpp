@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -74,6 +77,13 @@ constexpr const char* kTwoLineCaption = "\"Line 7 of the survey, three windows\"
 // A viewport with a time axis on its left and nothing under it.
 constexpr const char* kTimeAxisOnly =
     "title = \"Viewport 1\"\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nlaxis_title = \"Time (ns)\"\n";
+
+// A caption line of 99 characters.
+constexpr const char* kCaption99 =
+    "Line 7 of the northern field survey, from the old well to the fence by the road, October 2026 okay.";
+// The same as the value of the caption keyword.
+constexpr const char* kCaption99Value =
+    "\"Line 7 of the northern field survey, from the old well to the fence by the road, October 2026 okay.\"";
 
 // A title of 93 characters.
 constexpr const char* kLongTitle =
@@ -653,7 +663,35 @@ INSTANTIATE_TEST_SUITE_P(
                              {},
                              "",
                              {"Right axis title \"Depth (m)\" of viewport 1 left out: ",
-                              "Number \"50\" of the right axis of viewport 1 left out: "}}),
+                              "Number \"50\" of the right axis of viewport 1 left out: "}},
+                    // A caption of 99 characters at 15 points, asked at
+                    // 9.45 inches across a landscape letter page (the box
+                    // is 468 points wide): it is set at the size it fits
+                    // at (it was printed from x = 72 at full size, about
+                    // 400 points past the box's right edge) ...
+                    PageCase{"CaptionWiderThanTheBox",
+                             false,
+                             {{20, 110, 15, 80}},
+                             "caption_font_size = 15\ncaption_left_edge = 9.45\n",
+                             false,
+                             kCaption99Value,
+                             {},
+                             {},
+                             "",
+                             {"RADSCOPE: caption \"" + std::string(kCaption99) + "\" set in "}},
+                    // ... and asked over the data, where no place is free at
+                    // any size up to half its own: set smaller all the same
+                    // (it was "printed where asked", past the box).
+                    PageCase{"CaptionWiderThanTheBoxOverTheData",
+                             false,
+                             {{20, 110, 15, 80}},
+                             "caption_font_size = 15\ncaption_left_edge = 9.45\ncaption_bottom_edge = 5\n",
+                             false,
+                             kCaption99Value,
+                             {},
+                             {},
+                             "",
+                             {"RADSCOPE: caption \"" + std::string(kCaption99) + "\" set in "}}),
     [](const testing::TestParamInfo<PageCase>& i) { return std::string(i.param.name); });
 
 // A viewport over the whole page, or beyond it.  Over the whole page
@@ -815,5 +853,291 @@ TEST(RadscopeExampleLabelCheck, ExampleChainReadsWell) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   CheckPage(dir, 2 * 5);
 }
+
+// ---------------------------------------------------------------- moved titles
+// A page of viewports, each from its command file: the keywords every
+// viewport has, the page's own on the first one, the viewport's and the
+// chain to the next.
+std::vector<std::string> ChainOfViewports(const std::vector<std::array<double, 4>>& viewports, const std::string& page,
+                                          const std::vector<std::string>& own) {
+  std::vector<std::string> files;
+  for (size_t i = 0; i < viewports.size(); ++i) {
+    const auto& v = viewports[i];
+    std::ostringstream cmd;
+    cmd << "data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nvideo_mode = 257\nbatch = \"TRUE\"\n";
+    if (i == 0) cmd << "eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n" << page;
+    cmd << "vx1 = " << v[0] << "\nvx2 = " << v[1] << "\nvy1 = " << v[2] << "\nvy2 = " << v[3] << "\n";
+    cmd << (i < own.size() ? own[i] : "");
+    if (i + 1 < viewports.size()) cmd << "next_cmd_filename = \"V" << i + 2 << ".CMD\"\n";
+    files.push_back(cmd.str());
+  }
+  return files;
+}
+
+// Runs RADSCOPE over the chain in `dir` on a line of its own, the labels
+// logged to labels.log.
+RunResult RunChain(const TempDir& dir, const std::vector<std::string>& files) {
+  const RunResult gen = RunProgram("surveygen", {"--traces=120", "--samples=128", "LINE.DZT"}, dir.path);
+  EXPECT_EQ(gen.status, 0) << gen.out << gen.err;
+  for (size_t i = 0; i < files.size(); ++i) WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), files[i]);
+  return RunProgram("radscope", {"V1.CMD"}, dir.path, "", {"GPR_LABEL_LOG=" + dir.File("labels.log")});
+}
+
+// A title of the page and what it names: its viewport (counted from 1)
+// and the side it belongs on.
+enum class TitleSide { Viewport, Left, Right, Top, Bottom };
+struct NamedTitle {
+  std::string text;
+  size_t viewport;
+  TitleSide side;
+};
+
+// How a line of RADSCOPE names the title.
+std::string TitleWords(const NamedTitle& t) {
+  static const char* const kWhat[] = {"Title", "Left axis title", "Right axis title", "Top axis title",
+                                      "Bottom axis title"};
+  return std::string(kWhat[int(t.side)]) + " \"" + t.text + "\" of viewport " + std::to_string(t.viewport);
+}
+
+struct PixelRect {
+  double x0, y0, x1, y1;
+};
+// How far apart two boxes lie, in pixels (0 where they meet).
+double Apart(const PixelRect& a, const PixelRect& b) {
+  const double dx = std::max({b.x0 - a.x1, a.x0 - b.x1, 0.0}), dy = std::max({b.y0 - a.y1, a.y0 - b.y1, 0.0});
+  return std::hypot(dx, dy);
+}
+// True for an axis number ("0", "-2.5", "0.050").
+bool IsNumber(const std::string& text) {
+  const size_t start = text.find_first_not_of(' ');
+  if (start == std::string::npos) return false;
+  char* end = nullptr;
+  std::strtod(text.c_str() + start, &end);
+  return end != text.c_str() + start && *end == '\0';
+}
+
+// Why label `l` of screen `s` does not read as title `t`: it must lie on
+// its own side of its viewport with its middle beside the viewport,
+// nearer its own viewport than any other, and out of the row (an upright
+// title: the column) of any axis numbers of its side.  Empty when it
+// reads as the title.
+std::string StrayTitle(const LoggedScreen& s, const LoggedLabel& l, const NamedTitle& t,
+                       const std::vector<std::array<double, 4>>& viewports) {
+  // A page unit is a hundredth of the last row's number in pixels.
+  const double ppu = l.max_y / 100.0;
+  auto frame = [&](size_t v) {
+    const auto& f = viewports[v];
+    return PixelRect{std::floor(f[0] * ppu), std::floor(f[2] * ppu), std::floor(f[1] * ppu), std::floor(f[3] * ppu)};
+  };
+  const PixelRect o = frame(t.viewport - 1), b{l.x0, l.y0, l.x1, l.y1};
+  const double mx = (b.x0 + b.x1) / 2, my = (b.y0 + b.y1) / 2;
+  const bool along_x = mx >= o.x0 && mx <= o.x1, along_y = my >= o.y0 && my <= o.y1;
+  bool beside = false;
+  switch (t.side) {
+    case TitleSide::Left: beside = b.x1 <= o.x0 + 0.5 && along_y; break;
+    case TitleSide::Right: beside = b.x0 >= o.x1 - 0.5 && along_y; break;
+    case TitleSide::Bottom: beside = b.y1 <= o.y0 + 0.5 && along_x; break;
+    default: beside = b.y0 >= o.y1 - 0.5 && along_x; break;
+  }
+  std::ostringstream out;
+  out << s.name << ": \"" << t.text << "\" (" << b.x0 << ", " << b.y0 << ") - (" << b.x1 << ", " << b.y1 << ") ";
+  if (!beside) return out.str() + "is not beside viewport " + std::to_string(t.viewport);
+  for (size_t v = 0; v < viewports.size(); ++v)
+    if (v + 1 != t.viewport && Apart(b, frame(v)) <= Apart(b, o))
+      return out.str() + "lies as near viewport " + std::to_string(v + 1) + " as its own";
+  const bool upright = t.side == TitleSide::Left || t.side == TitleSide::Right;
+  for (const LoggedLabel& n : s.labels) {
+    const double nx = (n.x0 + n.x1) / 2, ny = (n.y0 + n.y1) / 2;
+    bool of_side = false;
+    switch (t.side) {
+      case TitleSide::Left: of_side = nx < o.x0 && ny >= o.y0 - 1 && ny <= o.y1 + 1; break;
+      case TitleSide::Right: of_side = nx > o.x1 && ny >= o.y0 - 1 && ny <= o.y1 + 1; break;
+      case TitleSide::Bottom: of_side = ny < o.y0 && nx >= o.x0 - 1 && nx <= o.x1 + 1; break;
+      case TitleSide::Top: of_side = ny > o.y1 && nx >= o.x0 - 1 && nx <= o.x1 + 1; break;
+      case TitleSide::Viewport: break;
+    }
+    if (!of_side || !IsNumber(n.text)) continue;
+    if (upright ? n.x0 < b.x1 - 0.5 && b.x0 < n.x1 - 0.5 : n.y0 < b.y1 - 0.5 && b.y0 < n.y1 - 0.5)
+      return out.str() + "shares a row with the number \"" + n.text + "\"";
+  }
+  return "";
+}
+
+struct MovedTitleCase {
+  const char* name;
+  std::vector<std::array<double, 4>> viewports;
+  std::string page;              // keywords of the page (first file)
+  std::vector<std::string> own;  // each viewport's own keywords
+  std::vector<NamedTitle> titles;
+};
+void PrintTo(const MovedTitleCase& c, std::ostream* os) { *os << c.name; }
+class RadscopeMovedTitleCheck : public testing::TestWithParam<MovedTitleCase> {};
+
+// Every title the page draws, on the screen the EPS page is drawn with and
+// on the PCX page, reads as its viewport's; a title with no such place is
+// left out and named.
+TEST_P(RadscopeMovedTitleCheck, TitlesStayBesideTheirViewports) {
+  const MovedTitleCase& c = GetParam();
+  TempDir dir;
+  const RunResult r = RunChain(dir, ChainOfViewports(c.viewports, c.page, c.own));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string log = ReadFileText(dir.File("RADSCOPE.LOG"));
+  const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
+  size_t pictures = 0;
+  for (const LoggedScreen& s : screens) {
+    if (s.labels.empty()) continue;
+    ++pictures;
+    for (const NamedTitle& t : c.titles) {
+      const auto l = std::find_if(s.labels.begin(), s.labels.end(), [&](const LoggedLabel& x) { return x.text == t.text; });
+      if (l != s.labels.end())
+        EXPECT_EQ(StrayTitle(s, *l, t, c.viewports), "");
+      else
+        EXPECT_NE(log.find(TitleWords(t) + " left out: "), std::string::npos)
+            << s.name << " does not show \"" << t.text << "\", and RADSCOPE.LOG does not say so:\n" << log;
+    }
+  }
+  EXPECT_EQ(pictures, 2u) << "the screen the EPS page is drawn with and the PCX page";
+}
+
+// Time axes with numbers on the left of every viewport.
+constexpr const char* kLeftNumbers = "laxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\n";
+// A top axis of two intervals over 0 to 200 with numbers, and its title.
+constexpr const char* kTopAxisFewNumbers =
+    "taxis_tick_show = \"TRUE\"\ntaxis_tick_ano = \"TRUE\"\ntaxis_tick_num = 2\ntaxis_min = 0\ntaxis_max = 200\n"
+    "taxis_title = \"T3: (a) an\"\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RadscopeMovedTitleCheck,
+    testing::Values(
+        // Four viewports stacked 2.5 % of the page apart, titled, without
+        // axes: a title moved under the viewport above keeps nearer its own
+        // (they were drawn against the frame of the one above).
+        MovedTitleCase{"FourStackedViewports",
+                       {{30, 100, 75.875, 96}, {30, 100, 53.25, 73.375}, {30, 100, 30.625, 50.75}, {30, 100, 8, 28.125}},
+                       "",
+                       {"title = \"Viewport 1\"\n", "title = \"Viewport 2\"\n", "title = \"Viewport 3\"\n",
+                        "title = \"Line 7 north, migrated\"\n"},
+                       {{"Viewport 1", 1, TitleSide::Viewport},
+                        {"Viewport 2", 2, TitleSide::Viewport},
+                        {"Viewport 3", 3, TitleSide::Viewport},
+                        {"Line 7 north, migrated", 4, TitleSide::Viewport}}},
+        // A left-axis title longer than its viewport is high, set smaller
+        // to stay on the page: it keeps beside its own viewport (it ran
+        // down beside the viewport under it).
+        MovedTitleCase{"LeftTitleLongerThanItsViewport",
+                       {{20, 110, 62, 85}, {20, 110, 10, 55}},
+                       "",
+                       {std::string(kLeftNumbers) + "laxis_title = \"Two-way travel time in nanoseconds, migrated\"\n",
+                        std::string(kLeftNumbers) + "laxis_title = \"Time (ns)\"\n"},
+                       {{"Two-way travel time in nanoseconds, migrated", 1, TitleSide::Left},
+                        {"Time (ns)", 2, TitleSide::Left}}},
+        // A top-axis title asked past the page's top edge comes back
+        // towards its frame no further than its numbers (it came down
+        // between "0" and "200", into their row).
+        MovedTitleCase{"TopTitlePastThePageTop", {{20, 110, 15, 94}}, "", {kTopAxisFewNumbers},
+                       {{"T3: (a) an", 1, TitleSide::Top}}},
+        MovedTitleCase{"TopTitleFurtherPastThePageTop", {{20, 110, 15, 96}}, "", {kTopAxisFewNumbers},
+                       {{"T3: (a) an", 1, TitleSide::Top}}}),
+    [](const testing::TestParamInfo<MovedTitleCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- messages
+// The key of a line of RADSCOPE.LOG that names a text of the page (a
+// title, an axis title or number, the caption, the page number): the words
+// that name it, without what happened to it; empty for any other line.
+std::string NamedText(const std::string& line) {
+  const size_t open = line.find('"'), close = open == std::string::npos ? open : line.find('"', open + 1);
+  const size_t of = close == std::string::npos ? close : line.find(" of viewport ", close);
+  if (of != std::string::npos && line.rfind("RADSCOPE: ", 0) != 0) {
+    const size_t end = std::min(line.find(" drawn at ", of), line.find(" left out: ", of));
+    return end == std::string::npos ? "" : line.substr(0, end);
+  }
+  for (const char* head : {"RADSCOPE: caption \"", "RADSCOPE: page number \""}) {
+    if (line.rfind(head, 0) != 0) continue;
+    const size_t close = line.find("\" ", std::strlen(head));
+    return close == std::string::npos ? "" : line.substr(0, close + 1);
+  }
+  return "";
+}
+
+struct MessageCase {
+  const char* name;
+  std::vector<std::array<double, 4>> viewports;
+  std::string page;
+  std::vector<std::string> own;
+  // Texts the run names (NamedText of their lines).
+  std::vector<std::string> named;
+};
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+class RadscopePageMessageCheck : public testing::TestWithParam<MessageCase> {};
+
+// Each text the page does not show as asked is named once a run (the
+// screen the EPS page is drawn with and the PCX page give the same text),
+// on the console on a line of its own and in RADSCOPE.LOG; a caption set
+// smaller is written at the size its line gives.
+TEST_P(RadscopePageMessageCheck, EachTextNamedOnceOnALineOfItsOwn) {
+  const MessageCase& c = GetParam();
+  TempDir dir;
+  const RunResult r = RunChain(dir, ChainOfViewports(c.viewports, c.page, c.own));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string log = ReadFileText(dir.File("RADSCOPE.LOG"));
+  std::map<std::string, int> count;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string key = NamedText(line);
+    if (key.empty()) continue;
+    ++count[key];
+    // On the console, the same line, starting a line.
+    const size_t at = r.out.find(line);
+    ASSERT_NE(at, std::string::npos) << "not said on the console: " << line << "\n" << r.out;
+    EXPECT_TRUE(at == 0 || r.out[at - 1] == '\n')
+        << "does not start a line of the console: " << line << "\nafter: "
+        << testing::PrintToString(r.out.substr(at >= 80 ? at - 80 : 0, std::min<size_t>(at, 80)));
+    // The size a caption line gives is the size it is written at.
+    const size_t set = line.find("\" set in ");
+    if (line.rfind("RADSCOPE: caption \"", 0) == 0 && set != std::string::npos) {
+      const std::string eps = ReadFileText(dir.File("PAGE.EPS"));
+      const size_t font = eps.find(" scalefont");
+      ASSERT_NE(font, std::string::npos);
+      const size_t start = eps.rfind('\n', font) + 1;
+      EXPECT_EQ(std::atoi(eps.c_str() + start), std::atoi(line.c_str() + set + 9)) << line;
+    }
+  }
+  for (const auto& [key, n] : count) EXPECT_EQ(n, 1) << key << " is named " << n << " times:\n" << log;
+  for (const std::string& text : c.named) EXPECT_EQ(count.count(text), 1u) << text << " is not named:\n" << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RadscopePageMessageCheck,
+    testing::Values(
+        // Two viewports side by side on a 320 x 240 screen: the left one's
+        // number "40" meets the screen's edge and the page's, its long
+        // left-axis title finds no place; each is named once (the number
+        // was named for the screen and again for the page), and the first
+        // line is a line of its own (it followed the progress line).
+        MessageCase{"SmallScreenTwoViewports",
+                    {{6, 60, 20, 80}, {75, 125, 20, 80}},
+                    "video_mode = 20\n",
+                    {"title = \"Viewport 1\"\nvideo_mode = 20\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\n"
+                     "laxis_title = \"Two-way travel time (ns)\"\nlaxis_title_size = 2\nbaxis_tick_show = \"TRUE\"\n"
+                     "baxis_tick_ano = \"TRUE\"\nbaxis_title = \"Distance (m)\"\n",
+                     "title = \"Viewport 2\"\nvideo_mode = 20\n" + std::string(kLeftNumbers)},
+                    {"Number \"40\" of the left axis of viewport 1",
+                     "Left axis title \"Two-way travel time (ns)\" of viewport 1"}},
+        // A top axis at the page's top edge: its numbers are left out, and
+        // each is named once.
+        MessageCase{"TopNumbersAtThePageTop",
+                    {{20, 110, 15, 97}},
+                    "",
+                    {kTopAxisFewNumbers},
+                    {"Number \"0\" of the top axis of viewport 1", "Number \"200\" of the top axis of viewport 1"}},
+        // The caption's line starts a line of its own.
+        MessageCase{"CaptionSetSmaller",
+                    {{20, 110, 15, 80}},
+                    "caption = \"" + std::string(kCaption99) +
+                        "\"\ncaption_font_size = 15\ncaption_left_edge = 9.45\ncaption_bottom_edge = 5\n",
+                    {"title = \"Viewport 1\"\n"},
+                    {"RADSCOPE: caption \"" + std::string(kCaption99) + "\""}}),
+    [](const testing::TestParamInfo<MessageCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
