@@ -313,7 +313,7 @@ TEST_P(EdgeSideTest, EveryTextDrawnLegibleOrNamed) {
   a.ink = 9;
   a.title = c.side == DA_TITLE ? "Viewport 2" : "Time (ns)";
   a.viewport_number = 2;
-  std::vector<std::string> notes;
+  std::vector<TextNote> notes;
   a.notes = &notes;
   std::vector<std::string> texts = {a.title};
   if (c.side != DA_TITLE)
@@ -330,7 +330,7 @@ TEST_P(EdgeSideTest, EveryTextDrawnLegibleOrNamed) {
   for (const std::string& text : texts) {
     int drawn = 0, named = 0;
     for (int i = 0; i < pk_recorded_label_count(); ++i) drawn += Trimmed(pk_recorded_label(i)->text) == text;
-    for (const std::string& n : notes) named += n.find("\"" + text + "\" of ") != std::string::npos;
+    for (const TextNote& n : notes) named += n.line.find("\"" + text + "\" of ") != std::string::npos;
     EXPECT_EQ(drawn + named, 1) << "\"" << text << "\" drawn " << drawn << " times, named " << named << " times";
   }
 }
