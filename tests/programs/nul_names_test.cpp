@@ -186,5 +186,49 @@ TEST_P(NulInAName, IsAParameterErrorBeforeAnythingIsReadOrWritten) {
 INSTANTIATE_TEST_SUITE_P(KeywordPrograms, NulInAName, testing::ValuesIn(NulNameCases()),
                          [](const testing::TestParamInfo<NulNameCase>& i) { return std::string(i.param.label); });
 
+// The refusal comes before any input is read: with a NUL in an output name
+// and an input that is not there, the run says only what the name holds
+// (the programs that read their inputs before reporting a refused setting
+// added their errors about the missing input).
+struct BeforeInputsCase {
+  const char* label;
+  const char* program;
+  std::string job;
+  std::string refusal;
+};
+void PrintTo(const BeforeInputsCase& c, std::ostream* os) { *os << c.label; }
+
+class NulNameBeforeInputs : public testing::TestWithParam<BeforeInputsCase> {};
+
+TEST_P(NulNameBeforeInputs, NamesOnlyTheRefusedSetting) {
+  const BeforeInputsCase& c = GetParam();
+  TempDir dir;
+  WriteFileText(dir.File("JOB.CMD"), WithNul(c.job));
+  const RunResult r = RunProgram(c.program, {"JOB.CMD"}, dir.path, "", {"GPR_HEADLESS=1"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find(c.refusal), std::string::npos) << r.out;
+  // The refusal is the run's only error: nothing about the missing input.
+  size_t errors = 0;
+  for (size_t at = r.out.find("ERROR"); at != std::string::npos; at = r.out.find("ERROR", at + 1)) ++errors;
+  EXPECT_EQ(errors, 1u) << r.out;
+  EXPECT_EQ(r.out.find("GONE"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KeywordPrograms, NulNameBeforeInputs,
+    testing::Values(
+        BeforeInputsCase{"Speedfit", "speedfit", Speedfit("GONE.DZT", "OUT<NUL>.DZT"), Refusal("dzt_outfilename", "OUT")},
+        BeforeInputsCase{"Midgather", "midgather", Midgather("GONE0.DZT GONE1.DZT GONE2.DZT", "OUT<NUL>.DZT"),
+                         Refusal("dzt_outfilename", "OUT")},
+        BeforeInputsCase{"Tracewarp", "tracewarp", Tracewarp("GONE.DZT", "OUT.DZT", "mrk_infilename = \"M<NUL>.MRK\"\n"),
+                         Refusal("mrk_infilename", "M")},
+        BeforeInputsCase{"Depthcut", "depthcut", Depthcut("GONE.DZT", "t3d_outfilename = \"OUT<NUL>\"\n"),
+                         Refusal("t3d_outfilename", "OUT")},
+        BeforeInputsCase{"Radscope", "radscope", Radscope("GONE.DZT", "OUT<NUL>.EPS"), Refusal("eps_outfilename", "OUT")},
+        // A name refused after a sound one keeps the sound one.
+        BeforeInputsCase{"Gridfill", "gridfill", Gridfill("GONE.XYZ", "OUT.XYZ") + "xyz_outfilename = \"OUT<NUL>.XYZ\"\n",
+                         Refusal("xyz_outfilename", "OUT")}),
+    [](const testing::TestParamInfo<BeforeInputsCase>& i) { return std::string(i.param.label); });
+
 }  // namespace nul_names
 }  // namespace
