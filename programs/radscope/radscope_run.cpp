@@ -108,7 +108,8 @@ int RadscopeMain(int argc, char** argv) {
     } else {
       const int status = GetParameters(argc, args.data(), rec);
       if (status > 0 || FrameSettingRefused(f)) {
-        FrameLog(f, "%s\n", status > 0 ? GetParametersMsg[status] : f.refused_setting.c_str());
+        if (FrameSettingRefused(f)) FrameLog(f, "%s\n", f.refused_setting.c_str());
+        if (status > 0) FrameLog(f, "%s\n", GetParametersMsg[status]);
         if (status == kGetParametersSameFile) page_names_read = true;
         DeallocInfoStruct(rec);
         records[size_t(count)].reset();

@@ -230,5 +230,24 @@ INSTANTIATE_TEST_SUITE_P(
                          Refusal("xyz_outfilename", "OUT")}),
     [](const testing::TestParamInfo<BeforeInputsCase>& i) { return std::string(i.param.label); });
 
+// A command file RADSCOPE chains to is read as the first one: its name
+// with a NUL ends the chain there, as its other parameter errors do, and
+// the log names it (the chained page was drawn from the name cut at the NUL).
+TEST(NulNameInAChainedFile, EndsTheChainAndIsLogged) {
+  TempDir dir;
+  const RunResult made = RunProgram("surveygen", {"--traces=40", "--samples=64", "--ticks=10", "LINE.DZT"}, dir.path);
+  ASSERT_EQ(made.status, 0) << made.out;
+  WriteFileText(dir.File("JOB.CMD"), Radscope("LINE.DZT", "OUT.EPS", "next_cmd_filename = \"NEXT.CMD\"\n"));
+  WriteFileText(dir.File("NEXT.CMD"), WithNul(Radscope("LINE.DZT<NUL>X", "OUT.EPS")));
+  const RunResult r = RunProgram("radscope", {"JOB.CMD"}, dir.path, "", {"GPR_HEADLESS=1"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find('\0'), std::string::npos);
+  EXPECT_FALSE(ReadFileBytes(dir.File("OUT.EPS")).empty()) << "the first file's page was not written";
+  const std::string log = ReadFileText(dir.File("RADSCOPE.LOG"));
+  EXPECT_EQ(log.find('\0'), std::string::npos);
+  EXPECT_NE(log.find("ERROR: NEXT.CMD line "), std::string::npos) << log;
+  EXPECT_NE(log.find(Refusal("data_infilename", "LINE.DZT")), std::string::npos) << log;
+}
+
 }  // namespace nul_names
 }  // namespace
