@@ -33,17 +33,22 @@ void ReadCmdFileList(CmdReader& reader, CmdFileLists& lists, const std::string& 
   std::vector<std::string>& list = input ? lists.dat_infilename : lists.dat_outfilename;
   bool& complete = input ? lists.input_list_complete : lists.output_list_complete;
   std::vector<std::string> items;
+  std::vector<int> lines;
   const int count = lists.num_input_files;
   const int list_line = reader.line_number;
+  const char* keyword = input ? "input_filelist[]" : "output_filelist[]";
   int listed = 0;
-  bool full = ReadCmdList(reader, value, count, items, &listed);
+  bool full = ReadCmdList(reader, value, count, items, &listed, &lines);
   if (DebugMode())
     for (size_t i = 0; i < items.size(); ++i) std::printf("file_found=%d =%s\n", int(i + 1), items[i].c_str());
+  // A name with a NUL byte refuses the list; the list stays as it was.
+  for (size_t i = 0; i < items.size(); ++i)
+    if (RefuseCmdNameWithNul(reader, items[i], keyword, lines[i], int(i + 1))) return;
   // A count that disagrees with the list would drop names or read past it.
   if (listed != count && reader.frame != nullptr)
     FrameRefuseSetting(*reader.frame, reader.name, list_line,
-                       FormatText("num_input_files = %d, but %s names %d file%s", count,
-                                  input ? "input_filelist[]" : "output_filelist[]", listed, listed == 1 ? "" : "s"));
+                       FormatText("num_input_files = %d, but %s names %d file%s", count, keyword, listed,
+                                  listed == 1 ? "" : "s"));
   if (!full || listed != count) {
     list.clear();
     complete = false;
@@ -62,7 +67,7 @@ void ReadCmdFileList(CmdReader& reader, CmdFileLists& lists, const std::string& 
 void SetCmdFileName(const CmdReader& reader, std::string_view value, std::string& setting, size_t max_len,
                     const char* keyword, bool trace) {
   std::string name;
-  if (ParseCmdString(value, name, false)) {
+  if (ParseCmdString(value, name, false) && !RefuseCmdNameWithNul(reader, name, keyword)) {
     if (name.size() <= max_len)
       setting = std::move(name);
     else if (reader.frame != nullptr)
@@ -71,6 +76,19 @@ void SetCmdFileName(const CmdReader& reader, std::string_view value, std::string
                                     name.size(), max_len));
   }
   if (trace) CmdTraceText(reader.program, keyword, setting);
+}
+
+bool RefuseCmdNameWithNul(const CmdReader& reader, std::string_view name, const char* keyword, int line,
+                          int item) {
+  const size_t nul = name.find('\0');
+  if (nul == std::string_view::npos) return false;
+  if (reader.frame != nullptr) {
+    const std::string place = item > 0 ? FormatText("%s item %d", keyword, item) : std::string(keyword);
+    FrameRefuseSetting(*reader.frame, reader.name, line,
+                       FormatText("%s holds a NUL byte after \"%s\"; names holding one are not taken", place.c_str(),
+                                  std::string(name.substr(0, nul)).c_str()));
+  }
+  return true;
 }
 
 bool CmdFileListComplete(const CmdFileLists& lists, bool input) {

@@ -32,14 +32,29 @@ void ReadCmdInputCount(CmdReader& reader, CmdFileLists& lists, const std::string
 // input_filelist[] / output_filelist[]: num_input_files names over one or
 // more lines.  Read before a count, the list is ignored; a list of another
 // length than the count empties the list, sets the count back to 0 (and
-// says so in the log) and is a refused setting naming both numbers.
+// says so in the log) and is a refused setting naming both numbers.  A list
+// holding a name with a NUL byte (RefuseCmdNameWithNul) leaves the list as
+// it was.
 void ReadCmdFileList(CmdReader& reader, CmdFileLists& lists, const std::string& value, bool input);
 // A quoted file name of at most `max_len` characters.  A longer name is
 // never cut (a cut name is another file, perhaps in another folder): the
-// setting keeps its value and the name is a refused setting.  The setting
+// setting keeps its value and the name is a refused setting.  So is a name
+// holding a NUL byte (RefuseCmdNameWithNul).  The setting
 // is traced under `keyword` in debug mode when `trace` is on.
 void SetCmdFileName(const CmdReader& reader, std::string_view value, std::string& setting, size_t max_len,
                     const char* keyword, bool trace = true);
+// A name holding a NUL byte names no file: the system reads a name up to
+// its first NUL, so the name would open or replace the file its text before
+// the NUL names (`OTHER.TXT<NUL>.DZT` is OTHER.TXT).  True when `name` holds
+// one: the setting at `line` is then refused, naming the keyword (and
+// `item`, the name's place in a list, when above 0) and the text before the
+// NUL; the NUL and what follows it are not repeated.
+bool RefuseCmdNameWithNul(const CmdReader& reader, std::string_view name, const char* keyword, int line,
+                          int item = 0);
+// The same for the setting being read (the reader's current line).
+inline bool RefuseCmdNameWithNul(const CmdReader& reader, std::string_view name, const char* keyword) {
+  return RefuseCmdNameWithNul(reader, name, keyword, reader.line_number);
+}
 // A list is whole when it was read in full with the count in force at the end.
 bool CmdFileListComplete(const CmdFileLists& lists, bool input);
 

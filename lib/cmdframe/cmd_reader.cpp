@@ -357,7 +357,12 @@ bool CmdReader::IsKnownKeyword(std::string_view line) const {
 void CmdReader::Warn(const std::string& text) const { WarnAt(line_number, text); }
 
 void CmdReader::WarnAt(int line, const std::string& text) const {
-  Say("WARNING: " + name + " line " + std::to_string(line) + ": " + text + "\n");
+  // A warning repeats the keyword or value it is about; a NUL byte in them
+  // is left out (it would end the console's line there and is no text for
+  // the log).  Every other byte is repeated as written.
+  std::string shown = text;
+  std::erase(shown, '\0');
+  Say("WARNING: " + name + " line " + std::to_string(line) + ": " + shown + "\n");
 }
 
 void CmdReader::Say(const std::string& line) const {

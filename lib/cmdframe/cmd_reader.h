@@ -160,7 +160,8 @@ struct CmdReader {
   // a text block that reads on over the following lines stops there.
   bool IsKnownKeyword(std::string_view line) const;
   // A warning about the current line: "WARNING: <file> line <n>: <text>",
-  // on the console and in the program's log.
+  // on the console and in the program's log; NUL bytes of `text` (from a
+  // value it repeats) are left out.
   void Warn(const std::string& text) const;
   // The same about line `line`.
   void WarnAt(int line, const std::string& text) const;

@@ -119,6 +119,9 @@ int main(int argc, char** argv) {
 
   if (MemoryShort(f, info)) return StopBeforeWork(f, "End of messages.  Program terminated because not enough RAM.\n");
   if (FrameEscPrompt(f)) return kFrameExitUser;
+  // The run goes ahead: its output folder is made now.  A folder just made
+  // holds no file, so the checks below find nothing in it to refuse.
+  MakeOutDirectory(&info);
   if (OutputsRefused(f, info, FrameJobFiles(f, info.cmd_filename)))
     return StopBeforeWork(f, kDepthcutProgram.error_log_line);
 

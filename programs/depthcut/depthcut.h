@@ -50,8 +50,9 @@ struct SliceInfo : CmdFileLists {
   std::string unopened;  // the input, XYZ or MRK file GetParameters could not open
   std::string start_directory;  // absolute, the folder current at start
   std::string out_directory;
+  bool out_directory_given = false;  // the command file named it (else it is the start folder)
   std::string inf_outfilename;
-  std::string pcx_outfilename;  // templates: at most 6 characters
+  std::string pcx_outfilename;  // templates: at most 6 characters (UTF-8 code points)
   std::string txt_outfilename;
   std::string t3d_outfilename;
   std::string sld_outfilename;
@@ -87,6 +88,15 @@ struct SliceInfo : CmdFileLists {
 // ---------------------------------------------------------------- parameters
 int GetParameters(int argc, char** argv, SliceInfo* InfoPtr);
 extern const char* const GetParametersMsg[18];
+// Makes the output folder the command file named, level by level, once the
+// run is known to go ahead: a run refused for any reason leaves no folder
+// behind.  A folder that cannot be made is logged and the start folder is
+// used instead.
+void MakeOutDirectory(SliceInfo* InfoPtr);
+// A slice template: the last component cut at its first '.' and to six
+// characters, counted as UTF-8 code points so that the names made from it
+// stay valid UTF-8.
+std::string SliceTemplate(const std::string& name);
 int GetCmdFileArgs(SliceInfo* InfoPtr);
 // The keywords of its command files, in the order of its table.
 std::vector<std::string> DepthcutKeywordNames();

@@ -154,14 +154,16 @@ const CmdKeyword<Info> kKeywords[] = {
 #undef DC_LIMIT
 #undef DC_BOX
 
-// A slice template: the last component cut at its first '.' and to six
-// characters.
-std::string SliceTemplate(const std::string& name) {
-  if (name.empty()) return name;
-  const std::string stem = ReplaceExtension(name, "");
-  const size_t slash = stem.find_last_of("/\\");
-  const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  return stem.substr(0, start) + stem.substr(start, 6);
+// Bytes of the first `count` characters of `text` read as UTF-8: a byte of
+// 0x80..0xBF continues the character before it, every other byte starts
+// one (so a byte that is no UTF-8 counts as a character of its own).
+size_t Utf8PrefixBytes(std::string_view text, size_t count) {
+  size_t i = 0;
+  for (size_t chars = 0; i < text.size(); ++i) {
+    const bool continues = (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    if (!continues && chars++ == count) break;
+  }
+  return i;
 }
 
 bool Readable(const std::string& name, const char* mode) {
@@ -173,6 +175,15 @@ bool Readable(const std::string& name, const char* mode) {
 }  // namespace
 
 void InitParameters(SliceInfo* InfoPtr) { *InfoPtr = SliceInfo{}; }
+
+std::string SliceTemplate(const std::string& name) {
+  if (name.empty()) return name;
+  const std::string stem = ReplaceExtension(name, "");
+  const size_t slash = stem.find_last_of("/\\");
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view last = std::string_view(stem).substr(start);
+  return stem.substr(0, start) + std::string(last.substr(0, Utf8PrefixBytes(last, 6)));
+}
 
 int GetCmdFileArgs(SliceInfo* InfoPtr) {
   SliceInfo& in = *InfoPtr;
@@ -204,6 +215,21 @@ int SetSliceAxis(SliceAxis& a, bool slicing) {
   return 0;
 }
 
+void MakeOutDirectory(SliceInfo* InfoPtr) {
+  SliceInfo& in = *InfoPtr;
+  if (!in.out_directory_given) return;
+  CmdFrame& f = ProgramFrame();
+  std::string path = in.out_directory;
+  const int made = CreateDir(path);
+  if (made > 0) {
+    FrameLog(f, "Directory creation failed for %s\n%s\nCurrent directory (%s) used.\n", in.out_directory.c_str(),
+             MsgText(CreateDirMsg, made), in.start_directory.c_str());
+    in.out_directory = in.start_directory;
+  } else {
+    FrameLog(f, "out_directory is (%s)\n", in.out_directory.c_str());
+  }
+}
+
 double VolumeBytes(const SliceInfo& in) { return double(in.x.n) * 2.0 * double(in.y.n) * double(in.z.n); }
 double CellBytes(const SliceInfo& in) { return double(in.x.n) * 8.0 * double(in.y.n) * double(in.z.n); }
 
@@ -228,25 +254,15 @@ int GetParameters(int argc, char** argv, SliceInfo* InfoPtr) {
   in.start_directory = std::filesystem::current_path(ec).string();
   int status = GetCmdFileArgs(InfoPtr);
   if (status != 0) return status;
-  CmdFrame& f = ProgramFrame();
   if (DebugMode()) std::printf("Start of initialize and check section\n");
+  // A refused setting ends the run before any file is read (the caller
+  // reports it).
+  if (FrameSettingRefused(ProgramFrame())) return 0;
 
-  // The output folder, made level by level when missing; not while a
-  // refused setting ends the run (the caller reports it) before anything is
-  // made.
-  if (in.out_directory.empty()) {
-    in.out_directory = in.start_directory;
-  } else if (!FrameSettingRefused(f)) {
-    std::string path = in.out_directory;
-    const int made = CreateDir(path);
-    if (made > 0) {
-      FrameLog(f, "Directory creation failed for %s\n%s\nCurrent directory (%s) used.\n", in.out_directory.c_str(),
-               MsgText(CreateDirMsg, made), in.start_directory.c_str());
-      in.out_directory = in.start_directory;
-    } else {
-      FrameLog(f, "out_directory is (%s)\n", in.out_directory.c_str());
-    }
-  }
+  // The output folder: the start folder unless the command file names one,
+  // which is made only once every check has passed (MakeOutDirectory).
+  in.out_directory_given = !in.out_directory.empty();
+  if (!in.out_directory_given) in.out_directory = in.start_directory;
 
   SliceAxis* axes[3] = {&in.x, &in.y, &in.z};
   for (int a = 0; a < 3; ++a) {

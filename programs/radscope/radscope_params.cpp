@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "cmd_files.h"
 #include "cmd_reader.h"
 #include "platform.h"
 
@@ -264,7 +265,7 @@ void SetHorizMode(const std::string& v, int& s) {
 
 void SetDataName(const CmdReader& rd, Info& in, const std::string& v) {
   std::string text;
-  if (ParseCmdString(v, text)) {
+  if (ParseCmdString(v, text) && !RefuseCmdNameWithNul(rd, text, "data_infilename")) {
     in.dat_infilename = text;
     // The HD name goes with the data name; another file has none.
     in.inf_infilename = UpperCopy(text).find(".DT1") != std::string::npos ? CompanionHdName(text) : "";
@@ -273,9 +274,9 @@ void SetDataName(const CmdReader& rd, Info& in, const std::string& v) {
   if (!in.inf_infilename.empty()) CmdTraceText(rd.program, "info file", in.inf_infilename);
 }
 
-void SetOutputName(const std::string& v, std::string& s, int& save, const char* name) {
+void SetOutputName(const CmdReader& rd, const std::string& v, std::string& s, int& save, const char* name) {
   std::string text;
-  if (ParseCmdString(v, text)) {
+  if (ParseCmdString(v, text) && !RefuseCmdNameWithNul(rd, text, name)) {
     s = text;
     save = s.empty() ? 0 : 1;
   }
@@ -308,10 +309,10 @@ bool IsDataType(int t) {
 
 const CmdKeyword<Info> kDataKeywords[] = {
     KW("data_infilename", K::kString, SetDataName(rd, in, v)),
-    KW("lbl_infilename", K::kString, SetCmdString(rd, v, in.lbl_infilename, std::string::npos, false, "lbl_infilename")),
-    KW("mrk_infilename", K::kString, SetCmdString(rd, v, in.mrk_infilename, std::string::npos, false, "mrk_infilename")),
-    KW("xyz_infilename", K::kString, SetCmdString(rd, v, in.xyz_infilename, std::string::npos, false, "xyz_infilename")),
-    KW("next_cmd_filename", K::kString, SetCmdString(rd, v, in.next_cmd_filename, std::string::npos, false, "next_cmd_filename")),
+    KW("lbl_infilename", K::kString, SetCmdFileName(rd, v, in.lbl_infilename, std::string::npos, "lbl_infilename")),
+    KW("mrk_infilename", K::kString, SetCmdFileName(rd, v, in.mrk_infilename, std::string::npos, "mrk_infilename")),
+    KW("xyz_infilename", K::kString, SetCmdFileName(rd, v, in.xyz_infilename, std::string::npos, "xyz_infilename")),
+    KW("next_cmd_filename", K::kString, SetCmdFileName(rd, v, in.next_cmd_filename, std::string::npos, "next_cmd_filename")),
     KW("other_format", K::kBool, if (ParseCmdBool(v)) in.input_format = 4; CmdTraceInt(P(), "input_format", in.input_format)),
     KW("file_header_bytes", K::kInt, SetCmdIntIf(rd, v, in.file_header_bytes, kPositive, "file_header_bytes")),
     KW("trace_header_bytes", K::kInt, SetCmdIntIf(rd, v, in.trace_header_bytes, kPositive, "trace_header_bytes")),
@@ -410,8 +411,8 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("vert_exag", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.vert_exag, kPositive, "vert_exag")),
     KW("pk_select_font", K::kString, { std::string t; if (ParseCmdString(v, t)) { t = t.substr(0, 11); for (char& c : t) c = char(std::tolower((unsigned char)c)); in.pk_select_font = t; } CmdTraceText(P(), "pk_select_font", in.pk_select_font); }),
     KW("eps_select_font", K::kString, { std::string t; if (ParseCmdString(v, t)) in.eps_select_font = t.substr(0, 51); CmdTraceText(P(), "eps_select_font", in.eps_select_font); }),
-    KW("eps_outfilename", K::kString, SetOutputName(v, in.eps_outfilename, in.save_eps, "eps_outfilename")),
-    KW("pcx_outfilename", K::kString, SetOutputName(v, in.pcx_outfilename, in.save_pcx, "pcx_outfilename")),
+    KW("eps_outfilename", K::kString, SetOutputName(rd, v, in.eps_outfilename, in.save_eps, "eps_outfilename")),
+    KW("pcx_outfilename", K::kString, SetOutputName(rd, v, in.pcx_outfilename, in.save_pcx, "pcx_outfilename")),
     KW("eps_copies", K::kInt, SetCmdIntIf(rd, v, in.eps_copies, kPositive, "eps_copies")),
     KW("caption", K::kString, ReadCaption(rd, in, v)),
     KW("caption_font_size", K::kInt, SetCmdIntIf(rd, v, in.caption_font_size, kPositive, "caption_font_size")),

@@ -95,7 +95,8 @@ int RadscopeMain(int argc, char** argv) {
       std::printf("\n\nGetting user parameters and data limits ...");
       std::fflush(stdout);
       const int status = GetParameters(argc, args.data(), rec);
-      if (status > 0) return FrameParameterFailure(f, GetParametersMsg[status]);
+      if (status > 0 || FrameSettingRefused(f))
+        return FrameParameterFailure(f, status > 0 ? GetParametersMsg[status] : nullptr);
       PrintBlanksLine(53);
       run.debug_fixed = run.batch_fixed = true;
       run.first_done = true;
@@ -106,8 +107,9 @@ int RadscopeMain(int argc, char** argv) {
       run.pcx_outfilename = rec->pcx_outfilename;
     } else {
       const int status = GetParameters(argc, args.data(), rec);
-      if (status > 0) {
-        FrameLog(f, "%s\n", GetParametersMsg[status]);
+      if (status > 0 || FrameSettingRefused(f)) {
+        if (FrameSettingRefused(f)) FrameLog(f, "%s\n", f.refused_setting.c_str());
+        if (status > 0) FrameLog(f, "%s\n", GetParametersMsg[status]);
         if (status == kGetParametersSameFile) page_names_read = true;
         DeallocInfoStruct(rec);
         records[size_t(count)].reset();

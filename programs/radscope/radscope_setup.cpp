@@ -176,6 +176,9 @@ int GetParameters(int argc, char** argv, InfoStruct* InfoPtr) {
     if (status == 2) return 2;
     in.cmd_filename = argv[1];
   }
+  // A refused setting ends the run before any file is read (the caller
+  // reports it).
+  if (FrameSettingRefused(ProgramFrame())) return 0;
 
   if (!run.video_probed) {
     if (DebugMode()) {

@@ -446,6 +446,9 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
   int status = GetCmdFileArgs(InfoPtr);
   if (status != 0) return status;
   CmdFrame& f = ProgramFrame();
+  // A refused setting ends the run before any file is read (the caller
+  // reports it).
+  if (FrameSettingRefused(f)) return 0;
 
   // The layout of the input.
   int facts_status = 0;

@@ -85,6 +85,9 @@ int MidgGetParameters(int argc, char** argv, MidgInfo* InfoPtr) {
   if (status != 0) return status;
 
   CmdFrame& f = ProgramFrame();
+  // A refused setting ends the run before any file is read (the caller
+  // reports it).
+  if (FrameSettingRefused(f)) return 0;
   // The first file sets the layout; every later one must have the same.
   for (size_t i = 0; i < in.dat_infilename.size(); ++i) {
     VelocitySettings facts;

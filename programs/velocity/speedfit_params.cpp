@@ -94,6 +94,9 @@ int SpfitGetParameters(int argc, char** argv, SpfitInfo* InfoPtr) {
   if (status != 0) return status;
 
   CmdFrame& f = ProgramFrame();
+  // A refused setting ends the run before any file is read (the caller
+  // reports it).
+  if (FrameSettingRefused(f)) return 0;
   if ((status = VelocityRecognise(f, in.dzt_infilename, &in)) != 0) return status;
   if ((status = VelocityReadHeader(f, in.dzt_infilename, in.channel, &in)) != 0) return status;
 

@@ -27,8 +27,9 @@ int main(int argc, char** argv) {
 
   GridfillParams params;
   int status = GetParameters(argc, argv, &params);
-  if (status > 0) {
-    PrintErrorText(MsgText(GetParametersMsg, status));
+  if (status > 0 || FrameSettingRefused(f)) {
+    if (FrameSettingRefused(f)) PrintErrorText(f.refused_setting.c_str());
+    if (status > 0) PrintErrorText(MsgText(GetParametersMsg, status));
     return FinishWithError(&params);
   }
 

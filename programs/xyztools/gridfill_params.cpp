@@ -7,6 +7,7 @@
 #include <new>
 #include <span>
 
+#include "cmd_files.h"
 #include "gen_io.h"
 #include "gridfill.h"
 
@@ -70,10 +71,10 @@ void ReadOutIndep(CmdReader& rd, Params& p, std::string& value) {
 
 constexpr CmdKeyword<Params> kKeywords[] = {
     {"xyz_infilename", [](CmdReader& rd, Params& p, std::string& v) {
-       SetCmdString(rd, v, p.xyz_infilename, kWholeName, false, "xyz_infilename");
+       SetCmdFileName(rd, v, p.xyz_infilename, kWholeName, "xyz_infilename");
      }, K::kString},
     {"xyz_outfilename", [](CmdReader& rd, Params& p, std::string& v) {
-       SetCmdString(rd, v, p.xyz_outfilename, kWholeName, false, "xyz_outfilename");
+       SetCmdFileName(rd, v, p.xyz_outfilename, kWholeName, "xyz_outfilename");
      }, K::kString},
     {"interp_method", [](CmdReader& rd, Params& p, std::string& v) {
        SetCmdIntInRange(rd, v, p.interp_method, 0, 2, "interp_method");
@@ -219,6 +220,9 @@ int GetParameters(int argc, char** argv, GridfillParams* params) {
   p.cmd_filename = argv[1];
   int status = GetCmdFileArgs(params);
   if (status != 0) return status;
+  // A refused setting ends the run before any file is read (the caller
+  // reports it).
+  if (FrameSettingRefused(ProgramFrame())) return 0;
   if (!ReadInputPoints(p)) return 5;
   if (p.interp_method != 1 && p.interp_method != 2) return 17;
 

@@ -73,7 +73,10 @@ struct CmdJob {
          "z_first = 0\nz_last = 15\nz_layers = 3\n";
     return s + extra;
   }
+  // Each job is a run of its own: a setting an earlier job refused (the
+  // frame keeps the first) would end this one before its checks.
   int Run(const std::string& cmd, SliceInfo* info) const {
+    ProgramFrame().refused_setting.clear();
     WriteFileText(dir.File("job.cmd"), cmd);
     std::string arg = dir.File("job.cmd");
     char* argv[] = {const_cast<char*>("depthcut"), arg.data()};
@@ -200,11 +203,15 @@ TEST(DepthcutCommandFile, NamesTakeTheirExtensionsAndTemplatesSixCharacters) {
   EXPECT_DOUBLE_EQ(info.mid_level, 32768.0);
 }
 
+// The parameters make no folder: the run makes it once it goes ahead.
 TEST(DepthcutCommandFile, NestedOutputFolderIsCreated) {
   CmdJob job;
   SliceInfo info;
   ASSERT_EQ(job.Run(job.Cmd("out_directory = \"" + job.dir.File("a/b/c") + "\"\n"), &info), 0);
+  EXPECT_FALSE(PathExists(job.dir.File("a")));
+  MakeOutDirectory(&info);
   EXPECT_TRUE(PathExists(job.dir.File("a/b/c")));
+  EXPECT_EQ(info.out_directory, job.dir.File("a/b/c"));
 }
 
 TEST(DepthcutCommandFile, OutputFolderUnderAFileFallsBackToTheStartFolder) {
@@ -212,9 +219,48 @@ TEST(DepthcutCommandFile, OutputFolderUnderAFileFallsBackToTheStartFolder) {
   WriteFileText(job.dir.File("plain"), "x");
   SliceInfo info;
   ASSERT_EQ(job.Run(job.Cmd("out_directory = \"" + job.dir.File("plain/sub") + "\"\n"), &info), 0);
+  EXPECT_EQ(info.out_directory, job.dir.File("plain/sub"));
+  MakeOutDirectory(&info);
   EXPECT_EQ(info.out_directory, info.start_directory);
   EXPECT_FALSE(info.start_directory.empty());
 }
+
+// A slice template keeps six characters of its last component, counted as
+// UTF-8 code points: cut at six bytes, "a" and four two-byte letters lost
+// the second byte of the third letter and the slice names were no UTF-8.
+#define E_ACUTE "\xc3\xa9"
+struct TemplateCase {
+  const char* label;
+  std::string given, kept;
+};
+void PrintTo(const TemplateCase& c, std::ostream* os) { *os << c.label; }
+
+class DepthcutSliceTemplate : public ::testing::TestWithParam<TemplateCase> {};
+
+TEST_P(DepthcutSliceTemplate, KeepsSixCharactersOfValidUtf8) {
+  const TemplateCase& c = GetParam();
+  CmdJob job;
+  SliceInfo info;
+  ASSERT_EQ(job.Run(job.Cmd("pcx_outfilename = \"" + c.given + "\"\ntxt_outfilename = \"" + c.given + ".txt\"\n"), &info), 0);
+  EXPECT_EQ(info.pcx_outfilename, c.kept);
+  EXPECT_EQ(info.txt_outfilename, c.kept);
+  EXPECT_EQ(SliceTemplate(c.given), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DepthcutSliceTemplate,
+    ::testing::Values(TemplateCase{"AsciiIsCutAtSix", "longtemplate", "longte"},
+                      TemplateCase{"FiveCharactersOfNineBytesStayWhole", "a" E_ACUTE E_ACUTE E_ACUTE E_ACUTE,
+                                   "a" E_ACUTE E_ACUTE E_ACUTE E_ACUTE},
+                      TemplateCase{"TwoByteLettersAreCutAfterTheSixth",
+                                   E_ACUTE E_ACUTE E_ACUTE E_ACUTE E_ACUTE E_ACUTE E_ACUTE E_ACUTE,
+                                   E_ACUTE E_ACUTE E_ACUTE E_ACUTE E_ACUTE E_ACUTE},
+                      // Three- and four-byte characters (a CJK letter, an emoji).
+                      TemplateCase{"WideCharactersCountOnce",
+                                   "\xe6\x97\xa5\xe6\x9c\xac" "ab" "\xf0\x9f\x98\x80" "cd",
+                                   "\xe6\x97\xa5\xe6\x9c\xac" "ab" "\xf0\x9f\x98\x80" "c"}),
+    [](const ::testing::TestParamInfo<TemplateCase>& i) { return std::string(i.param.label); });
+#undef E_ACUTE
 
 TEST(DepthcutCommandFile, SideFilesReplaceTheLastComponentsExtension) {
   EXPECT_EQ(SideFileName("../data/l1.dzt", ".MRK"), "../data/l1.MRK");

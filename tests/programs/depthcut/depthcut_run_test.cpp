@@ -316,6 +316,77 @@ INSTANTIATE_TEST_SUITE_P(
                                        "has no name before its extension"}),
     [](const ::testing::TestParamInfo<FolderInNameCase>& i) { return std::string(i.param.name); });
 
+// out_directory is made only for a run that goes ahead: a run refused at
+// its parameters, for a missing input or for a volume that does not fit
+// (or ended at the Esc prompt) leaves no folder behind.
+struct RefusedRunCase {
+  const char* name;
+  std::string extra;  // settings after the usual ones
+  int status;
+  std::string said;   // a text of the refusal
+  bool batch = true;
+  std::string keys;
+};
+void PrintTo(const RefusedRunCase& c, std::ostream* os) { *os << c.name; }
+
+class DepthcutRefusedRun : public ::testing::TestWithParam<RefusedRunCase> {};
+
+TEST_P(DepthcutRefusedRun, MakesNoOutputFolder) {
+  const RefusedRunCase& c = GetParam();
+  Job job;
+  const ChildResult r = job.Run(job.Cmd("out_directory = \"res/a\"\n" + c.extra, c.batch), c.keys);
+  EXPECT_EQ(r.status, c.status) << r.out;
+  EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+  EXPECT_FALSE(job.Has("res")) << "out_directory was made\n" << r.out;
+  EXPECT_EQ(ReadFileText(job.dir.File("DEPTHCUT.LOG")).find("out_directory is"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, DepthcutRefusedRun,
+    ::testing::Values(
+        RefusedRunCase{"LastBelowFirst", "x_last = -1\n", 1, "X: Inappropriate values for first, last, and columns.", true, ""},
+        RefusedRunCase{"MissingInput", "num_input_files = 2\ninput_filelist[] = L0.DZT GONE.DZT\n", 1,
+                       "unable to open a data file from the input list.", true, ""},
+        RefusedRunCase{"VolumeDoesNotFit", "x_columns = 60000\ny_rows = 60000\n", 2,
+                       "becuase there is not enough memory", true, ""},
+        RefusedRunCase{"NulInAName", std::string("sld_outfilename = \"v") + '\0' + "l\"\n", 1,
+                       "sld_outfilename holds a NUL byte after \"v\"", true, ""},
+        RefusedRunCase{"EscAtThePrompt", "", 3, "Program terminated by user.", false, " \x1b"}),
+    [](const ::testing::TestParamInfo<RefusedRunCase>& i) { return std::string(i.param.name); });
+
+// True when `text` is valid UTF-8.
+bool ValidUtf8(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Slice templates of letters written in two bytes make slice files named in
+// valid UTF-8, six letters of the template each.
+TEST(DepthcutRun, SliceNamesOfTwoByteLettersStayValidUtf8) {
+  Job job;
+  const std::string e = "\xc3\xa9";
+  const std::string given = "a" + e + e + e + e + e + e;  // seven letters, thirteen bytes
+  const ChildResult r =
+      job.Run(job.Cmd("txt_outfilename = \"" + given + "\"\npcx_outfilename = \"" + given + "\"\n"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> slices;
+  for (const std::string& name : FilesUnder(job.dir.path)) {
+    EXPECT_TRUE(ValidUtf8(name)) << name;
+    if (name.find(e) != std::string::npos) slices.push_back(name);
+  }
+  EXPECT_EQ(slices.size(), 8u);  // 4 layers, as TXT and PCX
+  EXPECT_TRUE(job.Has("A" + e + e + e + e + e + "01.TXT")) << r.out;
+  EXPECT_TRUE(job.Has("A" + e + e + e + e + e + "04.PCX")) << r.out;
+}
+
 // A second profile whose header leaves nothing to stack.
 struct EmptyProfileCase {
   const char* name;
