@@ -133,14 +133,15 @@ void PrintTo(const BlankIntervalCase& c, std::ostream* os) { *os << c.name; }
 // interval (unless not `blank`), with a step card so that TRACEWARP places
 // its traces.
 void WriteBlankIntervalInput(const std::string& path, int format, int shift, bool blank) {
-  std::vector<uint8_t> bytes = MakeSegyFile(SegyFixture{false, format, kBlankSamples, kBlankInterval, kBlankTraces});
+  SegyFixture desc{false, format, kBlankSamples, kBlankInterval, kBlankTraces};
+  if (blank) desc.trace_interval_ps = 0;
+  std::vector<uint8_t> bytes = MakeSegyFile(desc);
   const std::string card = "C 2 STEP SIZE USED = 0.1";
   std::copy(card.begin(), card.end(), bytes.begin() + kSegyCardWidth);
   const size_t trace_bytes = kSegyTraceHdrBytes + size_t(SegyBytesPerSample(format)) * kBlankSamples;
   for (int t = 0; t < kBlankTraces; ++t) {
-    uint8_t* h = bytes.data() + kSegyReelHdrBytes + size_t(t) * trace_bytes;
-    if (blank) PutLeU16(h + kTraceInterval, 0);
     // A second input differs in its samples only.
+    uint8_t* h = bytes.data() + kSegyReelHdrBytes + size_t(t) * trace_bytes;
     if (shift != 0) h[kSegyTraceHdrBytes] = uint8_t(h[kSegyTraceHdrBytes] + shift);
   }
   WriteFileBytes(path, bytes);
