@@ -119,10 +119,12 @@ int TwarpBinCount(double start, double stop, double step, double* steps, int64_t
   *steps = q;
   const double n = std::nearbyint(q);
   // The distance may miss a whole number of steps by 1e-6 of one step (a
-  // gap that does not grow with the number of steps), beside the rounding
-  // of the quotient itself (a few units in its last place, which passes
-  // 1e-6 only beyond some billions of steps).
-  if (std::fabs(q - n) > 1e-6 + 4.0 * DBL_EPSILON * q) return 16;
+  // gap that does not grow with the number of steps), beside what the
+  // doubles of start and stop cannot tell apart (a few units in their last
+  // place, in steps): 1 mm steps along a northing of 8786823.78 m are
+  // rounded by more than 1e-6 of a step.
+  const double rounding = 4.0 * DBL_EPSILON * (std::fabs(start) + std::fabs(stop)) / std::fabs(step);
+  if (std::fabs(q - n) > 1e-6 + rounding) return 16;
   // A step longer than a non-zero distance is no whole number of steps
   // either, however small the distance is in steps: a step of 1e15 over
   // 0.6 m would make one bin of every trace.

@@ -319,6 +319,9 @@ INSTANTIATE_TEST_SUITE_P(Counts, BinCount,
                                          CountCase{0, 10.000005, 0.1, 16, 0}, CountCase{0, 600000.45, 1, 16, 0},
                                          CountCase{0, 1000.001, 1, 16, 0}, CountCase{0, 600000.0000005, 1, 0, 600001},
                                          CountCase{0, 700000, 1, 0, 700001}, CountCase{0, -10.00000001, -0.1, 0, 101},
+                                         // 1 mm steps along a northing: the doubles of start and
+                                         // stop miss 452 whole steps by 1.4e-6 of a step.
+                                         CountCase{8786823.78, 8786824.232, 0.001, 0, 453},
                                          // A step longer than a non-zero distance is no whole
                                          // number of steps (it made one bin of every trace); a
                                          // zero distance is one bin at any step.
