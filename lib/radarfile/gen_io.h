@@ -168,7 +168,7 @@ bool IsWrittenKeyLine(std::string_view line);
 // The values written key lines state (the lines an HD reader keeps apart,
 // each ending in a line feed): TRACES PER SECOND and METERS PER MARK when
 // positive, and the gain points of the GAIN POINTS lines after a NUMBER OF
-// GAIN PTS of 2 or more (at most that many; the lines may continue over
+// GAIN PTS of 1 or more (at most that many; the lines may continue over
 // several GAIN POINTS lines).  Zero and empty where no line states one.
 struct GprWrittenKeyValues {
   double traces_per_sec = 0.0;

@@ -113,9 +113,11 @@ struct GainReading {
   std::vector<double> values;
 };
 
+// A count of one is a gain of one point (a current unit's range gain is one
+// level for the whole trace), kept as every writer states it.
 void TakeGainCount(const std::string& value, GainReading* gain, int* num_gain_pts) {
   std::optional<int> v = ScanLeadingInt(value);
-  if (!v || *v <= 1) return;
+  if (!v || *v < 1) return;
   *num_gain_pts = *v;
   gain->announced = *v;
   // The values are gathered as the cards give them, so a count no card

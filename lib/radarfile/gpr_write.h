@@ -153,3 +153,8 @@ DztHdr BuildDztHeaderLike(const DztHdr& in, int header_bytes, const GprWriteLike
 // Writes `bytes` bytes of whole trace records (as the grid or block holds
 // them) in large writes; false on a short write.
 bool WriteTraceRecords(OutputFile& out, const uint8_t* data, size_t bytes);
+// The same for SEG-Y trace records of `record_bytes` bytes each (a 240-byte
+// trace header, then the samples) that follow the reel header `reel`: every
+// trace header goes out by StateSegyTraceInterval, changed in place.
+bool WriteSegyTraceRecords(OutputFile& out, const SegyReelHdr& reel, uint8_t* data, size_t bytes,
+                           size_t record_bytes);

@@ -610,6 +610,13 @@ void SetSegyReelInterval(const SegyReelHdr& input, double window_ns, int samples
   HdrPtr->SetI16(kSgyFieldSampleInterval, int16_t(ps));
 }
 
+void StateSegyTraceInterval(const SegyReelHdr& reel, uint8_t* trace_hdr) {
+  GPR_ASSERT(trace_hdr != NULL, "sgy_io");
+  const int stated = reel.I16(kSgySampleInterval);
+  if (stated >= 1 && GetLeU16(trace_hdr + kStrSampleInterval) == 0)
+    PutLeU16(trace_hdr + kStrSampleInterval, uint16_t(stated));
+}
+
 std::vector<SegyCardSetting> SegyCardSettings(const SegyReelHdr& reel) {
   std::vector<SegyCardSetting> cards(kSegyCardCount);
   for (int k = 0; k < kSegyCardCount; ++k) {

@@ -190,6 +190,14 @@ int SegyKeptIntervalPs(const SegyReelHdr& input, double window_ns, int samples);
 // spacing states its input's interval with this.
 void SetSegyReelInterval(const SegyReelHdr& input, double window_ns, int samples, SegyReelHdr* HdrPtr);
 
+// The rule by which every SEG-Y writer puts out its trace headers: a trace
+// header (little-endian, as written) whose sample interval is 0 states the
+// interval of the reel header `reel` that goes before it; a trace header
+// that states an interval keeps it, and a reel header that states none
+// changes nothing.  Inputs whose trace headers leave the interval blank,
+// and traces a program makes up (an empty bin), so agree with the reel.
+void StateSegyTraceInterval(const SegyReelHdr& reel, uint8_t* trace_hdr);
+
 // One of the 40 text cards: its number (from 0), its text (up to its first
 // zero byte, at most 79 characters) and, for a card holding '=', the text
 // before the '=' trimmed and upper-cased and the value after it trimmed

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "gen_io.h"
+#include "gpr_write.h"
 #include "platform.h"
 
 bool SegyRawCopy(const ScanLayout& layout) {
@@ -65,7 +66,9 @@ int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, GprTrace
 
     bool dzt_ok = outs.dzt != nullptr, dt1_ok = outs.dt1 != nullptr, sgy_ok = outs.sgy != nullptr;
     if (dt1_ok && dt1_raw) dt1_ok = outs.dt1->Write(block.data(), size_t(scans * sizes.disk_chunk_bytes));
-    if (sgy_ok && sgy_raw) sgy_ok = outs.sgy->Write(block.data(), size_t(scans * sizes.disk_chunk_bytes));
+    if (sgy_ok && sgy_raw)
+      sgy_ok = WriteSegyTraceRecords(*outs.sgy, outs.sgy_form->reel, block.data(),
+                                     size_t(scans * sizes.disk_chunk_bytes), size_t(sizes.disk_chunk_bytes));
 
     for (int64_t j = 0; j < scans; ++j) {
       const uint8_t* scan = block.data() + j * sizes.disk_chunk_bytes;
@@ -94,6 +97,7 @@ int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, GprTrace
         ConvertTraceSamples(layout, samples, n, SampleTarget::kSigned16, s.samples.data());
         SetSgyTraceHeader(s.trace_num, s.ant_sep, elevation, pos, s.lag, int(n), s.sample_interval,
                           &s.hdr);
+        StateSegyTraceInterval(s.reel, s.hdr.b);
         sgy_ok = outs.sgy->Write(s.hdr.b, kSegyTraceHdrBytes) && WriteSamples16(*outs.sgy, s.samples, bytes);
         ++s.trace_num;
       }

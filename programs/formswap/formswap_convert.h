@@ -32,6 +32,7 @@ struct SgyTraceForm {
   int sample_interval = 0;      // ps
   std::vector<int16_t> samples;
   SegyTraceHdr hdr;
+  SegyReelHdr reel;             // the reel header written, whose interval the trace headers state
 };
 
 // The outputs of one conversion; a null file means the format is not written.

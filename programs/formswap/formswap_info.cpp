@@ -319,7 +319,7 @@ int DescribeDt1(FormswapInfo& r, const GprFileFacts& f) {
   // states none.
   if (hd.traces_per_sec > 0.0) g.traces_per_sec = hd.traces_per_sec;
   if (hd.meters_per_mark > 0.0) g.meters_per_mark = hd.meters_per_mark;
-  if (hd.gain_pts.size() > 1) {
+  if (!hd.gain_pts.empty()) {
     g.gain_pts = hd.gain_pts;
     g.num_gain_pts = int(hd.gain_pts.size());
   }

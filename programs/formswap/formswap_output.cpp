@@ -223,6 +223,7 @@ int WriteSegyReelHeader(const FormswapInfo& rec, Outputs& o) {
     reel.SetI16(kSgySampleInterval, int16_t(f.sample_interval));
     reel.SetI16(kSgyFieldSampleInterval, int16_t(f.sample_interval));
   }
+  f.reel = reel;
   if (!o.sgy.Write(reel.b, kSegyReelHdrBytes)) return 12;
   if (DebugMode()) std::printf("sgy output header saved\n");
   return 0;

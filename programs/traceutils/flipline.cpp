@@ -115,6 +115,7 @@ int FliplineMain(int argc, char** argv) {
 
   const std::string line = FormatText("\nFLIPLINE: traces in %s reversed\n", in_name.c_str());
   int64_t header_bytes_out = 0;
+  SegyReelHdr reel;  // a SEG-Y output's, whose interval its trace headers state
   switch (in.path) {
     case TuPath::kDzt: {
       const uint32_t now = DztDateNow().Pack();
@@ -158,7 +159,6 @@ int FliplineMain(int argc, char** argv) {
     }
     case TuPath::kSegy: {
       const GprFileInfo c = TuSegyCards(in);
-      SegyReelHdr reel;
       const int st = BuildTuReel(in, out_name, long(plan.records), c.final_position, c.starting_position,
                                  -c.position_step_size, line, &reel);
       if (st != 0 || !out.Write(reel.b, kSegyReelHdrBytes)) {
@@ -177,7 +177,11 @@ int FliplineMain(int argc, char** argv) {
   const int64_t dot_every = std::max<int64_t>(1, plan.chunks / 10);
   int64_t written = 0, chunk_at = 0;
   const int st = input_status == 2 ? 3 : ReverseTuRecords(
-      input, in.record_bytes, plan, [&](uint8_t* rec, int64_t index) { TuRenumberTrace(in.path, rec, index); },
+      input, in.record_bytes, plan,
+      [&](uint8_t* rec, int64_t index) {
+        TuRenumberTrace(in.path, rec, index);
+        if (in.path == TuPath::kSegy) StateSegyTraceInterval(reel, rec);
+      },
       [&](const uint8_t* data, size_t bytes) { return out.Write(data, bytes); },
       [&](int64_t chunk) {
         if (chunk % dot_every == 0) {

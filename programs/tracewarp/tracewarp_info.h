@@ -100,16 +100,16 @@ void DisplayParameters(TwarpInfo* InfoPtr);
 void DeallocInfoStruct(TwarpInfo* InfoPtr);
 int GetOtherInfo(TwarpInfo* InfoPtr);
 int GetTwarpRanges(TwarpInfo* InfoPtr);
-extern const char* const GetTwarpRangesMsg[6];
+extern const char* const GetTwarpRangesMsg[7];
 // Bytes of the grid (num_cols x num_rows elements).
 uint64_t TwarpGridBytes(const TwarpInfo& in);
 
 // The bin count of a run from start to stop in steps of `step`: 0 with
 // `num_bins` set, or the GetParameters status 28 (zero step), 27 (step
 // against the start-to-stop direction), 30 (more than kTwarpMaxSteps
-// steps, or a count that overflows) or 16 (not a whole number of steps,
-// within 1e-6 of the step count).  `steps` gets the quotient, or 0 with
-// status 30.
+// steps, or a count that overflows) or 16 (not a whole number of steps
+// within 1e-6 of one step, or a non-zero distance shorter than a step).
+// `steps` gets the quotient, or 0 with status 30.
 constexpr double kTwarpMaxSteps = 9.0e15;
 int TwarpBinCount(double start, double stop, double step, double* steps, int64_t* num_bins);
 

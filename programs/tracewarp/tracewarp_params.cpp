@@ -1,6 +1,7 @@
 // TRACEWARP's parameters: command line, command file, the input's layout,
 // its tick marks, the checks, the trace range and the parameter display.
 #include <algorithm>
+#include <cfloat>
 #include <cinttypes>
 #include <climits>
 #include <cmath>
@@ -67,13 +68,14 @@ const char* const GetParametersMsg[31] = {
     "GetParameters() ERROR: spatial_step is too small for the distance from spatial_start to spatial_stop.",
 };
 
-const char* const GetTwarpRangesMsg[6] = {
+const char* const GetTwarpRangesMsg[7] = {
     "GetTwarpRanges() No error.",
     "GetTwarpRanges() ERROR: Number of marked traces < 2.",
     "GetTwarpRanges() ERROR: Marked traces outside data range.",
     "GetTwarpRanges() ERROR: spatial_start/_stop are the reverse of data direction.",
     "GetTwarpRanges() ERROR: Problem splining data topography.",
     "GetTwarpRanges() ERROR: Not able to allocate sufficient temporary storage.",
+    "GetTwarpRanges() ERROR: Marked trace numbers must be in ascending order.",
 };
 
 // ---------------------------------------------------------------- small helpers
@@ -116,7 +118,17 @@ int TwarpBinCount(double start, double stop, double step, double* steps, int64_t
   if (!(q <= kTwarpMaxSteps)) return 30;
   *steps = q;
   const double n = std::nearbyint(q);
-  if (std::fabs(q - n) > 1e-6 * std::max(1.0, q)) return 16;
+  // The distance may miss a whole number of steps by 1e-6 of one step (a
+  // gap that does not grow with the number of steps), beside what the
+  // doubles of start and stop cannot tell apart (a few units in their last
+  // place, in steps): 1 mm steps along a northing of 8786823.78 m are
+  // rounded by more than 1e-6 of a step.
+  const double rounding = 4.0 * DBL_EPSILON * (std::fabs(start) + std::fabs(stop)) / std::fabs(step);
+  if (std::fabs(q - n) > 1e-6 + rounding) return 16;
+  // A step longer than a non-zero distance is no whole number of steps
+  // either, however small the distance is in steps: a step of 1e15 over
+  // 0.6 m would make one bin of every trace.
+  if (n == 0.0 && stop != start) return 16;
   *num_bins = int64_t(n) + 1;
   return 0;
 }
@@ -563,6 +575,10 @@ int GetTwarpRanges(TwarpInfo* InfoPtr) {
   const int64_t nt = in.num_ticks;
   for (int64_t k = 0; k < nt; ++k)
     if (in.tick_tracenum[size_t(k)] < 0 || in.tick_tracenum[size_t(k)] > in.total_traces - 1) return 2;
+  // Marks follow the traces: a mark on an earlier trace than the one before
+  // it leaves no trace range (and no spline through the marks).
+  for (int64_t k = 1; k < nt; ++k)
+    if (in.tick_tracenum[size_t(k)] < in.tick_tracenum[size_t(k - 1)]) return 6;
   if (in.last_trace < in.tick_tracenum[0] || in.tick_tracenum[size_t(nt - 1)] < in.first_trace) return 2;
   const int dir = in.spatial_dir == 1 ? 1 : 0;
   auto p = [&](int64_t k) { return in.tick_xyz[size_t(k)][size_t(dir)]; };

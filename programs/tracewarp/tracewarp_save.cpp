@@ -66,10 +66,14 @@ constexpr size_t kWriterBufferBytes = 64512;
 constexpr size_t kDztTextMax = 399;
 
 // The output traces, trace headers and samples, as one block.
-bool WriteOutputTraces(TwarpInfo& in, OutputFile& out) {
+bool WriteOutputTraces(TwarpInfo& in, OutputFile& out, const SegyReelHdr* reel = nullptr) {
   const GprGridView g = in.OutGridView();
   const size_t bytes = size_t(g.num_cols) * size_t(g.num_rows) * size_t(g.elem_bytes);
   GPR_ASSERT(bytes <= in.out_grid.size(), "tracewarp");
+  // SEG-Y: a trace header that states no interval (an empty bin's among
+  // them) states the reel header's.
+  if (reel != nullptr)
+    return WriteSegyTraceRecords(out, *reel, in.out_grid.data(), bytes, size_t(g.num_rows) * size_t(g.elem_bytes));
   return WriteTraceRecords(out, in.out_grid.data(), bytes);
 }
 
@@ -253,7 +257,7 @@ int TwarpSaveSgyData(TwarpInfo* InfoPtr) {
   SetSegyReelInterval(inreel, in.total_time, in.data_samps, &outreel);
   if (!in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes)) return 3;
   if (!in.outputs.dat.Write(outreel.b, kSegyReelHdrBytes)) return 4;
-  if (!WriteOutputTraces(in, in.outputs.dat)) return 5;
+  if (!WriteOutputTraces(in, in.outputs.dat, &outreel)) return 5;
   return 0;
 }
 

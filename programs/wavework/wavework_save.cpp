@@ -290,7 +290,10 @@ int SaveSgyData(WaveworkInfo* InfoPtr) {
   if (!out.Open(OutputName(in), kWriterBufferBytes)) return 3;
   if (!out.Write(outreel.b, kSegyReelHdrBytes)) return 4;
   // Each trace is its 240-byte header followed by its samples, as the grid
-  // holds it.
-  if (!WriteTraceRecords(out, in.grid.data(), GridBytes(in)) || !out.Commit()) return 5;
+  // holds it; a trace header that states no interval states the reel's.
+  const GprGridView g = in.GridView();
+  if (!WriteSegyTraceRecords(out, outreel, in.grid.data(), GridBytes(in), size_t(g.num_rows) * size_t(g.elem_bytes)) ||
+      !out.Commit())
+    return 5;
   return 0;
 }

@@ -106,3 +106,99 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<IntervalCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- trace headers that state no interval
+// Inputs whose reel header states 94 ps and whose trace headers leave the
+// interval at 0, as some recorders write them: every writer's SEG-Y output
+// states 94 in its reel header and in every trace header, whether it copies
+// the input's trace records (the trace utilities, WAVEWORK, TRACEWARP,
+// FORMSWAP's 16-bit copy) or makes its own (FORMSWAP's 32-bit conversion).
+constexpr int kBlankInterval = 94;
+constexpr int kBlankSamples = 50;
+constexpr int kBlankTraces = 12;
+
+struct BlankIntervalCase {
+  const char* name;
+  const char* program;
+  int format;                     // the input's sample-format code
+  std::vector<std::string> args;  // the command line; empty: job.cmd with `settings`
+  const char* settings = "";
+  bool blank = true;  // false: the input's trace headers state the interval
+};
+void PrintTo(const BlankIntervalCase& c, std::ostream* os) { *os << c.name; }
+
+// A SEG-Y file of `format` samples at 94 ps whose trace headers state no
+// interval (unless not `blank`), with a step card so that TRACEWARP places
+// its traces.
+void WriteBlankIntervalInput(const std::string& path, int format, int shift, bool blank) {
+  SegyFixture desc{false, format, kBlankSamples, kBlankInterval, kBlankTraces};
+  if (blank) desc.trace_interval_ps = 0;
+  std::vector<uint8_t> bytes = MakeSegyFile(desc);
+  const std::string card = "C 2 STEP SIZE USED = 0.1";
+  std::copy(card.begin(), card.end(), bytes.begin() + kSegyCardWidth);
+  const size_t trace_bytes = kSegyTraceHdrBytes + size_t(SegyBytesPerSample(format)) * kBlankSamples;
+  for (int t = 0; t < kBlankTraces; ++t) {
+    // A second input differs in its samples only.
+    uint8_t* h = bytes.data() + kSegyReelHdrBytes + size_t(t) * trace_bytes;
+    if (shift != 0) h[kSegyTraceHdrBytes] = uint8_t(h[kSegyTraceHdrBytes] + shift);
+  }
+  WriteFileBytes(path, bytes);
+}
+
+class SegyBlankTraceInterval : public testing::TestWithParam<BlankIntervalCase> {};
+
+TEST_P(SegyBlankTraceInterval, EveryTraceHeaderStatesTheReelsInterval) {
+  const BlankIntervalCase& c = GetParam();
+  TempDir dir;
+  WriteBlankIntervalInput(dir.File("IN.SGY"), c.format, 0, c.blank);
+  WriteBlankIntervalInput(dir.File("IN2.SGY"), c.format, 3, c.blank);
+  std::vector<std::string> args = c.args;
+  if (args.empty()) {
+    const std::string program = c.program;
+    WriteFileText(dir.File("job.cmd"),
+                  program == "tracewarp"
+                      ? std::string("batch = 1\ndat_infilename = \"IN.SGY\"\ndat_outfilename = \"OUT.SGY\"\n") + c.settings
+                      : std::string("batch = 1\nnum_input_files = 1\ninput_filelist[] = IN.SGY\n"
+                                    "output_filelist[] = OUT.SGY\n") +
+                            c.settings);
+    args = {"job.cmd"};
+  }
+  const RunResult r = RunProgram(c.program, args, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+
+  GprFileFacts facts;
+  ASSERT_EQ(GetGprFileFacts(dir.File("OUT.SGY").c_str(), 0, nullptr, &facts), 0);
+  ASSERT_EQ(facts.samples, kBlankSamples);
+  const std::vector<uint8_t> bytes = ReadFileBytes(dir.File("OUT.SGY"));
+  ASSERT_GE(bytes.size(), size_t(kSegyReelHdrBytes));
+  EXPECT_EQ(GetLeU16(bytes.data() + kReelInterval), kBlankInterval) << "reel sample interval";
+  ASSERT_GT(facts.traces, 0);
+  ASSERT_EQ(bytes.size(), kSegyReelHdrBytes + size_t(facts.traces) * size_t(facts.trace_bytes));
+  for (int64_t t = 0; t < facts.traces; ++t)
+    EXPECT_EQ(GetLeU16(bytes.data() + kSegyReelHdrBytes + t * facts.trace_bytes + kTraceInterval), kBlankInterval)
+        << "trace " << t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, SegyBlankTraceInterval,
+    testing::Values(BlankIntervalCase{"Thinout", "thinout", 3, {"IN.SGY", "OUT.SGY", "-1", "-1", "2"}},
+                    BlankIntervalCase{"Flipline", "flipline", 3, {"IN.SGY", "OUT.SGY"}},
+                    BlankIntervalCase{"Tracepack", "tracepack", 3, {"IN.SGY", "OUT.SGY", "-1", "-1", "3"}},
+                    BlankIntervalCase{"TracepackFloat", "tracepack", 1, {"IN.SGY", "OUT.SGY", "-1", "-1", "2"}},
+                    BlankIntervalCase{"Tracemix", "tracemix", 3, {"IN.SGY", "IN2.SGY", "OUT.SGY", "/a"}},
+                    BlankIntervalCase{"WaveworkUnprocessed", "wavework", 3, {}, ""},
+                    BlankIntervalCase{"WaveworkScaled", "wavework", 2, {}, "amp_scale = 2\n"},
+                    // Bins 0.04 m wide every 0.15 m over traces 0.1 m apart: every
+                    // other bin is empty, its trace made up of the zero level.
+                    BlankIntervalCase{"TracewarpWithEmptyBins", "tracewarp", 3, {},
+                                      "spatial_start = 0\nspatial_stop = 0.9\nspatial_step = 0.15\nbin_size = 0.04\n"},
+                    BlankIntervalCase{"TracewarpEmptyBinsOfAnInputStatingIt", "tracewarp", 3, {},
+                                      "spatial_start = 0\nspatial_stop = 0.9\nspatial_step = 0.15\nbin_size = 0.04\n",
+                                      false},
+                    BlankIntervalCase{"FormswapCopy", "formswap", 3, {}, ""},
+                    BlankIntervalCase{"FormswapConverted", "formswap", 2, {}, ""}),
+    [](const testing::TestParamInfo<BlankIntervalCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrittenKeysCase{"CompactWithCarriageReturns", "TRACES PER SECOND  = 32.5 \r\nNUMBER OF GAIN PTS = 3 \r\n"
                                                       "GAIN POINTS (db) = 1 2\r\nGAIN POINTS (db) = 3 4\r\n",
                         32.5, 0.0, {1.0, 2.0, 3.0}},
-        WrittenKeysCase{"OneGainPointIsNone", "NUMBER OF GAIN PTS = 1\nGAIN POINTS (db) = 6\n", 0.0, 0.0, {}},
+        // A current unit's one-point range gain is kept; a count of 0 states none.
+        WrittenKeysCase{"OneGainPointIsKept", "NUMBER OF GAIN PTS = 1\nGAIN POINTS (db) = 6\n", 0.0, 0.0, {6.0}},
+        WrittenKeysCase{"GainCountOfZeroIsNone", "NUMBER OF GAIN PTS = 0\nGAIN POINTS (db) = 6\n", 0.0, 0.0, {}},
         WrittenKeysCase{"NegativeRatesRefused", "TRACES PER SECOND = -4\nMETERS PER MARK = 0\n", 0.0, 0.0, {}},
         WrittenKeysCase{"SourceNameOnly", "SOURCE DATA FILE     = LINE.DT1\n", 0.0, 0.0, {}},
         WrittenKeysCase{"NoLastLineFeed", "METERS PER MARK = 2.5", 0.0, 2.5, {}}),
@@ -378,7 +380,9 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const GprFileInfo& i) { EXPECT_TRUE(Gains(i).empty()); }},
         CardsCase{"GainValuesWithoutCount", {"GAIN POINTS (db) = 1 2"}, true,
                   [](const GprFileInfo& i) { EXPECT_TRUE(Gains(i).empty()); }},
-        CardsCase{"GainCountOfOneRejected", {"NUMBER OF GAIN PTS = 1", "GAIN POINTS (db) = 1"}, true,
+        CardsCase{"GainCountOfOneKept", {"NUMBER OF GAIN PTS = 1", "GAIN POINTS (db) = 12.5 13"}, true,
+                  [](const GprFileInfo& i) { EXPECT_EQ(Gains(i), (std::vector<double>{12.5})); }},
+        CardsCase{"GainCountOfZeroRejected", {"NUMBER OF GAIN PTS = 0", "GAIN POINTS (db) = 1"}, true,
                   [](const GprFileInfo& i) { EXPECT_TRUE(Gains(i).empty()); }},
         CardsCase{"NoSurveyModeKeepsHistory", {"NUMBER OF TRACES = 10", "", "some text"}, true,
                   [](const GprFileInfo& i) {

@@ -564,6 +564,60 @@ TEST(SetSgyTraceHeader, FieldsAndSaturatedThousandths) {
   for (const auto& [in, out] : sat) EXPECT_EQ(SaturatingThousandths(in), out) << in;
 }
 
+// A trace header that states no interval takes the reel header's; one that
+// states an interval keeps it, and a reel that states none changes nothing.
+struct TraceIntervalCase {
+  const char* name;
+  int reel, trace, want;
+};
+void PrintTo(const TraceIntervalCase& c, std::ostream* os) { *os << c.name; }
+class StateSegyTraceIntervalRule : public testing::TestWithParam<TraceIntervalCase> {};
+
+TEST_P(StateSegyTraceIntervalRule, BlankTraceIntervalTakesTheReels) {
+  const TraceIntervalCase& c = GetParam();
+  SegyReelHdr reel;
+  reel.SetI16(kSgySampleInterval, int16_t(c.reel));
+  SegyTraceHdr h;
+  for (size_t i = 0; i < sizeof h.b; ++i) h.b[i] = uint8_t(i * 7 + 1);
+  PutLeU16(h.b + kStrSampleInterval, uint16_t(c.trace));
+  SegyTraceHdr before = h;
+  StateSegyTraceInterval(reel, h.b);
+  EXPECT_EQ(GetLeU16(h.b + kStrSampleInterval), c.want);
+  // Nothing else of the trace header changes.
+  PutLeU16(before.b + kStrSampleInterval, uint16_t(c.want));
+  EXPECT_EQ(std::memcmp(h.b, before.b, sizeof h.b), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StateSegyTraceIntervalRule,
+                         testing::Values(TraceIntervalCase{"BlankTakesTheReels", 94, 0, 94},
+                                         TraceIntervalCase{"StatedIsKept", 94, 120, 120},
+                                         TraceIntervalCase{"ReelStatesNone", 0, 0, 0},
+                                         TraceIntervalCase{"ReelNegative", -5, 0, 0},
+                                         TraceIntervalCase{"LargestReelInterval", 32767, 0, 32767},
+                                         TraceIntervalCase{"UnsignedTraceIntervalKept", 94, 40000, 40000}),
+                         [](const testing::TestParamInfo<TraceIntervalCase>& i) { return std::string(i.param.name); });
+
+// Every record of a block written goes out by that rule.
+TEST(WriteSegyTraceRecords, EveryRecordOfTheBlockStatesTheInterval) {
+  TempDir dir;
+  SegyReelHdr reel;
+  reel.SetI16(kSgySampleInterval, 94);
+  constexpr size_t kRecord = kSegyTraceHdrBytes + 2 * 5;
+  std::vector<uint8_t> block(kRecord * 4, 0x11);
+  const std::vector<int> stated = {0, 250, 0, 0};
+  for (size_t t = 0; t < stated.size(); ++t) PutLeU16(&block[t * kRecord + kStrSampleInterval], uint16_t(stated[t]));
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir.File("T.SGY")));
+  ASSERT_TRUE(WriteSegyTraceRecords(out, reel, block.data(), block.size(), kRecord));
+  ASSERT_TRUE(out.Commit());
+  const std::vector<uint8_t> file = ReadFileBytes(dir.File("T.SGY"));
+  ASSERT_EQ(file.size(), block.size());
+  EXPECT_EQ(file, block);  // the block as written
+  const std::vector<int> want = {94, 250, 94, 94};
+  for (size_t t = 0; t < want.size(); ++t)
+    EXPECT_EQ(GetLeU16(&file[t * kRecord + kStrSampleInterval]), want[t]) << "trace " << t;
+}
+
 TEST(SetSuTraceHeader, FieldsClampsAndCreatorTag) {
   SegyTraceHdr h;
   SetSuTraceHeader(7, 1.0, 2.0, 3.0, -4.0, 5.0, 6.0, 3, 512, 2, 5000, 400, -1, 75, 30, &h);

@@ -169,7 +169,7 @@ std::vector<uint8_t> MakeSegyFile(const SegyFixture& s) {
     uint8_t* h = out.data() + 3600 + trace_bytes * size_t(t);
     put32(h, uint32_t(t + 1));
     put16(h + 114, s.samples);
-    put16(h + 116, s.interval_ps);
+    put16(h + 116, s.trace_interval_ps >= 0 ? s.trace_interval_ps : s.interval_ps);
     for (int i = 0; i < s.samples; ++i) {
       uint8_t* p = h + 240 + size_t(sb) * size_t(i);
       int v = (i * 13 + t) % 200 - 100;

@@ -78,6 +78,7 @@ struct SegyFixture {
   int samples = 128;      // at byte 3220
   int interval_ps = 100;  // at byte 3216
   int traces = 3;
+  int trace_interval_ps = -1;  // at byte 116 of every trace header; -1 for interval_ps
 };
 
 std::vector<uint8_t> MakeSegyFile(const SegyFixture& desc);

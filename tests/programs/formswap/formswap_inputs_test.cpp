@@ -163,8 +163,7 @@ TEST(FormswapInputs, OwnHdFileReadsBackWithItsJobAndTitle) {
 
 // The gain points an output states: its DZT header's gain block, or the
 // numbers of the "GAIN POINTS (db) =" lines of its HD file or SEG-Y text
-// cards (read as text: one point is stated too, though the readers take a
-// gain from two points on).
+// cards (read as text, apart from the suite's readers).
 std::vector<double> GainPointsOfLines(const std::string& text) {
   std::vector<double> points;
   const std::string key = "GAIN POINTS (db) =";

@@ -65,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"TickBeyondTheFile", {0, 100, 301}, {0, 10, 20}, 0, 20, 2, 0, 0},
         RangeCase{"NegativeTick", {-1, 100, 200}, {0, 10, 20}, 0, 20, 2, 0, 0},
         RangeCase{"RepeatedTickTrace", {0, 100, 100, 200}, {0, 10, 11, 20}, 0, 20, 4, 0, 0},
-        RangeCase{"TwoTicksTooFewToSpline", {0, 200}, {0, 20}, 0, 20, 4, 0, 0}));
+        RangeCase{"TwoTicksTooFewToSpline", {0, 200}, {0, 20}, 0, 20, 4, 0, 0},
+        // Marks on falling trace numbers are refused as such (the trace range
+        // they gave was empty and reported as a failed allocation).
+        RangeCase{"MarksOnFallingTraces", {245, 120, 0}, {0, 10, 20}, 5, 15, 6, 0, 0},
+        RangeCase{"OneMarkBeforeItsPredecessor", {0, 200, 100, 300}, {0, 10, 20, 30}, 5, 25, 6, 0, 0}));
 
 // Writes a command file and reads it.
 int ReadCmd(const TempDir& dir, const std::string& text, TwarpInfo* in) {

@@ -400,6 +400,7 @@ struct ParamCase {
   const char* extra;
   int exit;
   const char* text;
+  const char* mrk = nullptr;  // the MRK file's text in place of the line's
 };
 void PrintTo(const ParamCase& c, std::ostream* os) { *os << c.name; }
 class TracewarpRefuses : public testing::TestWithParam<ParamCase> {};
@@ -424,6 +425,7 @@ TEST_P(TracewarpRefuses, BeforeWritingAnything) {
   const ParamCase& c = GetParam();
   Job job;
   job.Edit(c.extra);
+  if (c.mrk != nullptr) WriteFileText(job.dir.File("line.mrk"), c.mrk);
   const FolderFiles before = ReadFolderFiles(job.dir.path);
   RunResult r = job.Run();
   EXPECT_EQ(r.status, c.exit) << r.out;
@@ -439,6 +441,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TracewarpRefuses,
     testing::Values(ParamCase{"ZeroStep", "spatial_step = 0\n", 1, "GetParameters() ERROR: spatial_step must not be 0."},
                     ParamCase{"NotWholeSteps", "spatial_step = 0.07\n", 1,
+                              "GetParameters() ERROR: spatial distance must be a multiple of spatial_step."},
+                    // 1e-5 of a step off 30 steps (within 1e-6 of the step count), and a step
+                    // longer than the whole distance (one bin of every trace).
+                    ParamCase{"StopOffWholeStepsByMoreThanAMillionthOfAStep", "spatial_stop = 1.5000005\n", 1,
+                              "GetParameters() ERROR: spatial distance must be a multiple of spatial_step."},
+                    ParamCase{"StepLongerThanTheDistance", "spatial_step = 1e15\n", 1,
                               "GetParameters() ERROR: spatial distance must be a multiple of spatial_step."},
                     ParamCase{"StepAgainstDirection", "spatial_step = -0.05\n", 1,
                               "GetParameters() ERROR: Spatial_step direction must match start->stop direction"},
@@ -457,6 +465,9 @@ INSTANTIATE_TEST_SUITE_P(
                               "to spatial_stop."},
                     ParamCase{"ReversedStartStop", "spatial_start = 1.5\nspatial_stop = 0\nspatial_step = -0.05\n", 1,
                               "GetParameters() ERROR: Problem in subroutine GetTwarpRanges()."},
+                    ParamCase{"MarksOnFallingTraces", "", 1,
+                              "GetTwarpRanges() ERROR: Marked trace numbers must be in ascending order.",
+                              "5\n79\n61\n40\n13\n0\n"},
                     ParamCase{"NoXyzFile", "xyz_infilename = \"\"\n", 1,
                               "GetParameters() ERROR: MRK and XYZ files must be specified for this GPR file."},
                     ParamCase{"NoCommandFileOutput", "dat_outfilename = \"\"\n", 1,

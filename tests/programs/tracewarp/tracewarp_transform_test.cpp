@@ -311,6 +311,21 @@ INSTANTIATE_TEST_SUITE_P(Counts, BinCount,
                                          CountCase{10, 0, -2, 0, 6}, CountCase{5, 5, 1, 0, 1},
                                          CountCase{4178496.4, 4178506.4, 0.05, 0, 201},
                                          CountCase{0, 1, 0.3, 16, 0}, CountCase{0, 1, -0.1, 27, 0},
-                                         CountCase{1, 0, 0.5, 27, 0}, CountCase{0, 1, 0, 28, 0}));
+                                         CountCase{1, 0, 0.5, 27, 0}, CountCase{0, 1, 0, 28, 0},
+                                         // The gap allowed is 1e-6 of one step, however many
+                                         // steps: 5e-5 of a step after 100 steps, 0.45 of a
+                                         // step after 600,000 (the last two centres 1.45 steps
+                                         // apart) are refused; 5e-7 of a step is within.
+                                         CountCase{0, 10.000005, 0.1, 16, 0}, CountCase{0, 600000.45, 1, 16, 0},
+                                         CountCase{0, 1000.001, 1, 16, 0}, CountCase{0, 600000.0000005, 1, 0, 600001},
+                                         CountCase{0, 700000, 1, 0, 700001}, CountCase{0, -10.00000001, -0.1, 0, 101},
+                                         // 1 mm steps along a northing: the doubles of start and
+                                         // stop miss 452 whole steps by 1.4e-6 of a step.
+                                         CountCase{8786823.78, 8786824.232, 0.001, 0, 453},
+                                         // A step longer than a non-zero distance is no whole
+                                         // number of steps (it made one bin of every trace); a
+                                         // zero distance is one bin at any step.
+                                         CountCase{0, 0.6, 1e15, 16, 0}, CountCase{3, 2.4, -1e9, 16, 0},
+                                         CountCase{0, 0.6, 0.6000001, 0, 2}, CountCase{5, 5, 1e15, 0, 1}));
 
 }  // namespace
