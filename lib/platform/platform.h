@@ -221,6 +221,16 @@ void SetKeyBridge(const KeyBridge* bridge);
 // file-size limit fails as on a full disk.  Also makes sure file
 // descriptor 0 is open (on /dev/null when it was closed).  Call once from main.
 void InstallPlatformHandlers();
+// InstallPlatformHandlers in the form of a function the loader calls.
+void InstallPlatformHandlersAtLoad(int argc, char** argv, char** envp);
+// Written at namespace scope in a program's main source, has the handlers
+// installed as the program is loaded, before any other of its code runs
+// (the initialisers of the libraries it uses and its own), so that a Ctrl-C
+// or SIGTERM that comes while the program starts up already ends it with
+// status 3.  Its main still calls InstallPlatformHandlers (then a no-op).
+#define GPR_PLATFORM_HANDLERS_AT_LOAD()                                    \
+  [[gnu::used, gnu::section(".preinit_array")]] static void (*gpr_handlers_at_load)(int, char**, char**) = \
+      InstallPlatformHandlersAtLoad
 
 // ---------------------------------------------------------------- file names
 // DOS-style names: backslashes are separators; "X:" maps to $GPR_DRIVE_X

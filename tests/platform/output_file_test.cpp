@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <set>
 #include <vector>
 
 #include "child_process.h"
@@ -30,7 +31,8 @@ TEST(OutputFile, AppearsWholeAtCommitAndLeavesNoTemporary) {
   TempDir dir;
   OutputFile out;
   ASSERT_TRUE(out.Open(dir.File("OUT.DAT")));
-  EXPECT_EQ(out.temp_name, dir.File(".OUT.DAT.part~"));
+  EXPECT_EQ(out.temp_name, TemporaryOf(dir.path, "OUT.DAT"));
+  EXPECT_TRUE(IsTemporaryName(out.temp_name.substr(dir.path.size() + 1), "OUT.DAT")) << out.temp_name;
   ASSERT_TRUE(out.Write("abc", 3));
   ASSERT_TRUE(out.Write("def", 3));
   EXPECT_FALSE(PathExists(dir.File("OUT.DAT")));
@@ -78,8 +80,8 @@ TEST(OutputFile, ExistingFileIsReplacedOnlyAtCommit) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file's permissions stay
 }
 
-// A file already bearing the temporary's name (an input, say) is never
-// opened: the temporary takes a name that does not exist yet.
+// A file already bearing a name of the temporary's form (an input, say) is
+// never opened: the temporary takes a name that does not exist yet.
 TEST(OutputFile, TemporaryNeverTakesAnExistingName) {
   TempDir dir;
   const std::string name = dir.File("q.SGY");
@@ -88,7 +90,7 @@ TEST(OutputFile, TemporaryNeverTakesAnExistingName) {
   WriteFileText(temp + ".part1~", "another input");
   OutputFile out;
   ASSERT_TRUE(out.Open(name));
-  EXPECT_EQ(out.temp_name, temp + ".part2~");
+  EXPECT_EQ(out.temp_name, TemporaryOf(dir.path, "q.SGY"));
   ASSERT_TRUE(out.Write("result", 6));
   ASSERT_TRUE(out.Commit());
   EXPECT_EQ(ReadFileText(name), "result");
@@ -105,7 +107,8 @@ TEST(OutputFile, LinkIsWrittenThroughAndStays) {
   ASSERT_EQ(symlink("sub/NEW.DAT", dir.File("DANGLING.DAT").c_str()), 0);  // points at nothing yet
   OutputFile out;
   ASSERT_TRUE(out.Open(dir.File("LINK.DAT")));
-  EXPECT_EQ(out.temp_name, dir.File("sub/.REAL.DAT.part~"));  // beside the link's target
+  EXPECT_EQ(out.temp_name, TemporaryOf(dir.File("sub"), "REAL.DAT"));  // beside the link's target
+  EXPECT_NE(out.temp_name, "");
   ASSERT_TRUE(out.Write("new", 3));
   ASSERT_TRUE(out.Commit());
   ASSERT_TRUE(WriteAndCommit(dir.File("DANGLING.DAT"), "made"));
@@ -446,6 +449,72 @@ INSTANTIATE_TEST_SUITE_P(Commits, TemporaryReplaced,
                          testing::Values(ReplacedCase{"One", false}, ReplacedCase{"Set", true}),
                          [](const testing::TestParamInfo<ReplacedCase>& i) { return std::string(i.param.name); });
 
+// Another program's file put under the temporary's name while the output
+// is written is never removed as if it were the temporary, however the
+// output ends: dropped, discarded, failed or cleared away by the signal
+// handler's removal.
+struct ForeignFileCase {
+  const char* name;
+  void (*end)(OutputFile& out);
+};
+void PrintTo(const ForeignFileCase& c, std::ostream* os) { *os << c.name; }
+class ForeignFileUnderTheTemporarysName : public testing::TestWithParam<ForeignFileCase> {};
+
+TEST_P(ForeignFileUnderTheTemporarysName, IsNeverRemoved) {
+  TempDir dir;
+  std::string temp;
+  {
+    auto out = std::make_unique<OutputFile>();
+    ASSERT_TRUE(out->Open(dir.File("OUT.DZT")) && out->Write("new output", 10));
+    temp = out->temp_name;
+    WriteFileText(dir.File("OTHER"), "another run's output");
+    ASSERT_EQ(std::rename(dir.File("OTHER").c_str(), temp.c_str()), 0);
+    testing::internal::CaptureStdout();
+    GetParam().end(*out);
+    out.reset();
+    testing::internal::GetCapturedStdout();
+  }
+  ASSERT_TRUE(PathExists(temp)) << "the other run's file was removed";
+  EXPECT_EQ(ReadFileText(temp), "another run's output");
+  EXPECT_FALSE(PathExists(dir.File("OUT.DZT")));
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ForeignFileUnderTheTemporarysName,
+    testing::Values(ForeignFileCase{"Dropped", [](OutputFile&) {}},
+                    ForeignFileCase{"Discarded", [](OutputFile& out) { out.Discard(); }},
+                    ForeignFileCase{"FailedWrite",
+                                    [](OutputFile& out) {
+                                      out.write_failed = true;
+                                      EXPECT_FALSE(out.Commit());
+                                    }},
+                    ForeignFileCase{"FailedFinish",
+                                    [](OutputFile& out) {
+                                      out.write_failed = true;
+                                      EXPECT_FALSE(out.Finish());
+                                    }},
+                    ForeignFileCase{"RemovedOnSignal", [](OutputFile&) { RemoveUncommittedOutputs(); }}),
+    [](const testing::TestParamInfo<ForeignFileCase>& i) { return std::string(i.param.name); });
+
+// Every temporary has a name of its own, drawn at random, so that no other
+// run can know it beforehand: two outputs of one target at once, and
+// outputs opened one after another, never share one.
+TEST(OutputFile, TemporaryNamesAreDrawnAtRandom) {
+  TempDir dir;
+  std::set<std::string> names;
+  OutputFile held;
+  ASSERT_TRUE(held.Open(dir.File("OUT.DZT")));
+  names.insert(held.temp_name);
+  for (int i = 0; i < 20; ++i) {
+    OutputFile out;
+    ASSERT_TRUE(out.Open(dir.File("OUT.DZT")));
+    EXPECT_TRUE(IsTemporaryName(out.temp_name.substr(dir.path.size() + 1), "OUT.DZT")) << out.temp_name;
+    names.insert(out.temp_name);
+  }
+  EXPECT_EQ(names.size(), 21u);
+}
+
 TEST(OutputFile, NameTooLongIsRefusedAndSaidSo) {
   TempDir dir;
   const std::string name = std::string(252, 'N') + ".DZT";
@@ -549,7 +618,7 @@ TEST_P(OutputFileOnSignal, TemporaryIsRemovedAndTheProgramEndsWithStatus3) {
   bool sent = false;
   ChildControl control;
   control.while_running = [&](pid_t pid) {
-    if (!sent && PathExists(dir.File(".OUT.DAT.part~"))) {
+    if (!sent && !TemporaryOf(dir.path, "OUT.DAT").empty()) {
       kill(pid, GetParam().sig);
       sent = true;
     }
