@@ -3,12 +3,14 @@
 // when the program is interrupted.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <set>
 #include <vector>
@@ -496,6 +498,48 @@ INSTANTIATE_TEST_SUITE_P(
                                     }},
                     ForeignFileCase{"RemovedOnSignal", [](OutputFile&) { RemoveUncommittedOutputs(); }}),
     [](const testing::TestParamInfo<ForeignFileCase>& i) { return std::string(i.param.name); });
+
+// Another program renames a file of its own onto the temporary's name at
+// the moment the output is committed, round after round.  Whatever the
+// order, that file stays under the name it was given and is never put in
+// place of the output; a commit that succeeds has put the output's own
+// bytes in place, and one that fails leaves the older file of the output's
+// name as it was.
+TEST(OutputFile, CommitNeverPutsAFileRenamedOntoItsTemporaryInPlace) {
+  TempDir dir;
+  const std::string target = dir.File("OUT.DZT"), theirs = dir.File("THEIRS");
+  constexpr int kRounds = 400;
+  int committed = 0, wrong = 0;
+  std::string first_wrong;
+  for (int round = 0; round < kRounds; ++round) {
+    WriteFileText(target, "older output");
+    WriteFileText(theirs, "another program's output");
+    OutputFile out;
+    ASSERT_TRUE(out.Open(target) && out.Write("new output", 10));
+    const std::string temp = out.temp_name;
+    std::atomic<bool> go{false};
+    std::thread other([&] {
+      while (!go.load()) {
+      }
+      std::rename(theirs.c_str(), temp.c_str());
+    });
+    testing::internal::CaptureStdout();
+    go.store(true);
+    const bool ok = out.Commit();
+    other.join();
+    testing::internal::GetCapturedStdout();
+    committed += ok ? 1 : 0;
+    std::string fault;
+    if (ReadFileText(temp) != "another program's output")
+      fault = "the other program's file is gone from its name";
+    else if (ReadFileText(target) != (ok ? "new output" : "older output"))
+      fault = "the output's name holds \"" + ReadFileText(target) + "\" after a commit that " +
+              (ok ? "succeeded" : "failed");
+    if (!fault.empty() && wrong++ == 0) first_wrong = "round " + std::to_string(round) + ": " + fault;
+    unlink(temp.c_str());
+  }
+  EXPECT_EQ(wrong, 0) << "of " << kRounds << " rounds (" << committed << " committed); first " << first_wrong;
+}
 
 // Every temporary has a name of its own, drawn at random, so that no other
 // run can know it beforehand: two outputs of one target at once, and
