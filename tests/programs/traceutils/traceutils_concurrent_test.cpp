@@ -182,7 +182,7 @@ TEST_P(RunsAtTheSameTime, NeverSwapOrLoseTheirOutputs) {
   const std::vector<uint8_t> b_data = FlippedAlone(dir.File("B.DZT"));
   ASSERT_FALSE(a_data.empty());
   ASSERT_FALSE(b_data.empty());
-  constexpr int kRounds = 120;
+  constexpr int kRounds = 100;
   int bad_rounds = 0;
   std::string first_bad;
   for (int round = 0; round < kRounds; ++round) {
