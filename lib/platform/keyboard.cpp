@@ -565,3 +565,5 @@ void InstallPlatformHandlers() {
   EnsureStdinOpen();
   InstallSignalHandlers();
 }
+
+void InstallPlatformHandlersAtLoad(int, char**, char**) { InstallPlatformHandlers(); }

@@ -10,21 +10,28 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
 
 // The temporaries that exist now.  The signal handler reads this list, so
-// it holds plain pointers in lock-free slots: a slot is filled only after
-// its file exists and emptied before the name's storage goes away.  A set
-// of outputs may hold many temporaries at once (a slice per file), so the
-// slots come in blocks made as they are needed and kept to the end.
+// it holds plain values in lock-free slots: a slot's device and file number
+// are set before its name, the name is set only after the file exists and
+// emptied before the name's storage goes away.  A set of outputs may hold
+// many temporaries at once (a slice per file), so the slots come in blocks
+// made as they are needed and kept to the end.
+struct TempSlot {
+  std::atomic<const char*> path{nullptr};
+  std::atomic<uint64_t> device{0}, inode{0};
+};
 constexpr int kTempBlockSlots = 256;
 constexpr int kTempBlocks = 1024;
-using TempSlot = std::atomic<const char*>;
 std::atomic<TempSlot*> g_temp_blocks[kTempBlocks];
 static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler needs lock-free slots");
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the signal handler needs lock-free slots");
 static_assert(std::atomic<TempSlot*>::is_always_lock_free, "the signal handler needs lock-free slots");
 
 // Holds back the signals whose handler walks the list while a temporary is
@@ -42,7 +49,12 @@ struct SignalsHeld {
   SignalsHeld& operator=(const SignalsHeld&) = delete;
 };
 
-int ListTemp(const char* path) {
+// A slot taken while its device and file number are set (an empty name,
+// which the signal handler never finds).
+constexpr const char* kSlotTaken = "";
+
+// Lists the temporary `path` that holds the file (device, inode).
+int ListTemp(const char* path, uint64_t device, uint64_t inode) {
   for (int b = 0; b < kTempBlocks; ++b) {
     TempSlot* block = g_temp_blocks[b].load();
     if (block == nullptr) {
@@ -52,7 +64,11 @@ int ListTemp(const char* path) {
     }
     for (int i = 0; i < kTempBlockSlots; ++i) {
       const char* expected = nullptr;
-      if (block[i].compare_exchange_strong(expected, path)) return b * kTempBlockSlots + i;
+      if (!block[i].path.compare_exchange_strong(expected, kSlotTaken)) continue;
+      block[i].device.store(device);
+      block[i].inode.store(inode);
+      block[i].path.store(path);
+      return b * kTempBlockSlots + i;
     }
   }
   return -1;
@@ -60,7 +76,22 @@ int ListTemp(const char* path) {
 
 void UnlistTemp(int slot) {
   if (slot < 0 || slot >= kTempBlocks * kTempBlockSlots) return;
-  if (TempSlot* block = g_temp_blocks[slot / kTempBlockSlots].load()) block[slot % kTempBlockSlots].store(nullptr);
+  if (TempSlot* block = g_temp_blocks[slot / kTempBlockSlots].load()) block[slot % kTempBlockSlots].path.store(nullptr);
+}
+
+// True when the name `path` (not followed when a link) holds the regular
+// file (device, inode).  Async-signal-safe.
+bool NameHolds(const char* path, uint64_t device, uint64_t inode) {
+  struct stat st{};
+  return lstat(path, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_dev) == device &&
+         uint64_t(st.st_ino) == inode;
+}
+
+// Removes `path` only while it still holds the file (device, inode): a file
+// another program has put under that name meanwhile is its own and stays.
+// Async-signal-safe.
+void RemoveIfOwn(const char* path, uint64_t device, uint64_t inode) {
+  if (NameHolds(path, device, inode)) unlink(path);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -76,17 +107,39 @@ size_t NameLimitIn(const std::string& folder) {
   return limit > 0 ? size_t(limit) : size_t(NAME_MAX);
 }
 
+// Six letters or digits no other program can foresee, from the system's
+// random source (where that fails, from the clock and the process number,
+// mixed: still different at every call).
+std::string RandomPart() {
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::atomic<uint64_t> calls{0};
+  uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != ssize_t(sizeof bits)) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    bits = uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 30) ^ (uint64_t(getpid()) << 20) ^ calls.fetch_add(1);
+    bits *= 0x9E3779B97F4A7C15ull;
+    bits ^= bits >> 29;
+  }
+  std::string part(6, 'A');
+  for (char& c : part) {
+    c = kLetters[bits % 62];
+    bits /= 62;
+  }
+  return part;
+}
+
 // A name beside `path` for its temporary or a kept older file: "." and the
-// last component, then "." tag, the number n when above 0, and "~"
-// (".OUT.DZT.part~").  Hidden and marked, it does not take the form of a
-// name a user would give an output, so another run writing an output of
-// its own never takes it.  Where it would pass the folder's limit on names
-// the component is cut to make room (never inside a UTF-8 character), so
-// every file whose own name fits has one; the files are created
-// exclusively, so a cut name never takes an existing file, and the next n
-// gives another name when one is taken.
-std::string SideName(const std::string& path, const char* tag, int n, size_t limit) {
-  const std::string suffix = std::string(".") + tag + (n > 0 ? std::to_string(n) : std::string()) + "~";
+// last component, then "." and six random letters, "." tag and "~"
+// (".OUT.DZT.k3JdQ9.part~").  Hidden and marked, it does not take the form
+// of a name a user would give an output, and its random part makes it a
+// name no other program or run can know beforehand.  Where it would pass
+// the folder's limit on names the component is cut to make room (never
+// inside a UTF-8 character), so every file whose own name fits has one.
+// The files are created exclusively, so a name never takes an existing
+// file; a name that is taken is drawn again.
+std::string SideName(const std::string& path, const char* tag, size_t limit) {
+  const std::string suffix = "." + RandomPart() + "." + tag + "~";
   const size_t slash = path.rfind('/');
   const size_t start = slash == std::string::npos ? 0 : slash + 1;
   const size_t own = path.size() - start;
@@ -108,14 +161,11 @@ bool FileIdentity(int fd, uint64_t& device, uint64_t& inode) {
   return true;
 }
 
-// True when the name `temp` still holds the file `out` created.  Where it
-// does not, the output is given up without touching what is there now (the
-// name is no longer its own), the console says so and errno is ESTALE.
-bool StillOwnTemporary(OutputFile& out) {
-  struct stat st{};
-  if (lstat(out.temp_name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_dev) == out.temp_device &&
-      uint64_t(st.st_ino) == out.temp_inode)
-    return true;
+// Gives up an output whose temporary's name no longer holds the file it
+// created (another program put a file there, or removed it): what is there
+// now is not touched (the name is no longer its own), the console says so
+// and errno is ESTALE.
+void GiveUpReplacedTemporary(OutputFile& out) {
   std::printf("The temporary file %s was replaced or removed by another program while %s was written: %s is "
               "not written.\n",
               out.temp_name.c_str(), out.final_name.c_str(), out.final_name.c_str());
@@ -124,6 +174,13 @@ bool StillOwnTemporary(OutputFile& out) {
   out.slot = -1;
   out.temp_name.clear();  // not ours: never removed
   errno = ESTALE;
+}
+
+// True when the name `temp` still holds the file `out` created; otherwise
+// the output is given up.
+bool StillOwnTemporary(OutputFile& out) {
+  if (NameHolds(out.temp_name.c_str(), out.temp_device, out.temp_inode)) return true;
+  GiveUpReplacedTemporary(out);
   return false;
 }
 
@@ -178,8 +235,10 @@ void RemoveUncommittedOutputs() {
   for (auto& b : g_temp_blocks) {
     TempSlot* block = b.load();
     if (block == nullptr) break;
-    for (int i = 0; i < kTempBlockSlots; ++i)
-      if (const char* path = block[i].load()) unlink(path);
+    for (int i = 0; i < kTempBlockSlots; ++i) {
+      const char* path = block[i].path.load();
+      if (path != nullptr && *path != '\0') RemoveIfOwn(path, block[i].device.load(), block[i].inode.load());
+    }
   }
 }
 
@@ -236,7 +295,7 @@ bool OutputFile::Open(std::string_view name, size_t buffer_bytes) {
     // before it exists.
     InstallPlatformHandlers();
     for (int n = 0; fd < 0 && n < 1000; ++n) {
-      std::string candidate = SideName(path, "part", n, name_limit);
+      std::string candidate = SideName(path, "part", name_limit);
       if (candidate == path) continue;  // a cut name that is the target's own
       SignalsHeld held;
       fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -244,11 +303,19 @@ bool OutputFile::Open(std::string_view name, size_t buffer_bytes) {
         if (errno == EEXIST) continue;
         return false;
       }
+      if (!FileIdentity(fd, temp_device, temp_inode)) {
+        // Without its identity the file could never be told from another
+        // program's later file of its name: it is given up at once.
+        const int err = errno;
+        unlink(candidate.c_str());
+        close(fd);
+        errno = err;
+        return false;
+      }
       temp_name = std::move(candidate);
-      FileIdentity(fd, temp_device, temp_inode);
-      slot = ListTemp(temp_name.c_str());
+      slot = ListTemp(temp_name.c_str(), temp_device, temp_inode);
       if (slot < 0) {
-        unlink(temp_name.c_str());
+        RemoveIfOwn(temp_name.c_str(), temp_device, temp_inode);
         close(fd);
         temp_name.clear();
         errno = EMFILE;
@@ -289,26 +356,18 @@ bool OutputFile::Commit() {
     Discard();
     return false;
   }
-  bool ok = !write_failed;
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) ok = false;
-  if (!file.Close()) ok = false;
-  buffer = {};
   if (direct) {
+    bool ok = !write_failed;
+    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) ok = false;
+    if (!file.Close()) ok = false;
+    buffer = {};
     direct = false;
     return ok;
   }
-  if (ok) {
-    SignalsHeld held;
-    if (!StillOwnTemporary(*this)) return false;
-    ok = std::rename(temp_name.c_str(), target.c_str()) == 0;
-    if (ok) {
-      UnlistTemp(slot);
-      slot = -1;
-      temp_name.clear();
-    }
-  }
-  if (!ok) Discard();
-  return ok;
+  // Put in place as a set of one: an older file of the target's name is
+  // kept until the new one is known to be in place.
+  OutputFile* self = this;
+  return CommitOutputs(std::span<OutputFile* const>(&self, 1));
 }
 
 namespace {
@@ -326,6 +385,7 @@ bool CloseOutputStream(OutputFile& out) {
 struct KeptAside {
   std::string name;     // where it is kept (empty: there was no older file)
   bool linked = false;  // a second link: the target still holds it too
+  uint64_t device = 0, inode = 0;  // the older file
 };
 
 // Keeps the older file at `target` aside under a new name: as a second link
@@ -341,32 +401,52 @@ bool KeepAside(const std::string& target, KeptAside& kept) {
   }
   const size_t name_limit = NameLimitIn(FolderOf(target));
   for (int n = 0; n < 1000; ++n) {
-    std::string candidate = SideName(target, "old", n, name_limit);
+    std::string candidate = SideName(target, "old", name_limit);
     if (candidate == target) continue;
     if (link(target.c_str(), candidate.c_str()) == 0) {
-      kept = {candidate, true};
+      kept = {candidate, true, uint64_t(st.st_dev), uint64_t(st.st_ino)};
       return true;
     }
     if (errno == EEXIST) continue;
     struct stat taken{};
     if (lstat(candidate.c_str(), &taken) == 0) continue;
     if (std::rename(target.c_str(), candidate.c_str()) != 0) return false;
-    kept = {candidate, false};
+    kept = {candidate, false, uint64_t(st.st_dev), uint64_t(st.st_ino)};
     return true;
   }
   errno = EEXIST;
   return false;
 }
 
-// Puts an older file back at its target's name (the new file, if any, goes).
-void PutBack(const std::string& target, const KeptAside& kept, bool placed) {
+// Puts an older file back at its target's name; `placed`: the target holds
+// the new file `out` wrote, which goes.  Only files of this run are moved
+// or removed.
+void PutBack(const OutputFile& out, const KeptAside& kept, bool placed) {
+  const char* target = out.target.c_str();
   if (kept.name.empty()) {
-    if (placed) unlink(target.c_str());
+    if (placed) RemoveIfOwn(target, out.temp_device, out.temp_inode);
   } else if (placed || !kept.linked) {
-    std::rename(kept.name.c_str(), target.c_str());
+    if (NameHolds(kept.name.c_str(), kept.device, kept.inode)) std::rename(kept.name.c_str(), target);
   } else {
-    unlink(kept.name.c_str());
+    RemoveIfOwn(kept.name.c_str(), kept.device, kept.inode);
   }
+}
+
+// Renames the temporary of `out` onto its target and makes sure the file
+// that arrived is the one `out` wrote.  Where another program put a file
+// under the temporary's name in the instant before the rename, that file
+// is moved back to the name it was given, the output is given up, saying
+// so, and false is returned with errno ESTALE.
+bool RenameOwnTemporary(OutputFile& out, const KeptAside& kept) {
+  if (std::rename(out.temp_name.c_str(), out.target.c_str()) != 0) {
+    PutBack(out, kept, false);
+    return false;
+  }
+  if (NameHolds(out.target.c_str(), out.temp_device, out.temp_inode)) return true;
+  std::rename(out.target.c_str(), out.temp_name.c_str());
+  if (!kept.name.empty()) PutBack(out, kept, true);
+  GiveUpReplacedTemporary(out);
+  return false;
 }
 
 }  // namespace
@@ -397,7 +477,8 @@ bool CommitOutputs(std::span<OutputFile* const> outputs) {
   }
   SignalsHeld held;
   // Every temporary must still be the set's own before any target is
-  // touched (and again just before its rename).
+  // touched (and again just before its rename, and the file renamed must
+  // be the one that arrives).
   for (OutputFile* out : set)
     if (!out->direct && !out->temp_name.empty() && !StillOwnTemporary(*out)) ok = false;
   if (!ok) {
@@ -409,11 +490,7 @@ bool CommitOutputs(std::span<OutputFile* const> outputs) {
   for (size_t i = 0; ok && i < set.size(); ++i) {
     OutputFile& out = *set[i];
     if (out.direct) continue;
-    ok = StillOwnTemporary(out) && KeepAside(out.target, kept[i]);
-    if (ok) {
-      ok = std::rename(out.temp_name.c_str(), out.target.c_str()) == 0;
-      if (!ok) PutBack(out.target, kept[i], false);
-    }
+    ok = StillOwnTemporary(out) && KeepAside(out.target, kept[i]) && RenameOwnTemporary(out, kept[i]);
     if (ok) placed = i + 1;
   }
   for (size_t i = 0; i < set.size(); ++i) {
@@ -422,8 +499,8 @@ bool CommitOutputs(std::span<OutputFile* const> outputs) {
       out.direct = false;
       continue;
     }
-    if (!ok && i < placed) PutBack(out.target, kept[i], true);
-    if (ok && !kept[i].name.empty()) unlink(kept[i].name.c_str());
+    if (!ok && i < placed) PutBack(out, kept[i], true);
+    if (ok && !kept[i].name.empty()) RemoveIfOwn(kept[i].name.c_str(), kept[i].device, kept[i].inode);
     if (ok || i < placed) {
       UnlistTemp(out.slot);
       out.slot = -1;
@@ -442,7 +519,7 @@ bool CommitOutputs(std::initializer_list<OutputFile*> outputs) {
 void OutputFile::Discard() {
   if (!temp_name.empty()) {
     SignalsHeld held;
-    unlink(temp_name.c_str());
+    RemoveIfOwn(temp_name.c_str(), temp_device, temp_inode);
     UnlistTemp(slot);
     slot = -1;
     temp_name.clear();

@@ -221,6 +221,16 @@ void SetKeyBridge(const KeyBridge* bridge);
 // file-size limit fails as on a full disk.  Also makes sure file
 // descriptor 0 is open (on /dev/null when it was closed).  Call once from main.
 void InstallPlatformHandlers();
+// InstallPlatformHandlers in the form of a function the loader calls.
+void InstallPlatformHandlersAtLoad(int argc, char** argv, char** envp);
+// Written at namespace scope in a program's main source, has the handlers
+// installed as the program is loaded, before any other of its code runs
+// (the initialisers of the libraries it uses and its own), so that a Ctrl-C
+// or SIGTERM that comes while the program starts up already ends it with
+// status 3.  Its main still calls InstallPlatformHandlers (then a no-op).
+#define GPR_PLATFORM_HANDLERS_AT_LOAD()                                    \
+  [[gnu::used, gnu::section(".preinit_array")]] static void (*gpr_handlers_at_load)(int, char**, char**) = \
+      InstallPlatformHandlersAtLoad
 
 // ---------------------------------------------------------------- file names
 // DOS-style names: backslashes are separators; "X:" maps to $GPR_DRIVE_X
@@ -360,12 +370,15 @@ struct FileHandle {
 // SIGHUP) and a failed assertion find it and remove it before the program
 // ends.  A target that is a device or a pipe is refused (errno EINVAL)
 // unless `device_allowed` says it is a printer, which is written directly.
-// The temporary's name is hidden and marked as one (".NAME.part~"), so it
-// never takes the form of a name a user gives an output.  A commit puts in
-// place only the file this output wrote: where something else has taken the
-// temporary's name meanwhile (another program, another run), the commit
-// fails with errno ESTALE, says so on the console, and touches neither the
-// file there nor the target.
+// The temporary's name is hidden, marked as one and random
+// (".NAME.XXXXXX.part~"), so it never takes the form of a name a user gives
+// an output and no other run can know it beforehand.  The output keeps the
+// temporary's device and file number, and only that file is ever removed
+// (on failure, on a signal) or put in place: where something else has
+// taken the temporary's name meanwhile (another program, another run), the
+// commit fails with errno ESTALE, says so on the console, and touches
+// neither the file there nor the target; a file that arrives at the target
+// in place of its own as the temporary is renamed is moved back.
 constexpr size_t kOutputBufferBytes = 65536;
 
 struct OutputFile {
@@ -430,8 +443,9 @@ bool CommitOutputs(std::initializer_list<OutputFile*> outputs);
 // they were read back the same.
 bool RewriteFileBytes(FILE* fp, int64_t offset, const void* data, size_t bytes, bool* unconfirmed = nullptr);
 
-// Removes every uncommitted output's temporary with async-signal-safe calls
-// only.  The platform's signal handler and AssertionFailed call it before
+// Removes every uncommitted output's temporary, each only while its name
+// still holds the file the output created, with async-signal-safe calls
+// only (lstat, unlink).  The platform's signal handler and AssertionFailed call it before
 // ending the program.
 void RemoveUncommittedOutputs();
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "cmd_frame.h"
+#include "platform.h"
 #include "wavework_grid.h"
 #include "wavework_params.h"
 #include "wavework_process.h"
@@ -22,6 +23,9 @@ uint64_t GridBytesNeeded(const WaveworkInfo& in) {
 }
 
 }  // namespace
+
+// Ctrl-C ends the run with status 3 from the moment the program is loaded.
+GPR_PLATFORM_HANDLERS_AT_LOAD();
 
 int main(int argc, char** argv) {
   InstallPlatformHandlers();

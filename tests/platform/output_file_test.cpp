@@ -3,13 +3,16 @@
 // when the program is interrupted.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <set>
 #include <vector>
 
 #include "child_process.h"
@@ -30,7 +33,8 @@ TEST(OutputFile, AppearsWholeAtCommitAndLeavesNoTemporary) {
   TempDir dir;
   OutputFile out;
   ASSERT_TRUE(out.Open(dir.File("OUT.DAT")));
-  EXPECT_EQ(out.temp_name, dir.File(".OUT.DAT.part~"));
+  EXPECT_EQ(out.temp_name, TemporaryOf(dir.path, "OUT.DAT"));
+  EXPECT_TRUE(IsTemporaryName(out.temp_name.substr(dir.path.size() + 1), "OUT.DAT")) << out.temp_name;
   ASSERT_TRUE(out.Write("abc", 3));
   ASSERT_TRUE(out.Write("def", 3));
   EXPECT_FALSE(PathExists(dir.File("OUT.DAT")));
@@ -78,8 +82,8 @@ TEST(OutputFile, ExistingFileIsReplacedOnlyAtCommit) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // the replaced file's permissions stay
 }
 
-// A file already bearing the temporary's name (an input, say) is never
-// opened: the temporary takes a name that does not exist yet.
+// A file already bearing a name of the temporary's form (an input, say) is
+// never opened: the temporary takes a name that does not exist yet.
 TEST(OutputFile, TemporaryNeverTakesAnExistingName) {
   TempDir dir;
   const std::string name = dir.File("q.SGY");
@@ -88,7 +92,7 @@ TEST(OutputFile, TemporaryNeverTakesAnExistingName) {
   WriteFileText(temp + ".part1~", "another input");
   OutputFile out;
   ASSERT_TRUE(out.Open(name));
-  EXPECT_EQ(out.temp_name, temp + ".part2~");
+  EXPECT_EQ(out.temp_name, TemporaryOf(dir.path, "q.SGY"));
   ASSERT_TRUE(out.Write("result", 6));
   ASSERT_TRUE(out.Commit());
   EXPECT_EQ(ReadFileText(name), "result");
@@ -105,7 +109,8 @@ TEST(OutputFile, LinkIsWrittenThroughAndStays) {
   ASSERT_EQ(symlink("sub/NEW.DAT", dir.File("DANGLING.DAT").c_str()), 0);  // points at nothing yet
   OutputFile out;
   ASSERT_TRUE(out.Open(dir.File("LINK.DAT")));
-  EXPECT_EQ(out.temp_name, dir.File("sub/.REAL.DAT.part~"));  // beside the link's target
+  EXPECT_EQ(out.temp_name, TemporaryOf(dir.File("sub"), "REAL.DAT"));  // beside the link's target
+  EXPECT_NE(out.temp_name, "");
   ASSERT_TRUE(out.Write("new", 3));
   ASSERT_TRUE(out.Commit());
   ASSERT_TRUE(WriteAndCommit(dir.File("DANGLING.DAT"), "made"));
@@ -446,6 +451,114 @@ INSTANTIATE_TEST_SUITE_P(Commits, TemporaryReplaced,
                          testing::Values(ReplacedCase{"One", false}, ReplacedCase{"Set", true}),
                          [](const testing::TestParamInfo<ReplacedCase>& i) { return std::string(i.param.name); });
 
+// Another program's file put under the temporary's name while the output
+// is written is never removed as if it were the temporary, however the
+// output ends: dropped, discarded, failed or cleared away by the signal
+// handler's removal.
+struct ForeignFileCase {
+  const char* name;
+  void (*end)(OutputFile& out);
+};
+void PrintTo(const ForeignFileCase& c, std::ostream* os) { *os << c.name; }
+class ForeignFileUnderTheTemporarysName : public testing::TestWithParam<ForeignFileCase> {};
+
+TEST_P(ForeignFileUnderTheTemporarysName, IsNeverRemoved) {
+  TempDir dir;
+  std::string temp;
+  {
+    auto out = std::make_unique<OutputFile>();
+    ASSERT_TRUE(out->Open(dir.File("OUT.DZT")) && out->Write("new output", 10));
+    temp = out->temp_name;
+    WriteFileText(dir.File("OTHER"), "another run's output");
+    ASSERT_EQ(std::rename(dir.File("OTHER").c_str(), temp.c_str()), 0);
+    testing::internal::CaptureStdout();
+    GetParam().end(*out);
+    out.reset();
+    testing::internal::GetCapturedStdout();
+  }
+  ASSERT_TRUE(PathExists(temp)) << "the other run's file was removed";
+  EXPECT_EQ(ReadFileText(temp), "another run's output");
+  EXPECT_FALSE(PathExists(dir.File("OUT.DZT")));
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ForeignFileUnderTheTemporarysName,
+    testing::Values(ForeignFileCase{"Dropped", [](OutputFile&) {}},
+                    ForeignFileCase{"Discarded", [](OutputFile& out) { out.Discard(); }},
+                    ForeignFileCase{"FailedWrite",
+                                    [](OutputFile& out) {
+                                      out.write_failed = true;
+                                      EXPECT_FALSE(out.Commit());
+                                    }},
+                    ForeignFileCase{"FailedFinish",
+                                    [](OutputFile& out) {
+                                      out.write_failed = true;
+                                      EXPECT_FALSE(out.Finish());
+                                    }},
+                    ForeignFileCase{"RemovedOnSignal", [](OutputFile&) { RemoveUncommittedOutputs(); }}),
+    [](const testing::TestParamInfo<ForeignFileCase>& i) { return std::string(i.param.name); });
+
+// Another program renames a file of its own onto the temporary's name at
+// the moment the output is committed, round after round.  Whatever the
+// order, that file stays under the name it was given and is never put in
+// place of the output; a commit that succeeds has put the output's own
+// bytes in place, and one that fails leaves the older file of the output's
+// name as it was.
+TEST(OutputFile, CommitNeverPutsAFileRenamedOntoItsTemporaryInPlace) {
+  TempDir dir;
+  const std::string target = dir.File("OUT.DZT"), theirs = dir.File("THEIRS");
+  constexpr int kRounds = 400;
+  int committed = 0, wrong = 0;
+  std::string first_wrong;
+  for (int round = 0; round < kRounds; ++round) {
+    WriteFileText(target, "older output");
+    WriteFileText(theirs, "another program's output");
+    OutputFile out;
+    ASSERT_TRUE(out.Open(target) && out.Write("new output", 10));
+    const std::string temp = out.temp_name;
+    std::atomic<bool> go{false};
+    std::thread other([&] {
+      while (!go.load()) {
+      }
+      std::rename(theirs.c_str(), temp.c_str());
+    });
+    testing::internal::CaptureStdout();
+    go.store(true);
+    const bool ok = out.Commit();
+    other.join();
+    testing::internal::GetCapturedStdout();
+    committed += ok ? 1 : 0;
+    std::string fault;
+    if (ReadFileText(temp) != "another program's output")
+      fault = "the other program's file is gone from its name";
+    else if (ReadFileText(target) != (ok ? "new output" : "older output"))
+      fault = "the output's name holds \"" + ReadFileText(target) + "\" after a commit that " +
+              (ok ? "succeeded" : "failed");
+    if (!fault.empty() && wrong++ == 0) first_wrong = "round " + std::to_string(round) + ": " + fault;
+    unlink(temp.c_str());
+  }
+  EXPECT_EQ(wrong, 0) << "of " << kRounds << " rounds (" << committed << " committed); first " << first_wrong;
+}
+
+// Every temporary has a name of its own, drawn at random, so that no other
+// run can know it beforehand: two outputs of one target at once, and
+// outputs opened one after another, never share one.
+TEST(OutputFile, TemporaryNamesAreDrawnAtRandom) {
+  TempDir dir;
+  std::set<std::string> names;
+  OutputFile held;
+  ASSERT_TRUE(held.Open(dir.File("OUT.DZT")));
+  names.insert(held.temp_name);
+  for (int i = 0; i < 20; ++i) {
+    OutputFile out;
+    ASSERT_TRUE(out.Open(dir.File("OUT.DZT")));
+    EXPECT_TRUE(IsTemporaryName(out.temp_name.substr(dir.path.size() + 1), "OUT.DZT")) << out.temp_name;
+    names.insert(out.temp_name);
+  }
+  EXPECT_EQ(names.size(), 21u);
+}
+
 TEST(OutputFile, NameTooLongIsRefusedAndSaidSo) {
   TempDir dir;
   const std::string name = std::string(252, 'N') + ".DZT";
@@ -549,7 +662,7 @@ TEST_P(OutputFileOnSignal, TemporaryIsRemovedAndTheProgramEndsWithStatus3) {
   bool sent = false;
   ChildControl control;
   control.while_running = [&](pid_t pid) {
-    if (!sent && PathExists(dir.File(".OUT.DAT.part~"))) {
+    if (!sent && !TemporaryOf(dir.path, "OUT.DAT").empty()) {
       kill(pid, GetParam().sig);
       sent = true;
     }

@@ -1,6 +1,7 @@
 #include "output_safety.h"
 
 #include <algorithm>
+#include <cctype>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -40,6 +41,25 @@ std::string FolderChanges(const FolderFiles& before, const FolderFiles& after,
   return changes;
 }
 
+bool IsTemporaryName(const std::string& name, const std::string& output) {
+  const std::string start = "." + output + ".", end = ".part~";
+  if (name.size() != start.size() + 6 + end.size() || name.compare(0, start.size(), start) != 0 ||
+      name.compare(name.size() - end.size(), end.size(), end) != 0)
+    return false;
+  return std::all_of(name.begin() + long(start.size()), name.begin() + long(start.size() + 6),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+std::string TemporaryOf(const std::string& dir, const std::string& output) {
+  std::string found;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return found;
+  while (dirent* e = readdir(d))
+    if (IsTemporaryName(e->d_name, output)) found = dir + "/" + e->d_name;
+  closedir(d);
+  return found;
+}
+
 namespace {
 
 std::string Exe(const std::string& program) { return std::string(GPR_BIN_DIR) + "/" + program; }
@@ -68,9 +88,11 @@ InterruptedRun RunAndInterrupt(const std::string& program, const std::vector<std
   for (int attempt = 0; attempt < 3 && !run.signalled; ++attempt) {
     if (attempt > 0) RestoreFolder(dir, start);
     ChildControl control;
+    const size_t slash = watched.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : watched.substr(0, slash);
+    const std::string output = watched.substr(slash == std::string::npos ? 0 : slash + 1);
     control.while_running = [&](pid_t pid) {
-      struct stat st{};
-      if (!run.signalled && stat(watched.c_str(), &st) == 0) {
+      if (!run.signalled && !TemporaryOf(folder, output).empty()) {
         kill(pid, sig);
         run.signalled = true;
       }

@@ -29,8 +29,16 @@ std::string FolderChanges(const FolderFiles& before, const FolderFiles& after,
 ChildResult RunUnderFileLimit(const std::string& program, const std::vector<std::string>& args,
                               const std::string& dir, int64_t limit_bytes);
 
+// The temporary an output `output` (a name in folder `dir`) is being
+// written under: the hidden ".OUTPUT.XXXXXX.part~" beside it, its six
+// letters random.  Empty when there is none.
+std::string TemporaryOf(const std::string& dir, const std::string& output);
+// True when `name` (a name without folder) has the form of a temporary of
+// `output`.
+bool IsTemporaryName(const std::string& name, const std::string& output);
+
 // Runs bin/<program> with `args` in `dir` and sends it `sig` as soon as the
-// file `watched` exists (the temporary of an output being saved).  When the
+// output `watched` (a path) is being saved: its temporary exists.  When the
 // program ends before the file was seen (a very fast machine), the folder
 // is put back as it was and the run is tried again, up to three times.
 struct InterruptedRun {

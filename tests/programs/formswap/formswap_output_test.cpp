@@ -32,7 +32,7 @@ struct ConversionCase {
   const char* name;
   const char* output;
   const char* extra;      // command-file lines
-  const char* watched;    // the temporary that exists while the scans are streamed
+  const char* watched;    // the output whose temporary exists while the scans are streamed
   std::vector<std::string> old_outputs;
 };
 void PrintTo(const ConversionCase& c, std::ostream* os) { *os << c.name; }
@@ -71,9 +71,9 @@ TEST_P(FormswapOutputSafety, InterruptedConversionLeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Conversions, FormswapOutputSafety,
-    testing::Values(ConversionCase{"ToSegy", "OUT.SGY", "", ".OUT.SGY.part~", {"OUT.SGY"}},
-                    ConversionCase{"ToDt1", "OUT.DT1", "", ".OUT.DT1.part~", {"OUT.DT1", "OUT.HD"}},
-                    ConversionCase{"ToDzt8", "OUT.DZT", "output_datatype = -1\n", ".OUT.DZT.part~", {"OUT.DZT"}}),
+    testing::Values(ConversionCase{"ToSegy", "OUT.SGY", "", "OUT.SGY", {"OUT.SGY"}},
+                    ConversionCase{"ToDt1", "OUT.DT1", "", "OUT.DT1", {"OUT.DT1", "OUT.HD"}},
+                    ConversionCase{"ToDzt8", "OUT.DZT", "output_datatype = -1\n", "OUT.DZT", {"OUT.DZT"}}),
     [](const testing::TestParamInfo<ConversionCase>& i) { return std::string(i.param.name); });
 
 // Inputs named like the temporary of the output (or of its HD) are read,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "formswap_stream.h"
+#include "output_safety.h"
 #include "platform.h"
 #include "testsupport.h"
 
@@ -140,15 +141,16 @@ TEST(OutputFileTest, AppearsOnlyWhenCommitted) {
     ASSERT_TRUE(out.Open(name));
     ASSERT_TRUE(out.Write("abc", 3));
     EXPECT_FALSE(PathExists(name));
+    EXPECT_EQ(TemporaryOf(dir.path, "OUT.DZT"), out.temp_name);
   }  // dropped without commit: nothing is left
   EXPECT_FALSE(PathExists(name));
-  EXPECT_FALSE(PathExists(dir.File(".OUT.DZT.part~")));
+  EXPECT_EQ(TemporaryOf(dir.path, "OUT.DZT"), "");
   OutputFile out;
   ASSERT_TRUE(out.Open(name));
   ASSERT_TRUE(out.Write("abcd", 4));
   ASSERT_TRUE(out.Commit());
   EXPECT_EQ(ReadFileText(name), "abcd");
-  EXPECT_FALSE(PathExists(dir.File(".OUT.DZT.part~")));
+  EXPECT_EQ(TemporaryOf(dir.path, "OUT.DZT"), "");
 }
 
 TEST(OutputFileTest, ReplacesAnExistingFileOfOtherCase) {

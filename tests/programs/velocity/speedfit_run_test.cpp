@@ -350,7 +350,7 @@ TEST(SpeedfitRunTest, RunStoppedInTheReportLeavesNeitherOutput) {
   Fixture fx;
   // Two thousand velocities: a report of some 110 KB.
   WriteFileText(fx.dir.File("job.cmd"), Job("dzt_outfilename = \"out\"\nvel_step = 0.0001\nvel_num = 2000\n"));
-  const InterruptedRun run = RunAndInterrupt("speedfit", {"job.cmd"}, fx.dir.path, fx.dir.File(".out.INF.part~"));
+  const InterruptedRun run = RunAndInterrupt("speedfit", {"job.cmd"}, fx.dir.path, fx.dir.File("out.INF"));
   ASSERT_TRUE(run.signalled) << "the report's temporary was never seen: " << run.child.out;
   ASSERT_FALSE(run.child.timed_out);
   EXPECT_EQ(run.child.status, 3) << run.child.out << run.child.err;

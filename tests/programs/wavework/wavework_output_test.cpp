@@ -16,7 +16,7 @@ struct FormatCase {
   const char* format;     // surveygen's format
   const char* input;      // input name (a DT1 has its HD beside it)
   const char* output;
-  const char* watched;    // the temporary that exists while the traces are saved
+  const char* watched;    // the output whose temporary exists while the traces are saved
   std::vector<std::string> old_outputs;  // outputs of an earlier run, kept on failure
 };
 
@@ -61,9 +61,9 @@ TEST_P(WaveworkOutputSafety, InterruptedSaveLeavesNothingBehind) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, WaveworkOutputSafety,
-    testing::Values(FormatCase{"Dzt", "dzt", "IN.DZT", "OUT.DZT", ".OUT.DZT.part~", {"OUT.DZT"}},
-                    FormatCase{"Dt1", "dt1", "IN.DT1", "OUT.DT1", ".OUT.DT1.part~", {"OUT.DT1", "OUT.HD"}},
-                    FormatCase{"Segy", "segy", "IN.SGY", "OUT.SGY", ".OUT.SGY.part~", {"OUT.SGY"}}),
+    testing::Values(FormatCase{"Dzt", "dzt", "IN.DZT", "OUT.DZT", "OUT.DZT", {"OUT.DZT"}},
+                    FormatCase{"Dt1", "dt1", "IN.DT1", "OUT.DT1", "OUT.DT1", {"OUT.DT1", "OUT.HD"}},
+                    FormatCase{"Segy", "segy", "IN.SGY", "OUT.SGY", "OUT.SGY", {"OUT.SGY"}}),
     [](const testing::TestParamInfo<FormatCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
