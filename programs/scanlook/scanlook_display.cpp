@@ -24,17 +24,23 @@ double UnitsOfPixel(int pixel) {
 
 }  // namespace
 
-VerticalScale ComputeVerticalScale(int samples, int max_y, int time_zero_sample, double time_window) {
+VerticalScale ComputeVerticalScale(int samples, int max_y, int time_zero_sample, double time_window, int panel_top) {
   VerticalScale vs;
   if (samples < 1) return vs;
   const int64_t low = int64_t(0.36 * max_y);
-  const int64_t high = std::max<int64_t>(1, int64_t(0.73 * max_y));
+  // Rows that leave a bottom margin (two thirds of the rows free) clear of
+  // the panels' frame.
+  const int64_t under_panels = int64_t(max_y) + 1 - (3 * (int64_t(panel_top) + 1) + 1) / 2;
+  const int64_t tall = int64_t(0.73 * max_y);
+  const int64_t high = std::max<int64_t>(1, panel_top > 0 ? std::min(tall, under_panels) : tall);
   vs.rows_per_sample = int(std::max<int64_t>(1, (low + samples - 1) / samples));
   // The smallest d with samples / d (whole division) at most `high`.
   int d = int(std::max<int64_t>(1, samples / (high + 1)));
   while (samples / d > high) ++d;
   while (d > 1 && samples / (d - 1) <= high) --d;
   vs.samples_per_row = d;
+  // A short trace drawn on several rows a sample keeps under the cap too.
+  while (vs.rows_per_sample > 1 && int64_t(samples / d) * vs.rows_per_sample > high) --vs.rows_per_sample;
   vs.displayed_rows = (samples / d) * vs.rows_per_sample;
   // A time-zero point outside the trace's samples marks no row of it: time
   // zero is then the top row, as for a header without one.
@@ -124,7 +130,7 @@ int OpenScanlookDisplay(ScanlookInfo& info) {
     info.mid_value = 127;
   }
   info.grey_shift = ScanGreyShift(pk_max_color + 1, info.bits);
-  info.scale = ComputeVerticalScale(info.samples, pk_max_y, info.time_zero_sample, info.time_window);
+  info.scale = ComputeVerticalScale(info.samples, pk_max_y, info.time_zero_sample, info.time_window, DialoguePanelTop());
   const ScanDataArea area = ComputeScanDataArea(pk_max_x, pk_max_y, info.num_scans, info.scale.displayed_rows);
   info.data_left = area.left;
   info.data_width = area.width;

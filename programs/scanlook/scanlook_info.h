@@ -262,7 +262,12 @@ int FitScanRange(ScanlookInfo& info, uint64_t free_bytes);
 int ScansThatFit(uint64_t free_bytes);
 
 // Display (scanlook_display).
-VerticalScale ComputeVerticalScale(int samples, int max_y, int time_zero_sample, double time_window);
+// The rows shown are at most 73 % of the screen's height and, with
+// `panel_top` (the gain and velocity panels' frame row), few enough that
+// the data area's bottom margin (twice its top one) keeps the data above
+// that frame (320 x 200, where four rows of legible text make the panels
+// higher than the margin).
+VerticalScale ComputeVerticalScale(int samples, int max_y, int time_zero_sample, double time_window, int panel_top = 0);
 // Data area of `scans` scans (at most 70 % of the width shown, centred on
 // 37 %, left edge at least at 2 %) and `displayed_rows` rows (bottom margin
 // twice the top one and at least 18 % of the height).

@@ -392,10 +392,12 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   // The gain and velocity panels clear the band under the data area up to
   // their frame's row.  A number that would reach into it (at 320 x 240 the
   // band comes up close under the data area) is lifted by whole pixels, so
-  // that a blank row stays between the frame and it, but not into the
-  // number above it.
+  // that a blank row stays between the frame and it.  Where the numbers
+  // stand closer than that lift (320 x 200), the lifted number meets the
+  // one above it, and the placement rule moves it or leaves it out (named):
+  // a panel never cuts it, and its leftover never pushes the panel's texts
+  // out of their rows.
   const int band_top = DialoguePanelTop();
-  TextBox above;  // the number above this one, drawn just before it
   for (long k = k0; k <= k1; ++k) {
     const double t = double(k) * step;
     const double y = top - (tz + t / dt);
@@ -406,14 +408,12 @@ void DrawTimeAxis(const ScanlookInfo& info) {
     TextBox box = Measure(x - 8, y, 8, text);
     double text_y = y;
     if (box.any) {
-      int lift = band_top + 2 - int(std::floor(box.y0));
-      if (above.any) lift = std::min(lift, int(std::floor(above.y0)) - 2 - int(std::floor(box.y1)));
+      const int lift = band_top + 2 - int(std::floor(box.y0));
       if (lift > 0) {
         text_y += lift;
         box = Measure(x - 8, text_y, 8, text);
       }
       text_left = std::min(text_left, box.x0);
-      above = box;
     }
     // Where it meets something it may go left, or half its height up or
     // down while it stays above the band.

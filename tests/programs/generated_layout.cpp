@@ -4,16 +4,21 @@
 // (stacked, side by side, in a grid; touching, tight and wide gaps; low
 // viewports), axes on any side or none, titles of 0 to 99 characters,
 // captions and page numbers, every page kind, orientation and output, on
-// 16- and 32-bit DZT and DT1 lines; every SCANLOOK screen size under random
-// keys through every panel; every pkdemo mode and page.  On each picture
-// every text is whole, on the picture, clear of every other text, frame,
-// tick mark and data area, at least the legible size, every point of it
-// (a stroke shorter than two pixels) lights its pixel, and every text asked
-// for is there, unless the program named that text in a message (console
-// or log).
+// 16- and 32-bit DZT and DT1 lines; RADSCOPE pages at the edges (viewports
+// on, a few hundredths inside and beyond each edge of the page, filling it,
+// as wide as it or overlapping; long captions at large sizes; dense ticks);
+// every SCANLOOK screen size under random keys through every panel; every
+// pkdemo mode and page.  On each picture every text is whole, on the
+// picture, clear of every other text, frame, tick mark and data area, at
+// least the legible size, every point of it (a stroke shorter than two
+// pixels) lights its pixel, unless the program named that text in a
+// message (console or log); every text asked for (titles, axis titles,
+// captions, page numbers) is drawn whole and legible or named on a line of
+// the console; and a viewport title lies beside its own viewport.
 //
 // The seed is fixed (kDefaultSeed); GPR_LAYOUT_SEED=N draws other
-// pictures, GPR_LAYOUT_PAGES=N sets how many RADSCOPE pages.  A failing
+// pictures, GPR_LAYOUT_PAGES=N and GPR_LAYOUT_EDGE_PAGES=N set how many
+// RADSCOPE pages of each kind.  A failing
 // case prints its seed, its number and its settings, so that
 //   GPR_LAYOUT_SEED=N bin/.../programs_layouts --gtest_filter='*Case042'
 // draws it again (GPR_LAYOUT_KEEP=FOLDER keeps the folders of the cases
@@ -26,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -135,9 +141,28 @@ bool Named(const std::string& messages, const std::string& text) {
   return text.size() >= 4 && messages.find(text) != std::string::npos;
 }
 
-// The fault lines of `faults` that name no text the messages name: a
-// text the program said it could not show as asked is no fault.
-std::string Unexcused(const std::string& faults, const std::string& messages) {
+// The lines of a console output: a carriage return starts a line as a
+// line feed does (a progress line is written over that way).
+std::vector<std::string> ConsoleLines(const std::string& console) {
+  std::vector<std::string> lines(1);
+  for (char ch : console) {
+    if (ch == '\n' || ch == '\r') lines.emplace_back();
+    else lines.back() += ch;
+  }
+  return lines;
+}
+
+// Whether one line of the console names `text` (as Named reads a message).
+bool NamedOnConsole(const std::string& console, const std::string& text) {
+  for (const std::string& line : ConsoleLines(console))
+    if (Named(line, text)) return true;
+  return false;
+}
+
+// The fault lines of `faults` that name no text the messages name (with
+// `console_line`, no text a line of the console names): a text the
+// program said it could not show as asked is no fault.
+std::string Unexcused(const std::string& faults, const std::string& messages, bool console_line = false) {
   std::istringstream in(faults);
   std::string out, line;
   while (std::getline(in, line)) {
@@ -145,7 +170,8 @@ std::string Unexcused(const std::string& faults, const std::string& messages) {
     for (size_t a = line.find('"'); a != std::string::npos && !excused;) {
       const size_t b = line.find('"', a + 1);
       if (b == std::string::npos) break;
-      excused = Named(messages, line.substr(a + 1, b - a - 1));
+      const std::string text = line.substr(a + 1, b - a - 1);
+      excused = console_line ? NamedOnConsole(messages, text) : Named(messages, text);
       a = line.find('"', b + 1);
     }
     if (!excused) out += line + "\n";
@@ -153,12 +179,56 @@ std::string Unexcused(const std::string& faults, const std::string& messages) {
   return out;
 }
 
+// Every label of one screen logged as drawn in a box without width or
+// without height although its text holds two letters or digits (which
+// stand apart one way and rise the other at any angle): a text squeezed
+// flat against the picture's edge, not drawn whole.
+std::string FlatLabels(const LoggedScreen& s) {
+  std::string out;
+  for (const LoggedLabel& l : s.labels) {
+    const auto signs = std::count_if(l.text.begin(), l.text.end(), [](char ch) { return std::isalnum((unsigned char)ch) != 0; });
+    if (signs >= 2 && (l.x1 - l.x0 < 0.5 || l.y1 - l.y0 < 0.5)) {
+      std::ostringstream line;
+      line << s.name << ": \"" << l.text << "\" is logged in a box of no width or height (" << l.x0 << ", " << l.y0
+           << ") - (" << l.x1 << ", " << l.y1 << ")\n";
+      out += line.str();
+    }
+  }
+  return out;
+}
+
+// Why the text `text` asked for is not on screen `s` whole and legible
+// (empty when a label of that text is): not there at all, or only cut,
+// covered, drawn over another, off the picture, flat or too small.
+std::string AskedTextFault(const LoggedScreen& s, const std::string& text) {
+  auto hidden = [&](const LoggedLabel& l) {
+    return std::any_of(s.hidden.begin(), s.hidden.end(), [&](const LoggedLabel& h) {
+      return h.text == l.text && h.x0 == l.x0 && h.y0 == l.y0 && h.x1 == l.x1 && h.y1 == l.y1;
+    });
+  };
+  std::string why;
+  for (const LoggedLabel& l : s.labels) {
+    if (l.text != text) continue;
+    if (hidden(l)) why = "cut, covered or drawn over another";
+    else if (l.x0 < -0.5 || l.y0 < -0.5 || l.x1 > l.max_x + 0.5 || l.y1 > l.max_y + 0.5) why = "partly off the picture";
+    else if (l.x1 - l.x0 < 0.5 || l.y1 - l.y0 < 0.5) why = "in a box of no width or height";
+    else if (l.cap < kLegibleCap) why = "under the legible size";
+    else return "";
+  }
+  if (why.empty()) {
+    const bool any = std::any_of(s.hidden.begin(), s.hidden.end(), [&](const LoggedLabel& h) { return h.text == text; });
+    return s.name + ": \"" + text + "\" is not shown" + (any ? " whole (only cut, covered or drawn over)" : "") + "\n";
+  }
+  return s.name + ": \"" + text + "\" is not drawn whole and legible: only " + why + "\n";
+}
+
 // Every fault of the pictures in a label log: texts over texts, frames,
-// tick marks or data areas, off the picture, cut or covered, under the
-// legible size, and texts asked for
-// that a picture lacks; less what the messages name.  Screens that list no
-// label at all (a screenshot of a page copied to the screen) are passed
-// over; at least one picture must be there.
+// tick marks or data areas, off the picture, cut, covered or flat, under
+// the legible size; less what the messages name.  Every text asked for
+// must be on each picture whole and legible, or named on a line of the
+// console.  Screens that list no label at all (a screenshot of a page
+// copied to the screen) are passed over; at least one picture must be
+// there.
 //
 // Each point of a label (a stroke shorter than two pixels) must light its
 // pixel in the screenshot of its screen, which differs from `background`
@@ -166,7 +236,7 @@ std::string Unexcused(const std::string& faults, const std::string& messages) {
 // picture; with `next_shot` a page or screen logged as it closes is read
 // from the screenshot logged next (the same pixels, shown).
 std::string PictureFaults(const std::string& log, const std::vector<std::string>& asked, const std::string& messages,
-                          const std::array<int, 3>& background, bool next_shot) {
+                          const std::string& console, const std::array<int, 3>& background, bool next_shot) {
   const std::vector<LoggedScreen> screens = ParseLabelLog(log);
   auto png = [](const std::string& name) { return name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0; };
   std::string faults;
@@ -175,7 +245,7 @@ std::string PictureFaults(const std::string& log, const std::vector<std::string>
     const LoggedScreen& s = screens[k];
     if (s.labels.empty() && s.hidden.empty()) continue;
     ++pictures;
-    std::string found = LabelFaults(s) + ShapeFaults(s) + SmallLabels(s, kLegibleCap);
+    std::string found = LabelFaults(s) + ShapeFaults(s) + SmallLabels(s, kLegibleCap) + FlatLabels(s);
     const std::string shot = png(s.name) ? s.name : next_shot && k + 1 < screens.size() && png(screens[k + 1].name)
                                                         ? screens[k + 1].name
                                                         : "";
@@ -184,12 +254,11 @@ std::string PictureFaults(const std::string& log, const std::vector<std::string>
       if (!pic.ok) found += s.name + ": its picture " + shot + " cannot be read\n";
       else found += UnlitPoints(s, pic, background);
     }
-    for (const std::string& text : asked) {
-      auto is = [&](const LoggedLabel& l) { return l.text == text; };
-      if (std::none_of(s.labels.begin(), s.labels.end(), is) && std::none_of(s.hidden.begin(), s.hidden.end(), is))
-        found += s.name + ": \"" + text + "\" is not shown\n";
-    }
     faults += Unexcused(found, messages);
+    for (const std::string& text : asked) {
+      const std::string missing = AskedTextFault(s, text);
+      if (!missing.empty() && !NamedOnConsole(console, text)) faults += missing;
+    }
   }
   if (pictures == 0) faults += "no picture was logged\n";
   return faults;
@@ -200,7 +269,8 @@ std::string PictureFaults(const std::string& log, const std::vector<std::string>
 // pictures (PictureFaults with `background` and `next_shot`) (and its exit status when not 0), its messages (its console
 // output and `log_file` of `dir`, when given) and its label log.
 struct ProgramRun {
-  std::string faults, messages, label_log;
+  std::string faults, messages, console, label_log;
+  int status = 0;
 };
 ProgramRun RunForPictures(const std::string& program, const std::vector<std::string>& args, const TempDir& dir,
                           const std::string& keys, const std::vector<std::string>& asked,
@@ -209,11 +279,13 @@ ProgramRun RunForPictures(const std::string& program, const std::vector<std::str
                                    {"GPR_HEADLESS=1", "GPR_SCREENSHOT=" + dir.File("shot"),
                                     "GPR_LABEL_LOG=" + dir.File("labels.log")});
   ProgramRun r;
+  r.status = run.status;
   if (run.status != 0) r.faults += program + " ended with status " + std::to_string(run.status) + "\n";
-  r.messages = run.out + run.err;
+  r.console = run.out + run.err;
+  r.messages = r.console;
   if (!log_file.empty() && std::filesystem::exists(dir.File(log_file))) r.messages += ReadFileText(dir.File(log_file));
   if (std::filesystem::exists(dir.File("labels.log"))) r.label_log = ReadFileText(dir.File("labels.log"));
-  r.faults += PictureFaults(r.label_log, asked, r.messages, background, next_shot);
+  r.faults += PictureFaults(r.label_log, asked, r.messages, r.console, background, next_shot);
   return r;
 }
 
@@ -298,6 +370,9 @@ void RunCases(CaseResult (*run)(uint64_t seed, int index), std::map<int, CaseRes
 // that a case that comes clean is taken off the list, and they are printed
 // with the word "known"; every other case must be clean.
 const std::map<std::string, std::set<int>> kKnownFaultyCases = {
+    {"RadscopeEdgePages", {2,  4,  5,  7,  8,  9,  11, 12, 13, 15, 16, 18, 19, 20, 21, 24, 25, 27, 29, 30, 31, 32, 33, 34, 35,
+                           36, 38, 39, 41, 42, 43, 44, 45, 46, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 62, 64, 65, 66, 67,
+                           69, 73, 74, 75, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 91, 92, 93, 94, 95, 97, 99}},
 };
 
 bool KnownFaulty(int index) {
@@ -343,18 +418,28 @@ struct PageCase {
   std::vector<std::array<double, 4>> viewports;
   std::vector<std::string> caption;       // the caption's lines
   std::string pagenum;
+  std::vector<std::string> titles;        // each viewport's title, or empty
+  bool refused = false;                   // a viewport reaches beyond the page
 };
+
+// Where the pages of a case lie in the keyword space: the ordinary pages,
+// or viewports on, a few hundredths inside and beyond the page's edges,
+// full-page, full-width and overlapping viewports, long captions at large
+// sizes and dense ticks.
+enum class PageSpace { kOrdinary, kEdges };
 
 // One side's axis: none, ticks, or ticks and numbers (inwards at times),
 // with a title at times and now and then a range of its own.
 std::string GenerateAxis(Rng& rng, const std::string& p, const std::string& tag, std::vector<std::string>& asked,
-                         std::string& sides) {
+                         std::string& sides, PageSpace space) {
   std::string text;
   const double kind = rng.Real(0, 1);
   if (kind >= 0.35) {
     text += p + "tick_show = " + (rng.Chance(0.15) ? "-1" : "\"TRUE\"") + "\n";
     if (kind >= 0.5) text += p + "tick_ano = \"TRUE\"\n";
     sides += kind >= 0.5 ? p.substr(0, 1) : "-";
+    // Dense ticks: many more intervals than the axis has room to number.
+    if (space == PageSpace::kEdges && rng.Chance(0.5)) text += p + "tick_num = " + std::to_string(rng.Int(20, 200)) + "\n";
   }
   if (rng.Chance(0.2)) {
     static const std::vector<std::array<const char*, 2>> kRanges = {
@@ -375,9 +460,20 @@ std::string GenerateAxis(Rng& rng, const std::string& p, const std::string& tag,
 // Viewports as vx1 vx2 vy1 vy2 on a page `width` units wide: one, or
 // several stacked, side by side or in a grid, between random margins (a
 // bottom one as low as 4) with touching, tight or wide gaps.
+std::vector<std::array<double, 4>> LayViewports(Rng& rng, int n, double width, double left, double right, double bottom,
+                                                double top, std::string& how, int decimals = 1);
+
 std::vector<std::array<double, 4>> GenerateViewports(Rng& rng, int n, double width, std::string& how) {
   const double left = rng.Real(3, 22), right = rng.Real(1, 14);
   const double bottom = rng.Chance(0.25) ? 4 : rng.Real(4, 20), top = rng.Real(2, 16);
+  return LayViewports(rng, n, width, left, right, bottom, top, how);
+}
+
+// `n` viewports stacked, side by side or in a grid between the margins
+// given, with touching, tight or wide gaps; their limits rounded to
+// `decimals` places.
+std::vector<std::array<double, 4>> LayViewports(Rng& rng, int n, double width, double left, double right, double bottom,
+                                                double top, std::string& how, int decimals) {
   auto gap = [&] {
     const double p = rng.Real(0, 1);
     return p < 0.2 ? 0.0 : p < 0.55 ? rng.Real(0.5, 6.5) : rng.Real(7, 20);
@@ -401,14 +497,94 @@ std::vector<std::array<double, 4>> GenerateViewports(Rng& rng, int n, double wid
   for (int i = 0; i < n; ++i) {
     const int c = i % cols, r = i / cols;  // rows from the top
     const double x1 = left + c * (w + gx), y2 = 100 - top - r * (h + gy);
-    v.push_back({std::round(x1 * 10) / 10, std::round((x1 + w) * 10) / 10, std::round((y2 - h) * 10) / 10,
-                 std::round(y2 * 10) / 10});
+    const double unit = decimals == 1 ? 10 : 100;
+    v.push_back({std::round(x1 * unit) / unit, std::round((x1 + w) * unit) / unit, std::round((y2 - h) * unit) / unit,
+                 std::round(y2 * unit) / unit});
   }
   return v;
 }
 
-PageCase GeneratePage(uint64_t seed, int index) {
-  Rng rng(seed, uint64_t(index) + 1);
+// A value of up to two decimals (a limit a few hundredths inside an edge).
+std::string Num2(double v) {
+  std::ostringstream s;
+  s << std::round(v * 100) / 100;
+  return s.str();
+}
+
+// Viewports at the page's edges on a page `width` units wide (133.33 a
+// landscape page, 75 a portrait one): one filling the page; one to four
+// as wide as the page; one to four whose outer sides lie on an edge or a
+// few hundredths inside it; two to four overlapping; or one reaching
+// beyond the top or right edge (a limit the run refuses; a portrait
+// page's right limit is brought back to 75 instead).
+std::vector<std::array<double, 4>> GenerateEdgeViewports(Rng& rng, int& n, double width, bool portrait, std::string& how,
+                                                         bool& refused) {
+  auto at_left = [&] { return rng.Pick(std::vector<double>{0, 0, 0.01, 0.02, 0.05}); };
+  auto at_bottom = [&] { return rng.Pick(std::vector<double>{0, 0, 0.01, 0.02, 0.05, 0.2}); };
+  // Margins from the right and top edges (the page's width itself, or a
+  // few hundredths inside; 133.3 is the width as a user writes it).
+  const double w2 = std::round(width * 100) / 100;
+  auto at_right = [&] { return w2 - rng.Pick(std::vector<double>{0, 0, 0.01, 0.03, 0.05}); };
+  auto at_top = [&] { return 100 - rng.Pick(std::vector<double>{0, 0, 0.01, 0.02, 0.05}); };
+  const double kind = rng.Real(0, 1);
+  refused = false;
+  if (kind < 0.15) {
+    n = 1;
+    how = "filling the page";
+    const double x2 = !portrait && rng.Chance(0.3) ? 133.3 : at_right();
+    return {{at_left(), x2, at_bottom(), at_top()}};
+  }
+  if (kind < 0.4) {
+    const double x1 = at_left(), x2 = !portrait && rng.Chance(0.3) ? 133.3 : at_right();
+    const double bottom = rng.Chance(0.5) ? at_bottom() : rng.Real(3, 15), top = rng.Chance(0.5) ? 100 - at_top() : rng.Real(2, 12);
+    // Stacked, touching or apart.
+    double gy = rng.Chance(0.3) ? 0 : rng.Real(0.5, 10);
+    const double ah = 100 - bottom - top;
+    if (n > 1 && (ah - gy * (n - 1)) / n < 8) gy = std::max(0.0, (ah - 8 * n) / (n - 1));
+    const double h = (ah - gy * (n - 1)) / n;
+    std::vector<std::array<double, 4>> out;
+    for (int i = 0; i < n; ++i) {
+      const double y2 = 100 - top - i * (h + gy);
+      out.push_back({x1, x2, std::round((y2 - h) * 100) / 100, std::round(y2 * 100) / 100});
+    }
+    how = "as wide as the page, stacked, gap " + Num2(gy);
+    return out;
+  }
+  if (kind < 0.75) {
+    const double left = rng.Chance(0.6) ? at_left() : rng.Real(3, 22), right = rng.Chance(0.6) ? width - at_right() : rng.Real(1, 14);
+    const double bottom = rng.Chance(0.6) ? at_bottom() : rng.Real(4, 20), top = rng.Chance(0.6) ? 100 - at_top() : rng.Real(2, 16);
+    auto v = LayViewports(rng, n, width, left, right, bottom, top, how, 2);
+    how = "on the edges, " + how;
+    return v;
+  }
+  if (kind < 0.9) {
+    n = std::max(n, 2);
+    how = "overlapping";
+    std::vector<std::array<double, 4>> v;
+    // Every one holds the page's middle.
+    for (int i = 0; i < n; ++i)
+      v.push_back({std::round(rng.Real(0.02, 0.45) * width * 10) / 10, std::round(rng.Real(0.55, 0.98) * width * 10) / 10,
+                   std::round(rng.Real(2, 45) * 10) / 10, std::round(rng.Real(55, 98) * 10) / 10});
+    return v;
+  }
+  n = 1;
+  std::array<double, 4> v = {at_left(), std::round(rng.Real(0.5, 0.95) * width * 10) / 10, at_bottom(),
+                             std::round(rng.Real(60, 95) * 10) / 10};
+  if (rng.Chance(0.5)) {
+    v[3] = std::round(rng.Real(100.01, 104) * 100) / 100;
+    how = "beyond the top edge";
+    refused = true;
+  } else {
+    v[1] = std::round((width + rng.Real(0.01, 4)) * 100) / 100;
+    how = "beyond the right edge";
+    refused = !portrait;
+  }
+  return {v};
+}
+
+PageCase GeneratePage(uint64_t seed, int index, PageSpace space) {
+  const bool edges = space == PageSpace::kEdges;
+  Rng rng(seed, uint64_t(index) + (edges ? 5001 : 1));
   PageCase c;
   std::ostringstream summary;
   // The input line.
@@ -432,11 +608,15 @@ PageCase GeneratePage(uint64_t seed, int index) {
   const std::string kind = rng.Pick(kKinds);
   static const std::vector<std::string> kOutputs = {"EPS and PCX", "EPS", "PCX", "screen"};
   const std::string output = rng.Pick(kOutputs);
-  const int n = rng.Int(1, 4);
+  int n = rng.Int(1, 4);
   const double width = portrait ? 75 : 100.0 * 4 / 3;
   std::string how;
-  c.viewports = GenerateViewports(rng, n, width, how);
-  const auto& viewports = c.viewports;
+  c.viewports = edges ? GenerateEdgeViewports(rng, n, width, portrait, how, c.refused) : GenerateViewports(rng, n, width, how);
+  // The limits as written; on a portrait page a right limit past 75 is
+  // brought back to 75.
+  const std::vector<std::array<double, 4>> viewports = c.viewports;
+  for (auto& v : c.viewports) v[1] = portrait ? std::min(v[1], 75.0) : v[1];
+  auto limit = [&](double v) { return edges ? Num2(v) : Num(v); };
   summary << input << " of " << traces << " traces, mode " << mode << ", " << kind << " "
           << (portrait ? "portrait" : "landscape") << ", " << output << ", " << n << " viewport(s) " << how << ":";
 
@@ -456,23 +636,24 @@ PageCase GeneratePage(uint64_t seed, int index) {
   if (output != "screen" && output != "PCX") page += "eps_outfilename = \"PAGE.EPS\"\n";
   if (output != "screen" && output != "EPS") page += "pcx_outfilename = \"PAGE.PCX\"\n";
   // A caption of 0 to 3 lines at 8 to 24 points and a page number at any
-  // edge (positions in inches on the paper).
-  const int lines = rng.Int(0, 3);
+  // edge (positions in inches on the paper); at the edges 1 to 3 long
+  // lines at 14 to 24 points, anywhere across the paper's longer side.
+  const int lines = rng.Int(edges ? 1 : 0, 3);
   if (lines > 0) {
     page += "caption = ";
     for (int i = 0; i < lines; ++i) {
-      c.caption.push_back(Words(rng, "Caption " + std::to_string(i + 1), rng.Int(10, 70)));
+      c.caption.push_back(Words(rng, "Caption " + std::to_string(i + 1), edges ? rng.Int(61, 99) : rng.Int(10, 70)));
       page += "\"" + c.caption.back() + "\"\n";
     }
-    page += "caption_font_size = " + std::to_string(rng.Int(8, 24)) + "\n";
-    page += "caption_left_edge = " + Num(rng.Real(0.2, paper_w * 0.6)) + "\n";
-    page += "caption_bottom_edge = " + Num(rng.Real(0.2, paper_h * 0.5)) + "\n";
+    page += "caption_font_size = " + std::to_string(edges ? rng.Int(14, 24) : rng.Int(8, 24)) + "\n";
+    page += "caption_left_edge = " + Num(rng.Real(0.2, edges ? std::max(paper_w, paper_h) * 0.9 : paper_w * 0.6)) + "\n";
+    page += "caption_bottom_edge = " + Num(rng.Real(0.2, paper_h * (edges ? 0.9 : 0.5))) + "\n";
     if (rng.Chance(0.25)) page += "caption_long_edge = \"TRUE\"\n";
   }
-  if (rng.Chance(0.7)) {
+  if (rng.Chance(edges ? 0.8 : 0.7)) {
     c.pagenum = "Page " + std::to_string(rng.Int(1, 120));
     page += "pagenum = \"" + c.pagenum + "\"\n";
-    page += "pagenum_font_size = " + std::to_string(rng.Int(8, 24)) + "\n";
+    page += "pagenum_font_size = " + std::to_string(edges ? rng.Int(14, 24) : rng.Int(8, 24)) + "\n";
     const double along = rng.Real(0.1, 0.9);
     double px = along * paper_w, py = along * paper_h;
     switch (rng.Int(0, 3)) {
@@ -489,19 +670,22 @@ PageCase GeneratePage(uint64_t seed, int index) {
     const std::string id = std::to_string(i + 1);
     std::string cmd = "data_infilename = \"" + data + "\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\n";
     if (i == 0) cmd += page;
-    cmd += "vx1 = " + Num(v[0]) + "\nvx2 = " + Num(v[1]) + "\nvy1 = " + Num(v[2]) + "\nvy2 = " + Num(v[3]) + "\n";
+    cmd += "vx1 = " + limit(v[0]) + "\nvx2 = " + limit(v[1]) + "\nvy1 = " + limit(v[2]) + "\nvy2 = " + limit(v[3]) + "\n";
     std::string sides;
     for (const char* side : {"l", "r", "t", "b"})
-      cmd += GenerateAxis(rng, std::string(side) + "axis_", std::string(1, char(std::toupper(*side))) + id, c.asked, sides);
+      cmd += GenerateAxis(rng, std::string(side) + "axis_", std::string(1, char(std::toupper(*side))) + id, c.asked, sides,
+                          space);
     const int title_length = TitleLength(rng);
+    c.titles.emplace_back();
     if (title_length > 0) {
       const std::string title = Words(rng, "V" + id, title_length);
       cmd += "title = \"" + title + "\"\n";
       c.asked.push_back(title);
+      c.titles.back() = title;
     }
     if (i + 1 < n) cmd += "next_cmd_filename = \"V" + std::to_string(i + 2) + ".CMD\"\n";
     c.command_files.push_back(cmd);
-    summary << " [" << Num(v[0]) << " " << Num(v[1]) << " " << Num(v[2]) << " " << Num(v[3]) << " axes "
+    summary << " [" << limit(v[0]) << " " << limit(v[1]) << " " << limit(v[2]) << " " << limit(v[3]) << " axes "
             << (sides.empty() ? "none" : sides) << "]";
   }
   c.summary = summary.str();
@@ -581,20 +765,84 @@ std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& 
   return faults;
 }
 
+// The frame of each viewport on a screen or page: the logged frame nearest
+// to where its limits put it (a viewport unit is a hundredth of the
+// height); none when fewer frames than viewports are logged.
+std::vector<LoggedShape> ViewportFrames(const LoggedScreen& s, const std::vector<std::array<double, 4>>& viewports) {
+  std::vector<LoggedShape> frames;
+  for (const LoggedShape& sh : s.shapes)
+    if (sh.kind == "frame") frames.push_back(sh);
+  if (frames.size() < viewports.size()) return {};
+  std::vector<LoggedShape> out;
+  for (const auto& v : viewports) {
+    const double k = frames.front().max_y / 100.0;
+    auto off = [&](const LoggedShape& f) {
+      return std::fabs(f.x0 - v[0] * k) + std::fabs(f.x1 - v[1] * k) + std::fabs(f.y0 - v[2] * k) + std::fabs(f.y1 - v[3] * k);
+    };
+    out.push_back(*std::min_element(frames.begin(), frames.end(),
+                                    [&](const LoggedShape& a, const LoggedShape& b) { return off(a) < off(b); }));
+  }
+  return out;
+}
+
+// Every viewport title of the label log that does not lie beside its own
+// viewport: below its frame's top, off to the side of its frame at the
+// height of another viewport's frame (beside that one), or with another viewport's frame wholly
+// between it and its own frame, under it (a title that moved up past the
+// viewport above).
+std::string TitlePlaceFaults(const std::string& label_log, const PageCase& c) {
+  std::string faults;
+  for (const LoggedScreen& s : ParseLabelLog(label_log)) {
+    const std::vector<LoggedShape> frames = ViewportFrames(s, c.viewports);
+    if (frames.empty()) continue;
+    for (size_t i = 0; i < c.titles.size() && i < frames.size(); ++i) {
+      const LoggedShape& own = frames[i];
+      for (const LoggedLabel& l : s.labels) {
+        if (c.titles[i].empty() || l.text != c.titles[i]) continue;
+        std::ostringstream at;
+        at << s.name << ": the title \"" << l.text << "\" of viewport " << i + 1 << " (" << l.x0 << ", " << l.y0 << ") - ("
+           << l.x1 << ", " << l.y1 << ")";
+        if (l.y0 < own.y1 - 0.5) {
+          faults += at.str() + " lies below the top of its frame (" + Num(own.y1) + ")\n";
+          continue;
+        }
+        // Over its own frame (not off to its side), a title may stand at
+        // the height of a viewport that overlaps its own.
+        const bool over_own = own.x0 < l.x1 - 0.5 && l.x0 < own.x1 - 0.5;
+        for (size_t j = 0; j < frames.size(); ++j) {
+          const LoggedShape& f = frames[j];
+          if (j == i) continue;
+          if (!over_own && l.y0 < f.y1 - 0.5 && f.y0 < l.y1 - 0.5) {
+            faults += at.str() + " lies beside viewport " + std::to_string(j + 1) + ", at the height of its frame\n";
+            break;
+          }
+          if (f.x0 < l.x1 - 0.5 && l.x0 < f.x1 - 0.5 && f.y0 > own.y1 + 0.5 && f.y1 < l.y0 + 0.5) {
+            faults += at.str() + " lies above viewport " + std::to_string(j + 1) + ", whose frame is between it and its own\n";
+            break;
+          }
+        }
+      }
+    }
+  }
+  return faults;
+}
+
+template <PageSpace space>
 std::string DescribePage(uint64_t seed, int index, const PageCase& c) {
   std::ostringstream d;
   d << "RADSCOPE page: seed " << seed << ", case " << index << " (GPR_LAYOUT_SEED=" << seed
-    << " programs_layouts --gtest_filter='*RadscopeGeneratedPages*" << CaseName(testing::TestParamInfo<int>(index, 0))
-    << "')\n  " << c.summary << "\n  surveygen";
+    << " programs_layouts --gtest_filter='*" << (space == PageSpace::kEdges ? "RadscopeEdgePages" : "RadscopeGeneratedPages")
+    << "*" << CaseName(testing::TestParamInfo<int>(index, 0)) << "')\n  " << c.summary << "\n  surveygen";
   for (const std::string& a : c.surveygen) d << " " << a;
   d << "\n";
   for (size_t i = 0; i < c.command_files.size(); ++i) d << "  V" << i + 1 << ".CMD:\n" << c.command_files[i];
   return d.str();
 }
 
+template <PageSpace space>
 CaseResult RunPage(uint64_t seed, int index) {
-  const PageCase c = GeneratePage(seed, index);
-  CaseResult r{DescribePage(seed, index, c), ""};
+  const PageCase c = GeneratePage(seed, index, space);
+  CaseResult r{DescribePage<space>(seed, index, c), ""};
   TempDir dir;
   const RunResult gen = RunProgram("surveygen", c.surveygen, dir.path);
   if (gen.status != 0) {
@@ -607,19 +855,100 @@ CaseResult RunPage(uint64_t seed, int index) {
   const bool paper = c.command_files[0].find("_outfilename") != std::string::npos;
   const std::array<int, 3> background = paper ? std::array<int, 3>{255, 255, 255} : std::array<int, 3>{0, 0, 0};
   const ProgramRun run = RunForPictures("radscope", {"V1.CMD"}, dir, "", c.asked, background, true, "RADSCOPE.LOG");
-  r.faults += run.faults;
-  if (std::filesystem::exists(dir.File("PAGE.EPS"))) r.faults += Unexcused(EpsFaults(dir, c, run.label_log), run.messages);
-  KeepIfAsked(dir, r.faults, "radscope-" + CaseName(testing::TestParamInfo<int>(index, 0)));
+  // A viewport beyond the page is refused (and nothing drawn); one on it
+  // never is.
+  const bool refused = run.console.find("Viewport limits invalid") != std::string::npos;
+  if (c.refused) {
+    if (!refused || run.status == 0) r.faults += "a viewport reaching beyond the page was not refused\n";
+  } else {
+    if (refused) r.faults += "the viewport limits were refused although every viewport lies on the page\n";
+    r.faults += run.faults + TitlePlaceFaults(run.label_log, c);
+    if (std::filesystem::exists(dir.File("PAGE.EPS")))
+      r.faults += Unexcused(EpsFaults(dir, c, run.label_log), run.console, true);
+  }
+  KeepIfAsked(dir, r.faults,
+              (space == PageSpace::kEdges ? "radscope-edge-" : "radscope-") + CaseName(testing::TestParamInfo<int>(index, 0)));
   return r;
 }
 
-int PageCount() { return int(EnvNumber("GPR_LAYOUT_PAGES", kSanitized ? 30 : 200)); }
+// The criteria themselves, on label logs written by hand after pages the
+// programs drew: four viewports stacked on a 1024 x 768 page, frames 76 to
+// 920 pixels wide, and the texts around them.
+struct CriterionCase {
+  std::string name;
+  std::string labels;   // label lines of the page (after its frames)
+  std::vector<std::string> asked;
+  std::string log;      // what RADSCOPE.LOG says
+  std::string console;  // what the console says
+  std::string fault;    // a piece of the fault expected, or empty for none
+};
 
-using RadscopeGeneratedPages = GeneratedCases<RunPage>;
+std::ostream& operator<<(std::ostream& out, const CriterionCase& c) { return out << c.name; }
+
+class LayoutCriteria : public testing::TestWithParam<CriterionCase> {};
+
+TEST_P(LayoutCriteria, FindTheFaultsOfAPageAndNoOthers) {
+  const CriterionCase& c = GetParam();
+  const std::string frames =
+      "shape frame 76.00 567.00 920.00 736.00 1023 767\nshape frame 76.00 398.00 920.00 567.00 1023 767\n"
+      "shape frame 76.00 230.00 920.00 398.00 1023 767\nshape frame 76.00 61.00 920.00 230.00 1023 767\n";
+  const std::string log = "screen page 4\n" + c.labels + frames;
+  PageCase page;
+  page.viewports = {{10, 120, 74, 96}, {10, 120, 52, 74}, {10, 120, 30, 52}, {10, 120, 8, 30}};
+  page.titles = {"V1 title", "V2 title", "V3 title", "V4 title"};
+  const std::string faults =
+      PictureFaults(log, c.asked, c.console + c.log, c.console, {0, 0, 0}, false) + TitlePlaceFaults(log, page);
+  if (c.fault.empty()) EXPECT_EQ(faults, "");
+  else EXPECT_NE(faults.find(c.fault), std::string::npos) << faults;
+}
+
+const std::string kTitle1 = "444.12 744.62 550.05 762.52 1023 767 17.90 V1 title\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LayoutCriteria,
+    testing::Values(
+        CriterionCase{"TitlesAboveTheirFrames", kTitle1 + "444.12 575.00 550.05 590.00 1023 767 14.00 V2 title\n",
+                      {"V1 title", "V2 title"}, "", "", ""},
+        CriterionCase{"TitleLostWithoutAWord", kTitle1, {"V1 title", "L2 time axis"}, "", "",
+                      "\"L2 time axis\" is not shown"},
+        CriterionCase{"TitleLeftOutAndNamedOnTheConsole", kTitle1, {"V1 title", "L2 time axis"}, "",
+                      "        PLEASE BE PATIENT ...\r          \rLeft axis title \"L2 time axis\" of viewport 2 left out\n", ""},
+        CriterionCase{"TitleLeftOutAndNamedInTheLogOnly", kTitle1, {"V1 title", "L2 time axis"},
+                      "Left axis title \"L2 time axis\" of viewport 2 left out\n", "", "\"L2 time axis\" is not shown"},
+        CriterionCase{"TitleOnlyCutByAClearing",
+                      kTitle1 + "5.00 300.00 20.00 380.00 1023 767 9.00 L3 depth\ncut 5.00 300.00 20.00 380.00 1023 767 9.00 L3 depth\n",
+                      {"L3 depth"}, "", "", "\"L3 depth\" is not drawn whole and legible: only cut"},
+        CriterionCase{"TitleFlatAgainstTheEdge", kTitle1 + "767.58 0.00 869.99 0.00 1023 767 7.50 B4 distance\n",
+                      {"B4 distance"}, "", "", "\"B4 distance\" is not drawn whole and legible: only in a box of no width"},
+        CriterionCase{"TitleUnderTheLegibleSize", kTitle1 + "300.00 20.00 420.00 25.00 1023 767 5.00 B4 distance\n",
+                      {"B4 distance"}, "", "", "\"B4 distance\" is not drawn whole and legible: only under the legible"},
+        CriterionCase{"AxisNumberWithNoHeight", kTitle1 + "506.35 0.00 538.27 0.00 1023 767 7.20 130\n", {}, "", "",
+                      "\"130\" is logged in a box of no width or height"},
+        CriterionCase{"OneDigitIsAStrokeWide", kTitle1 + "30.00 300.00 30.00 308.00 1023 767 8.00 1\n", {}, "", "", ""},
+        CriterionCase{"TitleBesideTheViewportAbove", kTitle1 + "31.85 594.61 74.22 601.72 1023 767 7.11 V2 title\n", {}, "",
+                      "", "the title \"V2 title\" of viewport 2 (31.85, 594.61) - (74.22, 601.72) lies beside viewport 1"},
+        CriterionCase{"TitleAboveTheViewportAbove", "444.12 744.62 550.05 762.52 1023 767 17.90 V3 title\n", {}, "", "",
+                      "the title \"V3 title\" of viewport 3 (444.12, 744.62) - (550.05, 762.52) lies above viewport 1"},
+        CriterionCase{"TitleInsideItsFrame", "444.12 300.00 550.05 310.00 1023 767 9.00 V3 title\n", {}, "", "",
+                      "lies below the top of its frame"}),
+    [](const testing::TestParamInfo<CriterionCase>& i) { return i.param.name; });
+
+int PageCount() { return int(EnvNumber("GPR_LAYOUT_PAGES", kSanitized ? 30 : 200)); }
+int EdgePageCount() { return int(EnvNumber("GPR_LAYOUT_EDGE_PAGES", kSanitized ? 10 : 100)); }
+
+using RadscopeGeneratedPages = GeneratedCases<RunPage<PageSpace::kOrdinary>>;
 
 TEST_P(RadscopeGeneratedPages, EveryTextWholeClearAndLegibleOrNamed) { ExpectClean(this->results_, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Seeded, RadscopeGeneratedPages, testing::Range(0, PageCount()), CaseName);
+
+// Pages at the edges of the keyword space, drawn apart from the pages above
+// (their own random streams), so that those stay as they were.
+using RadscopeEdgePages = GeneratedCases<RunPage<PageSpace::kEdges>>;
+
+TEST_P(RadscopeEdgePages, EveryTextWholeClearAndLegibleOrNamed) { ExpectClean(this->results_, GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Seeded, RadscopeEdgePages, testing::Range(0, EdgePageCount()), CaseName);
 
 // ---------------------------------------------------------------------
 // SCANLOOK screens

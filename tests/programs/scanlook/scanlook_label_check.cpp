@@ -43,10 +43,14 @@ struct ScreenCase {
   // titles of wide letters, which the viewer puts on one line, are
   // measured in the font they are drawn in.
   std::string title = "";
+  // The DT1's window: at 320 ns on 320 x 200 the axis's numbers stand
+  // closer than the lowest one's lift over the panels' band.
+  int window_ns = 1200;
+  int samples = 512;
 };
 void PrintTo(const ScreenCase& c, std::ostream* os) {
   *os << "mode " << c.mode << ", " << c.scans << " scans";
-  if (c.dt1) *os << ", DT1 with time zero at point " << c.time_zero;
+  if (c.dt1) *os << ", DT1 of " << c.samples << " samples in " << c.window_ns << " ns with time zero at point " << c.time_zero;
   else *os << ", " << c.range_ns << " ns";
   if (!c.title.empty()) *os << ", wide titles";
 }
@@ -63,8 +67,8 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
   if (c.dt1) {
     Dt1Fixture f;
     f.traces = c.scans;
-    f.samples = 512;
-    f.time_window_ns = 1200;
+    f.samples = c.samples;
+    f.time_window_ns = c.window_ns;
     std::istringstream hd(MakeHdText(f));
     for (std::string line; std::getline(hd, line);)
       f.hd_lines.push_back(line.rfind("TIMEZERO", 0) == 0 ? "TIMEZERO AT POINT  = " + std::to_string(c.time_zero) : line);
@@ -118,6 +122,14 @@ TEST_P(ScanlookLabelCheck, EveryScreenHasItsLabelsApartAndOnTheScreen) {
     };
     EXPECT_EQ(kept("data"), 1) << s.name;
     EXPECT_GE(kept("tick"), 4) << s.name;
+    // The velocity panel shows every value the user edits, under its long
+    // or its short name.
+    if (shows("Rel.Perm.=")) {
+      for (const char* value : {"Radius(m)=", "Offset(m)=", "Spacing(m)="})
+        EXPECT_TRUE(std::any_of(s.labels.begin(), s.labels.end(),
+                                [&](const LoggedLabel& l) { return l.text.find(value) != std::string::npos; }))
+            << s.name << " does not show " << value;
+    }
   }
   EXPECT_GE(with_text, 4u) << "screens with text";
   EXPECT_GE(viewer_screens, 3u) << "the first screen and the two panels";
@@ -530,11 +542,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, ScanlookLabelCheck,
                                          ScreenCase{261, 400, true}, ScreenCase{20, 400, false, 50},
                                          ScreenCase{20, 10, false, 50}, ScreenCase{20, 400, true, 48, 0},
                                          ScreenCase{20, 2000, false, 48, 10, kWideTitles},
-                                         ScreenCase{20, 10, false, 48, 10, kWideTitles}),
+                                         ScreenCase{20, 10, false, 48, 10, kWideTitles}, ScreenCase{19, 2000},
+                                         ScreenCase{19, 10}, ScreenCase{19, 400, true}, ScreenCase{19, 400, false, 50},
+                                         ScreenCase{19, 10, false, 50}, ScreenCase{19, 400, true, 48, 0},
+                                         ScreenCase{19, 2000, false, 48, 10, kWideTitles},
+                                         ScreenCase{19, 200, true, 48, 0, "", 322, 800}, ScreenCase{19, 200, true, 48, 0, "", 323, 1000},
+                                         ScreenCase{19, 200, true, 48, 0, "", 320, 1500}, ScreenCase{20, 200, true, 48, 0, "", 320, 1500}),
                          [](const testing::TestParamInfo<ScreenCase>& i) {
                            const ScreenCase& c = i.param;
                            return "Mode" + std::to_string(c.mode) + "Scans" + std::to_string(c.scans) +
                                   (c.dt1 ? "Dt1" : "") + (!c.dt1 && c.range_ns != 48 ? "At" + std::to_string(int(c.range_ns)) + "ns" : "") +
+                                  (c.dt1 && c.window_ns != 1200 ? "Of" + std::to_string(c.window_ns) + "ns" : "") +
+                                  (c.samples != 512 ? "In" + std::to_string(c.samples) + "Samples" : "") +
                                   (c.dt1 && c.time_zero != 10 ? "TimeZeroAt" + std::to_string(c.time_zero) : "") +
                                   (c.title.empty() ? "" : "WideTitles");
                          });

@@ -129,15 +129,18 @@ INSTANTIATE_TEST_SUITE_P(
 struct ScaleCase {
   int samples, max_y, time_zero;
   int rows_per_sample, samples_per_row, displayed_rows, time_zero_row;
+  int panel_top = 0;  // the gain and velocity panels' frame row, 0 for none
 };
 
-void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.samples << " samples, max_y " << c.max_y; }
+void PrintTo(const ScaleCase& c, std::ostream* os) {
+  *os << c.samples << " samples, max_y " << c.max_y << ", panels up to row " << c.panel_top;
+}
 
 class ScanlookScaleTable : public testing::TestWithParam<ScaleCase> {};
 
 TEST_P(ScanlookScaleTable, FillsAtLeastAThirdAndAtMostThreeQuartersOfTheHeight) {
   const ScaleCase& c = GetParam();
-  const VerticalScale vs = ComputeVerticalScale(c.samples, c.max_y, c.time_zero, 100.0);
+  const VerticalScale vs = ComputeVerticalScale(c.samples, c.max_y, c.time_zero, 100.0, c.panel_top);
   EXPECT_EQ(vs.rows_per_sample, c.rows_per_sample);
   EXPECT_EQ(vs.samples_per_row, c.samples_per_row);
   EXPECT_EQ(vs.displayed_rows, c.displayed_rows);
@@ -158,7 +161,20 @@ INSTANTIATE_TEST_SUITE_P(Scales, ScanlookScaleTable,
                                          // -1e308 held at INT_MIN) puts time zero on the top row.
                                          ScaleCase{64, 767, INT_MIN, 5, 1, 320, 0},
                                          ScaleCase{64, 767, INT_MAX, 5, 1, 320, 0},
-                                         ScaleCase{64, 767, 64, 5, 1, 320, 0}));
+                                         ScaleCase{64, 767, 64, 5, 1, 320, 0},
+                                         // 320 x 200, whose panels reach up to row 43: at
+                                         // most 134 rows, so that the bottom margin (two
+                                         // thirds of 66 free rows) keeps the data above them.
+                                         ScaleCase{1500, 199, 0, 1, 11, 136, 0},
+                                         ScaleCase{1500, 199, 0, 1, 12, 125, 0, 43},
+                                         ScaleCase{1000, 199, 0, 1, 8, 125, 0, 43},
+                                         ScaleCase{800, 199, 0, 1, 6, 133, 0, 43},
+                                         ScaleCase{68, 199, 0, 1, 1, 68, 0, 43},
+                                         ScaleCase{64, 199, 0, 2, 1, 128, 0, 43},
+                                         // 320 x 240 and 640 x 480: the panels stand under
+                                         // the bottom margin already.
+                                         ScaleCase{1500, 239, 0, 1, 9, 166, 0, 43},
+                                         ScaleCase{600, 479, 5, 1, 2, 300, 2, 81}));
 
 // ---------------------------------------------------------------- data area
 struct AreaCase {
