@@ -260,7 +260,14 @@ std::string PictureFaults(const std::string& log, const std::vector<std::string>
       if (!missing.empty() && !NamedOnConsole(console, text)) faults += missing;
     }
   }
-  if (pictures == 0) faults += "no picture was logged\n";
+  if (screens.empty()) {
+    faults += "no picture was logged\n";
+  } else if (pictures == 0) {
+    // Pictures without a single text (a viewport over the whole page has
+    // no room for any): every text asked for must then be named.
+    for (const std::string& text : asked)
+      if (!NamedOnConsole(console, text)) faults += screens[0].name + ": \"" + text + "\" is neither shown nor named\n";
+  }
   return faults;
 }
 
@@ -370,9 +377,6 @@ void RunCases(CaseResult (*run)(uint64_t seed, int index), std::map<int, CaseRes
 // that a case that comes clean is taken off the list, and they are printed
 // with the word "known"; every other case must be clean.
 const std::map<std::string, std::set<int>> kKnownFaultyCases = {
-    {"RadscopeEdgePages", {2,  4,  5,  7,  8,  9,  11, 12, 13, 15, 16, 18, 19, 20, 21, 24, 25, 27, 29, 30, 31, 32, 33, 34, 35,
-                           36, 38, 39, 41, 42, 43, 44, 45, 46, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 62, 64, 65, 66, 67,
-                           69, 73, 74, 75, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 91, 92, 93, 94, 95, 97, 99}},
 };
 
 bool KnownFaulty(int index) {
@@ -855,11 +859,13 @@ CaseResult RunPage(uint64_t seed, int index) {
   const bool paper = c.command_files[0].find("_outfilename") != std::string::npos;
   const std::array<int, 3> background = paper ? std::array<int, 3>{255, 255, 255} : std::array<int, 3>{0, 0, 0};
   const ProgramRun run = RunForPictures("radscope", {"V1.CMD"}, dir, "", c.asked, background, true, "RADSCOPE.LOG");
-  // A viewport beyond the page is refused (and nothing drawn); one on it
-  // never is.
-  const bool refused = run.console.find("Viewport limits invalid") != std::string::npos;
+  // A viewport beyond the page is refused with a message that says so (and
+  // nothing drawn); one on it never is.
+  const bool refused = run.console.find("Viewport limits invalid") != std::string::npos ||
+                       run.console.find("Viewport beyond the page") != std::string::npos;
   if (c.refused) {
-    if (!refused || run.status == 0) r.faults += "a viewport reaching beyond the page was not refused\n";
+    if (run.console.find("Viewport beyond the page") == std::string::npos || run.status == 0)
+      r.faults += "a viewport reaching beyond the page was not refused as beyond the page\n";
   } else {
     if (refused) r.faults += "the viewport limits were refused although every viewport lies on the page\n";
     r.faults += run.faults + TitlePlaceFaults(run.label_log, c);
