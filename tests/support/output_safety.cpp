@@ -85,7 +85,7 @@ InterruptedRun RunAndInterrupt(const std::string& program, const std::vector<std
                                const std::string& dir, const std::string& watched, int sig) {
   const FolderFiles start = ReadFolderFiles(dir);
   InterruptedRun run;
-  for (int attempt = 0; attempt < 3 && !run.signalled; ++attempt) {
+  for (int attempt = 0; attempt < 12 && !run.signalled; ++attempt) {
     if (attempt > 0) RestoreFolder(dir, start);
     ChildControl control;
     const size_t slash = watched.rfind('/');

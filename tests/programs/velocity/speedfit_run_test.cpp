@@ -350,11 +350,24 @@ TEST(SpeedfitRunTest, RunStoppedInTheReportLeavesNeitherOutput) {
   Fixture fx;
   // Two thousand velocities: a report of some 110 KB.
   WriteFileText(fx.dir.File("job.cmd"), Job("dzt_outfilename = \"out\"\nvel_step = 0.0001\nvel_num = 2000\n"));
-  const InterruptedRun run = RunAndInterrupt("speedfit", {"job.cmd"}, fx.dir.path, fx.dir.File("out.INF"));
-  ASSERT_TRUE(run.signalled) << "the report's temporary was never seen: " << run.child.out;
-  ASSERT_FALSE(run.child.timed_out);
-  EXPECT_EQ(run.child.status, 3) << run.child.out << run.child.err;
-  EXPECT_LT(FileSize(fx.dir.File("out.DZT")), 0) << "the DZT file was put in place before its report";
+  // A signal that arrives while the two are being put in place waits until
+  // both are (the commit holds signals back): such a round proves nothing
+  // and is run again.
+  for (int round = 0; round < 5; ++round) {
+    const InterruptedRun run = RunAndInterrupt("speedfit", {"job.cmd"}, fx.dir.path, fx.dir.File("out.INF"));
+    ASSERT_TRUE(run.signalled) << "the report's temporary was never seen: " << run.child.out;
+    ASSERT_FALSE(run.child.timed_out);
+    EXPECT_EQ(run.child.status, 3) << run.child.out << run.child.err;
+    const bool dzt = FileSize(fx.dir.File("out.DZT")) >= 0, report = FileSize(fx.dir.File("out.INF")) >= 0;
+    if (dzt && report && round < 4) {
+      std::filesystem::remove(fx.dir.File("out.DZT"));
+      std::filesystem::remove(fx.dir.File("out.INF"));
+      continue;
+    }
+    EXPECT_FALSE(dzt) << "the DZT file was put in place before its report";
+    EXPECT_FALSE(report) << "the report was put in place before the DZT file";
+    break;
+  }
   for (const auto& entry : std::filesystem::directory_iterator(fx.dir.path))
     EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
 }
