@@ -503,6 +503,18 @@ INSTANTIATE_TEST_SUITE_P(
                              "use_designjet750 = \"TRUE\"\npagenum = \"Page 12\"\n",
                              true,
                              "\"Cap\""},
+                    // A tabloid portrait page whose viewport reaches the
+                    // right edge of the raster (three quarters of the box):
+                    // its right axis numbers and title lie past the raster's
+                    // columns, on the rest of the page the device draws on.
+                    // The page number, asked over the data, keeps clear of
+                    // them (it was put over a number: the numbers past the
+                    // raster were not among what it keeps clear of).
+                    PageCase{"TabloidPortraitPageNumberClearOfNumbersPastTheRaster",
+                             true,
+                             {{15, 74.99, 15, 80}},
+                             "use_11x17 = \"TRUE\"\npagenum = \"Page 62\"\npagenum_font_size = 22\n"
+                             "pagenum_left_edge = 10.1\npagenum_bottom_edge = 10.75\n"},
                     // A viewport 3 % of the page above the bottom edge with
                     // no bottom axis: its trace-axis title, asked below the
                     // page's edge, comes up towards the frame (it was left
