@@ -625,26 +625,54 @@ void WriteEpsPage(EpsWriter& w, const InfoStruct& first, const EpsPreset& p, int
 // The viewports, their tick marks and the labels of the page as TextBoxes
 // of the EPS page, in the page's own frame: the decorations drawn once on a
 // scratch page array with PLOTKIT keeping their labels, the ticks as the
-// axes draw them, each pixel box then placed where the raster puts it.
+// axes draw them.  The data lie where the raster puts their pixels, while
+// PLOTKIT's EPS device draws the frames, ticks and labels as lines at their
+// page units (the BoundingBox's lower-left corner, points a unit the box's
+// shorter side / 100), which runs apart from the raster's pixels by up to a
+// few points; each box is taken where either puts it.
 std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows, int ink, int count,
                                        InfoStruct** records) {
   std::vector<TextBox> taken;
   const double W = double(p.image[2]) - p.image[0] + 1, H = double(p.image[3]) - p.image[1] + 1;
-  // Pixels (y up) to points, a point of margin round each box.
-  auto add = [&](double x0, double y0, double x1, double y1) {
+  const double ppu = PagePixelsPerUnit();
+  const double epu = std::min(std::fabs(double(p.box[2]) - p.box[0]), std::fabs(double(p.box[3]) - p.box[1])) / 100.0;
+  // Page units to points where the EPS device draws its lines, a point of
+  // margin round the box (wider than half the line width).
+  auto add_drawn = [&](double u0, double v0, double u1, double v1) {
+    taken.push_back(PageFrameBox(p, {p.box[0] + u0 * epu - 1, p.box[1] + v0 * epu - 1, p.box[0] + u1 * epu + 1,
+                                     p.box[1] + v1 * epu + 1}));
+  };
+  // Pixels (y up) to points where the raster puts them, a point of margin
+  // round each box.
+  auto add_raster = [&](double x0, double y0, double x1, double y1) {
     taken.push_back(PageFrameBox(p, {p.image[0] + x0 * W / vcols - 1, p.image[1] + y0 * H / vrows - 1,
                                      p.image[0] + (x1 + 1) * W / vcols + 1, p.image[1] + (y1 + 1) * H / vrows + 1}));
   };
-  const double ppu = PagePixelsPerUnit();
+  // A label PLOTKIT logged in pixels: where the raster puts them, and where
+  // the device draws it (its pixels and its points may lie a pixel apart
+  // either way, from the viewport's corners rounded to whole pixels).
+  auto add_label = [&](double x0, double y0, double x1, double y1) {
+    add_raster(x0, y0, x1, y1);
+    if (ppu > 0) add_drawn((x0 - 1) / ppu, (y0 - 1) / ppu, (x1 + 2) / ppu, (y1 + 2) / ppu);
+  };
+  // The data on their pixels, the frame at its units.
   for (int v = 0; v < count; ++v) {
     const InfoStruct& r = *records[v];
-    add(std::trunc(r.vx1 * ppu), std::trunc(r.vy1 * ppu), std::trunc(r.vx2 * ppu), std::trunc(r.vy2 * ppu));
+    add_raster(std::trunc(r.vx1 * ppu), std::trunc(r.vy1 * ppu), std::trunc(r.vx2 * ppu), std::trunc(r.vy2 * ppu));
+    add_drawn(r.vx1, r.vy1, r.vx2, r.vy2);
   }
-  std::vector<unsigned char> bytes(size_t(vcols) * size_t(vrows));
+  // The scratch page spans the whole page the EPS device lays its labels
+  // out on (the screen's), which may reach past the raster's columns: a
+  // label the device draws beyond the raster is kept as well.
+  const int cols = std::max(vcols, pk_max_x + 1), nrows = std::max(vrows, pk_max_y + 1);
+  std::vector<unsigned char> bytes(size_t(cols) * size_t(nrows));
   std::vector<unsigned char*> rows;
-  for (int r = 0; r < vrows; ++r) rows.push_back(bytes.data() + size_t(r) * size_t(vcols));
+  for (int r = 0; r < nrows; ++r) rows.push_back(bytes.data() + size_t(r) * size_t(cols));
   unsigned char** page = pk_array_8;
+  const int page_cols = pk_array_cols, page_rows = pk_array_rows;
   pk_array_8 = rows.data();
+  pk_array_cols = cols;
+  pk_array_rows = nrows;
   pk_record_labels(1);
   const std::vector<double> ceilings = TitleCeilings(count, records, ink, vcols, vrows);
   // The viewports reserved first, as the page itself has them, so that its
@@ -654,18 +682,22 @@ std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows,
   // A label takes every pixel its box reaches into.
   for (int i = 0; i < pk_recorded_label_count(); ++i) {
     const PkLabelRecord& l = *pk_recorded_label(i);
-    add(std::floor(l.x0), std::floor(l.y0), std::floor(l.x1), std::floor(l.y1));
+    add_label(std::floor(l.x0), std::floor(l.y0), std::floor(l.x1), std::floor(l.y1));
   }
-  // The tick marks, on the pixels their lines light.
+  // The tick marks, on the pixels their lines light and at their units.
   for (int v = 0; v < count; ++v) {
     const InfoStruct& r = *records[v];
     for (const auto& [side, axis] : SidesOf(r))
-      for (const PageRect& t : AxisTickBoxes(AxisArgsOf(side, ink, vcols, vrows, *axis, r, axis->title)))
-        add(std::floor(t.x0 * ppu), std::floor(t.y0 * ppu), std::floor(t.x1 * ppu), std::floor(t.y1 * ppu));
+      for (const PageRect& t : AxisTickBoxes(AxisArgsOf(side, ink, vcols, vrows, *axis, r, axis->title))) {
+        add_raster(std::floor(t.x0 * ppu), std::floor(t.y0 * ppu), std::floor(t.x1 * ppu), std::floor(t.y1 * ppu));
+        add_drawn(t.x0, t.y0, t.x1, t.y1);
+      }
   }
   // Nothing of the scratch page stays listed or drawn on.
   pk_record_labels(0);
   pk_array_8 = page;
+  pk_array_cols = page_cols;
+  pk_array_rows = page_rows;
   return taken;
 }
 

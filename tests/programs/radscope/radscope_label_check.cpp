@@ -503,6 +503,30 @@ INSTANTIATE_TEST_SUITE_P(
                              "use_designjet750 = \"TRUE\"\npagenum = \"Page 12\"\n",
                              true,
                              "\"Cap\""},
+                    // A tabloid portrait page whose viewport reaches the
+                    // right edge of the raster (three quarters of the box):
+                    // its right axis numbers and title lie past the raster's
+                    // columns, on the rest of the page the device draws on.
+                    // The page number, asked over the data, keeps clear of
+                    // them (it was put over a number: the numbers past the
+                    // raster were not among what it keeps clear of).
+                    PageCase{"TabloidPortraitPageNumberClearOfNumbersPastTheRaster",
+                             true,
+                             {{15, 74.99, 15, 80}},
+                             "use_11x17 = \"TRUE\"\npagenum = \"Page 62\"\npagenum_font_size = 22\n"
+                             "pagenum_left_edge = 10.1\npagenum_bottom_edge = 10.75\n"},
+                    // A large landscape plotter page: the device draws the
+                    // frame at the viewport's own limits (x = 1451.6), some
+                    // two points right of the pixel column the raster ends
+                    // the viewport on.  The page number, asked just right of
+                    // that column, keeps clear of the frame as drawn (it was
+                    // printed on it, at x = 1451).
+                    PageCase{"PlotterLandscapePageNumberClearOfTheFrameAsDrawn",
+                             false,
+                             {{20, 124.83, 20, 80}},
+                             "use_designjet750 = \"TRUE\"\nhp_x = 21\nhp_y = 15.75\nhp_xoff = 0.5\nhp_yoff = 0.5\n"
+                             "pagenum_left_edge = 20.16\npagenum_bottom_edge = 8\n",
+                             true},
                     // A viewport 3 % of the page above the bottom edge with
                     // no bottom axis: its trace-axis title, asked below the
                     // page's edge, comes up towards the frame (it was left
