@@ -239,7 +239,6 @@ bool WriteTraceRecords(OutputFile& out, const uint8_t* data, size_t bytes) {
 
 bool WriteSegyTraceRecords(OutputFile& out, const SegyReelHdr& reel, uint8_t* data, size_t bytes,
                            size_t record_bytes) {
-  if (record_bytes >= size_t(kSegyTraceHdrBytes))
-    for (size_t at = 0; at + record_bytes <= bytes; at += record_bytes) StateSegyTraceInterval(reel, data + at);
+  StateSegyTraceIntervals(&reel, data, bytes, record_bytes);
   return WriteTraceRecords(out, data, bytes);
 }

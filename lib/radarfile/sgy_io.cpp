@@ -617,6 +617,11 @@ void StateSegyTraceInterval(const SegyReelHdr& reel, uint8_t* trace_hdr) {
     PutLeU16(trace_hdr + kStrSampleInterval, uint16_t(stated));
 }
 
+void StateSegyTraceIntervals(const SegyReelHdr* reel, uint8_t* records, size_t bytes, size_t record_bytes) {
+  if (reel == nullptr || record_bytes < size_t(kSegyTraceHdrBytes)) return;
+  for (size_t at = 0; at + record_bytes <= bytes; at += record_bytes) StateSegyTraceInterval(*reel, records + at);
+}
+
 std::vector<SegyCardSetting> SegyCardSettings(const SegyReelHdr& reel) {
   std::vector<SegyCardSetting> cards(kSegyCardCount);
   for (int k = 0; k < kSegyCardCount; ++k) {

@@ -197,6 +197,11 @@ void SetSegyReelInterval(const SegyReelHdr& input, double window_ns, int samples
 // changes nothing.  Inputs whose trace headers leave the interval blank,
 // and traces a program makes up (an empty bin), so agree with the reel.
 void StateSegyTraceInterval(const SegyReelHdr& reel, uint8_t* trace_hdr);
+// The same for every whole record of `record_bytes` bytes (a 240-byte trace
+// header, then the samples) in `bytes` bytes of `records`.  Without a reel
+// header (`reel` null: an output that is no SEG-Y file) nothing changes, so
+// a writer of several formats calls it whatever its output.
+void StateSegyTraceIntervals(const SegyReelHdr* reel, uint8_t* records, size_t bytes, size_t record_bytes);
 
 // One of the 40 text cards: its number (from 0), its text (up to its first
 // zero byte, at most 79 characters) and, for a card holding '=', the text

@@ -115,7 +115,8 @@ int FliplineMain(int argc, char** argv) {
 
   const std::string line = FormatText("\nFLIPLINE: traces in %s reversed\n", in_name.c_str());
   int64_t header_bytes_out = 0;
-  SegyReelHdr reel;  // a SEG-Y output's, whose interval its trace headers state
+  SegyReelHdr reel;
+  const SegyReelHdr* interval_reel = nullptr;  // a SEG-Y output's, whose interval its trace headers state
   switch (in.path) {
     case TuPath::kDzt: {
       const uint32_t now = DztDateNow().Pack();
@@ -161,6 +162,7 @@ int FliplineMain(int argc, char** argv) {
       const GprFileInfo c = TuSegyCards(in);
       const int st = BuildTuReel(in, out_name, long(plan.records), c.final_position, c.starting_position,
                                  -c.position_step_size, line, &reel);
+      interval_reel = &reel;
       if (st != 0 || !out.Write(reel.b, kSegyReelHdrBytes)) {
         ConsoleColour(kColourRed);
         std::printf("\n%s\n", st != 0 ? MsgText(SetSgyFileHeaderMsg, st) : "FLIPLINE: ERROR - short count from fwrite().");
@@ -180,7 +182,7 @@ int FliplineMain(int argc, char** argv) {
       input, in.record_bytes, plan,
       [&](uint8_t* rec, int64_t index) {
         TuRenumberTrace(in.path, rec, index);
-        if (in.path == TuPath::kSegy) StateSegyTraceInterval(reel, rec);
+        StateSegyTraceIntervals(interval_reel, rec, size_t(in.record_bytes), size_t(in.record_bytes));
       },
       [&](const uint8_t* data, size_t bytes) { return out.Write(data, bytes); },
       [&](int64_t chunk) {

@@ -244,7 +244,8 @@ int TracemixMain(int argc, char** argv) {
     return 9;
   };
 
-  SegyReelHdr reel;  // a SEG-Y output's, whose interval its trace headers state
+  SegyReelHdr reel;
+  const SegyReelHdr* interval_reel = nullptr;  // a SEG-Y output's, whose interval its trace headers state
   switch (a.path) {
     case TuPath::kDzt: {
       DztHdr o = TuOutputDztHeader(a, a.facts.dzt_hdr, a.facts.header_bytes, 0);
@@ -268,6 +269,7 @@ int TracemixMain(int argc, char** argv) {
       const int st = BuildTuReel(a, out_name, long(a.records), c.starting_position, c.final_position,
                                  c.position_step_size, line, &reel);
       if (st != 0) return io_failure(MsgText(SetSgyFileHeaderMsg, st));
+      interval_reel = &reel;
       if (!out.Write(reel.b, kSegyReelHdrBytes)) return io_failure("short count writing the SEG-Y reel header");
       break;
     }
@@ -309,9 +311,8 @@ int TracemixMain(int argc, char** argv) {
       MixTrace(a, ta, tb, add);
     }
     std::fflush(stdout);
-    const bool written = a.path == TuPath::kSegy ? WriteSegyTraceRecords(out, reel, ba.data(), n * size_t(R), size_t(R))
-                                                 : out.Write(ba.data(), n * size_t(R));
-    if (!written) return io_failure("short count writing the output traces");
+    StateSegyTraceIntervals(interval_reel, ba.data(), n * size_t(R), size_t(R));
+    if (!out.Write(ba.data(), n * size_t(R))) return io_failure("short count writing the output traces");
     done += int64_t(n);
   }
   if (!CommitOutputs({&out, &hd})) return io_failure("the output files could not be written whole");

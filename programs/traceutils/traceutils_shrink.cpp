@@ -103,7 +103,8 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
   // Output trace i stands for the k records from start + i * k (the last
   // round's for trace end): the headers state that spacing and rate.
   const GprTraceGroups groups{start, end, k};
-  SegyReelHdr reel;  // a SEG-Y output's, whose interval its trace headers state
+  SegyReelHdr reel;
+  const SegyReelHdr* interval_reel = nullptr;  // a SEG-Y output's, whose interval its trace headers state
   switch (in.path) {
     case TuPath::kDzt: {
       const DztHdr h = BuildTuDztHeader(in, out_name, job.max_text, job.dzt_lines, k);
@@ -118,6 +119,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
     case TuPath::kSegy: {
       const int st = BuildTuReel(in, out_name, groups, job.segy_lines, &reel);
       if (st != 0) return fail(MsgText(SetSgyFileHeaderMsg, st));
+      interval_reel = &reel;
       if (!out.Write(reel.b, kSegyReelHdrBytes)) return fail("short count writing the SEG-Y reel header.");
       break;
     }
@@ -181,7 +183,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
       TuSetDztMarkWords(trace.data(), bps, marked);
     else
       TuRenumberTrace(in.path, trace.data(), round.index);
-    if (in.path == TuPath::kSegy) StateSegyTraceInterval(reel, trace.data());
+    StateSegyTraceIntervals(interval_reel, trace.data(), trace.size(), trace.size());
     marked = false;
     return out.Write(trace.data(), trace.size());
   };

@@ -618,6 +618,26 @@ TEST(WriteSegyTraceRecords, EveryRecordOfTheBlockStatesTheInterval) {
     EXPECT_EQ(GetLeU16(&file[t * kRecord + kStrSampleInterval]), want[t]) << "trace " << t;
 }
 
+// Without a reel header (an output that is no SEG-Y file) the records stay
+// as they are; with one, a piece after the last whole record is left alone.
+TEST(StateSegyTraceIntervals, NoReelChangesNothingAndAPieceIsLeftAlone) {
+  SegyReelHdr reel;
+  reel.SetI16(kSgySampleInterval, 94);
+  constexpr size_t kRecord = kSegyTraceHdrBytes + 2 * 5;
+  std::vector<uint8_t> block(kRecord * 2 + kSegyTraceHdrBytes, 0);
+  const std::vector<uint8_t> blank = block;
+  StateSegyTraceIntervals(nullptr, block.data(), block.size(), kRecord);
+  EXPECT_EQ(block, blank);
+  StateSegyTraceIntervals(&reel, block.data(), block.size(), kRecord);
+  EXPECT_EQ(GetLeU16(&block[kStrSampleInterval]), 94);
+  EXPECT_EQ(GetLeU16(&block[kRecord + kStrSampleInterval]), 94);
+  EXPECT_EQ(GetLeU16(&block[2 * kRecord + kStrSampleInterval]), 0) << "a piece that is no whole record";
+  // Records shorter than a trace header hold none.
+  std::vector<uint8_t> short_records(100, 0);
+  StateSegyTraceIntervals(&reel, short_records.data(), short_records.size(), 50);
+  EXPECT_EQ(short_records, std::vector<uint8_t>(100, 0));
+}
+
 TEST(SetSuTraceHeader, FieldsClampsAndCreatorTag) {
   SegyTraceHdr h;
   SetSuTraceHeader(7, 1.0, 2.0, 3.0, -4.0, 5.0, 6.0, 3, 512, 2, 5000, 400, -1, 75, 30, &h);
