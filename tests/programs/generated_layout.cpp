@@ -373,7 +373,7 @@ void RunCases(CaseResult (*run)(uint64_t seed, int index), std::map<int, CaseRes
 }
 
 // Cases of the default seed whose faults are known and not mended yet (the
-// README lists them under "Known faults"): each must still show faults, so
+// testing notes in docs/testing.md list them under "Known faults"): each must still show faults, so
 // that a case that comes clean is taken off the list, and they are printed
 // with the word "known"; every other case must be clean.
 const std::map<std::string, std::set<int>> kKnownFaultyCases = {
