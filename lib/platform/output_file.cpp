@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <ctime>
@@ -364,8 +366,8 @@ bool OutputFile::Commit() {
     direct = false;
     return ok;
   }
-  // Put in place as a set of one: an older file of the target's name is
-  // kept until the new one is known to be in place.
+  // Put in place as a set of one (under the folder's lock, so that no set
+  // of another run is put in place meanwhile).
   OutputFile* self = this;
   return CommitOutputs(std::span<OutputFile* const>(&self, 1));
 }
@@ -381,38 +383,127 @@ bool CloseOutputStream(OutputFile& out) {
   return ok;
 }
 
-// An older file of a target's name, kept aside while a set is committed.
+// A test seam: GPR_OUTPUT_HOLD="STEP:FIFO" holds the run each time its
+// commit reaches STEP until the FIFO has been opened for writing and closed
+// again, so that a test can act (start another run, change a file) while
+// this run stands between two of its steps.  The steps: "waiting" (another
+// run holds the output folder's lock), "locked" (the lock is taken, nothing
+// moved yet), "renamed" (an output has just taken its target's name).
+void HoldAt(const char* step) {
+  const char* hold = std::getenv("GPR_OUTPUT_HOLD");
+  if (hold == nullptr) return;
+  const char* colon = std::strchr(hold, ':');
+  if (colon == nullptr || std::string_view(hold, size_t(colon - hold)) != step) return;
+  const int fd = open(colon + 1, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char bytes[64];
+  for (;;) {
+    const ssize_t n = read(fd, bytes, sizeof bytes);
+    if (n == 0 || (n < 0 && errno != EINTR)) break;
+  }
+  close(fd);
+}
+
+// The locks a commit holds on its outputs' folders: every run of the suite
+// puts its outputs in place only while it holds the lock of each folder it
+// writes to, so that two runs' sets never mix.  Advisory (flock): released
+// when the commit ends, or by the system when the process ends however it
+// ends.
+struct FolderLocks {
+  std::vector<int> fds;
+  FolderLocks() = default;
+  FolderLocks(const FolderLocks&) = delete;
+  FolderLocks& operator=(const FolderLocks&) = delete;
+  ~FolderLocks() {
+    for (int fd : fds) close(fd);
+  }
+};
+
+// Takes the lock of every folder the set writes to, one folder once (the
+// same folder under two paths too), in the order of their device and file
+// numbers so that two runs never wait for each other.  A folder that cannot
+// be opened to be locked (it may not be read) or whose file system has no
+// locks is written without one.
+void LockFolders(const std::vector<OutputFile*>& set, FolderLocks& locks) {
+  struct Folder {
+    uint64_t device, inode;
+    int fd;
+  };
+  std::vector<Folder> folders;
+  for (const OutputFile* out : set) {
+    if (out->direct) continue;
+    const int fd = open(FolderOf(out->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    uint64_t device = 0, inode = 0;
+    if (fd < 0) continue;
+    const bool known = FileIdentity(fd, device, inode);
+    const bool seen = std::any_of(folders.begin(), folders.end(),
+                                  [&](const Folder& f) { return f.device == device && f.inode == inode; });
+    if (!known || seen) {
+      close(fd);
+      continue;
+    }
+    folders.push_back({device, inode, fd});
+  }
+  std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  });
+  for (const Folder& f : folders) {
+    locks.fds.push_back(f.fd);
+    if (flock(f.fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) continue;
+    HoldAt("waiting");
+    while (flock(f.fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+}
+
+// True when the target's name is free or holds a regular file, which the
+// output may replace; something else put there since the output was opened
+// (a folder, a FIFO, a link) is not replaced.
+bool TargetReplaceable(const std::string& target) {
+  struct stat st{};
+  if (lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISREG(st.st_mode)) return true;
+  errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  return false;
+}
+
+// An older file of a target's name, kept aside while a set of several
+// outputs is put in place.
 struct KeptAside {
   std::string name;     // where it is kept (empty: there was no older file)
   bool linked = false;  // a second link: the target still holds it too
-  uint64_t device = 0, inode = 0;  // the older file
+  uint64_t device = 0, inode = 0;  // the file the kept name holds
 };
 
 // Keeps the older file at `target` aside under a new name: as a second link
 // where the file system has them (the target stays in place), else moved.
+// The file kept is known by what its new name holds, so that it is the one
+// removed at the end even when the target changed meanwhile.
 bool KeepAside(const std::string& target, KeptAside& kept) {
-  struct stat st{};
-  if (lstat(target.c_str(), &st) != 0) return errno == ENOENT;
-  if (!S_ISREG(st.st_mode)) {
-    // Something else took the name since the output was opened: it is not
-    // replaced.
-    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    return false;
-  }
   const size_t name_limit = NameLimitIn(FolderOf(target));
   for (int n = 0; n < 1000; ++n) {
     std::string candidate = SideName(target, "old", name_limit);
     if (candidate == target) continue;
-    if (link(target.c_str(), candidate.c_str()) == 0) {
-      kept = {candidate, true, uint64_t(st.st_dev), uint64_t(st.st_ino)};
-      return true;
+    bool linked = link(target.c_str(), candidate.c_str()) == 0;
+    if (!linked) {
+      if (errno == ENOENT) return true;  // no older file
+      if (errno == EEXIST) continue;
+      struct stat taken{};
+      if (lstat(candidate.c_str(), &taken) == 0) continue;
+      if (std::rename(target.c_str(), candidate.c_str()) != 0) return errno == ENOENT;
     }
-    if (errno == EEXIST) continue;
-    struct stat taken{};
-    if (lstat(candidate.c_str(), &taken) == 0) continue;
-    if (std::rename(target.c_str(), candidate.c_str()) != 0) return false;
-    kept = {candidate, false, uint64_t(st.st_dev), uint64_t(st.st_ino)};
-    return true;
+    struct stat st{};
+    if (lstat(candidate.c_str(), &st) != 0) return false;
+    kept = {candidate, linked, uint64_t(st.st_dev), uint64_t(st.st_ino)};
+    if (S_ISREG(st.st_mode)) return true;
+    // Something else took the target's name meanwhile: it is not replaced.
+    if (linked)
+      unlink(candidate.c_str());
+    else
+      std::rename(candidate.c_str(), target.c_str());
+    kept = {};
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return false;
   }
   errno = EEXIST;
   return false;
@@ -432,21 +523,20 @@ void PutBack(const OutputFile& out, const KeptAside& kept, bool placed) {
   }
 }
 
-// Renames the temporary of `out` onto its target and makes sure the file
-// that arrived is the one `out` wrote.  Where another program put a file
-// under the temporary's name in the instant before the rename, that file
-// is moved back to the name it was given, the output is given up, saying
-// so, and false is returned with errno ESTALE.
-bool RenameOwnTemporary(OutputFile& out, const KeptAside& kept) {
+// Puts the temporary of `out` in place of its target.  The temporary's name
+// was drawn at random and created exclusively, so the file the rename puts
+// in place is the one `out` wrote: nothing is checked or undone by name
+// afterwards (a file of another run that takes the target's name after it
+// is that run's own, and stays).
+bool PlaceTemporary(OutputFile& out, const KeptAside& kept) {
   if (std::rename(out.temp_name.c_str(), out.target.c_str()) != 0) {
+    const int err = errno;
     PutBack(out, kept, false);
+    errno = err;
     return false;
   }
-  if (NameHolds(out.target.c_str(), out.temp_device, out.temp_inode)) return true;
-  std::rename(out.target.c_str(), out.temp_name.c_str());
-  if (!kept.name.empty()) PutBack(out, kept, true);
-  GiveUpReplacedTemporary(out);
-  return false;
+  HoldAt("renamed");
+  return true;
 }
 
 }  // namespace
@@ -475,22 +565,30 @@ bool CommitOutputs(std::span<OutputFile* const> outputs) {
     for (OutputFile* out : set) out->Discard();
     return false;
   }
+  // Waiting for another run's lock may be interrupted (Ctrl-C), so signals
+  // are held back only once the locks are taken.
+  FolderLocks locks;
+  LockFolders(set, locks);
+  HoldAt("locked");
   SignalsHeld held;
   // Every temporary must still be the set's own before any target is
-  // touched (and again just before its rename, and the file renamed must
-  // be the one that arrives).
+  // touched.
   for (OutputFile* out : set)
     if (!out->direct && !out->temp_name.empty() && !StillOwnTemporary(*out)) ok = false;
   if (!ok) {
     for (OutputFile* out : set) out->Discard();
     return false;
   }
+  // A single output replaces its target's older file by the rename itself;
+  // older files are kept aside only where a later rename of the set could
+  // fail after an earlier one succeeded.
+  const bool several = std::count_if(set.begin(), set.end(), [](const OutputFile* o) { return !o->direct; }) > 1;
   std::vector<KeptAside> kept(set.size());
   size_t placed = 0;
   for (size_t i = 0; ok && i < set.size(); ++i) {
     OutputFile& out = *set[i];
     if (out.direct) continue;
-    ok = StillOwnTemporary(out) && KeepAside(out.target, kept[i]) && RenameOwnTemporary(out, kept[i]);
+    ok = TargetReplaceable(out.target) && (!several || KeepAside(out.target, kept[i])) && PlaceTemporary(out, kept[i]);
     if (ok) placed = i + 1;
   }
   for (size_t i = 0; i < set.size(); ++i) {

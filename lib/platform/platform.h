@@ -374,11 +374,16 @@ struct FileHandle {
 // (".NAME.XXXXXX.part~"), so it never takes the form of a name a user gives
 // an output and no other run can know it beforehand.  The output keeps the
 // temporary's device and file number, and only that file is ever removed
-// (on failure, on a signal) or put in place: where something else has
-// taken the temporary's name meanwhile (another program, another run), the
-// commit fails with errno ESTALE, says so on the console, and touches
-// neither the file there nor the target; a file that arrives at the target
-// in place of its own as the temporary is renamed is moved back.
+// (on failure, on a signal): where something else has taken the
+// temporary's name before the commit (another program), the commit fails
+// with errno ESTALE, says so on the console, and touches neither the file
+// there nor the target.  The rename puts the output's own file in place
+// (its name was made exclusively and could not be known), so nothing is
+// checked or undone by name after it: of two runs writing one output, the
+// last rename stands.  A commit holds an advisory lock (flock) on the
+// folder of every output it puts in place, so the sets of two runs of the
+// suite are put in place one after the other, never mixed.  GPR_OUTPUT_HOLD
+// ("STEP:FIFO") holds a commit at a named step for tests (output_file.cpp).
 constexpr size_t kOutputBufferBytes = 65536;
 
 struct OutputFile {
@@ -426,11 +431,12 @@ struct OutputFile {
 
 // Puts a set of outputs in place together (a DT1 and its HD, a data file and
 // its side files): every stream is closed first, and only when all of them
-// were written whole are the temporaries renamed onto their targets.  An
-// older file of a target name is kept aside until every rename succeeded; a
-// rename that fails puts back every older file and removes every new one.
-// Outputs neither open nor finished take no part.  False when anything
-// failed: then no new file is left and every older file is as it was.
+// were written whole are the temporaries renamed onto their targets, under
+// the lock of their folders.  In a set of several, an older file of a
+// target name is kept aside until every rename succeeded; a rename that
+// fails puts back every older file and removes every new one.  Outputs
+// neither open nor finished take no part.  False when anything failed: then
+// no new file is left and every older file is as it was.
 bool CommitOutputs(std::span<OutputFile* const> outputs);
 bool CommitOutputs(std::initializer_list<OutputFile*> outputs);
 

@@ -3,19 +3,18 @@
 // when the program is interrupted.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <memory>
 #include <ostream>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <set>
 #include <vector>
 
 #include "child_process.h"
+#include "held_runs.h"
 #include "output_safety.h"
 #include "platform.h"
 #include "testsupport.h"
@@ -499,46 +498,122 @@ INSTANTIATE_TEST_SUITE_P(
                     ForeignFileCase{"RemovedOnSignal", [](OutputFile&) { RemoveUncommittedOutputs(); }}),
     [](const testing::TestParamInfo<ForeignFileCase>& i) { return std::string(i.param.name); });
 
-// Another program renames a file of its own onto the temporary's name at
-// the moment the output is committed, round after round.  Whatever the
-// order, that file stays under the name it was given and is never put in
-// place of the output; a commit that succeeds has put the output's own
-// bytes in place, and one that fails leaves the older file of the output's
-// name as it was.
-TEST(OutputFile, CommitNeverPutsAFileRenamedOntoItsTemporaryInPlace) {
-  TempDir dir;
-  const std::string target = dir.File("OUT.DZT"), theirs = dir.File("THEIRS");
-  constexpr int kRounds = 400;
-  int committed = 0, wrong = 0;
-  std::string first_wrong;
-  for (int round = 0; round < kRounds; ++round) {
-    WriteFileText(target, "older output");
-    WriteFileText(theirs, "another program's output");
-    OutputFile out;
-    ASSERT_TRUE(out.Open(target) && out.Write("new output", 10));
-    const std::string temp = out.temp_name;
-    std::atomic<bool> go{false};
-    std::thread other([&] {
-      while (!go.load()) {
-      }
-      std::rename(theirs.c_str(), temp.c_str());
-    });
-    testing::internal::CaptureStdout();
-    go.store(true);
-    const bool ok = out.Commit();
-    other.join();
-    testing::internal::GetCapturedStdout();
-    committed += ok ? 1 : 0;
-    std::string fault;
-    if (ReadFileText(temp) != "another program's output")
-      fault = "the other program's file is gone from its name";
-    else if (ReadFileText(target) != (ok ? "new output" : "older output"))
-      fault = "the output's name holds \"" + ReadFileText(target) + "\" after a commit that " +
-              (ok ? "succeeded" : "failed");
-    if (!fault.empty() && wrong++ == 0) first_wrong = "round " + std::to_string(round) + ": " + fault;
-    unlink(temp.c_str());
+// ------------------------------------------------ runs held between two steps of a commit
+// A run of the probe held at a step of its commit (GPR_OUTPUT_HOLD): its
+// FIFO and screen output live in a folder of their own, apart from the
+// outputs.
+struct HeldProbe {
+  TempDir aside;
+  HoldPoint hold{aside.File("hold")};
+  BackgroundRun run;
+  bool Start(const std::string& dir, const std::vector<std::string>& args, const char* step) {
+    return run.Start(Probe(), args, dir, {hold.Env(step)}, aside.File("screen"));
   }
-  EXPECT_EQ(wrong, 0) << "of " << kRounds << " rounds (" << committed << " committed); first " << first_wrong;
+};
+
+// The files of `dir` whose names are hidden (a temporary, a kept older
+// file), as one text.
+std::string HiddenFiles(const std::string& dir) {
+  std::string names;
+  for (const auto& [name, bytes] : ReadFolderFiles(dir))
+    if (!name.empty() && name[0] == '.') names += name + " ";
+  return names;
+}
+
+// Another tool's atomic writer puts its file in place of the output (its
+// own temporary renamed) while the run stands just after its rename: the
+// run has put its whole file there, reports success and never moves or
+// removes the file that came after it.  The last rename stands.
+struct AfterRenameCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<std::string> outputs;  // what the folder holds at the end
+};
+void PrintTo(const AfterRenameCase& c, std::ostream* os) { *os << c.name; }
+class HeldAfterItsRename : public testing::TestWithParam<AfterRenameCase> {};
+
+TEST_P(HeldAfterItsRename, LeavesALaterFileOfItsNameAlone) {
+  const AfterRenameCase& c = GetParam();
+  TempDir dir;
+  WriteFileText(dir.File("OUT.DAT"), "older output");
+  HeldProbe probe;
+  ASSERT_TRUE(probe.Start(dir.path, c.args, "renamed"));
+  ASSERT_TRUE(probe.hold.Reached(probe.run)) << "the run never stood after its rename: " << probe.run.Output();
+  WriteFileText(probe.aside.File("theirs"), "another tool's output");
+  ASSERT_EQ(std::rename(probe.aside.File("theirs").c_str(), dir.File("OUT.DAT").c_str()), 0);
+  ASSERT_TRUE(probe.hold.ReleaseUntilEnd(probe.run));
+  EXPECT_EQ(probe.run.status, 0);
+  EXPECT_EQ(probe.run.Output(), "committed\n");
+  EXPECT_EQ(ReadFileText(dir.File("OUT.DAT")), "another tool's output");
+  EXPECT_EQ(HiddenFiles(dir.path), "");
+  std::vector<std::string> left;
+  for (const auto& [name, bytes] : ReadFolderFiles(dir.path)) left.push_back(name);
+  EXPECT_EQ(left, c.outputs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commits, HeldAfterItsRename,
+    testing::Values(AfterRenameCase{"One", {"output", "OUT.DAT", "10", "commit"}, {"OUT.DAT"}},
+                    AfterRenameCase{"Set", {"outputs", "OUT.DAT", "SIDE.DAT", "20"}, {"OUT.DAT", "SIDE.DAT"}}),
+    [](const testing::TestParamInfo<AfterRenameCase>& i) { return std::string(i.param.name); });
+
+// Run A stands after the first rename of its set; run B, writing the same
+// two names, finds the folder's lock taken and waits until A's set is in
+// place whole.  The folder holds B's whole set at the end (the last one put
+// in place), both runs succeed and nothing else is left.
+TEST(OutputSet, SecondRunWaitsForTheFirstSetAndLeavesItsOwnWhole) {
+  TempDir dir;
+  WriteFileText(dir.File("A.DAT"), "older a");
+  WriteFileText(dir.File("B.DAT"), "older b");
+  HeldProbe first, second;
+  ASSERT_TRUE(first.Start(dir.path, {"outputs", "A.DAT", "B.DAT", "100"}, "renamed"));
+  ASSERT_TRUE(first.hold.Reached(first.run)) << first.run.Output();
+  EXPECT_EQ(ReadFileText(dir.File("A.DAT")), "first of 100\n");  // half of the first set is in place
+  ASSERT_TRUE(second.Start(dir.path, {"outputs", "A.DAT", "B.DAT", "200"}, "waiting"));
+  const bool waited = second.hold.Reached(second.run);
+  second.hold.Release();
+  ASSERT_TRUE(first.hold.ReleaseUntilEnd(first.run));
+  ASSERT_TRUE(second.hold.ReleaseUntilEnd(second.run));
+  EXPECT_TRUE(waited) << "the second run put its set in place while the first stood between its renames";
+  EXPECT_EQ(first.run.Output(), "committed\n");
+  EXPECT_EQ(second.run.Output(), "committed\n");
+  EXPECT_EQ(ReadFileText(dir.File("A.DAT")), "first of 200\n");
+  EXPECT_EQ(ReadFileText(dir.File("B.DAT")), std::string(200, 'y'));
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 2u) << HiddenFiles(dir.path);
+}
+
+// A run waiting for another run's set can still be stopped with Ctrl-C: it
+// ends with status 3 and removes its temporaries; the other run's set is
+// put in place whole.
+TEST(OutputSet, RunWaitingForAnotherSetIsInterrupted) {
+  TempDir dir;
+  HeldProbe first, second;
+  ASSERT_TRUE(first.Start(dir.path, {"outputs", "A.DAT", "B.DAT", "100"}, "locked"));
+  ASSERT_TRUE(first.hold.Reached(first.run)) << first.run.Output();
+  ASSERT_TRUE(second.Start(dir.path, {"outputs", "A.DAT", "B.DAT", "200"}, "waiting"));
+  ASSERT_TRUE(second.hold.Reached(second.run)) << second.run.Output();
+  second.hold.Release();
+  kill(second.run.pid, SIGINT);
+  ASSERT_TRUE(second.run.Wait());
+  EXPECT_EQ(second.run.status, 3);
+  ASSERT_TRUE(first.hold.ReleaseUntilEnd(first.run));
+  EXPECT_EQ(first.run.Output(), "committed\n");
+  EXPECT_EQ(ReadFileText(dir.File("A.DAT")), "first of 100\n");
+  EXPECT_EQ(ReadFileText(dir.File("B.DAT")), std::string(100, 'y'));
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 2u) << HiddenFiles(dir.path);
+}
+
+// Outputs of one folder named by two paths take its lock once (a second
+// lock of one's own would wait for ever).
+TEST(OutputSet, OneFolderNamedTwoWaysIsLockedOnce) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+  OutputFile a, b;
+  ASSERT_TRUE(a.Open(dir.File("A.DAT")) && a.Write("a", 1));
+  ASSERT_TRUE(b.Open(dir.File("sub/../B.DAT")) && b.Write("b", 1));
+  ASSERT_TRUE(CommitOutputs({&a, &b}));
+  EXPECT_EQ(ReadFileText(dir.File("A.DAT")), "a");
+  EXPECT_EQ(ReadFileText(dir.File("B.DAT")), "b");
 }
 
 // Every temporary has a name of its own, drawn at random, so that no other

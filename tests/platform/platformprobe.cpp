@@ -19,7 +19,7 @@
 //                     prints "written", then waits for a key) or "assert" (a failing
 //                     GPR_ASSERT)
 //     read FILE       OpenFile FILE for reading: "opened" or "refused: " and errno's name
-//     outputs A B N   write 10 bytes to OutputFile A and N bytes to OutputFile B,
+//     outputs A B N   write "first of N" to OutputFile A and N bytes to OutputFile B,
 //                     then CommitOutputs both: "committed" or "commit failed"
 #include <algorithm>
 #include <cerrno>
@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
     const long bytes = a + 3 < argc ? std::atol(argv[a + 3]) : 0;
     OutputFile first_out, second_out;
     if (arg == nullptr || second == nullptr || !first_out.Open(arg) || !second_out.Open(second)) return 2;
-    first_out.Write("new first\n", 10);
+    const std::string first = "first of " + std::to_string(bytes) + "\n";
+    first_out.Write(first.data(), first.size());
     std::string piece(65536, 'y');
     for (long left = bytes; left > 0; left -= long(piece.size()))
       second_out.Write(piece.data(), size_t(std::min<long>(left, long(piece.size()))));
