@@ -388,7 +388,8 @@ bool CloseOutputStream(OutputFile& out) {
 // again, so that a test can act (start another run, change a file) while
 // this run stands between two of its steps.  The steps: "waiting" (another
 // run holds the output folder's lock), "locked" (the lock is taken, nothing
-// moved yet), "renamed" (an output has just taken its target's name).
+// moved yet), "keeping" (an older file of a set's target is about to be
+// kept aside), "renamed" (an output has just taken its target's name).
 void HoldAt(const char* step) {
   const char* hold = std::getenv("GPR_OUTPUT_HOLD");
   if (hold == nullptr) return;
@@ -481,6 +482,7 @@ struct KeptAside {
 // removed at the end even when the target changed meanwhile.
 bool KeepAside(const std::string& target, KeptAside& kept) {
   const size_t name_limit = NameLimitIn(FolderOf(target));
+  HoldAt("keeping");
   for (int n = 0; n < 1000; ++n) {
     std::string candidate = SideName(target, "old", name_limit);
     if (candidate == target) continue;

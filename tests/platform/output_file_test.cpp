@@ -603,6 +603,25 @@ TEST(OutputSet, RunWaitingForAnotherSetIsInterrupted) {
   EXPECT_EQ(ReadFolderFiles(dir.path).size(), 2u) << HiddenFiles(dir.path);
 }
 
+// Another program replaces the older file of a set's output just as the
+// run comes to keep that older file aside: the file kept aside is the one
+// its hidden name holds, and it is removed once the set is in place, so
+// nothing is left beside the outputs.
+TEST(OutputSet, OlderFileReplacedAsItIsKeptAsideLeavesNothingBehind) {
+  TempDir dir;
+  WriteFileText(dir.File("OUT.DAT"), "older output");
+  HeldProbe probe;
+  ASSERT_TRUE(probe.Start(dir.path, {"outputs", "OUT.DAT", "SIDE.DAT", "20"}, "keeping"));
+  ASSERT_TRUE(probe.hold.Reached(probe.run)) << probe.run.Output();
+  WriteFileText(probe.aside.File("theirs"), "another program's output");
+  ASSERT_EQ(std::rename(probe.aside.File("theirs").c_str(), dir.File("OUT.DAT").c_str()), 0);
+  ASSERT_TRUE(probe.hold.ReleaseUntilEnd(probe.run));
+  EXPECT_EQ(probe.run.Output(), "committed\n");
+  EXPECT_EQ(ReadFileText(dir.File("OUT.DAT")), "first of 20\n");
+  EXPECT_EQ(HiddenFiles(dir.path), "");
+  EXPECT_EQ(ReadFolderFiles(dir.path).size(), 2u);
+}
+
 // Outputs of one folder named by two paths take its lock once (a second
 // lock of one's own would wait for ever).
 TEST(OutputSet, OneFolderNamedTwoWaysIsLockedOnce) {

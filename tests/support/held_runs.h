@@ -44,7 +44,7 @@ struct HoldPoint {
   ~HoldPoint();
 
   // The environment entry that holds a run at `step` ("waiting", "locked",
-  // "renamed").
+  // "keeping", "renamed": see HoldAt in lib/platform/output_file.cpp).
   std::string Env(const char* step) const;
   // Waits until `run` stands at the step (true) or has ended (false);
   // false after `timeout_seconds` too.
