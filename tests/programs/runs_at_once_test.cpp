@@ -216,12 +216,15 @@ TEST_P(RunsAtOnce, LoseNothingAndLeaveNothing) {
   EXPECT_EQ(bad_rounds, 0) << "of " << c.rounds << " rounds; first " << first_bad;
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, RunsAtOnce,
-                         testing::Values(LoopCase{kJobs[0], 2, 300}, LoopCase{kJobs[0], 3, 200},
-                                         LoopCase{kJobs[1], 2, 300}, LoopCase{kJobs[1], 3, 200},
-                                         LoopCase{kJobs[2], 2, 300}, LoopCase{kJobs[2], 3, 200}),
-                         [](const testing::TestParamInfo<LoopCase>& i) {
-                           return std::string(i.param.job.name) + (i.param.runs == 2 ? "Two" : "Three");
-                         });
+std::string LoopName(const testing::TestParamInfo<LoopCase>& i) { return i.param.runs == 2 ? "TwoRuns" : "ThreeRuns"; }
+
+// One suite per program, so that the loops of the three programs can run
+// side by side.
+INSTANTIATE_TEST_SUITE_P(Flipline, RunsAtOnce, testing::Values(LoopCase{kJobs[0], 2, 300}, LoopCase{kJobs[0], 3, 200}),
+                         LoopName);
+INSTANTIATE_TEST_SUITE_P(Midgather, RunsAtOnce,
+                         testing::Values(LoopCase{kJobs[1], 2, 300}, LoopCase{kJobs[1], 3, 200}), LoopName);
+INSTANTIATE_TEST_SUITE_P(Depthcut, RunsAtOnce, testing::Values(LoopCase{kJobs[2], 2, 300}, LoopCase{kJobs[2], 3, 200}),
+                         LoopName);
 
 }  // namespace
