@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -98,6 +99,13 @@ const Job kJobs[] = {
 // What one run's set of outputs holds, name by name (a missing file: empty).
 using OutputSet = std::map<std::string, std::vector<uint8_t>>;
 
+// The names in `dir` (without reading the files: the logs grow run by run).
+std::vector<std::string> NamesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  return names;
+}
+
 OutputSet ReadSet(const std::string& dir, const Job& job) {
   OutputSet set;
   for (const std::string& name : job.outputs)
@@ -115,7 +123,7 @@ struct JobFolder {
 
   explicit JobFolder(const Job& j) : job(j) {
     job.setup(dir.path);
-    for (const auto& [name, bytes] : ReadFolderFiles(dir.path)) given += name + " ";
+    for (const std::string& name : NamesIn(dir.path)) given += name + " ";
     for (int run = 0; run < 3; ++run) {
       BackgroundRun r;
       EXPECT_TRUE(Start(r, run, {}) && r.Wait()) << job.program;
@@ -141,7 +149,7 @@ struct JobFolder {
   // log: a temporary or a kept older file left behind.
   std::string LeftBehind() const {
     std::string left;
-    for (const auto& [name, bytes] : ReadFolderFiles(dir.path)) {
+    for (const std::string& name : NamesIn(dir.path)) {
       const bool known = given.find(name + " ") != std::string::npos ||
                          std::find(job.outputs.begin(), job.outputs.end(), name) != job.outputs.end() ||
                          UpperCopy(name).find(".LOG") != std::string::npos;
