@@ -106,8 +106,9 @@ SignalList MakeEndingSignals() {
 // temporaries of unfinished outputs and putting the terminal back, so an
 // output is either whole or not there.  A signal the parent asked to ignore
 // (a background job, nohup) stays ignored; with a broken pipe ignored,
-// writing to it fails and the program goes on.  While the handler runs, the
-// other signals wait.
+// writing to it fails and the program goes on.  A signal that a tool loaded
+// with the program handles already (a profiler's SIGPROF) keeps its
+// handler.  While the handler runs, the other signals wait.
 void InstallSignalHandlers() {
   if (g_handlers_installed) return;
   g_handlers_installed = true;
@@ -120,7 +121,7 @@ void InstallSignalHandlers() {
   for (int sig : EndingSignals()) sigaddset(&sa.sa_mask, sig);
   for (int sig : EndingSignals()) {
     struct sigaction old{};
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
     sigaction(sig, &sa, nullptr);
   }
 }

@@ -221,7 +221,8 @@ void SetKeyBridge(const KeyBridge* bridge);
 // temporaries of uncommitted output files are removed and the program ends
 // at once with its stopped status (SetStoppedStatus), without flushing
 // files.  SIGXFSZ is ignored, so a write past a file-size limit fails as on
-// a full disk.  A signal ignored when the program starts stays ignored.
+// a full disk.  A signal ignored when the program starts stays ignored,
+// and one that a tool loaded with it handles (a profiler) keeps its handler.
 // Also makes sure file descriptor 0 is open (on /dev/null when it was
 // closed).  Call once from main.
 void InstallPlatformHandlers();
