@@ -58,30 +58,70 @@ void RestoreSavedState() {
   g_raw_active = 0;
 }
 
+// The status a signal ends the program with (SetStoppedStatus).
+volatile sig_atomic_t g_stopped_status = 3;
+
 void OnInterrupt(int) {
   RemoveUncommittedOutputs();
   RestoreSavedState();
-  _exit(3);
+  _exit(g_stopped_status);
 }
 
-// Ctrl-C, Ctrl-\, hang-ups and a reader of the output that went away (a
-// broken pipe: `flipline IN OUT | head`) end the program with status 3
-// after removing the temporaries of unfinished outputs and putting the
-// terminal back, so an output is either whole or not there.  A signal the
-// parent asked to ignore (a background job, nohup) stays ignored; with a
-// broken pipe ignored, writing to it fails and the program goes on.
+// The signals whose default action ends the process, but for the faults
+// (see EndingSignals), and SIGXFSZ, which is ignored.  The real-time
+// signals, which end it too, are added as the C library numbers them.
+constexpr int kEndingSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGPROF, SIGVTALRM, SIGXCPU,
+#ifdef SIGIO
+    SIGIO,
+#elif defined(SIGPOLL)
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+
+struct SignalList {
+  int count = 0;
+  int sig[NSIG];
+};
+
+SignalList MakeEndingSignals() {
+  SignalList list;
+  for (int sig : kEndingSignals) list.sig[list.count++] = sig;
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX && list.count < NSIG; ++sig) list.sig[list.count++] = sig;
+  return list;
+}
+
+// Ctrl-C, Ctrl-\, hang-ups, a reader of the output that went away (a
+// broken pipe: `flipline IN OUT | head`) and every other signal that would
+// end the program end it with its stopped status after removing the
+// temporaries of unfinished outputs and putting the terminal back, so an
+// output is either whole or not there.  A signal the parent asked to ignore
+// (a background job, nohup) stays ignored; with a broken pipe ignored,
+// writing to it fails and the program goes on.  A signal that a tool loaded
+// with the program handles already (a profiler's SIGPROF) keeps its
+// handler.  While the handler runs, the other signals wait.
 void InstallSignalHandlers() {
   if (g_handlers_installed) return;
   g_handlers_installed = true;
   // A file-size limit (ulimit -f) then fails the write like a full disk,
   // and the output's temporary is removed as after any failed write.
   signal(SIGXFSZ, SIG_IGN);
-  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) {
+  struct sigaction sa{};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : EndingSignals()) sigaddset(&sa.sa_mask, sig);
+  for (int sig : EndingSignals()) {
     struct sigaction old{};
-    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    struct sigaction sa{};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
+    if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
     sigaction(sig, &sa, nullptr);
   }
 }
@@ -376,7 +416,7 @@ bool WindowOpen() {
 // Ctrl-C typed in the window: the same end as Ctrl-C on the terminal.
 [[noreturn]] void InterruptFromWindow() {
   OnInterrupt(SIGINT);
-  _exit(3);
+  _exit(g_stopped_status);
 }
 
 // Waits up to `seconds` for a window key and queues its codes; true when
@@ -567,3 +607,10 @@ void InstallPlatformHandlers() {
 }
 
 void InstallPlatformHandlersAtLoad(int, char**, char**) { InstallPlatformHandlers(); }
+
+std::span<const int> EndingSignals() {
+  static const SignalList list = MakeEndingSignals();
+  return {list.sig, size_t(list.count)};
+}
+
+void SetStoppedStatus(int status) { g_stopped_status = status; }

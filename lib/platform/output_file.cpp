@@ -43,7 +43,7 @@ struct SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&held, sig);
+    for (int sig : EndingSignals()) sigaddset(&held, sig);
     sigprocmask(SIG_BLOCK, &held, &old);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old, nullptr); }

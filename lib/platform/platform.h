@@ -198,7 +198,7 @@ constexpr uint8_t KEY_FLAG_CAPS_LOCK = 0x40;
 // key waits: the window still gives keys (closing it gives Esc).
 enum class KeyWaitKind { Key, Line, Poll };
 // What the bridge's next_key may answer besides a count of codes.
-constexpr int KEY_BRIDGE_INTERRUPT = -3;  // Ctrl-C in the window: end with status 3
+constexpr int KEY_BRIDGE_INTERRUPT = -3;  // Ctrl-C in the window: end as on a Ctrl-C
 struct KeyBridge {
   void (*wait_begins)(KeyWaitKind kind) = nullptr;
   // True while a window exists that gives keys.
@@ -214,20 +214,39 @@ struct KeyBridge {
 void SetKeyBridge(const KeyBridge* bridge);
 
 // ---------------------------------------------------------------- signals
-// Ctrl-C (and SIGTERM/SIGHUP, and a broken pipe: a reader of the output
-// that went away): the terminal is restored, the temporaries of
-// uncommitted output files are removed and the program ends at once with
-// status 3, without flushing files.  SIGXFSZ is ignored, so a write past a
-// file-size limit fails as on a full disk.  Also makes sure file
-// descriptor 0 is open (on /dev/null when it was closed).  Call once from main.
+// A signal whose default action would end the program (Ctrl-C, SIGTERM,
+// SIGHUP, SIGQUIT, a broken pipe: a reader of the output that went away,
+// SIGUSR1/2, the timers' SIGALRM, SIGVTALRM and SIGPROF, a CPU-time limit's
+// SIGXCPU, and the others of EndingSignals): the terminal is restored, the
+// temporaries of uncommitted output files are removed and the program ends
+// at once with its stopped status (SetStoppedStatus), without flushing
+// files.  SIGXFSZ is ignored, so a write past a file-size limit fails as on
+// a full disk.  A signal ignored when the program starts stays ignored,
+// and one that a tool loaded with it handles (a profiler) keeps its handler.
+// Also makes sure file descriptor 0 is open (on /dev/null when it was
+// closed).  Call once from main.
 void InstallPlatformHandlers();
+// The signals the handlers catch: every signal whose default action ends
+// the process and that can be caught, but for those of a fault in the
+// program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT,
+// SIGSYS), which are left to the system, the debugger and the sanitizers:
+// after one the program's memory, its list of temporaries included, cannot
+// be trusted.  SIGXFSZ is not among them (it is ignored).  The output files
+// hold these back while they change their list of temporaries.
+std::span<const int> EndingSignals();
+// The status a run stopped by one of those signals (or by Ctrl-C in the
+// display window) ends with: 3 unless the program's main states another
+// before anything else, where 3 means something else in its list of
+// statuses.
+void SetStoppedStatus(int status);
 // InstallPlatformHandlers in the form of a function the loader calls.
 void InstallPlatformHandlersAtLoad(int argc, char** argv, char** envp);
 // Written at namespace scope in a program's main source, has the handlers
 // installed as the program is loaded, before any other of its code runs
 // (the initialisers of the libraries it uses and its own), so that a Ctrl-C
 // or SIGTERM that comes while the program starts up already ends it with
-// status 3.  Its main still calls InstallPlatformHandlers (then a no-op).
+// status 3 (a program that does so keeps 3 as its stopped status).  Its
+// main still calls InstallPlatformHandlers (then a no-op).
 #define GPR_PLATFORM_HANDLERS_AT_LOAD()                                    \
   [[gnu::used, gnu::section(".preinit_array")]] static void (*gpr_handlers_at_load)(int, char**, char**) = \
       InstallPlatformHandlersAtLoad
@@ -367,7 +386,7 @@ struct FileHandle {
 // link is written through it: the temporary goes beside the file the link
 // points at and replaces that file, and the link stays.  While a temporary
 // exists it is listed where the platform's signal handler (Ctrl-C, SIGTERM,
-// SIGHUP) and a failed assertion find it and remove it before the program
+// every signal of EndingSignals) and a failed assertion find it and remove it before the program
 // ends.  A target that is a device or a pipe is refused (errno EINVAL)
 // unless `device_allowed` says it is a printer, which is written directly.
 // The temporary's name is hidden, marked as one and random

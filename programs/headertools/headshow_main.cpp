@@ -3,6 +3,7 @@
 #include "platform.h"
 
 int main(int argc, char** argv) {
+  SetStoppedStatus(7);  // a run stopped by a signal: 3 is a storage format it does not show
   InstallPlatformHandlers();
   return headshow::RunHeadshow(argc, argv);
 }

@@ -3,6 +3,7 @@
 #include "scanlook_info.h"
 
 int main(int argc, char** argv) {
+  SetStoppedStatus(4);  // a run stopped by a signal: 3 is an unknown format
   InstallPlatformHandlers();
   return RunScanlook(argc, argv);
 }

@@ -2,6 +2,7 @@
 #include "tracepack.h"
 
 int main(int argc, char** argv) {
+  SetStoppedStatus(7);  // a run stopped by a signal: 3 is a header that cannot be read
   InstallPlatformHandlers();
   return TracepackMain(argc, argv);
 }

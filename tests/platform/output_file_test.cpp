@@ -771,9 +771,17 @@ TEST_P(OutputFileOnSignal, TemporaryIsRemovedAndTheProgramEndsWithStatus3) {
   EXPECT_EQ(left.begin()->first, "KEPT");
 }
 
+// Every signal whose default action would end the program: the user's
+// signals, the timers', a CPU-time limit's, and the real-time ones.
 INSTANTIATE_TEST_SUITE_P(Signals, OutputFileOnSignal,
                          testing::Values(SignalCase{"Interrupt", SIGINT}, SignalCase{"Terminate", SIGTERM},
-                                         SignalCase{"HangUp", SIGHUP}, SignalCase{"BrokenPipe", SIGPIPE}),
+                                         SignalCase{"HangUp", SIGHUP}, SignalCase{"BrokenPipe", SIGPIPE},
+                                         SignalCase{"User1", SIGUSR1}, SignalCase{"User2", SIGUSR2},
+                                         SignalCase{"Alarm", SIGALRM},
+                                         SignalCase{"VirtualAlarm", SIGVTALRM}, SignalCase{"Profiling", SIGPROF},
+                                         SignalCase{"CpuTimeLimit", SIGXCPU}, SignalCase{"InputOutput", SIGIO},
+                                         SignalCase{"PowerFailure", SIGPWR}, SignalCase{"StackFault", SIGSTKFLT},
+                                         SignalCase{"RealTimeFirst", SIGRTMIN}, SignalCase{"RealTimeLast", SIGRTMAX}),
                          [](const testing::TestParamInfo<SignalCase>& i) { return std::string(i.param.name); });
 
 TEST(OutputFile, FailedAssertionRemovesTheTemporary) {

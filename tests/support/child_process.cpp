@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include "platform.h"
+
 namespace {
 
 double Now() {
@@ -85,6 +87,9 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
     CPU_SET(cpu >= 0 ? cpu : 0, &one);
     sched_setaffinity(0, sizeof one, &one);
   }
+  // The signals a watcher's child starts with at their default actions
+  // (looked up before the fork: the child calls only what is safe there).
+  const std::span<const int> ending = EndingSignals();
   pid_t pid = fork();
   if (pid == 0) {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
@@ -122,7 +127,7 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
 #endif
     }
     if (control.while_running)
-      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+      for (int sig : ending) signal(sig, SIG_DFL);
     if (stops_reading) {
       signal(SIGPIPE, SIG_DFL);
       if (setpriority(PRIO_PROCESS, 0, 19) != 0) _exit(127);

@@ -39,9 +39,9 @@ using EnvChanges = std::vector<std::string>;
 // disk), and a
 // watcher the test calls every millisecond or so while the child runs, with
 // the child's process id (to send it a signal when something happened).
-// With a watcher the child starts with Ctrl-C, SIGTERM, SIGHUP and SIGPIPE
-// at their default actions, as from a shell, even when the test run ignores
-// them.
+// With a watcher the child starts with Ctrl-C, SIGTERM, SIGHUP, SIGPIPE and
+// every other signal the programs catch (EndingSignals) at their default
+// actions, as from a shell, even when the test run ignores them.
 struct ChildControl {
   int64_t file_size_limit = -1;  // bytes; negative: no limit
   // A bound on the memory the child may take, in megabytes (0: none): its

@@ -322,14 +322,15 @@ TEST(Traceutils, TracemixOfSegyFilesOfEitherByteOrderWritesLittleEndianDifferenc
 struct Program {
   const char* name;
   int same_status;
+  int stopped_status;  // a run stopped by a signal
   // Arguments for input `in` and output `out`.
   std::function<std::vector<std::string>(const std::string&, const std::string&)> args;
 };
 const Program kPrograms[] = {
-    {"tracemix", 1, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, "b" + in.substr(in.rfind('.')), out}; }},
-    {"tracepack", 2, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, out, "-1", "-1", "2"}; }},
-    {"flipline", 1, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, out}; }},
-    {"thinout", 2, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, out, "-1", "-1", "2"}; }},
+    {"tracemix", 1, 10, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, "b" + in.substr(in.rfind('.')), out}; }},
+    {"tracepack", 2, 7, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, out, "-1", "-1", "2"}; }},
+    {"flipline", 1, 3, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, out}; }},
+    {"thinout", 2, 7, [](const std::string& in, const std::string& out) { return std::vector<std::string>{in, out, "-1", "-1", "2"}; }},
 };
 
 struct AliasCase {
@@ -455,7 +456,7 @@ TEST_P(BrokenOutputPipe, LeavesTheOutputWholeOrAbsentAndNoTemporary) {
   EXPECT_EQ(FolderChanges(before, after), "");
   // Ended like Ctrl-C, unless it had written everything before its reader went.
   if (r.status != 0 || r.out != whole.out) {
-    EXPECT_EQ(r.status, 3) << r.out << r.err;
+    EXPECT_EQ(r.status, p.stopped_status) << r.out << r.err;
   }
 }
 

@@ -1,0 +1,269 @@
+// Signals that end a program: a Ctrl-C or SIGTERM that comes while a
+// program is still being loaded (its libraries' initialisers running,
+// before its main) ends it with status 3 like one that comes later, not by
+// the signal; and every signal whose default action would end a program
+// (the user's, the timers', a CPU-time limit's) ends each program with its
+// own stopped status, leaving no temporary of an output behind.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <algorithm>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "child_process.h"
+#include "example_commands.h"
+#include "output_safety.h"
+#include "platform.h"
+#include "testsupport.h"
+
+namespace {
+
+// The environment that loads the signal hooks ahead of a program, with
+// their `settings` ("GPR_SIGNAL_AT_LOAD=2", ...).
+EnvChanges WithSignalHooks(EnvChanges settings) {
+  settings.push_back(std::string("LD_PRELOAD=") + GPR_SIGNAL_HOOKS_LIB);
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer runtime would refuse a library loaded ahead of it.
+  const char* had = std::getenv("ASAN_OPTIONS");
+  settings.push_back(std::string("ASAN_OPTIONS=") + (had != nullptr && *had ? std::string(had) + ":" : std::string()) +
+                     "verify_asan_link_order=0");
+#endif
+  return settings;
+}
+
+// A watcher that does nothing, so that the child starts with the signals
+// at their default actions, as from a shell.
+ChildControl FromAShell() {
+  ChildControl control;
+  control.while_running = [](pid_t) {};
+  return control;
+}
+
+std::string EndedBy(const ChildResult& r) {
+  return r.status > 128 ? "ended by signal " + std::to_string(r.status - 128) : r.out + r.err;
+}
+
+// ------------------------------------------------ the signals caught
+// Whether signal `sig` at its default action ends a process: a child raises
+// it (no core file is written) and is seen ended by it, or not.
+bool EndsAProcessByDefault(int sig) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    raise(sig);
+    _exit(0);
+  }
+  int st = 0;
+  waitpid(pid, &st, WUNTRACED);
+  if (WIFSTOPPED(st)) {  // a stop signal: stopped, not ended
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    return false;
+  }
+  return WIFSIGNALED(st) && WTERMSIG(st) == sig;
+}
+
+// The signals of a fault in the program itself, left to the system; SIGKILL
+// and SIGSTOP cannot be caught; SIGXFSZ is ignored instead.
+bool LeftAlone(int sig) {
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS, SIGKILL, SIGXFSZ})
+    if (s == sig) return true;
+  return false;
+}
+
+// Checked on the system the tests run on: EndingSignals holds exactly the
+// signals whose default action ends a process, but for those left alone.
+TEST(EndingSignals, AreEverySignalThatEndsAProcessButTheFaults) {
+  const std::span<const int> caught = EndingSignals();
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    if (sig > SIGSYS && sig < SIGRTMIN) continue;  // the C library's own
+    const bool listed = std::find(caught.begin(), caught.end(), sig) != caught.end();
+    const bool ends = EndsAProcessByDefault(sig);
+    EXPECT_EQ(listed, ends && !LeftAlone(sig)) << "signal " << sig << " (" << strsignal(sig) << ")";
+  }
+}
+
+// ------------------------------------------------ a signal while loading
+struct StartCase {
+  const char* name;
+  const char* program;
+  int sig;
+};
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalWhileLoading : public testing::TestWithParam<StartCase> {};
+
+TEST_P(SignalWhileLoading, EndsTheProgramWithStatus3) {
+  TempDir dir;
+  const ChildResult r =
+      RunChild(ProgramBinDir() + "/" + GetParam().program, {"job.cmd"}, InputKind::kDevNull, "",
+               WithSignalHooks({"GPR_SIGNAL_AT_LOAD=" + std::to_string(GetParam().sig)}), 60, dir.path, FromAShell());
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 3) << EndedBy(r);
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SignalWhileLoading,
+                         testing::Values(StartCase{"WaveworkTerminated", "wavework", SIGTERM},
+                                         StartCase{"WaveworkInterrupted", "wavework", SIGINT},
+                                         StartCase{"RadscopeTerminated", "radscope", SIGTERM},
+                                         StartCase{"RadscopeInterrupted", "radscope", SIGINT}),
+                         [](const testing::TestParamInfo<StartCase>& i) { return std::string(i.param.name); });
+
+// ------------------------------------------------ a signal while working
+// A run of a program over the survey of WriteSurvey, and the step at which
+// the signal comes: once the program opened a file whose name ends in
+// `opened` (".part~": as soon as the temporary of its first output exists;
+// the input's name, for a program that writes nothing).
+struct StopRun {
+  const char* name;
+  const char* program;
+  std::vector<std::string> args;
+  std::string job;     // job.cmd, for a program that reads one
+  const char* opened;
+  int stopped;         // the status the program lists for a run stopped by a signal
+};
+struct StopSignal {
+  const char* name;
+  int sig;
+};
+struct StopCase {
+  StopRun run;
+  StopSignal signal;
+};
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.run.name << c.signal.name; }
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+const char kTemporary[] = ".part~";
+
+std::vector<StopRun> StopRuns() {
+  const std::vector<std::string> cmd = {"job.cmd"};
+  return {
+      {"Wavework", "wavework", cmd,
+       ExampleCommands("WAVEWORK.CMD", {{"num_input_files", "1"}, {"input_filelist[]", "LINE.DZT"},
+                                        {"output_filelist[]", "OUT.DZT"}}),
+       kTemporary, 3},
+      {"Formswap", "formswap", cmd,
+       ExampleCommands("FORMSWAP.CMD", {{"num_input_files", "1"}, {"input_filelist[]", "LINE.DZT"},
+                                        {"output_filelist[]", "OUT.SGY"}}),
+       kTemporary, 3},
+      {"Speedfit", "speedfit", cmd,
+       ExampleCommands("SPEEDFIT.CMD", {{"dzt_infilename", Quoted("CMP.DZT")}, {"dzt_outfilename", Quoted("OUT.DZT")}}),
+       kTemporary, 3},
+      {"Midgather", "midgather", cmd,
+       ExampleCommands("MIDGATHER.CMD", {{"num_input_files", "3"}, {"input_filelist[]", "LINE.DZT B.DZT C.DZT"},
+                                         {"dzt_outfilename", Quoted("OUT.DZT")}}),
+       kTemporary, 3},
+      {"Radscope", "radscope", cmd,
+       ExampleCommands("RADSCOPE.CMD", {{"data_infilename", Quoted("LINE.DZT")}, {"eps_outfilename", Quoted("OUT.EPS")},
+                                        {"pcx_outfilename", Quoted("")}, {"next_cmd_filename", Quoted("")}}),
+       kTemporary, 3},
+      {"Tracewarp", "tracewarp", cmd,
+       ExampleCommands("TRACEWARP.CMD", {{"dat_infilename", Quoted("LINE.DT1")}, {"dat_outfilename", Quoted("OUT.DT1")},
+                                         {"spatial_stop", "2.3"}}),
+       kTemporary, 3},
+      {"Gridfill", "gridfill", cmd,
+       ExampleCommands("GRIDFILL.CMD", {{"xyz_infilename", Quoted("STATIONS.XYZ")},
+                                        {"xyz_outfilename", Quoted("OUT.XYZ")},
+                                        {"out_stop", "7.5"},
+                                        {"out_step", "0.75"}}),
+       kTemporary, 3},
+      {"Depthcut", "depthcut", cmd,
+       "batch = 1\nnum_input_files = 1\ninput_filelist[] = LINE.DZT\ntxt_outfilename = \"slice\"\n"
+       "x_first = 0\nx_last = 2\nx_columns = 4\ny_first = -0.5\ny_last = 0.5\ny_rows = 2\n"
+       "z_first = 0\nz_last = 30\nz_layers = 2\n",
+       kTemporary, 3},
+      {"Tracemix", "tracemix", {"LINE.DZT", "B.DZT", "OUT.DZT"}, "", kTemporary, 10},
+      {"Tracepack", "tracepack", {"LINE.DZT", "OUT.DZT", "-1", "-1", "2"}, "", kTemporary, 7},
+      {"Flipline", "flipline", {"LINE.DZT", "OUT.DZT"}, "", kTemporary, 3},
+      {"Thinout", "thinout", {"LINE.DZT", "OUT.DZT", "-1", "-1", "2"}, "", kTemporary, 7},
+      {"Pathgen", "pathgen", {"OUT.XYZ", "5", "0", "1", "0", "0", "0"}, "", kTemporary, 3},
+      {"Tickgen", "tickgen", {"0", "1", "5", "OUT.MRK"}, "", kTemporary, 3},
+      {"Probefile", "probefile", {"LINE.DZT"}, "", "LINE.DZT", 3},
+      {"Headshow", "headshow", {"LINE.DZT"}, "", "LINE.DZT", 7},
+      {"Headedit", "headedit", {"LINE.DZT", "5", "64"}, "", "LINE.DZT", 6},
+      {"Markfind", "markfind", {"LINE.DZT", "10", "OUT.MRK"}, "", kTemporary, 6},
+      {"Scanlook", "scanlook", {"LINE.DZT"}, "", "LINE.DZT", 4},
+      {"Surveygen", "surveygen", {"--traces=50", "--samples=64", "OUT.DZT"}, "", kTemporary, 3},
+  };
+}
+
+// The logs the programs keep; a stopped run may have written to them.
+const std::set<std::string> kLogs = {"wavework_s.log", "SPEEDFIT.LOG", "MIDGATHER.LOG", "RADSCOPE.LOG",
+                                     "tracewarp.log",  "DEPTHCUT.LOG", "gpdebug.txt"};
+
+// The survey every run works on, made once: a DZT line with tick marks and
+// their MRK and XYZ files (B and C are copies of it), the line as DT1 with
+// its HD, a common-midpoint gather and surveyed stations.
+const FolderFiles& Survey() {
+  static const FolderFiles files = [] {
+    TempDir dir;
+    const std::vector<std::vector<std::string>> made = {
+        {"--traces=120", "--samples=128", "--ticks=40", "--mrk=LINE.MRK", "--xyz=LINE.XYZ", "LINE.DZT"},
+        {"--format=dt1", "--traces=120", "--samples=128", "--seed=3", "LINE.DT1"},
+        {"--cmp", "--traces=48", "--samples=128", "--window=60", "--offset-step=0.05", "--ticks=0", "CMP.DZT"}};
+    for (const std::vector<std::string>& args : made) {
+      const RunResult r = RunProgram("surveygen", args, dir.path);
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+    }
+    WriteFileBytes(dir.File("B.DZT"), ReadFileBytes(dir.File("LINE.DZT")));
+    WriteFileBytes(dir.File("C.DZT"), ReadFileBytes(dir.File("LINE.DZT")));
+    WriteFileText(dir.File("STATIONS.XYZ"), "4\n512034.25 4102877.5 101.3\n512036.75 4102878.0 101.1\n"
+                                            "512039.5 4102878.25 100.8\n512042.0 4102879.0 100.9\n");
+    return ReadFolderFiles(dir.path);
+  }();
+  return files;
+}
+
+class StoppedBySignal : public testing::TestWithParam<StopCase> {};
+
+TEST_P(StoppedBySignal, LeavesNoTemporaryAndEndsWithTheProgramsStoppedStatus) {
+  const StopRun& run = GetParam().run;
+  TempDir dir;
+  for (const auto& [name, bytes] : Survey()) WriteFileBytes(dir.File(name), bytes);
+  if (!run.job.empty()) WriteFileText(dir.File("job.cmd"), run.job);
+  const FolderFiles before = ReadFolderFiles(dir.path);
+  const ChildResult r = RunChild(ProgramBinDir() + "/" + run.program, run.args, InputKind::kDevNull, "",
+                                 WithSignalHooks({"GPR_SIGNAL_ON_OPEN=" + std::to_string(GetParam().signal.sig),
+                                                  std::string("GPR_SIGNAL_ON_OPEN_NAME=") + run.opened}),
+                                 60, dir.path, FromAShell());
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, run.stopped) << EndedBy(r);
+  // Every file as it was: no temporary, no output, no input changed.
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path), kLogs), "");
+}
+
+std::vector<StopCase> StopCases() {
+  // The signals no program caught before, and Ctrl-C where the stopped
+  // status is not the 3 it was.
+  const StopSignal kSignals[] = {{"User1", SIGUSR1},         {"User2", SIGUSR2},    {"Alarm", SIGALRM},
+                                 {"VirtualAlarm", SIGVTALRM}, {"Profiling", SIGPROF}, {"CpuTimeLimit", SIGXCPU}};
+  std::vector<StopCase> cases;
+  for (const StopRun& run : StopRuns()) {
+    for (const StopSignal& s : kSignals) cases.push_back({run, s});
+    if (run.stopped != 3) cases.push_back({run, {"Interrupt", SIGINT}});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StoppedBySignal, testing::ValuesIn(StopCases()),
+                         [](const testing::TestParamInfo<StopCase>& i) {
+                           return std::string(i.param.run.name) + i.param.signal.name;
+                         });
+
+}  // namespace
