@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cmd_frame.h"
 #include "dzt_io.h"
 #include "formswap_convert.h"
 #include "gpr_format.h"
@@ -240,6 +241,17 @@ bool OutputIsInput(const GprFileInfo& g) {
   return false;
 }
 
+// A DZT output states the permittivity the depths are reckoned with; one
+// whose input states none (a DT1 or SEG-Y file, or a DZT without it) and no
+// nominal_rdp gets 0.0 there, which programs that compute depths divide by.
+void WarnOfNoPermittivity(const GprFileInfo& g) {
+  if (g.nominal_rdp > 0.0) return;
+  FrameWarning(ProgramFrame(),
+               FormatText("WARNING: %s states no dielectric constant and nominal_rdp is not set: %s holds a "
+                          "permittivity of 0.0, which programs that compute depths divide by.\n",
+                          g.dat_infilename.c_str(), g.out_filenames[0].c_str()));
+}
+
 int Convert(FormswapInfo& rec, Outputs& o) {
   GprFileInfo& g = rec.info;
   if (!GprFormatHasReader(g.input_format)) return 8;
@@ -294,6 +306,7 @@ int Convert(FormswapInfo& rec, Outputs& o) {
   if (DebugMode()) std::printf("Number of data blocks written = %ld\n", long(sizes.num_blocks));
   if (status != 0) return status;
   if (!CommitOutputs({&o.dzt, &o.dt1, &o.hd, &o.sgy})) return 10;
+  if (o.want_dzt) WarnOfNoPermittivity(g);
   return 0;
 }
 
