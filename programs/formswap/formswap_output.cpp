@@ -247,8 +247,8 @@ bool OutputIsInput(const GprFileInfo& g) {
 void WarnOfNoPermittivity(const GprFileInfo& g) {
   if (g.nominal_rdp > 0.0) return;
   FrameWarning(ProgramFrame(),
-               FormatText("WARNING: %s states no dielectric constant and nominal_rdp is not set: %s holds a "
-                          "permittivity of 0.0, which programs that compute depths divide by.\n",
+               FormatText("WARNING: %s states no dielectric constant and nominal_rdp is not set: %s is written "
+                          "with a permittivity of 0.0, which programs that compute depths divide by.\n",
                           g.dat_infilename.c_str(), g.out_filenames[0].c_str()));
 }
 
@@ -288,6 +288,7 @@ int Convert(FormswapInfo& rec, Outputs& o) {
   if (status == 0 && o.want_dt1) status = WriteHdFile(rec, o);
   if (status == 0 && o.want_sgy) status = WriteSegyReelHeader(rec, o);
   if (status != 0) return status;
+  if (o.want_dzt) WarnOfNoPermittivity(g);
 
   ConversionOutputs outs;
   if (o.want_dzt) {
@@ -306,7 +307,6 @@ int Convert(FormswapInfo& rec, Outputs& o) {
   if (DebugMode()) std::printf("Number of data blocks written = %ld\n", long(sizes.num_blocks));
   if (status != 0) return status;
   if (!CommitOutputs({&o.dzt, &o.dt1, &o.hd, &o.sgy})) return 10;
-  if (o.want_dzt) WarnOfNoPermittivity(g);
   return 0;
 }
 

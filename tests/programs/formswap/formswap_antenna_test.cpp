@@ -101,7 +101,7 @@ TEST_P(FormswapPermittivity, ADztWithoutOneIsNamedOnTheConsole) {
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string warning = std::string("WARNING: ") + c.input +
                               " states no dielectric constant and nominal_rdp is not set: " + c.output +
-                              " holds a permittivity of 0.0, which programs that compute depths divide by.\n";
+                              " is written with a permittivity of 0.0, which programs that compute depths divide by.\n";
   EXPECT_EQ(r.out.find(warning) != std::string::npos, c.warned) << r.out;
   EXPECT_EQ(r.out.find("nominal_rdp is not set") != std::string::npos, c.warned) << r.out;
   if (c.epsr >= 0) {
