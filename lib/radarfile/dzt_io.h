@@ -306,8 +306,17 @@ struct DztAntennaModel {
 std::span<const DztAntennaModel> DztAntennaModels();
 // Nominal frequency in MHz of a DZT antenna name: the frequency of the first
 // model of the table whose code the name contains (DztAntennaFrequencyText;
-// "1 GHz" is 1000, "2.5 GHz" 2500, "unknown" or no model 0).
+// "1 GHz" is 1000, "2.5 GHz" 2500), or, where the table gives none ("unknown"
+// or no model), the frequency the name states (AntennaNameFrequencyMHz); 0
+// when neither gives one.  Every frequency taken from an antenna name (the
+// file facts, and through them FORMSWAP, RADSCOPE and the velocity programs)
+// comes from here.
 int DztAntennaFrequencyMHz(const std::string& antname);
+// The frequency in MHz an antenna name states in words: the first number
+// followed by "MHz" or "GHz" (any case, blanks between allowed), rounded to
+// whole MHz: "400MHz" and "400 MHz" 400, "1.5GHz" 1500; 0 when the name
+// states none ("SYNTH", "5103").
+int AntennaNameFrequencyMHz(std::string_view antname);
 // The frequency text of the first model of the table whose code occurs
 // anywhere in `antname`, or null when none does.
 const char* DztAntennaFrequencyText(std::string_view antname);

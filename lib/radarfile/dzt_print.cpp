@@ -2,6 +2,7 @@
 // processing history that the radar unit's software leaves in it.  Every
 // offset and size read from the header is kept inside its 1024 bytes.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <climits>
@@ -261,9 +262,11 @@ std::string DztHeaderString(const DztHdr& hdr, size_t off, size_t width) {
   return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-int DztAntennaFrequencyMHz(const std::string& antname) {
-  // The model is found as the header listing finds it: the first model code
-  // the antenna name contains.
+namespace {
+
+// The frequency of the first model of the table whose code the name
+// contains, as the header listing finds the model; 0 for none or "unknown".
+int ModelFrequencyMHz(std::string_view antname) {
   const char* text = DztAntennaFrequencyText(antname);
   if (text == nullptr) return 0;
   char* end = nullptr;
@@ -273,10 +276,44 @@ int DztAntennaFrequencyMHz(const std::string& antname) {
   return int(value + 0.5);
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+int AntennaNameFrequencyMHz(std::string_view antname) {
+  for (size_t at = 0; at + 3 <= antname.size(); ++at) {
+    const char unit = Upper(antname[at]);
+    if ((unit != 'M' && unit != 'G') || Upper(antname[at + 1]) != 'H' || Upper(antname[at + 2]) != 'Z') continue;
+    // The number before the unit, blanks between allowed: whole digits,
+    // with a fraction only after a digit (".400MHz" states 400).
+    size_t end = at;
+    while (end > 0 && antname[end - 1] == ' ') --end;
+    size_t begin = end;
+    while (begin > 0 && IsDigit(antname[begin - 1])) --begin;
+    if (begin == end) continue;
+    if (begin >= 2 && antname[begin - 1] == '.' && IsDigit(antname[begin - 2])) {
+      --begin;
+      while (begin > 0 && IsDigit(antname[begin - 1])) --begin;
+    }
+    double value = 0.0;
+    const char* first = antname.data() + begin;
+    if (std::from_chars(first, antname.data() + end, value).ec != std::errc()) continue;
+    if (unit == 'G') value *= 1000.0;
+    if (value >= 0.5 && value < 1.0e6) return int(value + 0.5);
+  }
+  return 0;
+}
+
+int DztAntennaFrequencyMHz(const std::string& antname) {
+  const int model = ModelFrequencyMHz(antname);
+  return model > 0 ? model : AntennaNameFrequencyMHz(antname);
+}
+
 const char* DztAntennaModelOfFrequency(int mhz) {
   if (mhz <= 0) return nullptr;
   for (const DztAntennaModel& m : kAntennaModels)
-    if (DztAntennaFrequencyMHz(m.code) == mhz) return m.code;
+    if (ModelFrequencyMHz(m.code) == mhz) return m.code;
   return nullptr;
 }
 

@@ -202,6 +202,33 @@ int32_t SaturatingThousandths(double value) {
   return int32_t(v);
 }
 
+namespace {
+
+int32_t SaturatingRound(double value) {
+  const double v = std::round(value);
+  if (std::isnan(v)) return 0;
+  if (v >= double(INT32_MAX)) return INT32_MAX;
+  if (v <= double(INT32_MIN)) return INT32_MIN;
+  return int32_t(v);
+}
+
+}  // namespace
+
+void SetSegyTracePlace(uint8_t* trace_hdr, int64_t trace_num, double position) {
+  GPR_ASSERT(trace_hdr != NULL, kModule);
+  const int32_t number = int32_t(std::clamp<int64_t>(trace_num, INT32_MIN, INT32_MAX));
+  for (int off : {kStrTraceSeqLine, kStrTraceSeqReel, kStrFieldRecord}) PutLeI32(trace_hdr + off, number);
+  int scalar = GetLeI16(trace_hdr + kStrCoordScalar);
+  if (scalar == 0) {
+    scalar = -1000;
+    PutLeI16(trace_hdr + kStrCoordScalar, int16_t(scalar));
+    for (int off : {kStrSrcY, kStrRecX, kStrRecY})
+      PutLeI32(trace_hdr + off, SaturatingRound(GetLeI32(trace_hdr + off) * 1000.0));
+  }
+  const double stored = scalar < 0 ? position * -double(scalar) : position / double(scalar);
+  PutLeI32(trace_hdr + kStrSrcX, SaturatingRound(stored));
+}
+
 int ReadSegyReelHdr(const char* filename, int* byte_order, int64_t* num_traces, SegyReelHdr* hdr) {
   if (filename == nullptr || byte_order == nullptr || num_traces == nullptr || hdr == nullptr)
     return 1;

@@ -230,6 +230,16 @@ void SetSuTraceHeader(long trace_num, double ant_sep, double elevation, double s
                       int sample_interval, int year, int day_of_year, int hour, int minute,
                       int second, SegyTraceHdr* hdr);
 
+// States the number and position of a trace placed anew in its SEG-Y trace
+// header (little-endian, as written): the number in the three trace-number
+// fields (bytes 0, 4, 8), the position as source X (byte 72), where
+// SetSgyTraceHeader puts a trace's position, under the header's coordinate
+// scalar (byte 70: negative divides, positive multiplies), rounded to the
+// nearest stored unit and saturated to 32 bits.  A header without a scalar
+// (0, as in a trace a program makes up) gets the writers' -1000, its other
+// coordinates (source Y, receiver X and Y) restated in thousandths.
+void SetSegyTracePlace(uint8_t* trace_hdr, int64_t trace_num, double position);
+
 // A double times 1000, truncated toward zero, saturated to 32 bits.
 int32_t SaturatingThousandths(double value);
 

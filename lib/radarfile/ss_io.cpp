@@ -457,6 +457,15 @@ int SaveSsHdFile(const GprHeaderValues& v, OutputFile& hd, SsHdLayout layout) {
   return hd.Write(f.text.data(), f.text.size()) ? 0 : 3;
 }
 
+void SetSsTracePlace(uint8_t* trace_hdr, int64_t trace_num, double position) {
+  GPR_ASSERT(trace_hdr != NULL, kModule);
+  const float number = float(trace_num);
+  if (GetLeF32(trace_hdr + 4 * kSsAuxTraceNum) == GetLeF32(trace_hdr + 4 * kSsTraceNum))
+    PutLeF32(trace_hdr + 4 * kSsAuxTraceNum, number);
+  PutLeF32(trace_hdr + 4 * kSsTraceNum, number);
+  PutLeF32(trace_hdr + 4 * kSsPosition, float(position));
+}
+
 void SetSsTraceHdr(float trace_num, float position, float num_samples, float elevation,
                    float /*bytes_per_sample*/, float aux_trace_num, float num_stacks,
                    float time_window, float time_zero_adjust, float zero_flag,

@@ -167,6 +167,11 @@ void SetSsTraceHdr(float trace_num, float position, float num_samples, float ele
                    float time_window, float time_zero_adjust, float zero_flag,
                    float seconds_past_midnight, float comment_flag, const char* comment,
                    SsTraceHdr* hdr);
+// States the number and position of a trace placed anew in its DT1 trace
+// header (little-endian, as written): word 0 the number, word 1 the
+// position, and word 6 the number too where it repeats word 0 (recent units
+// leave it 0, and so it stays).  The other words are kept.
+void SetSsTracePlace(uint8_t* trace_hdr, int64_t trace_num, double position);
 // Reads the next trace: 128 header bytes, then `sample_bytes` bytes.
 // Status 0..3 (GetSsTraceMsg).
 int GetSsTrace(int64_t sample_bytes, SsTraceHdr* hdr, void* samples, FILE* fp);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cmd_frame.h"
 #include "dzt_io.h"
 #include "formswap_convert.h"
 #include "gpr_format.h"
@@ -240,6 +241,17 @@ bool OutputIsInput(const GprFileInfo& g) {
   return false;
 }
 
+// A DZT output states the permittivity the depths are reckoned with; one
+// whose input states none (a DT1 or SEG-Y file, or a DZT without it) and no
+// nominal_rdp gets 0.0 there, which programs that compute depths divide by.
+void WarnOfNoPermittivity(const GprFileInfo& g) {
+  if (g.nominal_rdp > 0.0) return;
+  FrameWarning(ProgramFrame(),
+               FormatText("WARNING: %s states no dielectric constant and nominal_rdp is not set: %s is written "
+                          "with a permittivity of 0.0, which programs that compute depths divide by.\n",
+                          g.dat_infilename.c_str(), g.out_filenames[0].c_str()));
+}
+
 int Convert(FormswapInfo& rec, Outputs& o) {
   GprFileInfo& g = rec.info;
   if (!GprFormatHasReader(g.input_format)) return 8;
@@ -276,6 +288,7 @@ int Convert(FormswapInfo& rec, Outputs& o) {
   if (status == 0 && o.want_dt1) status = WriteHdFile(rec, o);
   if (status == 0 && o.want_sgy) status = WriteSegyReelHeader(rec, o);
   if (status != 0) return status;
+  if (o.want_dzt) WarnOfNoPermittivity(g);
 
   ConversionOutputs outs;
   if (o.want_dzt) {

@@ -127,8 +127,10 @@ int SetUpDzt(ScanlookInfo& info, const DztHeaderBlock& dzt) {
   const float window = h.rh_range();
   info.time_window = std::isfinite(window) ? window : 0.0;
   info.date_text = DztDateText(h.rh_create(), {.month_zero_alone = false, .two_digit_hour = true});
+  // The model's frequency text, or else the frequency the name states.
   const char* antenna = DztAntennaFrequencyText(h.rh_antname());
-  info.antenna_text = antenna != nullptr ? antenna : "";
+  const int named_mhz = DztAntennaFrequencyMHz(h.rh_antname());
+  info.antenna_text = antenna != nullptr ? antenna : named_mhz > 0 ? FormatText("%d MHz", named_mhz) : "";
   info.comment = DztHeaderString(h, h.rh_text(), kScanlookCommentMax);
   return 0;
 }

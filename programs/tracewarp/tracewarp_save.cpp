@@ -77,6 +77,19 @@ bool WriteOutputTraces(TwarpInfo& in, OutputFile& out, const SegyReelHdr* reel =
   return WriteTraceRecords(out, in.out_grid.data(), bytes);
 }
 
+// Each output trace's header states its own bin: the trace number (the
+// bin's, as the MRK file numbers it) and the bin's position along the
+// resampled direction (as the XYZ file and the header's start and step
+// give it), in place of the last member's, which it kept from the means.
+void StateBinPlaces(TwarpInfo& in, void (*set_place)(uint8_t*, int64_t, double), size_t header_bytes) {
+  const GprGridView g = in.OutGridView();
+  if (size_t(g.num_rows) * size_t(g.elem_bytes) < header_bytes) return;
+  for (int64_t b = 0; b < g.num_cols && size_t(b) < in.bin.size(); ++b) {
+    const TwarpBin& bin = in.bin[size_t(b)];
+    set_place(g.Col(b), b, in.spatial_dir == 0 ? bin.x : bin.y);
+  }
+}
+
 bool WriteDosText(OutputFile& out, const std::string& text) {
   std::string dos;
   bool last_was_cr = false;
@@ -221,6 +234,7 @@ int TwarpSaveDt1Data(TwarpInfo* InfoPtr) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(SaveSsHdFileMsg, status));
     return 3;
   }
+  StateBinPlaces(in, SetSsTracePlace, kSsTraceHdrBytes);
   if (!in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes)) return 4;
   if (!WriteOutputTraces(in, in.outputs.dat)) return 5;
   return 0;
@@ -255,6 +269,7 @@ int TwarpSaveSgyData(TwarpInfo* InfoPtr) {
   }
   // The samples keep their spacing: the output states the input's interval.
   SetSegyReelInterval(inreel, in.total_time, in.data_samps, &outreel);
+  StateBinPlaces(in, SetSegyTracePlace, kSegyTraceHdrBytes);
   if (!in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes)) return 3;
   if (!in.outputs.dat.Write(outreel.b, kSegyReelHdrBytes)) return 4;
   if (!WriteOutputTraces(in, in.outputs.dat, &outreel)) return 5;

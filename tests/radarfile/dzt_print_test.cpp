@@ -290,9 +290,43 @@ INSTANTIATE_TEST_SUITE_P(Names, AntennaFrequency,
 
 TEST(DztAntennaFrequencyTest, ModelTableGivesMegahertz) {
   const std::pair<const char*, int> cases[] = {
-      {"3101D", 900}, {"4205", 2500}, {"4208", 1000}, {"3224", 15}, {"5103 ant", 400}, {"0000", 0}, {"400MHz", 0}};
+      {"3101D", 900}, {"4205", 2500}, {"4208", 1000}, {"3224", 15}, {"5103 ant", 400}, {"0000", 0}};
   for (const auto& [name, mhz] : cases) EXPECT_EQ(DztAntennaFrequencyMHz(name), mhz) << name;
 }
+
+// Where the model table gives nothing, the frequency the name states: a
+// current unit names its antenna "400MHz", which holds no model code.  A
+// model the name holds still comes first.
+struct NamedFrequencyCase {
+  const char* label;
+  const char* name;
+  int mhz;
+};
+void PrintTo(const NamedFrequencyCase& c, std::ostream* os) { *os << c.label; }
+class AntennaNamedFrequency : public ::testing::TestWithParam<NamedFrequencyCase> {};
+TEST_P(AntennaNamedFrequency, IsTheTablesOrElseTheNames) {
+  const NamedFrequencyCase& c = GetParam();
+  EXPECT_EQ(DztAntennaFrequencyMHz(c.name), c.mhz) << c.name;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Names, AntennaNamedFrequency,
+    ::testing::Values(NamedFrequencyCase{"UnitName", "400MHz", 400},
+                      NamedFrequencyCase{"BlankBeforeUnit", "400 MHz", 400},
+                      NamedFrequencyCase{"Gigahertz", "1.5GHz", 1500},
+                      NamedFrequencyCase{"GigahertzBlankLowerCase", "2.6 ghz", 2600},
+                      NamedFrequencyCase{"AfterWords", "GSSI 270MHz", 270},
+                      NamedFrequencyCase{"FractionRounded", "250.5MHz", 251},
+                      NamedFrequencyCase{"DotIsNoFraction", "ANT.400MHz", 400},
+                      NamedFrequencyCase{"FirstStatedWins", "100MHz/400MHz", 100},
+                      NamedFrequencyCase{"UnitWithoutNumberSkipped", "MHz 900MHz", 900},
+                      NamedFrequencyCase{"NoFrequency", "SYNTH", 0},
+                      NamedFrequencyCase{"Empty", "", 0},
+                      NamedFrequencyCase{"HertzAlone", "400Hz", 0},
+                      NamedFrequencyCase{"Model", "5103", 400},
+                      NamedFrequencyCase{"ModelBeforeName", "3101 400MHz", 900},
+                      NamedFrequencyCase{"UnknownModelThenName", "0000 350MHz", 350},
+                      NamedFrequencyCase{"ModelWithGigahertzText", "4205", 2500}),
+    [](const ::testing::TestParamInfo<NamedFrequencyCase>& i) { return std::string(i.param.label); });
 
 // A frequency goes into a DZT antenna name as the code of the first model
 // that has it, and comes back out of that name unchanged.

@@ -19,6 +19,12 @@ std::string BaseName(const std::string& path) {
   return dot == std::string::npos ? base : base.substr(0, dot);
 }
 
+// The antenna name a unit writes for its antenna's centre frequency:
+// "400MHz", "1.5GHz".
+std::string AntennaName(double mhz) {
+  return mhz >= 1000.0 ? FormatText("%gGHz", mhz / 1000.0) : FormatText("%gMHz", mhz);
+}
+
 DztDateStruct Today() {
   LocalTime t = CurrentLocalTime();
   return DztDateStruct{unsigned(t.second / 2), unsigned(t.minute), unsigned(t.hour), unsigned(t.day),
@@ -117,7 +123,7 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
     v.rh_range = float(p.time_window_ns), v.rh_npass = 0, v.rh_nchan = uint16_t(opt.channels);
     v.rh_epsr = epsr, v.rh_top = 0.0f, v.rh_depth = float(p.velocity_m_ns * p.time_window_ns / 2);
     v.rh_dtype = dtype;
-    v.antname = "SYNTH", v.name = name, v.text = text;
+    v.antname = AntennaName(p.frequency_mhz), v.name = name, v.text = text;
     v.create_date = created;
     if (opt.recent) v.text.clear();  // a current unit's header holds no text
     SetDzt5xHeader(v, &hdrs[size_t(c)]);

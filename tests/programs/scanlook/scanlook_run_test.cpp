@@ -605,6 +605,37 @@ TEST(ScanlookField, DztOpensWithTheChecksumNote) {
   });
 }
 
+// The antenna frequency of a DZT: the model's text, or else the frequency
+// the name states, as a current unit names its antenna.
+struct ScanlookAntennaCase {
+  const char* label;
+  const char* antname;
+  const char* shown;
+};
+void PrintTo(const ScanlookAntennaCase& c, std::ostream* os) { *os << c.label; }
+class ScanlookAntenna : public testing::TestWithParam<ScanlookAntennaCase> {};
+
+TEST_P(ScanlookAntenna, ShowsTheFrequency) {
+  TempDir dir;
+  DztFixture shape;
+  shape.traces = 30;
+  shape.samples = 128;
+  shape.antname = GetParam().antname;
+  WriteFileBytes(dir.File("line.dzt"), MakeDztFile(shape));
+  const RunResult r = Scanlook(dir, {"line", "-g261"}, " ");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find(std::string("     Antenna frequency: ") + GetParam().shown + "\n"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ScanlookAntenna,
+                         testing::Values(ScanlookAntennaCase{"UnitName", "400MHz", "400 MHz"},
+                                         ScanlookAntennaCase{"Gigahertz", "1.5GHz", "1500 MHz"},
+                                         ScanlookAntennaCase{"Model", "3101D", "900 MHz"},
+                                         ScanlookAntennaCase{"NoFrequency", "SYNTH", ""}),
+                         [](const testing::TestParamInfo<ScanlookAntennaCase>& i) {
+                           return std::string(i.param.label);
+                         });
+
 TEST(ScanlookField, Dt1FromItsName) {
   const std::string field = FieldDataDir();
   if (field.empty()) GTEST_SKIP() << FieldDataAbsent();

@@ -1,6 +1,7 @@
 // TRACEWARP's outputs against independent tools: SciPy's natural cubic
 // splines and NumPy bin means on a line with uneven ticks at UTM-sized
-// coordinates, and segyio reading a resampled big-endian SEG-Y file.
+// coordinates, and segyio reading a resampled big-endian SEG-Y file (its
+// samples and the bins its trace headers state).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -122,6 +123,7 @@ with segyio.open('warp.sgy', ignore_geometry=True, endian='little') as f:
     fmt = int(f.bin[segyio.BinField.Format])
     ns = len(f.samples)
     n = f.tracecount
+    th = [f.header[i] for i in range(n)]
 p = 0.03 * np.arange(src.shape[0])
 centres = 0.1 + 0.1 * np.arange(25)
 bad = 0
@@ -129,15 +131,24 @@ for b, c in enumerate(centres):
     m = (p > c - 0.075) & (p <= c + 0.075)
     want = np.trunc(src[m].sum(axis=0) / m.sum())
     bad += int(not np.array_equal(out[b], want))
-print(n, ns, fmt, bad)
+# Each trace header states its bin: number and source X under the scalar.
+T = segyio.TraceField
+def place(h):
+    sc = h[T.SourceGroupScalar]
+    x = h[T.SourceX]
+    return x / -sc if sc < 0 else x * sc if sc > 0 else x
+off = sum(int(th[b][T.TRACE_SEQUENCE_LINE] != b or th[b][T.FieldRecord] != b or abs(place(th[b]) - c) > 5e-4)
+          for b, c in enumerate(centres))
+print(n, ns, fmt, bad, off)
 )PY",
                         &py));
-  int n = 0, ns = 0, fmt = 0, bad = -1;
-  ASSERT_EQ(std::sscanf(py.c_str(), "%d %d %d %d", &n, &ns, &fmt, &bad), 4) << py;
+  int n = 0, ns = 0, fmt = 0, bad = -1, off = -1;
+  ASSERT_EQ(std::sscanf(py.c_str(), "%d %d %d %d %d", &n, &ns, &fmt, &bad, &off), 5) << py;
   EXPECT_EQ(n, 25);
   EXPECT_EQ(ns, 48);
   EXPECT_EQ(fmt, 2);
   EXPECT_EQ(bad, 0) << py;
+  EXPECT_EQ(off, 0) << py;
 }
 
 }  // namespace

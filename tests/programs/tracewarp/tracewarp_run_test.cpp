@@ -256,7 +256,12 @@ TEST_P(TracewarpRun, OutputsHoldTheMeanOfEachBin) {
       EXPECT_EQ(Element(type, got), size == 1 ? 0xFF : 0xFFFF);
       EXPECT_EQ(Element(type, got + size), size == 1 ? 0xE8 : 0xE800);
     } else if (!members.empty()) {
-      EXPECT_EQ(std::memcmp(got, in.Trace(members.back()), size_t(header_rows * size)), 0) << "header of " << b;
+      // The last member's header, stating the bin's number and position.
+      std::vector<uint8_t> want(in.Trace(members.back()), in.Trace(members.back()) + header_rows * size);
+      const double place = b == nb - 1 ? c.stop : centre;
+      if (dt1_out) SetSsTracePlace(want.data(), b, place);
+      if (c.kind == Kind::kSegy16 || c.kind == Kind::kSegy32) SetSegyTracePlace(want.data(), b, place);
+      EXPECT_EQ(std::memcmp(got, want.data(), want.size()), 0) << "header of " << b;
     }
     for (int64_t row = header_rows; row < rows; ++row) {
       double want = type == ELEM_U8 ? 128 : type == ELEM_U16 ? 32768 : 0;

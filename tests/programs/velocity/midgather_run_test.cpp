@@ -242,4 +242,24 @@ TEST(MidgatherSampleSize, IsCheckedBeforeTheTracesAreTaken) {
   EXPECT_FALSE(std::filesystem::exists(lines.dir.File("stack.DZT")));
 }
 
+// The antenna frequency of the lines reaches the report: surveygen's lines
+// name their antenna as a unit does ("400MHz"), and a name that states a
+// frequency no model of the table has still gives it.
+TEST(MidgatherRunTest, ReportsTheFrequencyTheAntennaNameStates) {
+  TempDir dir;
+  for (int i = 0; i < 3; ++i) {
+    RunResult g = RunProgram("surveygen", {"--offset=0." + std::to_string(3 + i), "--traces=10", "--samples=128",
+                                           "--ticks=0", "--seed=" + std::to_string(i + 3), Lines::Name(i)},
+                             dir.path);
+    ASSERT_EQ(g.status, 0) << g.err;
+  }
+  WriteFileText(dir.File("job.cmd"), "num_input_files = 3\ninput_filelist[] = " + Lines::Name(0) + " " +
+                                         Lines::Name(1) + " " + Lines::Name(2) + "\n" + kSettings);
+  RunResult r = RunProgram("midgather", {"job.cmd"}, dir.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string inf = ReadFileText(dir.File("stack.INF"));
+  EXPECT_TRUE(Contains(inf, "ant_freq       = 400 MHz\r\n")) << inf;
+  EXPECT_TRUE(Contains(r.out, "ant_freq   = 400 MHz\n")) << r.out;
+}
+
 }  // namespace

@@ -364,4 +364,38 @@ TEST(SurveygenProgram, HelpListsEveryOptionAndWritesNothing) {
   EXPECT_FALSE(PathExists(dir.File("x.dzt")));
 }
 
+// surveygen names its DZT antenna as a unit names it, by the centre
+// frequency of its wavelet, so the frequency reaches every program that
+// takes it from the name (the file facts).
+struct AntennaNameCase {
+  const char* label;
+  std::vector<std::string> options;
+  const char* antname;
+  int mhz;
+};
+void PrintTo(const AntennaNameCase& c, std::ostream* os) { *os << c.label; }
+class SurveygenAntennaName : public testing::TestWithParam<AntennaNameCase> {};
+
+TEST_P(SurveygenAntennaName, StatesTheFrequencyOfTheLine) {
+  const AntennaNameCase& c = GetParam();
+  TempDir dir;
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"--traces=6", "--samples=128", "LINE.DZT"});
+  RunResult g = RunProgram("surveygen", args, dir.path);
+  ASSERT_EQ(g.status, 0) << g.out << g.err;
+  GprFileFacts facts;
+  ASSERT_EQ(GetGprFileFacts(dir.File("LINE.DZT").c_str(), 0, nullptr, &facts), 0);
+  EXPECT_EQ(facts.antenna_name, c.antname);
+  EXPECT_EQ(facts.frequency_mhz, c.mhz);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frequencies, SurveygenAntennaName,
+    testing::Values(AntennaNameCase{"Default", {}, "400MHz", 400},
+                    AntennaNameCase{"Low", {"--frequency=100"}, "100MHz", 100},
+                    AntennaNameCase{"Fraction", {"--frequency=250.5"}, "250.5MHz", 251},
+                    AntennaNameCase{"Gigahertz", {"--frequency=1500"}, "1.5GHz", 1500},
+                    AntennaNameCase{"ThirtyTwoBit", {"--bits=32", "--recent"}, "400MHz", 400}),
+    [](const testing::TestParamInfo<AntennaNameCase>& i) { return std::string(i.param.label); });
+
 }  // namespace
