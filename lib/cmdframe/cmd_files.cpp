@@ -45,6 +45,7 @@ void ReadCmdFileList(CmdReader& reader, CmdFileLists& lists, const std::string& 
   for (size_t i = 0; i < items.size(); ++i)
     if (RefuseCmdNameWithNul(reader, items[i], keyword, lines[i], int(i + 1))) return;
   // A count that disagrees with the list would drop names or read past it.
+  if (listed != count) lists.count_disagreed = true;
   if (listed != count && reader.frame != nullptr)
     FrameRefuseSetting(*reader.frame, reader.name, list_line,
                        FormatText("num_input_files = %d, but %s names %d file%s", count, keyword, listed,
@@ -95,6 +96,10 @@ bool CmdFileListComplete(const CmdFileLists& lists, bool input) {
   const auto& list = input ? lists.dat_infilename : lists.dat_outfilename;
   bool complete = input ? lists.input_list_complete : lists.output_list_complete;
   return complete && lists.num_input_files > 0 && int(list.size()) == lists.num_input_files;
+}
+
+bool CmdFileListMissing(const CmdFileLists& lists, bool input) {
+  return !CmdFileListComplete(lists, input) && !lists.count_disagreed;
 }
 
 namespace {

@@ -24,6 +24,9 @@ struct CmdFileLists {
   // Reading state: each list was read in full with the count then in force.
   bool input_list_complete = false;
   bool output_list_complete = false;
+  // A list was refused for naming another number of files than the count:
+  // that refusal is the run's message, not a missing list.
+  bool count_disagreed = false;
 };
 
 // num_input_files: a count of at least CmdProgram::least_input_files is
@@ -57,6 +60,10 @@ inline bool RefuseCmdNameWithNul(const CmdReader& reader, std::string_view name,
 }
 // A list is whole when it was read in full with the count in force at the end.
 bool CmdFileListComplete(const CmdFileLists& lists, bool input);
+// A list is missing when it is not whole and no list was refused for a
+// count that disagreed with it (the refused setting then says what is wrong,
+// and "not specified" would not be true).
+bool CmdFileListMissing(const CmdFileLists& lists, bool input);
 
 // The `debug` and `batch` keywords, the same in every program.
 void ReadCmdDebug(const CmdReader& reader, const std::string& value);

@@ -196,7 +196,7 @@ int GetCmdFileArgs(SliceInfo* InfoPtr) {
   if (in.txt_outfilename.empty() && in.pcx_outfilename.empty() && in.t3d_outfilename.empty() &&
       in.sld_outfilename.empty())
     return 3;
-  if (!CmdFileListComplete(in, true)) return 4;
+  if (CmdFileListMissing(in, true)) return 4;
   return 0;
 }
 

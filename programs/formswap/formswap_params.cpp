@@ -331,8 +331,8 @@ int GetCmdFileArgs(FormswapParams* params) {
     p.values.num_gain_pts = 0;  // a count whose list never came
     p.values.gain_pts.clear();
   }
-  if (!CmdFileListComplete(p, false)) return 2;
-  if (!CmdFileListComplete(p, true)) return 3;
+  if (CmdFileListMissing(p, false)) return 2;
+  if (CmdFileListMissing(p, true)) return 3;
   return 0;
 }
 

@@ -23,6 +23,16 @@ double TimeTickInterval(double window_ns) {
   return decade;
 }
 
+int TimeNumberEvery(double spacing, double number_height) {
+  constexpr int kNoSecond = 1 << 20;  // more ticks than any axis has
+  if (!(spacing > 0) || !std::isfinite(number_height)) return kNoSecond;
+  // Two boxes 1 pixel apart or less meet: the next number's box must start
+  // more than a pixel past this one's.
+  const double need = std::max(number_height, 0.0) + 1;
+  const double n = std::floor(need / spacing) + 1;
+  return n < kNoSecond ? int(n) : kNoSecond;
+}
+
 // ---------------------------------------------------------------- grey levels
 GreyScale GreyScaleFor(int max_color) {
   if (max_color < 254) return GreyScale{7, 15};

@@ -12,6 +12,11 @@
 // ---------------------------------------------------------------- time axis
 // Interval between the ticks of a time axis spanning `window_ns`.
 double TimeTickInterval(double window_ns);
+// Which ticks of the time axis carry their number, as every n-th: 1 where
+// ticks `spacing` pixels apart leave a blank row between numbers
+// `number_height` pixels high, else the least n that does (at most one
+// number per axis for a spacing of 0 or less, or one that is no number).
+int TimeNumberEvery(double spacing, double number_height);
 
 // ---------------------------------------------------------------- grey levels
 // The grey scale of the image: mid value and largest value (127 and 255 in

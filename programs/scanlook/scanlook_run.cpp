@@ -218,8 +218,13 @@ int SetUpSegy(ScanlookInfo& info, const SegyReelHdr& reel, bool byte_swap, int64
   text.resize(std::strlen(text.c_str()));
   info.comment = text;
   const size_t slash = text.find('/');
-  if (slash != std::string::npos && slash >= 2 && slash - 2 + 8 <= text.size() && text[slash + 3] == '/')
-    info.date_text = text.substr(slash - 2, 8);
+  if (slash != std::string::npos && slash >= 2 && slash - 2 + 8 <= text.size() && text[slash + 3] == '/') {
+    // DD/MM/YY, or DD/MM/YYYY as the suite writes its cards.
+    const auto year = text.begin() + std::ptrdiff_t(slash + 4);
+    const bool full_year = slash + 8 <= text.size() &&
+                           std::all_of(year, year + 4, [](char c) { return c >= '0' && c <= '9'; });
+    info.date_text = text.substr(slash - 2, full_year ? 10 : 8);
+  }
   const size_t freq = text.find("NOMINAL FREQUENCY");
   if (freq != std::string::npos) {
     const size_t eq = text.find('=', freq);
@@ -241,6 +246,16 @@ void TakeRange(ScanlookInfo& info, const ScanlookArgs& args) {
   info.first_scan = args.first_given ? args.first : 0;
   info.last_given = args.last_given;
   info.last_scan = args.last_given ? args.last : -1;
+}
+
+// The data file's name as shown: the name tried, its last part as the file
+// on disk spells it (a name tried as "XLINE00.dt1" opens XLINE00.DT1).
+std::string ShownDataName(const std::string& name) {
+  const std::string_view own = LastComponent(name);
+  const std::string path = ResolvePath(name);
+  const std::string_view on_disk = LastComponent(path);
+  if (own.empty() || on_disk.size() != own.size()) return name;
+  return name.substr(0, name.size() - own.size()) + std::string(on_disk);
 }
 
 int Finish(ScanlookInfo& info, int status) {
@@ -280,7 +295,7 @@ int OpenScanlookData(const std::string& arg, ScanlookInfo& info) {
     if (!f && (errno == EINVAL || errno == EISDIR)) break;
     if (!f) continue;
     info.file_name = name;
-    info.data_name = name;
+    info.data_name = ShownDataName(name);
     info.data = std::move(f);
     info.file_size = StreamSize(info.data.get());
     return 0;

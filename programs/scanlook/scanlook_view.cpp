@@ -369,6 +369,12 @@ void DrawTitles(const ScanlookInfo& info) {
   pk_select_font("pk");
 }
 
+// The height of the time axis's numbers, in pixels, with the size in force.
+double NumberHeight() {
+  const TextBox box = Measure(0, 0, 8, "0123456789");
+  return box.any ? box.y1 - box.y0 : 0;
+}
+
 void DrawTimeAxis(const ScanlookInfo& info) {
   const int rows = info.scale.displayed_rows;
   const double dt = info.scale.time_per_row;
@@ -398,6 +404,12 @@ void DrawTimeAxis(const ScanlookInfo& info) {
   // a panel never cuts it, and its leftover never pushes the panel's texts
   // out of their rows.
   const int band_top = DialoguePanelTop();
+  // Numbers one above the other keep a blank row between them: where the
+  // ticks stand closer than that (a 340 ns line at 320 x 200), only every
+  // n-th tick, 0 among them, is numbered, and each number left out is
+  // named.  A number never moves beside another, where the two would read
+  // as one ("20" beside "0" reads "200").
+  const int every = TimeNumberEvery(step / dt, NumberHeight());
   for (long k = k0; k <= k1; ++k) {
     const double t = double(k) * step;
     const double y = top - (tz + t / dt);
@@ -405,6 +417,13 @@ void DrawTimeAxis(const ScanlookInfo& info) {
     plot(x, y, -1);
     pk_reserve(PK_SHAPE_TICK, x - 5, x, y, y);
     const std::string text = FormatText(t >= 0 ? "%4.0f" : "%5.0f", t);
+    if (k % every != 0) {
+      PkPlacedText out{};
+      out.status = PK_LEFT_OUT;
+      std::snprintf(out.met, sizeof out.met, "the time axis's numbers");
+      NoteScreenText(FormatText("%.0f", t), out, pk_csize);
+      continue;
+    }
     TextBox box = Measure(x - 8, y, 8, text);
     double text_y = y;
     if (box.any) {
@@ -415,10 +434,10 @@ void DrawTimeAxis(const ScanlookInfo& info) {
       }
       text_left = std::min(text_left, box.x0);
     }
-    // Where it meets something it may go left, or half its height up or
-    // down while it stays above the band.
+    // Where it meets something it may go half its height up or down while
+    // it stays above the band, in its own columns.
     const double h = box.y1 - box.y0;
-    Text(x - 8, text_y, 8, text, {0, box.x1, std::max(box.y0 - h / 2, band_top + 1.0), box.y1 + h / 2});
+    Text(x - 8, text_y, 8, text, {box.x0, box.x1, std::max(box.y0 - h / 2, band_top + 1.0), box.y1 + h / 2});
   }
   // The title keeps its place unless it would reach the annotations; it
   // then goes just left of them, and never past the screen's left edge.

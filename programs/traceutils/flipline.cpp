@@ -33,6 +33,10 @@ void FliplineUsage() {
                  UsageRule()});
 }
 
+// The step of the reversed line: a step of 0 stays 0 (its negation, -0,
+// would be written "-0.000000").
+double ReversedStep(double step) { return step == 0 ? 0.0 : -step; }
+
 const char* KindOf(TuPath path) { return path == TuPath::kDzt ? "DZT" : path == TuPath::kDt1 ? "DT1" : "SGY"; }
 
 }  // namespace
@@ -91,6 +95,7 @@ int FliplineMain(int argc, char** argv) {
   if (plan.partial_bytes > 0)
     std::printf("\nFLIPLINE - WARNING: the last %lld bytes of %s are not a whole trace and are left out.\n",
                 (long long)plan.partial_bytes, in_name.c_str());
+  WarnTuTracesShort("FLIPLINE", in_name, in);
   const int open_status = in.path == TuPath::kDzt ? 5 : 7;
 
   // A reader short of memory is reported where the reversal would report it.
@@ -149,8 +154,8 @@ int FliplineMain(int argc, char** argv) {
     }
     case TuPath::kDt1: {
       const SsHdInfo& h = f.hd;
-      const int st = WriteTuHd(in, hd, out_name, long(plan.records), h.final_pos, h.start_pos, -h.step_size, line,
-                               SsHdLayout::kLabelled);
+      const int st = WriteTuHd(in, hd, out_name, long(plan.records), h.final_pos, h.start_pos,
+                               ReversedStep(h.step_size), line, SsHdLayout::kLabelled);
       if (st != 0) {
         ConsoleColour(kColourRed);
         std::printf("\n%s\n", MsgText(SaveSsHdFileMsg, st));
@@ -161,7 +166,7 @@ int FliplineMain(int argc, char** argv) {
     case TuPath::kSegy: {
       const GprFileInfo c = TuSegyCards(in);
       const int st = BuildTuReel(in, out_name, long(plan.records), c.final_position, c.starting_position,
-                                 -c.position_step_size, line, &reel);
+                                 ReversedStep(c.position_step_size), line, &reel);
       interval_reel = &reel;
       if (st != 0 || !out.Write(reel.b, kSegyReelHdrBytes)) {
         ConsoleColour(kColourRed);

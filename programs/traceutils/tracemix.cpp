@@ -196,7 +196,7 @@ int TracemixMain(int argc, char** argv) {
       return 4;
     }
     if (st == kTuBadLayout) {
-      std::printf("\nTRACEMIX: ERROR - the traces of %s do not fit in the file.\n", UpperCopy(in->name).c_str());
+      std::printf("\nTRACEMIX: ERROR - the traces of %s do not fit in the file.\n", in->name.c_str());
       PrintTuLayoutDisagreement(*in);
       return in->path == TuPath::kDzt ? 7 : 6;
     }
@@ -224,7 +224,7 @@ int TracemixMain(int argc, char** argv) {
   const int status_a = OpenTuRecords(a, &fa), status_b = OpenTuRecords(b, &fb);
   if (status_a == 1 || status_b == 1) {
     const int err = errno;
-    std::printf("\nTRACEMIX: ERROR - Unable to open input %s file %s\n", kind, (status_a != 1 ? up2 : up1).c_str());
+    std::printf("\nTRACEMIX: ERROR - Unable to open input %s file %s\n", kind, (status_a != 1 ? in2 : in1).c_str());
     PrintOpenReason(err, status_a != 1 ? in2 : in1, false, true);
     return a.path == TuPath::kDzt ? 5 : 7;
   }
@@ -232,7 +232,7 @@ int TracemixMain(int argc, char** argv) {
   if (!out.Open(out_name, kMixBufferBytes) || (!out_hd.empty() && !hd.Open(out_hd, kMixBufferBytes))) {
     const int err = errno;
     std::printf("\nTRACEMIX: ERROR - Unable to open output %s file %s\n", kind,
-                UpperCopy(out.IsOpen() ? out_hd : out_name).c_str());
+                (out.IsOpen() ? out_hd : out_name).c_str());
     PrintOpenReason(err, out.IsOpen() ? out_hd : out_name, true, true);
     return a.path == TuPath::kDzt ? 5 : 7;
   }

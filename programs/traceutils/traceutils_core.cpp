@@ -105,6 +105,12 @@ int LoadTuInput(const std::string& name, int channel, TuInput* in) {
   return kTuLoaded;
 }
 
+void WarnTuTracesShort(const char* program, const std::string& name, const TuInput& in) {
+  if (in.path == TuPath::kDt1 && in.records < in.facts.hd.num_traces)
+    std::printf("\n%s - WARNING: %s holds %lld whole traces, its HD file says %d; the traces present are used.\n",
+                program, name.c_str(), (long long)in.records, int(in.facts.hd.num_traces));
+}
+
 void PrintTuLayoutDisagreement(const TuInput& in) {
   if (!in.facts.disagreement.empty()) std::printf("%s\n", in.facts.disagreement.c_str());
 }

@@ -63,6 +63,10 @@ int LoadTuInput(const std::string& name, int channel, TuInput* in);
 // The header value that disagrees with the file (kTuBadLayout), as a line
 // of its own; nothing when the layout failed otherwise.
 void PrintTuLayoutDisagreement(const TuInput& in);
+// A DT1 whose HD states more traces than the file holds: a WARNING line
+// naming both counts ("<PROGRAM> - WARNING: X.DT1 holds 40 whole traces,
+// its HD file says 60; the traces present are used."); nothing otherwise.
+void WarnTuTracesShort(const char* program, const std::string& name, const TuInput& in);
 // After the message of an input that was not recognised: the file that
 // could not be opened, and what of a DT1 file's HD disagrees with it, each
 // as a line of its own when there is one.

@@ -288,9 +288,7 @@ int TuShrinkFront(const char* program, const std::string& in_name, const std::st
     if (in->path == TuPath::kDt1) PrintSsHdInfo("stdout", f.hd_filename.c_str(), &f.hd, SsHdPrintStyle::kLabelled);
     if (in->path == TuPath::kSegy) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", in_name.c_str(), f.reel.get());
   }
-  if (in->path == TuPath::kDt1 && in->records < f.hd.num_traces)
-    std::printf("\n%s - WARNING: %s holds %lld whole traces, its HD file says %d; the traces present are used.\n",
-                program, in_name.c_str(), (long long)in->records, int(f.hd.num_traces));
+  WarnTuTracesShort(program, in_name, *in);
   if (!TuApplyRange(in->records, start, end, k, k_is_skip)) {
     RedLine(FormatText("%s - ERROR: (end - start) is less than 1.\n", program));
     return 4;

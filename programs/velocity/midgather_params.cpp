@@ -63,7 +63,7 @@ int MidgGetCmdFileArgs(MidgInfo* InfoPtr) {
   RunCmdSettings<Info>(reader, std::span<const CmdKeyword<Info>>(kKeywords.data(), kKeywords.size()), in, TraceSetting);
   reader.Close();
   if (DebugMode()) FrameSetBatch(0);
-  if (!CmdFileListComplete(in, true) || in.dat_infilename.empty()) return 3;
+  if (CmdFileListMissing(in, true) || (in.dat_infilename.empty() && !in.count_disagreed)) return 3;
   return 0;
 }
 

@@ -261,8 +261,8 @@ int GetCmdFileArgs(WaveworkInfo* InfoPtr) {
     WithdrawStep(in, *pending);
     (on ? in.num_gain_on : in.num_gain_off) = 0;
   }
-  if (!CmdFileListComplete(in, false)) return 3;
-  if (!CmdFileListComplete(in, true)) return 4;
+  if (CmdFileListMissing(in, false)) return 3;
+  if (CmdFileListMissing(in, true)) return 4;
   if (in.num_proc > MAX_PROC_FUNCS) return 7;
   return 0;
 }

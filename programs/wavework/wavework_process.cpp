@@ -251,8 +251,14 @@ AttribScaling ScalingOf(const std::vector<ProcStep>& steps) {
 // Logs a step's outcome; false when the run must stop.
 bool StepSucceeded(const ProcStep& step, const StepOutcome& o) {
   if (o.status <= 0) return true;
-  FrameLog(ProgramFrame(), "%s: %s\n", ProcStepTag(step.type), OutcomeText(o));
-  if (!o.examined) return true;
+  const std::string line = FormatText("%s: %s\n", ProcStepTag(step.type), OutcomeText(o));
+  // A step that leaves the traces as they were and lets the run go on says
+  // so on the screen too: the output is not what was asked for.
+  if (!o.examined) {
+    FrameWarning(ProgramFrame(), line);
+    return true;
+  }
+  FrameLog(ProgramFrame(), "%s", line.c_str());
   PrintErrorText(ProcessGprDataMsg[1]);
   FrameLog(ProgramFrame(), "%s\n", ProcessGprDataMsg[1]);
   return false;

@@ -62,6 +62,14 @@ bool SideValuesFit(double start, double step, int num, double limit) {
   return fits(start) && fits(step) && fits(last);
 }
 
+// A count outside what the count line holds: named with its limits, as a
+// usage error that makes no file.
+int RefuseSideCount(const char* program, const char* what, const char* given) {
+  std::printf("\n%s: the number of %s (%s) must lie within -32768 ... 32767; no file made.\n", program, what,
+              given);
+  return kSideGenUsage;
+}
+
 // Largest coordinate PATHGEN writes: still printed with its decimals and
 // read back to the same value.
 constexpr double kMaxSideCoordinate = 1e15;
@@ -112,10 +120,11 @@ std::string TickgenText(double start, double step, int num) {
 int RunPathgen(int argc, char** argv) {
   int num_stations = 0;
   if (const auto end = AnswerUsageWords(argc, argv, PrintPathgenUsage, kSideGenUsage)) return *end;
-  if (argc < 8 || !ParseSideCount(argv[2], &num_stations)) {
+  if (argc < 8) {
     PrintPathgenUsage();
     return kSideGenUsage;
   }
+  if (!ParseSideCount(argv[2], &num_stations)) return RefuseSideCount("PATHGEN", "stations", argv[2]);
   const double xstart = ParseSideReal(argv[3]), xstep = ParseSideReal(argv[4]);
   const double ystart = ParseSideReal(argv[5]), ystep = ParseSideReal(argv[6]);
   const double zelev = ParseSideReal(argv[7]);
@@ -133,10 +142,11 @@ void PrintTickgenUsage() { std::printf("\nUsage: TICKGEN start step num filename
 int RunTickgen(int argc, char** argv) {
   int num = 0;
   if (const auto end = AnswerUsageWords(argc, argv, PrintTickgenUsage, kSideGenUsage)) return *end;
-  if (argc < 5 || !ParseSideCount(argv[3], &num)) {
+  if (argc < 5) {
     PrintTickgenUsage();
     return kSideGenUsage;
   }
+  if (!ParseSideCount(argv[3], &num)) return RefuseSideCount("TICKGEN", "tick values", argv[3]);
   const double start = ParseSideReal(argv[1]), step = ParseSideReal(argv[2]);
   // Tick values are trace numbers, read back as integers.
   if (!SideValuesFit(start, step, num, 2147483647.0)) {

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, DtPairOnFullDisk, testing::ValuesIn(kPairs),
                          [](const testing::TestParamInfo<PairCase>& i) { return std::string(i.param.name); });
 
 // num_input_files against the lists: one more or one fewer name than the
-// count is a parameter error naming both numbers; nothing is written.
+// count is a parameter error naming both numbers, and the only one (the
+// lists are not "not specified"); nothing is written.
 struct CountCase {
   const char* name;
   const char* program;
@@ -92,6 +93,10 @@ std::vector<CountCase> CountCases() {
        ExampleCommands("DEPTHCUT.CMD", {{"num_input_files", "1"}, {"input_filelist[]", "LINE.DZT LINE2.DZT"},
                                         {"out_directory", "\".\""}}),
        "num_input_files = 1, but input_filelist[] names 2 files"},
+      {"MidgatherInputsOneFewer", "midgather",
+       "batch = \"TRUE\"\nnum_input_files = 4\ninput_filelist[] = LINE.DT1 LINE2.DT1 LINE.DZT\n"
+       "dzt_outfilename = \"STACK.DZT\"\nvelocity = 0.1\n",
+       "ERROR: job.cmd line 3: num_input_files = 4, but input_filelist[] names 3 files"},
   };
 }
 
@@ -104,10 +109,13 @@ TEST_P(InputCount, DisagreeingWithTheListIsAParameterError) {
   WriteFileText(dir.File("job.cmd"), c.job);
   const FolderFiles before = ReadFolderFiles(dir.path);
   const ChildResult r =
-      RunChild(std::string(GPR_BIN_DIR) + "/" + c.program, {"job.cmd"}, InputKind::kPipe, "", {}, 60, dir.path);
+      RunChild(ProgramBinDir() + "/" + c.program, {"job.cmd"}, InputKind::kPipe, "", {}, 60, dir.path);
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_TRUE(Contains(r.out, c.text)) << r.out;
+  // The lists were given: the refusal is the one message, no "not
+  // specified" after it.
+  EXPECT_FALSE(Contains(r.out, "not specified")) << r.out;
   for (const auto& [name, bytes] : ReadFolderFiles(dir.path))
     if (!before.count(name) && UpperCopy(name).find(".LOG") == std::string::npos) ADD_FAILURE() << "written: " << name;
 }

@@ -90,6 +90,8 @@ struct CmdCase {
   int status;
   bool with_list = true;
   bool with_output = true;
+  // The refused setting the run ends on, where it ends on one.
+  const char* refused = "";
 };
 
 class DepthcutCommandFile : public ::testing::TestWithParam<CmdCase> {};
@@ -100,6 +102,7 @@ TEST_P(DepthcutCommandFile, GivesItsStatus) {
   const CmdCase& c = GetParam();
   EXPECT_EQ(job.Run(job.Cmd(c.extra, c.with_list, c.with_output), &info), c.status)
       << MsgText(GetParametersMsg, c.status);
+  EXPECT_NE(ProgramFrame().refused_setting.find(c.refused), std::string::npos) << ProgramFrame().refused_setting;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         CmdCase{"NoOutputName", "", 3, true, false},
         CmdCase{"OnlySldName", "sld_outfilename = \"vol\"\n", 0, true, false},
         CmdCase{"NoInputList", "", 4, false},
-        CmdCase{"ShortInputList", "num_input_files = 2\ninput_filelist[] = a.dzt\n", 4},
+        // A list of another length than the count is refused (the run's
+        // one message), not reported missing.
+        CmdCase{"ShortInputList", "num_input_files = 2\ninput_filelist[] = a.dzt\n", 0, true, true,
+                "num_input_files = 2, but input_filelist[] names 1 file"},
         CmdCase{"XInvalid", "x_first = \"INVALID_VALUE\"\n", 5},
         CmdCase{"XOneColumnSlicingZ", "x_columns = 1\n", 6},
         CmdCase{"XOneColumnSlicingX", "x_columns = 1\nslice_direction = \"X\"\n", 0},

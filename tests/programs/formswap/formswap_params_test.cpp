@@ -165,6 +165,7 @@ struct StatusCase {
   const char* name;
   std::string text;
   int status;
+  const char* refused = "";  // the refused setting the run ends on, if any
 };
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
@@ -173,7 +174,11 @@ class FormswapStatusTest : public testing::TestWithParam<StatusCase> {};
 TEST_P(FormswapStatusTest, ListsAndNamesAreChecked) {
   TempDir dir;
   WriteFileText(dir.File("a.dzt"), "x");
+  ProgramFrame().refused_setting.clear();
   EXPECT_EQ(Parse(dir, GetParam().text).status, GetParam().status);
+  EXPECT_NE(ProgramFrame().refused_setting.find(GetParam().refused), std::string::npos)
+      << ProgramFrame().refused_setting;
+  ProgramFrame().refused_setting.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,8 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"OutputListBeforeCount",
                    "output_filelist[] = B.SGY\nnum_input_files = 1\ninput_filelist[] = A.DZT\n", 2},
         StatusCase{"NoInputList", "num_input_files = 1\noutput_filelist[] = B.SGY\n", 3},
-        StatusCase{"ShortInputListDropsTheCount",
-                   "num_input_files = 2\ninput_filelist[] = A.DZT\nbatch = 1\noutput_filelist[] = B.SGY C.SGY\n", 2},
+        // Refused for its length (the run's one message), not reported missing.
+        StatusCase{"ShortInputListIsRefused",
+                   "num_input_files = 2\ninput_filelist[] = A.DZT\nbatch = 1\noutput_filelist[] = B.SGY C.SGY\n", 0,
+                   "num_input_files = 2, but input_filelist[] names 1 file"},
         StatusCase{"InputAsOutput", "num_input_files = 1\ninput_filelist[] = A.DZT\noutput_filelist[] = A.DZT\n", 5},
         StatusCase{"InputAsOutputOtherCase",
                    "num_input_files = 1\ninput_filelist[] = a.dzt\noutput_filelist[] = A.DZT\n", 5},

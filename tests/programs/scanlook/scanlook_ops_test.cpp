@@ -39,6 +39,33 @@ INSTANTIATE_TEST_SUITE_P(Windows, TimeTick,
                                            TickCase{15000, 1000}, TickCase{100, 10}, TickCase{250, 20},
                                            TickCase{2000, 200}, TickCase{5000, 500}, TickCase{700, 100}, TickCase{1, 0.1}));
 
+// Every n-th tick keeps its number: the least n whose n ticks span more
+// than a number's height and a blank row.
+struct NumberEveryCase {
+  double spacing, height;
+  int every;
+};
+class TimeNumberEveryTest : public ::testing::TestWithParam<NumberEveryCase> {};
+TEST_P(TimeNumberEveryTest, LeavesABlankRowBetweenNumbers) {
+  const NumberEveryCase& c = GetParam();
+  const int n = TimeNumberEvery(c.spacing, c.height);
+  EXPECT_EQ(n, c.every);
+  if (c.spacing > 0 && n < (1 << 20)) {
+    EXPECT_GT(n * c.spacing, c.height + 1);
+    if (n > 1) {
+      EXPECT_LE((n - 1) * c.spacing, c.height + 1);
+    }
+  }
+}
+// A 340 ns line at 320 x 200 (ticks 6.18 pixels apart, numbers 7.04 high):
+// every second; wide ticks: every one; exactly a blank row short of the
+// next: the next; ticks on one row or no spacing at all: one number.
+INSTANTIATE_TEST_SUITE_P(Spacings, TimeNumberEveryTest,
+                         ::testing::Values(NumberEveryCase{6.18, 7.04, 2}, NumberEveryCase{24.7, 7.04, 1},
+                                           NumberEveryCase{8.04, 7.04, 2}, NumberEveryCase{2.5, 7.04, 4},
+                                           NumberEveryCase{0, 7.04, 1 << 20}, NumberEveryCase{-1, 7.04, 1 << 20},
+                                           NumberEveryCase{NAN, 7.04, 1 << 20}));
+
 // ---------------------------------------------------------------- background
 TEST(ScanlookBackground, SubtractThenAddRestoresAllButClampedValues) {
   Rows img(3, 6);

@@ -126,6 +126,7 @@ struct StatusCase {
   const char* name;
   const char* text;
   int status;
+  const char* refused = "";  // the refused setting the run ends on, if any
 };
 void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
 
@@ -139,7 +140,11 @@ TEST_P(WaveworkStatusTest, ChecksListsAndNames) {
   WriteFileText(dir.File("L.HD"), "h");
   std::filesystem::create_directory(dir.File("sub"));
   WaveworkInfo info;
+  ProgramFrame().refused_setting.clear();
   EXPECT_EQ(Run(GetParam().text, info), GetParam().status);
+  EXPECT_NE(ProgramFrame().refused_setting.find(GetParam().refused), std::string::npos)
+      << ProgramFrame().refused_setting;
+  ProgramFrame().refused_setting.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -148,7 +153,9 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"Good", kLists, 0},
         StatusCase{"NoOutputList", "num_input_files = 1\ninput_filelist[] = %D/A.DZT\n", 3},
         StatusCase{"NoInputList", "num_input_files = 1\noutput_filelist[] = %D/C.DZT\n", 4},
-        StatusCase{"ShortInputListDropsCount", "num_input_files = 2\ninput_filelist[] = %D/A.DZT\noutput_filelist[] = %D/C.DZT %D/D.DZT\n", 3},
+        // Refused for its length (the run's one message), not reported missing.
+        StatusCase{"ShortInputListIsRefused", "num_input_files = 2\ninput_filelist[] = %D/A.DZT\noutput_filelist[] = %D/C.DZT %D/D.DZT\n", 0,
+                   "num_input_files = 2, but input_filelist[] names 1 file"},
         StatusCase{"CountRaisedAfterLists", "num_input_files = 1\ninput_filelist[] = %D/A.DZT\noutput_filelist[] = %D/C.DZT\nnum_input_files = 3\n", 3},
         StatusCase{"CountRaisedBetweenLists", "num_input_files = 1\ninput_filelist[] = %D/A.DZT\nnum_input_files = 2\noutput_filelist[] = %D/C.DZT %D/D.DZT\n", 4},
         StatusCase{"InputInOutputList", "num_input_files = 2\ninput_filelist[] = %D/A.DZT %D/B.DZT\noutput_filelist[] = %D/B.DZT %D/C.DZT\n", 5},

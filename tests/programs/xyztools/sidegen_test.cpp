@@ -85,7 +85,9 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class SideGenRefusedTest : public testing::TestWithParam<RefusedCase> {};
 
-TEST_P(SideGenRefusedTest, PrintsUsageExitsOneAndCreatesNoFile) {
+// A refused argument says what is wrong: the usage when arguments are
+// missing, else the limit the value breaks.
+TEST_P(SideGenRefusedTest, SaysWhatIsWrongExitsOneAndCreatesNoFile) {
   const RefusedCase& c = GetParam();
   TempDir dir;
   RunResult r = RunProgram(c.program, c.args, dir.path);
@@ -115,14 +117,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedCase{"PathSixArguments", "pathgen", {"out", "3", "0", "1", "0", "1"}, kPathUsageHead},
         RefusedCase{"PathUsageTail", "pathgen", {}, kPathUsageTail},
-        RefusedCase{"PathCount32768", "pathgen", {"out", "32768", "0", "1", "0", "1", "0"}, kPathUsageHead},
-        RefusedCase{"PathCount40000", "pathgen", {"out", "40000", "0", "1", "0", "1", "0"}, kPathUsageHead},
+        RefusedCase{"PathCount32768", "pathgen", {"out", "32768", "0", "1", "0", "1", "0"},
+                    "\nPATHGEN: the number of stations (32768) must lie within -32768 ... 32767; no file made.\n"},
+        RefusedCase{"PathCount40000", "pathgen", {"out", "40000", "0", "1", "0", "1", "0"},
+                    "\nPATHGEN: the number of stations (40000) must lie within -32768 ... 32767; no file made.\n"},
         RefusedCase{"PathCountBelowRange", "pathgen", {"out", "-32769", "0", "1", "0", "1", "0"},
-                    kPathUsageHead},
+                    "\nPATHGEN: the number of stations (-32769) must lie within -32768 ... 32767; no file made.\n"},
         RefusedCase{"TickThreeArguments", "tickgen", {"0", "1", "3"}, kTickUsage},
-        RefusedCase{"TickCount40000", "tickgen", {"0", "1", "40000", "out"}, kTickUsage},
-        RefusedCase{"TickCount65536", "tickgen", {"0", "1", "65536", "out"}, kTickUsage},
-        RefusedCase{"TickCountBeyondInt", "tickgen", {"0", "1", "99999999999", "out"}, kTickUsage},
+        RefusedCase{"TickCount40000", "tickgen", {"0", "1", "40000", "out"},
+                    "\nTICKGEN: the number of tick values (40000) must lie within -32768 ... 32767; no file made.\n"},
+        RefusedCase{"TickCount65536", "tickgen", {"0", "1", "65536", "out"},
+                    "\nTICKGEN: the number of tick values (65536) must lie within -32768 ... 32767; no file made.\n"},
+        RefusedCase{"TickCountBeyondInt", "tickgen", {"0", "1", "99999999999", "out"},
+                    "\nTICKGEN: the number of tick values (99999999999) must lie within -32768 ... 32767; no file made.\n"},
         RefusedCase{"PathNotANumber", "pathgen", {"out", "3", "nan", "1", "0", "1", "0"}, kPathValues},
         RefusedCase{"PathInfiniteStep", "pathgen", {"out", "3", "0", "inf", "0", "1", "0"}, kPathValues},
         RefusedCase{"PathHugeElevation", "pathgen", {"out", "3", "0", "1", "0", "1", "1e308"}, kPathValues},
