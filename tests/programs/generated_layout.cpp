@@ -245,7 +245,8 @@ std::string PictureFaults(const std::string& log, const std::vector<std::string>
     const LoggedScreen& s = screens[k];
     if (s.labels.empty() && s.hidden.empty()) continue;
     ++pictures;
-    std::string found = LabelFaults(s) + ShapeFaults(s) + SmallLabels(s, kLegibleCap) + FlatLabels(s);
+    std::string found =
+        LabelFaults(s) + CrowdedLabels(s) + ShapeFaults(s) + SmallLabels(s, kLegibleCap) + FlatLabels(s);
     const std::string shot = png(s.name) ? s.name : next_shot && k + 1 < screens.size() && png(screens[k + 1].name)
                                                         ? screens[k + 1].name
                                                         : "";
@@ -936,7 +937,35 @@ INSTANTIATE_TEST_SUITE_P(
         CriterionCase{"TitleAboveTheViewportAbove", "444.12 744.62 550.05 762.52 1023 767 17.90 V3 title\n", {}, "", "",
                       "the title \"V3 title\" of viewport 3 (444.12, 744.62) - (550.05, 762.52) lies above viewport 1"},
         CriterionCase{"TitleInsideItsFrame", "444.12 300.00 550.05 310.00 1023 767 9.00 V3 title\n", {}, "", "",
-                      "lies below the top of its frame"}),
+                      "lies below the top of its frame"},
+        CriterionCase{"NumbersTouchingReadAsOne",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "516.61 40.00 545.33 52.00 1023 767 11.53 130\ndir 0.00 11.05\n",
+                      {}, "", "", "\"120\" (487.89, 40) - (516.61, 52) and \"130\" (516.61, 40) - (545.33, 52) stand 0 pixels"},
+        CriterionCase{"NumbersUnderHalfACharacterApart",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "520.61 41.00 549.33 52.00 1023 767 10.00 130\ndir 0.00 9.60\n",
+                      {}, "", "", "stand 4 pixels apart, under the 4.8 that keeps them apart"},
+        CriterionCase{"NumbersHalfACharacterApart",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "522.14 40.00 550.86 52.00 1023 767 11.53 130\ndir 0.00 11.05\n",
+                      {}, "", "", ""},
+        CriterionCase{"NumbersShrunkTogetherAndNamed",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "516.61 40.00 545.33 52.00 1023 767 11.53 130\ndir 0.00 11.05\n",
+                      {}, "", "Number \"130\" of the bottom axis of viewport 4 drawn at 90 % of its size\n", ""},
+        CriterionCase{"NumbersOfTwoRowsTouching",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "487.89 28.00 516.61 40.00 1023 767 11.53 130\ndir 0.00 11.05\n",
+                      {}, "", "", ""},
+        CriterionCase{"TurnedTitleTouchingANumber",
+                      kTitle1 + "40.00 100.00 52.00 180.00 1023 767 9.00 L4 depth\ndir 90.00 8.64\n"
+                                "52.00 150.00 70.00 159.00 1023 767 9.00 2.5\ndir 0.00 8.64\n",
+                      {"L4 depth"}, "", "", "stand 0 pixels apart, under the 1 that keeps them apart"},
+        CriterionCase{"TurnedTitleAPixelFromANumber",
+                      kTitle1 + "40.00 100.00 52.00 180.00 1023 767 9.00 L4 depth\ndir 90.00 8.64\n"
+                                "53.00 150.00 71.00 159.00 1023 767 9.00 2.5\ndir 0.00 8.64\n",
+                      {"L4 depth"}, "", "", ""}),
     [](const testing::TestParamInfo<CriterionCase>& i) { return i.param.name; });
 
 int PageCount() { return int(EnvNumber("GPR_LAYOUT_PAGES", kSanitized ? 30 : 200)); }
