@@ -127,8 +127,10 @@ inline std::string LabelFaults(const LoggedScreen& s) {
 // on one line (level ones sharing more than half a pixel row, upright ones
 // as much of a column) stand at least half a character's width of the
 // smaller apart; a turned text and a level one (or two alike at a slant)
-// at least a pixel.  Texts of one direction on different lines, and
-// labels whose log gives no character width, are LabelFaults' alone.
+// at least a pixel.  Texts of one direction on different lines are
+// LabelFaults' alone.  A log that gives no direction and character width
+// (one written before it gave them) has them reckoned: level, and three
+// quarters of the capitals' height (narrower than any figure of the fonts).
 inline std::string CrowdedLabels(const LoggedScreen& s) {
   constexpr double kPi = 3.14159265358979323846;
   auto level = [&](double a) { return std::fabs(std::sin(a * kPi / 180)) < 1e-3; };
@@ -138,7 +140,7 @@ inline std::string CrowdedLabels(const LoggedScreen& s) {
     for (size_t j = i + 1; j < s.labels.size(); ++j) {
       const LoggedLabel& a = s.labels[i];
       const LoggedLabel& b = s.labels[j];
-      if (!(a.ch > 0 && b.ch > 0)) continue;
+      const double ca = a.ch > 0 ? a.ch : 0.75 * a.cap, cb = b.ch > 0 ? b.ch : 0.75 * b.cap;
       const double gx = std::max(b.x0 - a.x1, a.x0 - b.x1), gy = std::max(b.y0 - a.y1, a.y0 - b.y1);
       if (gx < -0.5 && gy < -0.5) continue;  // overlapping: LabelFaults says so
       const bool parallel = std::fabs(std::sin((a.dir - b.dir) * kPi / 180)) < 1e-3;
@@ -146,7 +148,7 @@ inline std::string CrowdedLabels(const LoggedScreen& s) {
       if (parallel && (level(a.dir) || upright(a.dir))) {
         const bool on_line = level(a.dir) ? gy < -0.5 : gx < -0.5;
         if (!on_line) continue;
-        need = std::min(a.ch, b.ch) / 2;
+        need = std::min(ca, cb) / 2;
         apart = level(a.dir) ? gx : gy;
       }
       if (apart < need - 0.01)

@@ -1165,3 +1165,90 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MessageCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- texts apart
+// Pages whose numbers crowd: a level axis asked for many more numbers than
+// their widths allow, and two viewports so close that the right axis of
+// one and the left axis of the next number the same gap.  On every picture
+// (the screen the EPS page is drawn with, the PCX page) two texts of one
+// direction on one line stand half a character's width apart, a turned one
+// and a level one a pixel (CrowdedLabels), whatever was moved, set smaller
+// or left out (and named) for it.
+struct ApartCase {
+  const char* name;
+  std::vector<std::string> surveygen;  // each line's arguments, one line a list
+  std::vector<std::string> command_files;
+  // The level axis's numbers are thinned: each is drawn at its size, none
+  // named as set smaller or left out.
+  bool thinned = false;
+};
+void PrintTo(const ApartCase& c, std::ostream* os) { *os << c.name; }
+
+class RadscopeTextsApartCheck : public testing::TestWithParam<ApartCase> {};
+
+TEST_P(RadscopeTextsApartCheck, TextsOnALineReadApart) {
+  const ApartCase& c = GetParam();
+  TempDir dir;
+  for (const std::string& line : c.surveygen) {
+    std::istringstream words(line);
+    const std::vector<std::string> args{std::istream_iterator<std::string>(words), {}};
+    const RunResult gen = RunProgram("surveygen", args, dir.path);
+    ASSERT_EQ(gen.status, 0) << gen.out << gen.err;
+  }
+  for (size_t i = 0; i < c.command_files.size(); ++i)
+    WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), c.command_files[i]);
+  const RunResult r = RunProgram("radscope", {"V1.CMD"}, dir.path, "", {"GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
+  size_t numbers = 0;
+  for (const LoggedScreen& s : screens) {
+    EXPECT_EQ(CrowdedLabels(s), "");
+    EXPECT_EQ(LabelFaults(s), "");
+    numbers += size_t(std::count_if(s.labels.begin(), s.labels.end(), [](const LoggedLabel& l) { return IsNumber(l.text); }));
+  }
+  EXPECT_GT(numbers, 4u) << "the axes' numbers are not on the page";
+  if (c.thinned) {
+    EXPECT_EQ(r.out.find("Number \""), std::string::npos) << r.out;
+  }
+}
+
+constexpr const char* kSideBySidePage =
+    "batch = \"TRUE\"\ndisplay_none = \"TRUE\"\neps_outfilename = \"P.EPS\"\npcx_outfilename = \"P.PCX\"\n";
+constexpr const char* kRightAxis = "raxis_tick_show = \"TRUE\"\nraxis_tick_ano = \"TRUE\"\n"
+                                   "raxis_title = \"Left vp right axis g2\"\nbaxis_tick_show = \"TRUE\"\n"
+                                   "baxis_tick_ano = \"TRUE\"\nbaxis_title = \"Left vp bottom\"\n";
+constexpr const char* kLeftAxis = "laxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\n"
+                                  "laxis_title = \"Right vp left axis g2\"\nbaxis_tick_show = \"TRUE\"\n"
+                                  "baxis_tick_ano = \"TRUE\"\nbaxis_title = \"Right vp bottom\"\n";
+
+// Two viewports side by side on a page of screen mode `mode`.
+ApartCase SideBySide(const char* name, const std::string& mode, const std::string& left, const std::string& right) {
+  return ApartCase{name,
+                   {"--traces=400 --samples=512 LINE.DZT", "--format=dt1 --traces=300 --samples=400 XLINE.DT1"},
+                   {std::string(kSideBySidePage) + "video_mode = " + mode + "\ndata_infilename = \"LINE.DZT\"\n" + left +
+                        "title = \"Left title g2\"\n" + kRightAxis + "next_cmd_filename = \"V2.CMD\"\n",
+                    "data_infilename = \"XLINE.DT1\"\n" + right + "title = \"Right title g2\"\n" + kLeftAxis},
+                   false};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RadscopeTextsApartCheck,
+    testing::Values(
+        // 1024 x 768, twenty intervals of 10 along the bottom, one integer
+        // digit asked: "100" to "190" were set smaller until their boxes
+        // touched ("120130140..."); every other one is numbered now.
+        ApartCase{"LevelAxisOfManyNumbers",
+                  {"--format=dt1 --traces=200 --samples=250 LINE.DT1"},
+                  {"batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 260\npcx_outfilename = \"P.PCX\"\n"
+                   "data_infilename = \"LINE.DT1\"\nvx1 = 21.7\nvx2 = 94.3\nvy1 = 10.1\nvy2 = 89\n"
+                   "baxis_tick_show = \"TRUE\"\nbaxis_tick_ano = \"TRUE\"\nbaxis_tick_num = 20\nbaxis_ano_left = 1\n"},
+                  true},
+        // The right axis's "0" of one viewport stood against the left
+        // axis's "0" of the next: "00".
+        SideBySide("RightAndLeftAxesTwoUnitsApart", "262", "vx1 = 10\nvx2 = 61.5\nvy1 = 10\nvy2 = 85\n",
+                   "vx1 = 63.5\nvx2 = 115\nvy1 = 10\nvy2 = 85\n")),
+    [](const testing::TestParamInfo<ApartCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
