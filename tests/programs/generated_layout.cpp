@@ -735,6 +735,7 @@ std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& 
     return PaperBox{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
   };
   std::vector<std::pair<std::string, PaperBox>> others;
+  std::vector<PaperLabel> labels;
   for (size_t v = 0; v < c.viewports.size(); ++v) {
     const auto& p = c.viewports[v];
     others.emplace_back("viewport " + std::to_string(v + 1),
@@ -742,9 +743,10 @@ std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& 
   }
   for (const LoggedScreen& s : ParseLabelLog(label_log)) {
     if (s.name != "screen") continue;
-    for (const LoggedLabel& l : s.labels)
-      others.emplace_back("\"" + l.text + "\"",
-                          paper(std::floor(l.x0), std::floor(l.y0), std::floor(l.x1) + 1, std::floor(l.y1) + 1));
+    for (const PaperLabel& l : PaperLabels(s, raster)) {
+      others.emplace_back(l.name, l.box);
+      labels.push_back(l);
+    }
     // Tick marks (and the frames and data areas again, as PLOTKIT kept them).
     for (const LoggedShape& sh : s.shapes)
       others.emplace_back("a " + sh.kind + " shape", paper(std::floor(sh.x0), std::floor(sh.y0), std::floor(sh.x1) + 1,
@@ -759,12 +761,19 @@ std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& 
     for (const auto& [ch, g] : t.glyphs) {
       if (g.x0 < box.x0 - 0.5 || g.y0 < box.y0 - 0.5 || g.x1 > box.x1 + 0.5 || g.y1 > box.y1 + 0.5)
         note("the BoundingBox's edge");
-      for (const auto& [name, o] : others)
-        if (g.Meets(o)) note(name);
+      // A point clear of the ink the log gives (the labels' and shapes'
+      // pixels); not over a viewport, which the limits place within a
+      // fraction of a pixel.
+      const PaperBox near{g.x0 - 0.99, g.y0 - 0.99, g.x1 + 0.99, g.y1 + 0.99};
+      for (size_t k = 0; k < others.size(); ++k)
+        if ((k < c.viewports.size() ? g : near).Meets(others[k].second)) note(others[k].first);
       for (size_t j = 0; j < shown.size(); ++j)
         for (const auto& other : shown[j].glyphs)
           if (j != i && g.Meets(other.second)) note("\"" + shown[j].text + "\"");
     }
+    // A label of its direction on its line half a character's width of
+    // the smaller away.
+    for (const std::string& name : LabelsCrowdingText(t, labels)) note(name + " on its line");
     for (const std::string& m : met) faults += "EPS: " + text(t.text) + " meets " + m + "\n";
   }
   return faults;

@@ -151,7 +151,7 @@ inline std::string CrowdedLabels(const LoggedScreen& s) {
         need = std::min(ca, cb) / 2;
         apart = level(a.dir) ? gx : gy;
       }
-      if (apart < need - 0.01)
+      if (apart < need - 0.02)  // the log gives hundredths
         out << s.name << ": \"" << a.text << "\" (" << a.x0 << ", " << a.y0 << ") - (" << a.x1 << ", " << a.y1
             << ") and \"" << b.text << "\" (" << b.x0 << ", " << b.y0 << ") - (" << b.x1 << ", " << b.y1
             << ") stand " << apart << " pixels apart, under the " << need << " that keeps them apart\n";

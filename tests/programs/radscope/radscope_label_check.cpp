@@ -1252,3 +1252,109 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ApartCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- page numbers apart
+// Pages whose page number the EPS file had set against an axis number on
+// its line, a point or so from it ("Page 109" by "200" on a plotter page,
+// "Page 71" by "3000" on an 11 x 17 page): each text the EPS file shows in
+// its PostScript font stands half a character's width of the smaller from
+// a label of its direction on its line, and a point clear of every other
+// label, frame, tick mark and data area, as the screen the page was drawn
+// with lists them.
+struct PageNumberCase {
+  const char* name;
+  std::string surveygen;
+  std::vector<std::string> command_files;
+};
+void PrintTo(const PageNumberCase& c, std::ostream* os) { *os << c.name; }
+
+class RadscopePageNumberApartCheck : public testing::TestWithParam<PageNumberCase> {};
+
+TEST_P(RadscopePageNumberApartCheck, PageNumberReadsApartFromTheAxes) {
+  const PageNumberCase& c = GetParam();
+  if (!std::filesystem::exists("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  TempDir dir;
+  std::istringstream words(c.surveygen);
+  const RunResult gen =
+      RunProgram("surveygen", std::vector<std::string>{std::istream_iterator<std::string>(words), {}}, dir.path);
+  ASSERT_EQ(gen.status, 0) << gen.out << gen.err;
+  for (size_t i = 0; i < c.command_files.size(); ++i)
+    WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), c.command_files[i]);
+  const RunResult r = RunProgram("radscope", {"V1.CMD"}, dir.path, "", {"GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string eps = ReadFileText(dir.File("PAGE.EPS"));
+  EpsRaster raster;
+  ASSERT_TRUE(ReadEpsRaster(eps, raster));
+  std::string error;
+  const std::vector<ShownText> shown = ShownTexts(dir.path, eps, error);
+  ASSERT_EQ(error, "");
+  ASSERT_FALSE(shown.empty());
+  const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
+  const auto screen = std::find_if(screens.begin(), screens.end(), [](const LoggedScreen& s) { return s.name == "screen"; });
+  ASSERT_NE(screen, screens.end()) << "the screen the EPS page is drawn with was not logged";
+  const std::vector<PaperLabel> labels = PaperLabels(*screen, raster);
+  std::vector<PaperLabel> ink = labels;
+  for (const LoggedShape& sh : screen->shapes) {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    raster.ToPaper(std::floor(sh.x0), std::floor(sh.y0), ax, ay);
+    raster.ToPaper(std::floor(sh.x1) + 1, std::floor(sh.y1) + 1, bx, by);
+    ink.push_back({"a " + sh.kind + " shape", {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)}, true, 0});
+  }
+  for (const ShownText& t : shown) {
+    for (const std::string& name : LabelsCrowdingText(t, labels))
+      ADD_FAILURE() << "\"" << t.text << "\" stands on the line of " << name << ", under half a character from it";
+    for (const auto& [ch, g] : t.glyphs)
+      for (const PaperLabel& o : ink)
+        EXPECT_FALSE((PaperBox{g.x0 - 0.99, g.y0 - 0.99, g.x1 + 0.99, g.y1 + 0.99}.Meets(o.box)))
+            << "'" << ch << "' of \"" << t.text << "\" lies within a point of " << o.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RadscopePageNumberApartCheck,
+    testing::Values(
+        PageNumberCase{
+            "PlotterPortrait",
+            "--traces=228 --samples=128 --seed=79 --bits=32 --recent --amplitude=2000000 LINE.DZT",
+            {"data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\nvideo_mode = 261\n"
+             "portrait = \"TRUE\"\nuse_designjet750 = \"TRUE\"\nhp_x = 12.8\nhp_y = 8.4\nhp_xoff = 0.5\nhp_yoff = 0.4\n"
+             "eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n"
+             "caption = \"Caption 1 Two-way time north 12 ns depth deck sand\"\ncaption_font_size = 17\n"
+             "caption_left_edge = 3.3\ncaption_bottom_edge = 3.7\npagenum = \"Page 109\"\npagenum_font_size = 15\n"
+             "pagenum_left_edge = 5.9\npagenum_bottom_edge = 12.8\nvx1 = 19.6\nvx2 = 72.4\nvy1 = 54.6\nvy2 = 92.9\n"
+             "raxis_tick_show = -1\ntaxis_tick_show = -1\ntaxis_tick_ano = \"TRUE\"\n"
+             "taxis_title = \"T1 wall Two-way antenna section grid raw ns MHz void reb\"\nbaxis_tick_show = \"TRUE\"\n"
+             "baxis_min = 1000\nbaxis_max = 5000\n"
+             "baxis_title = \"B1 2026 depth north B depth 7 migrated raw wall depth grid sand g\"\n"
+             "title = \"V1 12 m east north site ns ns m MHz sand pipe east east Two-way B\"\n"
+             "next_cmd_filename = \"V2.CMD\"\n",
+             "data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\nvx1 = 19.6\nvx2 = 72.4\n"
+             "vy1 = 14.3\nvy2 = 52.6\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nlaxis_title = \"L2\"\n"
+             "laxis_title_size = 0.7\nraxis_tick_show = \"TRUE\"\nraxis_tick_ano = \"TRUE\"\n"
+             "taxis_title = \"T2 survey B east trace time Two-way 12 gain\"\nbaxis_tick_show = \"TRUE\"\n"
+             "baxis_tick_ano = \"TRUE\"\n"
+             "baxis_title = \"B2 MHz deck 2026 sand bridge Two-way migrated clay raw east pipe pipe brid\"\n"
+             "title = \"V2 profile Two-way migrated east site Two-way rebar m c\"\n"}},
+        PageNumberCase{
+            "TabloidPortrait",
+            "--traces=212 --samples=256 --seed=98 --bits=32 --recent --amplitude=2000000 LINE.DZT",
+            {"data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\nvideo_mode = 18\n"
+             "portrait = \"TRUE\"\nuse_11x17 = \"TRUE\"\neps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n"
+             "caption = \"Caption 1 void pipe rebar gain west pro\"\n"
+             "\"Caption 2 depth 12 trace east 7 west B trace migrated section 12\"\n\"Caption 3 road MHz migrated\"\n"
+             "caption_font_size = 12\ncaption_left_edge = 2.6\ncaption_bottom_edge = 7.6\npagenum = \"Page 71\"\n"
+             "pagenum_font_size = 14\npagenum_left_edge = 5.4\npagenum_bottom_edge = 0.7\nvx1 = 6.5\nvx2 = 64.3\n"
+             "vy1 = 64.2\nvy2 = 93.1\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nlaxis_title = \"L1\"\n"
+             "next_cmd_filename = \"V2.CMD\"\n",
+             "data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\nvx1 = 6.5\nvx2 = 64.3\n"
+             "vy1 = 34.2\nvy2 = 63.1\ntaxis_tick_show = \"TRUE\"\ntaxis_tick_ano = \"TRUE\"\nnext_cmd_filename = \"V3.CMD\"\n",
+             "data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\nvx1 = 6.5\nvx2 = 64.3\n"
+             "vy1 = 4.1\nvy2 = 33.1\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nlaxis_ano_size = 0.6\n"
+             "raxis_tick_show = \"TRUE\"\nraxis_tick_ano = \"TRUE\"\nraxis_ano_size = 0.6\nbaxis_tick_show = \"TRUE\"\n"
+             "baxis_tick_ano = \"TRUE\"\nbaxis_min = 1000\nbaxis_max = 5000\nbaxis_title_size = 1.4\n"
+             "baxis_title = \"B3 400 gain north survey bridge depth wall road rebar site ra\"\ntitle = \"V3 m c\"\n"}}),
+    [](const testing::TestParamInfo<PageNumberCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
