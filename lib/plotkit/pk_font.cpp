@@ -9,6 +9,7 @@
 #include <cstring>
 #include <list>
 #include <new>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -390,6 +391,24 @@ double CapPixels() {
   return h.Empty() ? 0 : (h.y1 - h.y0) * std::abs(Pk().psy);
 }
 
+}  // namespace
+
+double PkCharPixels() {
+  const int lorg = pk_lorg;
+  pk_lorg = 1;
+  const PointBox one = MeasureLabel(0, 0, "0"), two = MeasureLabel(0, 0, "00");
+  pk_lorg = lorg;
+  if (one.Empty() || two.Empty()) return 0;
+  // The second figure lies one advance along the line: each side of the
+  // box moves by the advance's share that way, or stays.
+  const double dx = (two.x1 - one.x1) + (two.x0 - one.x0), dy = (two.y1 - one.y1) + (two.y0 - one.y0);
+  return std::hypot(dx * Pk().psx, dy * Pk().psy);
+}
+
+double PkTextAngle() { return std::atan2(pk_ldir_sin, pk_ldir_cos) * 180 / std::numbers::pi; }
+
+namespace {
+
 void RecordLabel(const PointBox& box, const char* text, LabelPixels points) {
   if (box.Empty() || !Pk().drawable) return;
   const PkPixelBox b = PkUserToPixels(box.x0, box.x1, box.y0, box.y1);
@@ -401,6 +420,8 @@ void RecordLabel(const PointBox& box, const char* text, LabelPixels points) {
   r.max_x = LastColumn();
   r.max_y = LastRow();
   r.cap = CapPixels();
+  r.dir = PkTextAngle();
+  r.ch = PkCharPixels();
   std::snprintf(r.text, sizeof r.text, "%s", text);
   if (LabelLog() != nullptr) {
     const auto known = std::find_if(g_label_points.begin(), g_label_points.end(),
@@ -441,6 +462,7 @@ void LogLabel(std::FILE* log, const char* prefix, const PkLabelRecord& r) {
   if (p != g_label_points.end())
     for (const std::array<int, 2>& xy : p->points) std::fprintf(log, " %d %d", xy[0], xy[1]);
   std::fputc('\n', log);
+  std::fprintf(log, "dir %.2f %.2f\n", r.dir, r.ch);
 }
 
 // Forgets the points of labels no longer listed anywhere.

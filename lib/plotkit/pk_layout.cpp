@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -151,11 +152,57 @@ PixBox UserToPixels(double x0, double x1, double y0, double y1) {
   return {b.x0, b.x1, b.y0, b.y1};
 }
 
-// Something a text keeps clear of, and how a message names it.
+// Something a text keeps clear of, and how a message names it; a label
+// also its direction (degrees) and its character width (pixels).
 struct Obstacle {
   PixBox box;
   std::string name;
+  bool text = false;
+  double dir = 0, ch = 0;
 };
+
+// The text being placed: its direction and, at the size tried, its
+// character width.
+struct Placing {
+  double dir = 0, ch = 0;
+};
+
+// Two directions along one line (the same, or opposite).
+bool Parallel(double a, double b) { return std::fabs(std::sin((a - b) * std::numbers::pi / 180)) < 1e-3; }
+// A direction level or upright.
+bool Level(double a) { return std::fabs(std::sin(a * std::numbers::pi / 180)) < 1e-3; }
+bool Upright(double a) { return std::fabs(std::cos(a * std::numbers::pi / 180)) < 1e-3; }
+
+// True when `b`, a text of `t`, stands too near the text `o` to be read
+// apart from it: two texts of one direction on one line (level ones
+// sharing more than half a pixel row, upright ones as much of a column)
+// keep half a character's width of the smaller text between them; any
+// other two texts that share no line, of different directions, or turned
+// alike at a slant, keep a pixel between them.  Texts of one direction on
+// different lines keep nothing more than what Meets asks.
+bool TooNear(const PixBox& b, const Placing& t, const Obstacle& o) {
+  const double gx = std::max(o.box.x0 - b.x1, b.x0 - o.box.x1), gy = std::max(o.box.y0 - b.y1, b.y0 - o.box.y1);
+  if (Parallel(t.dir, o.dir) && (Level(t.dir) || Upright(t.dir))) {
+    const bool level = Level(t.dir);
+    const double across = level ? gy : gx, along = level ? gx : gy;
+    if (across >= -0.5) return false;  // not on one line
+    return along < std::min(t.ch, o.ch) / 2 - 1e-9;
+  }
+  return std::max(gx, gy) < 1 - 1e-9;
+}
+
+// The distances a text keeps from a label, along and across its line, for
+// the candidate places beside it.
+double Clearance(const Placing& t, const Obstacle& o) {
+  if (Parallel(t.dir, o.dir) && (Level(t.dir) || Upright(t.dir))) return std::min(t.ch, o.ch) / 2;
+  return 1;
+}
+
+// True when box `b` of the text `t`, grown by `gap`, meets `o`, or stands
+// too near it as a text.
+bool Blocked(const PixBox& b, const Placing& t, double gap, const Obstacle& o) {
+  return b.Grown(gap).Meets(o.box) || (o.text && TooNear(b, t, o));
+}
 
 // Everything on the screen or page now, and the caller's own boxes.  A
 // frame is its four sides.
@@ -163,33 +210,36 @@ std::vector<Obstacle> Obstacles(const PkPlaceRule* rule) {
   std::vector<Obstacle> out;
   for (int i = 0; i < pk_recorded_label_count(); ++i) {
     const PkLabelRecord& l = *pk_recorded_label(i);
-    out.push_back({{l.x0, l.x1, l.y0, l.y1}, std::string("label \"") + l.text + "\""});
+    out.push_back({{l.x0, l.x1, l.y0, l.y1}, std::string("label \"") + l.text + "\"", true, l.dir, l.ch});
   }
   for (const PkShapeRecord& s : g_shapes) {
     if (s.kind == PK_SHAPE_FRAME) {
       for (const PixBox& side : {PixBox{s.x0, s.x0, s.y0, s.y1}, PixBox{s.x1, s.x1, s.y0, s.y1},
                                  PixBox{s.x0, s.x1, s.y0, s.y0}, PixBox{s.x0, s.x1, s.y1, s.y1}})
-        out.push_back({side, "a frame"});
+        out.push_back({side, "a frame", false, 0, 0});
     } else {
       out.push_back({{s.x0, s.x1, s.y0, s.y1}, s.kind == PK_SHAPE_TICK   ? "a tick mark"
                                                : s.kind == PK_SHAPE_LINE ? "a frame"
-                                                                         : "the data area"});
+                                                                         : "the data area",
+                     false, 0, 0});
     }
   }
   if (rule != nullptr && rule->others != nullptr)
     for (int i = 0; i < rule->other_count; ++i) {
       const double* b = rule->others + 4 * i;
-      out.push_back({UserToPixels(b[0], b[1], b[2], b[3]), "another text"});
+      out.push_back({UserToPixels(b[0], b[1], b[2], b[3]), "another text", false, 0, 0});
     }
   return out;
 }
 
-// The box of `text` at (x, y) in pixels at size `size`; false when it has no stroke.
-bool TextPixels(double x, double y, const char* text, double size, PixBox& box) {
+// The box of `text` at (x, y) in pixels at size `size`, and the text's
+// direction and character width there; false when it has no stroke.
+bool TextPixels(double x, double y, const char* text, double size, PixBox& box, Placing* t = nullptr) {
   const double asked = pk_csize;
   pk_csize = size;
   double b[4];
   const bool any = label_extent(x, y, text, b) != 0;
+  if (t != nullptr) *t = {PkTextAngle(), PkCharPixels()};
   pk_csize = asked;
   box = UserToPixels(b[0], b[1], b[2], b[3]);
   return any;
@@ -200,16 +250,27 @@ bool TextPixels(double x, double y, const char* text, double size, PixBox& box) 
 // candidates are the offsets that put the box's sides against an
 // obstacle's sides (or the ends of the ranges): the nearest free place,
 // when there is one, lies at such an offset.
-bool NearestFree(const PixBox& box, const std::vector<Obstacle>& obstacles, double gap, const PixBox& page,
-                 const double range[4], double& dx, double& dy) {
-  const PixBox reach{box.x0 + range[0] - gap, box.x1 + range[1] + gap, box.y0 + range[2] - gap, box.y1 + range[3] + gap};
-  std::vector<const PixBox*> near;
+bool NearestFree(const PixBox& box, const Placing& t, const std::vector<Obstacle>& obstacles, double gap,
+                 const PixBox& page, const double range[4], double& dx, double& dy) {
+  double reach_gap = gap;
   for (const Obstacle& o : obstacles)
-    if (reach.Meets(o.box)) near.push_back(&o.box);
+    if (o.text) reach_gap = std::max(reach_gap, Clearance(t, o) + 1);
+  const PixBox reach{box.x0 + range[0] - reach_gap, box.x1 + range[1] + reach_gap, box.y0 + range[2] - reach_gap,
+                     box.y1 + range[3] + reach_gap};
+  std::vector<const Obstacle*> near;
+  for (const Obstacle& o : obstacles)
+    if (reach.Meets(o.box)) near.push_back(&o);
   std::vector<double> xs{0, range[0], range[1]}, ys{0, range[2], range[3]};
-  for (const PixBox* o : near) {
+  for (const Obstacle* ob : near) {
+    const PixBox* o = &ob->box;
     xs.push_back(o->x1 + gap - box.x0), xs.push_back(o->x0 - gap - box.x1);
     ys.push_back(o->y1 + gap - box.y0), ys.push_back(o->y0 - gap - box.y1);
+    // Beside a text, its clearance as well.
+    if (!ob->text) continue;
+    const double c = Clearance(t, *ob);
+    if (c <= gap) continue;
+    xs.push_back(o->x1 + c - box.x0), xs.push_back(o->x0 - c - box.x1);
+    ys.push_back(o->y1 + c - box.y0), ys.push_back(o->y0 - c - box.y1);
   }
   auto within = [](std::vector<double>& v, double lo, double hi) {
     std::erase_if(v, [&](double d) { return !(d >= lo - 1e-9 && d <= hi + 1e-9); });
@@ -228,8 +289,7 @@ bool NearestFree(const PixBox& box, const std::vector<Obstacle>& obstacles, doub
       if (!(moved.x0 >= page.x0 - 1e-9 && moved.x1 <= page.x1 + 1e-9 && moved.y0 >= page.y0 - 1e-9 &&
             moved.y1 <= page.y1 + 1e-9))
         continue;
-      const PixBox b = moved.Grown(gap);
-      if (std::none_of(near.begin(), near.end(), [&](const PixBox* o) { return b.Meets(*o); })) {
+      if (std::none_of(near.begin(), near.end(), [&](const Obstacle* o) { return Blocked(moved, t, gap, *o); })) {
         best = d;
         dx = cx, dy = cy;
       }
@@ -248,6 +308,7 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
   const double asked = pk_csize;
   const bool draw = rule == nullptr || rule->measure_only == 0;
   PixBox box{};
+  Placing t{};
   if (text == nullptr || !g.drawable || !TextPixels(x, y, text, asked, box)) {
     if (draw) label(x, y, text);
     if (placed != nullptr) *placed = result;
@@ -262,10 +323,11 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
   auto on_page = [&](const PixBox& b) {
     return b.x0 >= page.x0 - 1e-9 && b.x1 <= page.x1 + 1e-9 && b.y0 >= page.y0 - 1e-9 && b.y1 <= page.y1 + 1e-9;
   };
-  if (start != asked) TextPixels(x, y, text, start, box);
-  // What the place asked meets, for the caller's message.
+  TextPixels(x, y, text, start, box, &t);
+  // What the place asked meets (or, a text, stands too near), for the
+  // caller's message.
   for (const Obstacle& o : obstacles)
-    if (box.Meets(o.box)) {
+    if (Blocked(box, t, 0, o)) {
       std::snprintf(result.met, sizeof result.met, "%s", o.name.c_str());
       break;
     }
@@ -291,7 +353,8 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
   const double step = std::max((start - floor_size) / 5, start / 10);
   for (double s = start;; s = std::max(s - step, floor_size)) {
     PixBox b{};
-    TextPixels(x, y, text, s, b);
+    Placing ts{};
+    TextPixels(x, y, text, s, b, &ts);
     // The offsets that keep the box inside the room (the place asked is
     // always among them); the screen or page bounds every place.
     const double range[4] = {std::min(room.x0 - b.x0, 0.0), std::max(room.x1 - b.x1, 0.0),
@@ -300,8 +363,8 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
     // third of it (a pixel at least) will do.
     const double gap_s = gap * s / start;
     double dx = 0, dy = 0;
-    if (NearestFree(b, obstacles, gap_s, page, range, dx, dy) ||
-        NearestFree(b, obstacles, std::max(gap_s / 3, 1.0), page, range, dx, dy)) {
+    if (NearestFree(b, ts, obstacles, gap_s, page, range, dx, dy) ||
+        NearestFree(b, ts, obstacles, std::max(gap_s / 3, 1.0), page, range, dx, dy)) {
       result.x = x + dx / g.psx;
       result.y = y + dy / g.psy;
       result.size = s;

@@ -141,6 +141,11 @@ void PkLabelsFramed(int x0, int x1, int y0, int y1);
 void PkLabelsSaved();
 void PkLabelsRestored();
 void PkLabelsLogged(const char* what);
+// The pixels a character of the font, size and direction in force takes
+// along its line (the advance of "0"), and the direction in degrees
+// counter-clockwise from level (pk_font.cpp).
+double PkCharPixels();
+double PkTextAngle();
 
 // A box of user units (x0..x1, y0..y1) in pixels of the viewport in force
 // (y up), as x0, x1, y0, y1 in order.

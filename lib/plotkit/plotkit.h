@@ -147,11 +147,15 @@ double pk_legible_size(double size);
 // listed until the whole screen is cleared or the label is drawn again
 // whole; a label over another until it, or every label under it, is
 // cleared away.
-// Each line of the log reads "x0 y0 x1 y1 max_x max_y cap text".
+// Each line of the log reads "x0 y0 x1 y1 max_x max_y cap text"; after
+// its "strokes" line a line "dir ANGLE CHAR" gives the label's direction
+// (degrees counter-clockwise from level) and its character width.
 struct PkLabelRecord {
   double x0, x1, y0, y1;
   int max_x, max_y;
   double cap;  // pixels a capital "H" of the label's font and size stands high
+  double dir;  // degrees counter-clockwise from level, -180 to 180
+  double ch;   // pixels a character of the label's font and size takes along its line (the advance of "0")
   char text[96];
 };
 void pk_record_labels(int on);

@@ -108,6 +108,14 @@ bool BeyondRange(double v, const AxisArgs& a) {
 }
 double SnapZero(double v) { return std::fabs(v) <= 0.0001 ? 0.0 : v; }
 
+// The digits an annotation takes along a level axis: its format's counts,
+// or the digits its text holds where a whole number has more than the
+// count of integer digits given (`ano_left` 1 writes 120 whole).
+int AnnotationDigits(int left, int right, const std::string& text) {
+  const int digits = int(std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+  return std::max(std::abs(std::abs(left) + right), digits);
+}
+
 }  // namespace
 
 AxisPlan PlanAxis(const AxisArgs& in) {
@@ -260,7 +268,7 @@ AxisPlan PlanAxis(const AxisArgs& in) {
       int l = a.ano_left, r = a.ano_right;
       std::string text;
       SetLabel(l, r, a.axis_min, text);
-      min_sep = std::abs(std::abs(l) + r) * 1.5 * aw;
+      min_sep = AnnotationDigits(l, r, text) * 1.5 * aw;
     }
     double last = a.tick_int > 0 ? a.tick_start - 2 * min_sep : a.tick_start + 2 * min_sep;
     // Ticks by index: the first k whose value is not before the range is
@@ -286,7 +294,7 @@ AxisPlan PlanAxis(const AxisArgs& in) {
         std::string text;
         if (SetLabel(l, r, v, text) == 0) {
           double sep = min_sep;
-          if (across) sep = std::abs(std::abs(l) + r) * 1.5 * aw;
+          if (across) sep = AnnotationDigits(l, r, text) * 1.5 * aw;
           if (std::fabs(v - last) > sep) {
             tick.annotated = true;
             tick.text = text;

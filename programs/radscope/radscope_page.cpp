@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -318,6 +319,10 @@ void WriteHexRaster(EpsWriter& w, unsigned char** rows, int vcols, int vrows) {
 // draws), the box a text takes, or the area it must stay in.
 struct TextBox {
   double x0, y0, x1, y1;
+  // A label's box also its direction on the plot (degrees counter-clockwise
+  // from the plot's level) and its character width in points.
+  bool label = false;
+  double dir = 0, ch = 0;
   bool Meets(const TextBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 using TextArea = TextBox;
@@ -330,12 +335,39 @@ using TextArea = TextBox;
 TextBox PageFrameBox(const EpsPreset& p, const TextBox& b) {
   if (p.rotate != 90) return b;
   const double tx = p.translate[0], ty = p.translate[1];
-  return {tx - b.y1, ty + b.x0, tx - b.y0, ty + b.x1};
+  TextBox out = b;
+  out.x0 = tx - b.y1, out.y0 = ty + b.x0, out.x1 = tx - b.y0, out.y1 = ty + b.x1;
+  return out;
 }
 TextBox PlotFrameBox(const EpsPreset& p, const TextBox& b) {
   if (p.rotate != 90) return b;
   const double tx = p.translate[0], ty = p.translate[1];
-  return {b.y0 - ty, tx - b.x1, b.y1 - ty, tx - b.x0};
+  TextBox out = b;
+  out.x0 = b.y0 - ty, out.y0 = tx - b.x1, out.x1 = b.y1 - ty, out.y1 = tx - b.x0;
+  return out;
+}
+
+// What a text of the page written in `size` points keeps clear of: `taken`,
+// each label of one direction with it (the same or opposite, on the plot)
+// widened along their line by half a character's width of the smaller (its
+// own reckoned at 0.6 em), so that two texts on one line never read as one;
+// a turned label and every other thing keep the point of margin their boxes
+// have.  `turned`: the text is written in the plot's frame, else in the
+// page's own (across the paper as it lies, turned against the plot on a
+// turned page).  Boxes in the page's own frame.
+std::vector<TextBox> ClearanceBoxes(const EpsPreset& p, bool turned, int size, const std::vector<TextBox>& taken) {
+  const double text_dir = p.rotate == 90 && !turned ? 90 : 0;
+  // Along the paper's x axis, or (written in the plot's frame of a turned
+  // page) its y axis.
+  const bool along_x = !(p.rotate == 90 && turned);
+  std::vector<TextBox> out = taken;
+  for (TextBox& t : out) {
+    if (!t.label || std::fabs(std::sin((t.dir - text_dir) * std::numbers::pi / 180)) >= 1e-3) continue;
+    const double c = std::min(t.ch, 0.6 * size) / 2;
+    if (along_x) t.x0 -= c, t.x1 += c;
+    else t.y0 -= c, t.y1 += c;
+  }
+  return out;
 }
 // The BoundingBox in the page's own frame.
 TextBox BoundingBoxOf(const EpsPreset& p) {
@@ -464,10 +496,15 @@ TextPlace PlaceTextBlock(const TextArea& area, std::vector<TextBox>& taken, size
 // frame whichever frame the text is written in.
 TextPlace PlaceOnPage(const EpsPreset& p, bool turned, std::vector<TextBox>& taken, size_t chars, long lines, int x,
                       int y, int size) {
-  if (!turned) return PlaceTextBlock(BoundingBoxOf(p), taken, chars, lines, x, y, size);
+  std::vector<TextBox> clear = ClearanceBoxes(p, turned, size, taken);
+  if (!turned) {
+    const TextPlace place = PlaceTextBlock(BoundingBoxOf(p), clear, chars, lines, x, y, size);
+    taken.push_back(clear.back());
+    return place;
+  }
   std::vector<TextBox> plot;
-  plot.reserve(taken.size() + 1);
-  for (const TextBox& t : taken) plot.push_back(PlotFrameBox(p, t));
+  plot.reserve(clear.size() + 1);
+  for (const TextBox& t : clear) plot.push_back(PlotFrameBox(p, t));
   const TextPlace place = PlaceTextBlock(PlotFrameBox(p, BoundingBoxOf(p)), plot, chars, lines, x, y, size);
   taken.push_back(PageFrameBox(p, plot.back()));
   return place;
@@ -651,9 +688,13 @@ std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows,
   // A label PLOTKIT logged in pixels: where the raster puts them, and where
   // the device draws it (its pixels and its points may lie a pixel apart
   // either way, from the viewport's corners rounded to whole pixels).
-  auto add_label = [&](double x0, double y0, double x1, double y1) {
+  auto add_label = [&](double x0, double y0, double x1, double y1, double dir, double ch) {
+    const size_t from = taken.size();
     add_raster(x0, y0, x1, y1);
     if (ppu > 0) add_drawn((x0 - 1) / ppu, (y0 - 1) / ppu, (x1 + 2) / ppu, (y1 + 2) / ppu);
+    // Its character width in points along its line (pixels are as wide as
+    // high on the page array, within a hair).
+    for (size_t i = from; i < taken.size(); ++i) taken[i].label = true, taken[i].dir = dir, taken[i].ch = ch * W / vcols;
   };
   // The data on their pixels, the frame at its units.
   for (int v = 0; v < count; ++v) {
@@ -682,7 +723,7 @@ std::vector<TextBox> PageTextObstacles(const EpsPreset& p, int vcols, int vrows,
   // A label takes every pixel its box reaches into.
   for (int i = 0; i < pk_recorded_label_count(); ++i) {
     const PkLabelRecord& l = *pk_recorded_label(i);
-    add_label(std::floor(l.x0), std::floor(l.y0), std::floor(l.x1), std::floor(l.y1));
+    add_label(std::floor(l.x0), std::floor(l.y0), std::floor(l.x1), std::floor(l.y1), l.dir, l.ch);
   }
   // The tick marks, on the pixels their lines light and at their units.
   for (int v = 0; v < count; ++v) {

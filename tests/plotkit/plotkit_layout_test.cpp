@@ -4,6 +4,7 @@
 // over one of them.
 #include <algorithm>
 #include <array>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -490,5 +491,108 @@ TEST_F(KeptShapes, TextOffThePageMovesOnOrIsLeftOut) {
                            &placed),
             PK_LEFT_OUT);
 }
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- clearance
+// Two texts side by side on the 401 x 301 page of the cases above, at size
+// 2 in the built-in font (a character cell of 16 window units: 2 % of the
+// 400 units across, twice over): "10" drawn first, then "20" asked a given
+// distance from it with no room to move, so that it keeps the place asked,
+// is set smaller or is left out.
+struct ClearanceCase {
+  const char* name;
+  bool first_upright;   // "10" turned a quarter left
+  bool second_upright;  // "20" likewise
+  // How "20" stands from "10": beside it along x (level texts, or a level
+  // one beside a turned one), or above it along y (upright texts); `across`
+  // moves it off the line of "10" by that many pixels more than its height.
+  bool above;
+  double across;
+  // The distance asked between the boxes, in pixels: `halves` half
+  // characters plus `pixels`.
+  double halves, pixels;
+  bool placed_as_asked;
+};
+void PrintTo(const ClearanceCase& c, std::ostream* os) { *os << c.name; }
+
+class PlaceBeside : public KeptShapes, public testing::WithParamInterface<ClearanceCase> {};
+
+TEST_P(PlaceBeside, TextsKeepTheirClearanceOrTheSecondGivesWay) {
+  const ClearanceCase& c = GetParam();
+  ArrayPage page(401, 301, 8);
+  StartPlacePage();
+  pk_record_labels(1);
+  // Window units to pixels: 400 units span 399 pixels across, 300 span 300.
+  const double kx = 399.0 / 400, ky = 1;
+  if (c.first_upright) ldir(std::numbers::pi / 2);
+  label(150, 120, "10");
+  ldir(0);
+  ASSERT_EQ(pk_recorded_label_count(), 1);
+  const PkLabelRecord first = *pk_recorded_label(0);
+  EXPECT_NEAR(first.ch, 16 * (c.first_upright ? ky : kx), 0.01) << "a character cell along its line, in pixels";
+  EXPECT_NEAR(first.dir, c.first_upright ? 90 : 0, 1e-9);
+  if (c.second_upright) ldir(std::numbers::pi / 2);
+  double at_zero[4];
+  ASSERT_EQ(label_extent(0, 0, "20", at_zero), 1);
+  const double half = std::min(first.ch, 16 * (c.second_upright ? ky : kx)) / 2;
+  const double apart = c.halves * half + c.pixels;
+  // The point that puts the box of "20" `apart` pixels right of (or above)
+  // the box of "10", on its line or `across` pixels off it.
+  double x = 0, y = 0;
+  if (c.above) {
+    y = (first.y1 + apart) / ky - at_zero[2];
+    x = (c.across > 0 ? first.x1 + c.across : first.x0) / kx - at_zero[0];
+  } else {
+    x = (first.x1 + apart) / kx - at_zero[0];
+    y = (c.across > 0 ? first.y1 + c.across : first.y0) / ky - at_zero[2];
+  }
+  double asked[4];
+  ASSERT_EQ(label_extent(x, y, "20", asked), 1);
+  PkPlaceRule rule{};
+  std::copy(asked, asked + 4, rule.room);
+  rule.gap = 1;
+  PkPlacedText placed{};
+  const int status = pk_place_label(x, y, "20", &rule, &placed);
+  ldir(0);
+  if (c.placed_as_asked) {
+    EXPECT_EQ(status, PK_PLACED) << "met " << placed.met;
+    EXPECT_STREQ(placed.met, "");
+  } else {
+    EXPECT_NE(status, PK_PLACED);
+    EXPECT_STREQ(placed.met, "label \"10\"");
+  }
+  if (status == PK_LEFT_OUT) return;
+  ASSERT_EQ(pk_recorded_label_count(), 2);
+  // Wherever and however large it is drawn, it keeps its clearance.
+  const PkLabelRecord& second = *pk_recorded_label(1);
+  const double gx = std::max(second.x0 - first.x1, first.x0 - second.x1);
+  const double gy = std::max(second.y0 - first.y1, first.y0 - second.y1);
+  if (c.first_upright != c.second_upright) {
+    EXPECT_GE(std::max(gx, gy), 1 - 1e-6);
+  } else if ((c.first_upright ? gx : gy) < -0.5) {  // on one line
+    EXPECT_GE(c.first_upright ? gy : gx, std::min(first.ch, second.ch) / 2 - 1e-6);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaceBeside,
+    testing::Values(
+        ClearanceCase{"LevelTextsOnALineTouching", false, false, false, 0, 0, 0, false},
+        ClearanceCase{"LevelTextsOnALineUnderHalfACharacterApart", false, false, false, 0, 0.9, 0, false},
+        ClearanceCase{"LevelTextsOnALineHalfACharacterApart", false, false, false, 0, 1, 0, true},
+        ClearanceCase{"LevelTextsOnALineMoreThanHalfACharacterApart", false, false, false, 0, 1.2, 0, true},
+        ClearanceCase{"UprightTextsOnALineUnderHalfACharacterApart", true, true, true, 0, 0.9, 0, false},
+        ClearanceCase{"UprightTextsOnALineHalfACharacterApart", true, true, true, 0, 1, 0, true},
+        ClearanceCase{"LevelTextsOnTwoLinesTouching", false, false, true, 0, 0, 0, true},
+        ClearanceCase{"LevelTextsOffEachOthersLineCloseBeside", false, false, false, 1, 0, 0.5, true},
+        ClearanceCase{"TurnedBesideLevelTouching", true, false, false, 0, 0, 0, false},
+        ClearanceCase{"TurnedBesideLevelUnderAPixelApart", true, false, false, 0, 0, 0.9, false},
+        ClearanceCase{"TurnedBesideLevelAPixelApart", true, false, false, 0, 0, 1, true},
+        ClearanceCase{"LevelAboveTurnedAPixelApart", true, false, true, 0, 0, 1, true},
+        ClearanceCase{"LevelAboveTurnedTouching", true, false, true, 0, 0, 0, false}),
+    [](const testing::TestParamInfo<ClearanceCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -245,7 +245,8 @@ std::string PictureFaults(const std::string& log, const std::vector<std::string>
     const LoggedScreen& s = screens[k];
     if (s.labels.empty() && s.hidden.empty()) continue;
     ++pictures;
-    std::string found = LabelFaults(s) + ShapeFaults(s) + SmallLabels(s, kLegibleCap) + FlatLabels(s);
+    std::string found =
+        LabelFaults(s) + CrowdedLabels(s) + ShapeFaults(s) + SmallLabels(s, kLegibleCap) + FlatLabels(s);
     const std::string shot = png(s.name) ? s.name : next_shot && k + 1 < screens.size() && png(screens[k + 1].name)
                                                         ? screens[k + 1].name
                                                         : "";
@@ -734,6 +735,7 @@ std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& 
     return PaperBox{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
   };
   std::vector<std::pair<std::string, PaperBox>> others;
+  std::vector<PaperLabel> labels;
   for (size_t v = 0; v < c.viewports.size(); ++v) {
     const auto& p = c.viewports[v];
     others.emplace_back("viewport " + std::to_string(v + 1),
@@ -741,9 +743,10 @@ std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& 
   }
   for (const LoggedScreen& s : ParseLabelLog(label_log)) {
     if (s.name != "screen") continue;
-    for (const LoggedLabel& l : s.labels)
-      others.emplace_back("\"" + l.text + "\"",
-                          paper(std::floor(l.x0), std::floor(l.y0), std::floor(l.x1) + 1, std::floor(l.y1) + 1));
+    for (const PaperLabel& l : PaperLabels(s, raster)) {
+      others.emplace_back(l.name, l.box);
+      labels.push_back(l);
+    }
     // Tick marks (and the frames and data areas again, as PLOTKIT kept them).
     for (const LoggedShape& sh : s.shapes)
       others.emplace_back("a " + sh.kind + " shape", paper(std::floor(sh.x0), std::floor(sh.y0), std::floor(sh.x1) + 1,
@@ -758,12 +761,19 @@ std::string EpsFaults(const TempDir& dir, const PageCase& c, const std::string& 
     for (const auto& [ch, g] : t.glyphs) {
       if (g.x0 < box.x0 - 0.5 || g.y0 < box.y0 - 0.5 || g.x1 > box.x1 + 0.5 || g.y1 > box.y1 + 0.5)
         note("the BoundingBox's edge");
-      for (const auto& [name, o] : others)
-        if (g.Meets(o)) note(name);
+      // A point clear of the ink the log gives (the labels' and shapes'
+      // pixels); not over a viewport, which the limits place within a
+      // fraction of a pixel.
+      const PaperBox near{g.x0 - 0.99, g.y0 - 0.99, g.x1 + 0.99, g.y1 + 0.99};
+      for (size_t k = 0; k < others.size(); ++k)
+        if ((k < c.viewports.size() ? g : near).Meets(others[k].second)) note(others[k].first);
       for (size_t j = 0; j < shown.size(); ++j)
         for (const auto& other : shown[j].glyphs)
           if (j != i && g.Meets(other.second)) note("\"" + shown[j].text + "\"");
     }
+    // A label of its direction on its line half a character's width of
+    // the smaller away.
+    for (const std::string& name : LabelsCrowdingText(t, labels)) note(name + " on its line");
     for (const std::string& m : met) faults += "EPS: " + text(t.text) + " meets " + m + "\n";
   }
   return faults;
@@ -936,7 +946,35 @@ INSTANTIATE_TEST_SUITE_P(
         CriterionCase{"TitleAboveTheViewportAbove", "444.12 744.62 550.05 762.52 1023 767 17.90 V3 title\n", {}, "", "",
                       "the title \"V3 title\" of viewport 3 (444.12, 744.62) - (550.05, 762.52) lies above viewport 1"},
         CriterionCase{"TitleInsideItsFrame", "444.12 300.00 550.05 310.00 1023 767 9.00 V3 title\n", {}, "", "",
-                      "lies below the top of its frame"}),
+                      "lies below the top of its frame"},
+        CriterionCase{"NumbersTouchingReadAsOne",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "516.61 40.00 545.33 52.00 1023 767 11.53 130\ndir 0.00 11.05\n",
+                      {}, "", "", "\"120\" (487.89, 40) - (516.61, 52) and \"130\" (516.61, 40) - (545.33, 52) stand 0 pixels"},
+        CriterionCase{"NumbersUnderHalfACharacterApart",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "520.61 41.00 549.33 52.00 1023 767 10.00 130\ndir 0.00 9.60\n",
+                      {}, "", "", "stand 4 pixels apart, under the 4.8 that keeps them apart"},
+        CriterionCase{"NumbersHalfACharacterApart",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "522.14 40.00 550.86 52.00 1023 767 11.53 130\ndir 0.00 11.05\n",
+                      {}, "", "", ""},
+        CriterionCase{"NumbersShrunkTogetherAndNamed",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "516.61 40.00 545.33 52.00 1023 767 11.53 130\ndir 0.00 11.05\n",
+                      {}, "", "Number \"130\" of the bottom axis of viewport 4 drawn at 90 % of its size\n", ""},
+        CriterionCase{"NumbersOfTwoRowsTouching",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "487.89 28.00 516.61 40.00 1023 767 11.53 130\ndir 0.00 11.05\n",
+                      {}, "", "", ""},
+        CriterionCase{"TurnedTitleTouchingANumber",
+                      kTitle1 + "40.00 100.00 52.00 180.00 1023 767 9.00 L4 depth\ndir 90.00 8.64\n"
+                                "52.00 150.00 70.00 159.00 1023 767 9.00 2.5\ndir 0.00 8.64\n",
+                      {"L4 depth"}, "", "", "stand 0 pixels apart, under the 1 that keeps them apart"},
+        CriterionCase{"TurnedTitleAPixelFromANumber",
+                      kTitle1 + "40.00 100.00 52.00 180.00 1023 767 9.00 L4 depth\ndir 90.00 8.64\n"
+                                "53.00 150.00 71.00 159.00 1023 767 9.00 2.5\ndir 0.00 8.64\n",
+                      {"L4 depth"}, "", "", ""}),
     [](const testing::TestParamInfo<CriterionCase>& i) { return i.param.name; });
 
 int PageCount() { return int(EnvNumber("GPR_LAYOUT_PAGES", kSanitized ? 30 : 200)); }

@@ -1,5 +1,6 @@
 #include "eps_glyphs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <sstream>
@@ -83,4 +84,39 @@ std::vector<ShownText> ShownTexts(const std::string& dir, const std::string& eps
     if (b.x1 > b.x0 && b.y1 > b.y0) texts.back().glyphs.emplace_back(char(code), b);
   }
   return texts;
+}
+
+std::vector<PaperLabel> PaperLabels(const LoggedScreen& s, const EpsRaster& raster) {
+  std::vector<PaperLabel> out;
+  for (const LoggedLabel& l : s.labels) {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    raster.ToPaper(std::floor(l.x0), std::floor(l.y0), ax, ay);
+    raster.ToPaper(std::floor(l.x1) + 1, std::floor(l.y1) + 1, bx, by);
+    const double on_paper = (l.dir + raster.rotate) * 3.14159265358979323846 / 180;
+    out.push_back({"\"" + l.text + "\"", {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)},
+                   std::fabs(std::sin(on_paper)) < 1e-3, (l.ch > 0 ? l.ch : 0.75 * l.cap) * raster.w / raster.cols});
+  }
+  return out;
+}
+
+std::vector<std::string> LabelsCrowdingText(const ShownText& t, const std::vector<PaperLabel>& labels) {
+  std::vector<std::string> out;
+  if (t.glyphs.empty()) return out;
+  PaperBox all{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const auto& [ch, g] : t.glyphs)
+    all = {std::min(all.x0, g.x0), std::min(all.y0, g.y0), std::max(all.x1, g.x1), std::max(all.y1, g.y1)};
+  // Its direction: from its first glyph to its last.
+  const PaperBox& a = t.glyphs.front().second;
+  const PaperBox& b = t.glyphs.back().second;
+  const bool along_x = t.glyphs.size() < 2 || std::fabs(b.x0 - a.x0) >= std::fabs(b.y0 - a.y0);
+  const double text_ch = (along_x ? all.x1 - all.x0 : all.y1 - all.y0) / double(std::max<size_t>(t.text.size(), 1));
+  for (const PaperLabel& l : labels) {
+    if (l.along_x != along_x) continue;
+    const double across = along_x ? std::min(all.y1, l.box.y1) - std::max(all.y0, l.box.y0)
+                                  : std::min(all.x1, l.box.x1) - std::max(all.x0, l.box.x0);
+    const double apart = along_x ? std::max(l.box.x0 - all.x1, all.x0 - l.box.x1)
+                                 : std::max(l.box.y0 - all.y1, all.y0 - l.box.y1);
+    if (across > 0 && apart < std::min(text_ch, l.ch) / 2 - 0.01) out.push_back(l.name);
+  }
+  return out;
 }

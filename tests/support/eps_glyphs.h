@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "label_log.h"
+
 // How the EPS file puts the page array on the paper, as its own lines say:
 // the page frame (translate, rotate) and the raster's rectangle in it
 // (translate, scale) over the array's columns and rows.
@@ -41,3 +43,21 @@ struct ShownText {
 // string that prints each glyph's path box, turned into the page's default
 // frame.  Empty with `error` set when Ghostscript fails.
 std::vector<ShownText> ShownTexts(const std::string& dir, const std::string& eps, std::string& error);
+
+// A label of the screen an EPS page was drawn with, on the paper: the box
+// of the pixels it lights, whether its line runs along the paper's x axis,
+// and its character width in points (reckoned from its capitals where the
+// log gives none, as CrowdedLabels does).
+struct PaperLabel {
+  std::string name;  // the text in quotes
+  PaperBox box;
+  bool along_x;
+  double ch;
+};
+std::vector<PaperLabel> PaperLabels(const LoggedScreen& s, const EpsRaster& raster);
+
+// The names of the labels that stand on the line of the shown text `t`
+// (of one direction with it, sharing some of its height) nearer than half
+// a character's width of the smaller; the shown text's character width is
+// its length over its characters.
+std::vector<std::string> LabelsCrowdingText(const ShownText& t, const std::vector<PaperLabel>& labels);

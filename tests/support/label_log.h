@@ -6,7 +6,9 @@
 // frame's side, a tick mark or a data area the log lists.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -18,6 +20,8 @@ struct LoggedLabel {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // pixels, y up
   int max_x = 0, max_y = 0;               // the device's last column and row
   double cap = 0;                         // pixels a capital of its font and size stands high
+  double dir = 0;  // degrees counter-clockwise from level
+  double ch = 0;   // pixels a character takes along its line; 0 when the log does not say
   std::string text;
   std::string hidden;  // "cut", "covered" or "over" for a label that cannot be read whole
   // The pixels (column, row, y up) of its strokes shorter than two pixels:
@@ -62,6 +66,12 @@ inline std::vector<LoggedScreen> ParseLabelLog(const std::string& log) {
       if (last == nullptr) continue;
       std::istringstream xy(line.substr(7));
       for (int x, y; xy >> x >> y;) last->points.emplace_back(x, y);
+      continue;
+    }
+    // The direction and character width of the label on the line before.
+    if (line.rfind("dir ", 0) == 0) {
+      if (last == nullptr) continue;
+      std::istringstream(line.substr(4)) >> last->dir >> last->ch;
       continue;
     }
     if (line.rfind("shape ", 0) == 0) {
@@ -109,6 +119,43 @@ inline std::string LabelFaults(const LoggedScreen& s) {
             : h.hidden == "over" ? "drawn over another label"
                                  : "covered by a panel")
         << "\n";
+  return out.str();
+}
+
+// Every two labels of one screen that stand too near to be read apart,
+// one line each; empty when each stands clear.  Two texts of one direction
+// on one line (level ones sharing more than half a pixel row, upright ones
+// as much of a column) stand at least half a character's width of the
+// smaller apart; a turned text and a level one (or two alike at a slant)
+// at least a pixel.  Texts of one direction on different lines are
+// LabelFaults' alone.  A log that gives no direction and character width
+// (one written before it gave them) has them reckoned: level, and three
+// quarters of the capitals' height (narrower than any figure of the fonts).
+inline std::string CrowdedLabels(const LoggedScreen& s) {
+  constexpr double kPi = 3.14159265358979323846;
+  auto level = [&](double a) { return std::fabs(std::sin(a * kPi / 180)) < 1e-3; };
+  auto upright = [&](double a) { return std::fabs(std::cos(a * kPi / 180)) < 1e-3; };
+  std::ostringstream out;
+  for (size_t i = 0; i < s.labels.size(); ++i)
+    for (size_t j = i + 1; j < s.labels.size(); ++j) {
+      const LoggedLabel& a = s.labels[i];
+      const LoggedLabel& b = s.labels[j];
+      const double ca = a.ch > 0 ? a.ch : 0.75 * a.cap, cb = b.ch > 0 ? b.ch : 0.75 * b.cap;
+      const double gx = std::max(b.x0 - a.x1, a.x0 - b.x1), gy = std::max(b.y0 - a.y1, a.y0 - b.y1);
+      if (gx < -0.5 && gy < -0.5) continue;  // overlapping: LabelFaults says so
+      const bool parallel = std::fabs(std::sin((a.dir - b.dir) * kPi / 180)) < 1e-3;
+      double need = 1, apart = std::max(gx, gy);
+      if (parallel && (level(a.dir) || upright(a.dir))) {
+        const bool on_line = level(a.dir) ? gy < -0.5 : gx < -0.5;
+        if (!on_line) continue;
+        need = std::min(ca, cb) / 2;
+        apart = level(a.dir) ? gx : gy;
+      }
+      if (apart < need - 0.02)  // the log gives hundredths
+        out << s.name << ": \"" << a.text << "\" (" << a.x0 << ", " << a.y0 << ") - (" << a.x1 << ", " << a.y1
+            << ") and \"" << b.text << "\" (" << b.x0 << ", " << b.y0 << ") - (" << b.x1 << ", " << b.y1
+            << ") stand " << apart << " pixels apart, under the " << need << " that keeps them apart\n";
+    }
   return out.str();
 }
 

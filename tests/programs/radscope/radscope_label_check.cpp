@@ -1165,3 +1165,196 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MessageCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- texts apart
+// Pages whose numbers crowd: a level axis asked for many more numbers than
+// their widths allow, and two viewports so close that the right axis of
+// one and the left axis of the next number the same gap.  On every picture
+// (the screen the EPS page is drawn with, the PCX page) two texts of one
+// direction on one line stand half a character's width apart, a turned one
+// and a level one a pixel (CrowdedLabels), whatever was moved, set smaller
+// or left out (and named) for it.
+struct ApartCase {
+  const char* name;
+  std::vector<std::string> surveygen;  // each line's arguments, one line a list
+  std::vector<std::string> command_files;
+  // The level axis's numbers are thinned: each is drawn at its size, none
+  // named as set smaller or left out.
+  bool thinned = false;
+};
+void PrintTo(const ApartCase& c, std::ostream* os) { *os << c.name; }
+
+class RadscopeTextsApartCheck : public testing::TestWithParam<ApartCase> {};
+
+TEST_P(RadscopeTextsApartCheck, TextsOnALineReadApart) {
+  const ApartCase& c = GetParam();
+  TempDir dir;
+  for (const std::string& line : c.surveygen) {
+    std::istringstream words(line);
+    const std::vector<std::string> args{std::istream_iterator<std::string>(words), {}};
+    const RunResult gen = RunProgram("surveygen", args, dir.path);
+    ASSERT_EQ(gen.status, 0) << gen.out << gen.err;
+  }
+  for (size_t i = 0; i < c.command_files.size(); ++i)
+    WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), c.command_files[i]);
+  const RunResult r = RunProgram("radscope", {"V1.CMD"}, dir.path, "", {"GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
+  size_t numbers = 0;
+  for (const LoggedScreen& s : screens) {
+    EXPECT_EQ(CrowdedLabels(s), "");
+    EXPECT_EQ(LabelFaults(s), "");
+    numbers += size_t(std::count_if(s.labels.begin(), s.labels.end(), [](const LoggedLabel& l) { return IsNumber(l.text); }));
+  }
+  EXPECT_GT(numbers, 4u) << "the axes' numbers are not on the page";
+  if (c.thinned) {
+    EXPECT_EQ(r.out.find("Number \""), std::string::npos) << r.out;
+  }
+}
+
+constexpr const char* kSideBySidePage =
+    "batch = \"TRUE\"\ndisplay_none = \"TRUE\"\neps_outfilename = \"P.EPS\"\npcx_outfilename = \"P.PCX\"\n";
+constexpr const char* kRightAxis = "raxis_tick_show = \"TRUE\"\nraxis_tick_ano = \"TRUE\"\n"
+                                   "raxis_title = \"Left vp right axis g2\"\nbaxis_tick_show = \"TRUE\"\n"
+                                   "baxis_tick_ano = \"TRUE\"\nbaxis_title = \"Left vp bottom\"\n";
+constexpr const char* kLeftAxis = "laxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\n"
+                                  "laxis_title = \"Right vp left axis g2\"\nbaxis_tick_show = \"TRUE\"\n"
+                                  "baxis_tick_ano = \"TRUE\"\nbaxis_title = \"Right vp bottom\"\n";
+
+// Two viewports side by side on a page of screen mode `mode`.
+ApartCase SideBySide(const char* name, const std::string& mode, const std::string& left, const std::string& right) {
+  return ApartCase{name,
+                   {"--traces=400 --samples=512 LINE.DZT", "--format=dt1 --traces=300 --samples=400 XLINE.DT1"},
+                   {std::string(kSideBySidePage) + "video_mode = " + mode + "\ndata_infilename = \"LINE.DZT\"\n" + left +
+                        "title = \"Left title g2\"\n" + kRightAxis + "next_cmd_filename = \"V2.CMD\"\n",
+                    "data_infilename = \"XLINE.DT1\"\n" + right + "title = \"Right title g2\"\n" + kLeftAxis},
+                   false};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RadscopeTextsApartCheck,
+    testing::Values(
+        // 1024 x 768, twenty intervals of 10 along the bottom, one integer
+        // digit asked: "100" to "190" were set smaller until their boxes
+        // touched ("120130140..."); every other one is numbered now.
+        ApartCase{"LevelAxisOfManyNumbers",
+                  {"--format=dt1 --traces=200 --samples=250 LINE.DT1"},
+                  {"batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 260\npcx_outfilename = \"P.PCX\"\n"
+                   "data_infilename = \"LINE.DT1\"\nvx1 = 21.7\nvx2 = 94.3\nvy1 = 10.1\nvy2 = 89\n"
+                   "baxis_tick_show = \"TRUE\"\nbaxis_tick_ano = \"TRUE\"\nbaxis_tick_num = 20\nbaxis_ano_left = 1\n"},
+                  true},
+        // The right axis's "0" of one viewport stood against the left
+        // axis's "0" of the next: "00".
+        SideBySide("RightAndLeftAxesTwoUnitsApart", "262", "vx1 = 10\nvx2 = 61.5\nvy1 = 10\nvy2 = 85\n",
+                   "vx1 = 63.5\nvx2 = 115\nvy1 = 10\nvy2 = 85\n")),
+    [](const testing::TestParamInfo<ApartCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- page numbers apart
+// Pages whose page number the EPS file had set against an axis number on
+// its line, a point or so from it ("Page 109" by "200" on a plotter page,
+// "Page 71" by "3000" on an 11 x 17 page): each text the EPS file shows in
+// its PostScript font stands half a character's width of the smaller from
+// a label of its direction on its line, and a point clear of every other
+// label, frame, tick mark and data area, as the screen the page was drawn
+// with lists them.
+struct PageNumberCase {
+  const char* name;
+  std::string surveygen;
+  std::vector<std::string> command_files;
+};
+void PrintTo(const PageNumberCase& c, std::ostream* os) { *os << c.name; }
+
+class RadscopePageNumberApartCheck : public testing::TestWithParam<PageNumberCase> {};
+
+TEST_P(RadscopePageNumberApartCheck, PageNumberReadsApartFromTheAxes) {
+  const PageNumberCase& c = GetParam();
+  if (!std::filesystem::exists("/usr/bin/gs")) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  TempDir dir;
+  std::istringstream words(c.surveygen);
+  const RunResult gen =
+      RunProgram("surveygen", std::vector<std::string>{std::istream_iterator<std::string>(words), {}}, dir.path);
+  ASSERT_EQ(gen.status, 0) << gen.out << gen.err;
+  for (size_t i = 0; i < c.command_files.size(); ++i)
+    WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), c.command_files[i]);
+  const RunResult r = RunProgram("radscope", {"V1.CMD"}, dir.path, "", {"GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::string eps = ReadFileText(dir.File("PAGE.EPS"));
+  EpsRaster raster;
+  ASSERT_TRUE(ReadEpsRaster(eps, raster));
+  std::string error;
+  const std::vector<ShownText> shown = ShownTexts(dir.path, eps, error);
+  ASSERT_EQ(error, "");
+  ASSERT_FALSE(shown.empty());
+  const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
+  const auto screen = std::find_if(screens.begin(), screens.end(), [](const LoggedScreen& s) { return s.name == "screen"; });
+  ASSERT_NE(screen, screens.end()) << "the screen the EPS page is drawn with was not logged";
+  const std::vector<PaperLabel> labels = PaperLabels(*screen, raster);
+  std::vector<PaperLabel> ink = labels;
+  for (const LoggedShape& sh : screen->shapes) {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    raster.ToPaper(std::floor(sh.x0), std::floor(sh.y0), ax, ay);
+    raster.ToPaper(std::floor(sh.x1) + 1, std::floor(sh.y1) + 1, bx, by);
+    ink.push_back({"a " + sh.kind + " shape", {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)}, true, 0});
+  }
+  for (const ShownText& t : shown) {
+    for (const std::string& name : LabelsCrowdingText(t, labels))
+      ADD_FAILURE() << "\"" << t.text << "\" stands on the line of " << name << ", under half a character from it";
+    for (const auto& [ch, g] : t.glyphs)
+      for (const PaperLabel& o : ink)
+        EXPECT_FALSE((PaperBox{g.x0 - 0.99, g.y0 - 0.99, g.x1 + 0.99, g.y1 + 0.99}.Meets(o.box)))
+            << "'" << ch << "' of \"" << t.text << "\" lies within a point of " << o.name;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RadscopePageNumberApartCheck,
+    testing::Values(
+        PageNumberCase{
+            "PlotterPortrait",
+            "--traces=228 --samples=128 --seed=79 --bits=32 --recent --amplitude=2000000 LINE.DZT",
+            {"data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\nvideo_mode = 261\n"
+             "portrait = \"TRUE\"\nuse_designjet750 = \"TRUE\"\nhp_x = 12.8\nhp_y = 8.4\nhp_xoff = 0.5\nhp_yoff = 0.4\n"
+             "eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n"
+             "caption = \"Caption 1 Two-way time north 12 ns depth deck sand\"\ncaption_font_size = 17\n"
+             "caption_left_edge = 3.3\ncaption_bottom_edge = 3.7\npagenum = \"Page 109\"\npagenum_font_size = 15\n"
+             "pagenum_left_edge = 5.9\npagenum_bottom_edge = 12.8\nvx1 = 19.6\nvx2 = 72.4\nvy1 = 54.6\nvy2 = 92.9\n"
+             "raxis_tick_show = -1\ntaxis_tick_show = -1\ntaxis_tick_ano = \"TRUE\"\n"
+             "taxis_title = \"T1 wall Two-way antenna section grid raw ns MHz void reb\"\nbaxis_tick_show = \"TRUE\"\n"
+             "baxis_min = 1000\nbaxis_max = 5000\n"
+             "baxis_title = \"B1 2026 depth north B depth 7 migrated raw wall depth grid sand g\"\n"
+             "title = \"V1 12 m east north site ns ns m MHz sand pipe east east Two-way B\"\n"
+             "next_cmd_filename = \"V2.CMD\"\n",
+             "data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\nvx1 = 19.6\nvx2 = 72.4\n"
+             "vy1 = 14.3\nvy2 = 52.6\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nlaxis_title = \"L2\"\n"
+             "laxis_title_size = 0.7\nraxis_tick_show = \"TRUE\"\nraxis_tick_ano = \"TRUE\"\n"
+             "taxis_title = \"T2 survey B east trace time Two-way 12 gain\"\nbaxis_tick_show = \"TRUE\"\n"
+             "baxis_tick_ano = \"TRUE\"\n"
+             "baxis_title = \"B2 MHz deck 2026 sand bridge Two-way migrated clay raw east pipe pipe brid\"\n"
+             "title = \"V2 profile Two-way migrated east site Two-way rebar m c\"\n"}},
+        PageNumberCase{
+            "TabloidPortrait",
+            "--traces=212 --samples=256 --seed=98 --bits=32 --recent --amplitude=2000000 LINE.DZT",
+            {"data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\nvideo_mode = 18\n"
+             "portrait = \"TRUE\"\nuse_11x17 = \"TRUE\"\neps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n"
+             "caption = \"Caption 1 void pipe rebar gain west pro\"\n"
+             "\"Caption 2 depth 12 trace east 7 west B trace migrated section 12\"\n\"Caption 3 road MHz migrated\"\n"
+             "caption_font_size = 12\ncaption_left_edge = 2.6\ncaption_bottom_edge = 7.6\npagenum = \"Page 71\"\n"
+             "pagenum_font_size = 14\npagenum_left_edge = 5.4\npagenum_bottom_edge = 0.7\nvx1 = 6.5\nvx2 = 64.3\n"
+             "vy1 = 64.2\nvy2 = 93.1\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nlaxis_title = \"L1\"\n"
+             "next_cmd_filename = \"V2.CMD\"\n",
+             "data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\nvx1 = 6.5\nvx2 = 64.3\n"
+             "vy1 = 34.2\nvy2 = 63.1\ntaxis_tick_show = \"TRUE\"\ntaxis_tick_ano = \"TRUE\"\nnext_cmd_filename = \"V3.CMD\"\n",
+             "data_infilename = \"LINE.DZT\"\ndisplay_none = \"TRUE\"\nbatch = \"TRUE\"\nvx1 = 6.5\nvx2 = 64.3\n"
+             "vy1 = 4.1\nvy2 = 33.1\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nlaxis_ano_size = 0.6\n"
+             "raxis_tick_show = \"TRUE\"\nraxis_tick_ano = \"TRUE\"\nraxis_ano_size = 0.6\nbaxis_tick_show = \"TRUE\"\n"
+             "baxis_tick_ano = \"TRUE\"\nbaxis_min = 1000\nbaxis_max = 5000\nbaxis_title_size = 1.4\n"
+             "baxis_title = \"B3 400 gain north survey bridge depth wall road rebar site ra\"\ntitle = \"V3 m c\"\n"}}),
+    [](const testing::TestParamInfo<PageNumberCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
