@@ -438,15 +438,18 @@ TEST_P(BrokenOutputPipe, LeavesTheOutputWholeOrAbsentAndNoTemporary) {
   TempDir d;
   WriteLineAndB(d, 4000);
   const std::string exe = ProgramBinDir() + "/" + p.name;
+  // Both runs see one clock: the header's date stamp must not tell them apart
+  // when the machine is slow and a second passes between them.
+  const EnvChanges clock = {"GPR_FIXED_TIME=2024-03-05 07:08:09"};
   // The output whole, as a run that nothing stops writes it (it names itself).
-  const ChildResult whole = RunChild(exe, p.args("line.dzt", "out.dzt"), InputKind::kDevNull, "", {}, 120, d.path);
+  const ChildResult whole = RunChild(exe, p.args("line.dzt", "out.dzt"), InputKind::kDevNull, "", clock, 120, d.path);
   ASSERT_EQ(whole.status, 0) << whole.out;
   const std::vector<uint8_t> expected = ReadFileBytes(d.File("out.dzt"));
   ASSERT_TRUE(RemoveFile(d.File("out.dzt")));
   const FolderFiles before = ReadFolderFiles(d.path);
   ChildControl control;
   control.stop_reading_after = ".";  // the first progress dot: the output is being written
-  const ChildResult r = RunChild(exe, p.args("line.dzt", "out.dzt"), InputKind::kDevNull, "", {}, 120, d.path, control);
+  const ChildResult r = RunChild(exe, p.args("line.dzt", "out.dzt"), InputKind::kDevNull, "", clock, 120, d.path, control);
   ASSERT_FALSE(r.timed_out);
   FolderFiles after = ReadFolderFiles(d.path);
   if (after.count("out.dzt")) {
