@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 extern "C" {
 
@@ -152,7 +153,7 @@ struct PkLabelRecord {
   double x0, x1, y0, y1;
   int max_x, max_y;
   double cap;  // pixels a capital "H" of the label's font and size stands high
-  char text[96];
+  std::string text;  // the whole text, however long
 };
 void pk_record_labels(int on);
 int pk_recorded_label_count(void);

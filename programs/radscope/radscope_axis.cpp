@@ -229,11 +229,14 @@ AxisPlan PlanAxis(const AxisArgs& in) {
     return p;
   }
 
+  p.ticks_asked = a.tick_num != 0;
   if (a.tick_num != 0 && (!Given(a.tick_int) || !Given(a.tick_start) || a.tick_int == 0)) {
     if (!Given(a.tick_int) || a.tick_int == 0) a.tick_int = (a.axis_max - a.axis_min) / a.tick_num;
+    // An interval that cannot be written draws no tick; the title belongs
+    // to the axis and is still drawn.
     if (!NiceTickInterval(a.tick_int)) {
       p.status = 4;
-      return p;
+      a.tick_num = 0;
     }
     if (!Given(a.tick_start)) {
       double ip = 0;
@@ -572,7 +575,7 @@ std::vector<PageThing> ThingsOnPage(const PixelMap& px) {
   std::vector<PageThing> out;
   for (int i = 0; i < pk_recorded_label_count(); ++i) {
     const PkLabelRecord& l = *pk_recorded_label(i);
-    out.push_back({px.User(l.x0, l.x1, l.y0, l.y1), FormatText("the text \"%s\"", l.text)});
+    out.push_back({px.User(l.x0, l.x1, l.y0, l.y1), FormatText("the text \"%s\"", l.text.c_str())});
   }
   for (int i = 0; i < pk_recorded_shape_count(); ++i) {
     const PkShapeRecord& s = *pk_recorded_shape(i);
@@ -633,6 +636,21 @@ const char* SideWord(int side) {
     case DA_TOP: return "top";
     default: return "bottom";
   }
+}
+
+// The note of a side that shows ticks and draws none: no tick falls in its
+// range, or its interval cannot be written (status 4).  Its title, when it
+// has one, is drawn (or named) all the same.
+void NoteNoTicks(const AxisArgs& a, const AxisPlan& p) {
+  if (a.notes == nullptr) return;
+  std::string what = FormatText("%s axis of viewport %d", SideWord(a.side), a.viewport_number);
+  what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
+  const std::string line =
+      p.status == 4 ? FormatText("%s draws no tick: its tick interval %.10g has more than 6 integer digits.",
+                                 what.c_str(), p.tick_int)
+                    : FormatText("%s draws no tick: no tick falls in its range %.10g to %.10g (tick interval %.10g).",
+                                 what.c_str(), a.axis_min, a.axis_max, p.tick_int);
+  a.notes->push_back({"Ticks of the " + what, line});
 }
 
 // Places and draws one text through PLOTKIT's rule, in `room` (user units
@@ -900,7 +918,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
     unclip();
     pen(a.ink);
   }
-  if (p.status != 0) return p.status;
+  if (p.status != 0 && p.status != 4) return p.status;
   viewport(p.strip_vp[0], p.strip_vp[1], p.strip_vp[2], p.strip_vp[3]);
   window(p.strip_win[0], p.strip_win[1], p.strip_win[2], p.strip_win[3]);
   const StripMap m{p.strip_vp, p.strip_win};
@@ -950,7 +968,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   all.Add(title);
   if (text_top != nullptr) *text_top = all.any ? std::max(m.PageY(all.y0), m.PageY(all.y1)) : -HUGE_VAL;
   if (text_bottom != nullptr) *text_bottom = all.any ? std::min(m.PageY(all.y0), m.PageY(all.y1)) : HUGE_VAL;
-  if (a.measure_only) return 0;
+  if (a.measure_only) return p.status;
   if (a.side == DA_TITLE) {
     lorg(p.title_lorg);
     ldir(0);
@@ -959,6 +977,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
       PlaceViewportTitle(a, p, m, page, FormatText("Title \"%s\" of viewport %d", a.title.c_str(), a.viewport_number));
     return 0;
   }
+  if (p.ticks_asked && p.ticks.empty()) NoteNoTicks(a, p);
   // The tick marks are kept first, for every text to keep clear of.
   ReserveTicks(a, p);
   lorg(p.ano_lorg);
@@ -981,7 +1000,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
       PlaceText(a,
                 FormatText("Number \"%s\" of the %s axis of viewport %d", Trimmed(tick.text).c_str(), SideWord(a.side),
                            a.viewport_number),
-                x, y, tick.text, asked, 0);
+                x, y, tick.text, asked, 0, {}, &page);
       if (pk_recorded_label_count() > drawn) {
         const PkLabelRecord& l = *pk_recorded_label(pk_recorded_label_count() - 1);
         numbers.push_back({l.x0, l.y0, l.x1, l.y1});
@@ -1016,7 +1035,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
     }
     ldir(0);
   }
-  return 0;
+  return p.status;
 }
 
 
