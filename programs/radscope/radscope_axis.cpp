@@ -668,7 +668,12 @@ void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, c
                const TextBox& room, double gap, std::vector<double> others = {}, const TextBox* page = nullptr,
                const StrayContext* stray = nullptr) {
   bool off_page = false;
+  // The box the text starts from: PLOTKIT sets a text asked below the
+  // legible size at that size.
+  const double asked_size = pk_csize;
+  pk_csize = std::max(asked_size, pk_legible_size(0));
   const TextBox t = MeasureText(x, y, text);
+  pk_csize = asked_size;
   const double far = page != nullptr ? 1e6 * std::max(page->x1 - page->x0, page->y1 - page->y0) : 0;
   if (page != nullptr) {
     auto beyond = [&](double x0, double x1, double y0, double y1) {

@@ -177,6 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
                       {"V2: 1.25 Line B"},
                       {"Number \"50\" of the right axis of viewport 1 left out: it meets the edge of the page"},
                       450},
+        // The top axis's last number, set smaller to keep on the page and
+        // so below the legible size, is drawn at the legible size: on the
+        // screen the EPS page is drawn with it ran past the page's edge.
+        AskedTextCase{"TopNumberEnlargedToTheLegibleSizeAtTheEdge",
+                      {"batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 259\nportrait = \"TRUE\"\n"
+                       "use_designjet750 = \"TRUE\"\nhp_x = 30.1\nhp_y = 26.6\nhp_xoff = 0.6\nhp_yoff = 0.2\n"
+                       "eps_outfilename = \"P.EPS\"\npcx_outfilename = \"P.PCX\"\ndata_infilename = \"LINE.DZT\"\n"
+                       "vx1 = 5.4\nvx2 = 73.4\nvy1 = 19\nvy2 = 89.5\ntaxis_tick_show = \"TRUE\"\ntaxis_tick_ano = \"TRUE\"\n"
+                       "taxis_min = 0\ntaxis_max = 1000\ntitle = \"V1 bridge\"\n"},
+                      {{"--traces=57", "--samples=128", "--seed=190", "LINE.DZT"}},
+                      {"V1 bridge"},
+                      {"Number \"1000\" of the top axis of viewport 1 left out: it meets the edge of the page"},
+                      450},
         // The right axis title 1.5 units from the edge: the screen and the
         // PCX page lay it out alike (the screen left it out and said so,
         // the PCX page drew it).
