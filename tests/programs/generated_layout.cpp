@@ -2,7 +2,8 @@
 // settings by a seeded generator, every text of them read back from the
 // label log.  RADSCOPE pages of one to four viewports at random places
 // (stacked, side by side, in a grid; touching, tight and wide gaps; low
-// viewports), axes on any side or none, titles of 0 to 99 characters,
+// viewports), axes on any side or none, some with ticks none of which can
+// be drawn, titles of 0 to 99 characters,
 // captions and page numbers, every page kind, orientation and output, on
 // 16- and 32-bit DZT and DT1 lines; RADSCOPE pages at the edges (viewports
 // on, a few hundredths inside and beyond each edge of the page, filling it,
@@ -14,7 +15,9 @@
 // pixels) lights its pixel, unless the program named that text in a
 // message (console or log); every text asked for (titles, axis titles,
 // captions, page numbers) is drawn whole and legible or named on a line of
-// the console; and a viewport title lies beside its own viewport.
+// the console; a viewport title lies beside its own viewport; and every
+// picture of a page lays it out alike (no title the console leaves out is
+// shown; nothing lies past a portrait page's edge on a wider screen).
 //
 // The seed is fixed (kDefaultSeed); GPR_LAYOUT_SEED=N draws other
 // pictures, GPR_LAYOUT_PAGES=N and GPR_LAYOUT_EDGE_PAGES=N set how many
