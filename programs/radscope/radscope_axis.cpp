@@ -653,6 +653,16 @@ void NoteNoTicks(const AxisArgs& a, const AxisPlan& p) {
   a.notes->push_back({"Ticks of the " + what, line});
 }
 
+// The page's edges for PlaceText, in the strip's user units (`px`): its
+// first and last columns and rows as a device of the page's size (the PCX
+// page) bounds a text, so that a text reaches past the page on a wider
+// screen exactly where it would leave that device.  A box meets another
+// only where it takes more than half a pixel of it: the edges lie half a
+// pixel inside the page.
+TextBox PageEdge(const AxisArgs& a, const PixelMap& px) {
+  return px.User(0.5, a.vcols - 1.5, 0.5, a.vrows - 1.5);
+}
+
 // Places and draws one text through PLOTKIT's rule, in `room` (user units
 // of the strip), noting what the page does not show as asked.  With `page`
 // given, the screen beyond the page's edges is no place for it either: a
@@ -844,7 +854,8 @@ void PlaceViewportTitle(const AxisArgs& a, const AxisPlan& p, const StripMap& m,
   const StrayContext stray{DA_TITLE, &px, &frames, &no_numbers,
                            NearOwnViewport(DA_TITLE, frames, px, room, p.title_x, p.title_y, a.title)};
   // A quarter of its height clear of what it moves away from.
-  PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.25 * px.Pixels(t.y1 - t.y0), above, &page, &stray);
+  const TextBox edge = PageEdge(a, px);
+  PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.25 * px.Pixels(t.y1 - t.y0), above, &edge, &stray);
 }
 
 }  // namespace
@@ -988,6 +999,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   lorg(p.ano_lorg);
   ldir(0);
   csize(ano_csize);
+  const TextBox edge = PageEdge(a, PixelMap(p.strip_win));
   // The numbers as drawn, in pixels.
   std::vector<PixelBox> numbers;
   for (const AxisTick& tick : p.ticks) {
@@ -1005,7 +1017,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
       PlaceText(a,
                 FormatText("Number \"%s\" of the %s axis of viewport %d", Trimmed(tick.text).c_str(), SideWord(a.side),
                            a.viewport_number),
-                x, y, tick.text, asked, 0, {}, &page);
+                x, y, tick.text, asked, 0, {}, &edge);
       if (pk_recorded_label_count() > drawn) {
         const PkLabelRecord& l = *pk_recorded_label(pk_recorded_label_count() - 1);
         numbers.push_back({l.x0, l.y0, l.x1, l.y1});
@@ -1036,7 +1048,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
       std::string what = FormatText("%s axis title \"%s\" of viewport %d", SideWord(a.side), a.title.c_str(),
                                     a.viewport_number);
       what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
-      PlaceText(a, what, p.title_x, p.title_y, a.title, room, std::max(1.0, 0.25 * thickness), {}, &page, &stray);
+      PlaceText(a, what, p.title_x, p.title_y, a.title, room, std::max(1.0, 0.25 * thickness), {}, &edge, &stray);
     }
     ldir(0);
   }

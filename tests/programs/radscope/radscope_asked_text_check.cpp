@@ -199,6 +199,20 @@ INSTANTIATE_TEST_SUITE_P(
                       {"Axis r 1.5", "Title of viewport d1.5"},
                       {"Number \"50\" of the right axis of viewport 1 left out"},
                       576},
+        // A right axis near a portrait page's edge, numbers inwards: the
+        // screen bounds its texts where the PCX page does (the screen drew
+        // "0" a fraction of a pixel past the page's last column, which
+        // left no room for "R3", named as left out and drawn on the PCX
+        // page; the PCX page left "0" out).
+        AskedTextCase{"RightAxisAtThePortraitEdgeAlike",
+                      {"batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 259\nportrait = \"TRUE\"\n"
+                       "eps_outfilename = \"P.EPS\"\npcx_outfilename = \"P.PCX\"\ndata_infilename = \"LINE.DZT\"\n"
+                       "vx1 = 11.7\nvx2 = 73.3\nvy1 = 29.7\nvy2 = 42.6\nraxis_tick_show = -1\nraxis_tick_ano = \"TRUE\"\n"
+                       "raxis_title = \"R3\"\ntitle = \"V3 Line\"\n"},
+                      {{"--traces=217", "--samples=128", "--seed=187", "LINE.DZT"}},
+                      {"R3", "V3 Line"},
+                      {"Number \"0\" of the right axis of viewport 1 left out: it meets the edge of the page"},
+                      450},
         // A 97-character right axis title is drawn and logged whole (the
         // log kept 95 characters of it).
         AskedTextCase{"LongRightTitleLoggedWhole",
