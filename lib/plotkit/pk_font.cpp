@@ -358,7 +358,7 @@ std::FILE* LabelLog() {
 }
 
 bool SameRecord(const PkLabelRecord& a, const PkLabelRecord& b) {
-  return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && std::strcmp(a.text, b.text) == 0;
+  return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1 && a.text == b.text;
 }
 
 // Two labels whose strokes share more than a row or column of pixels:
@@ -422,7 +422,7 @@ void RecordLabel(const PointBox& box, const char* text, LabelPixels points) {
   r.cap = CapPixels();
   r.dir = PkTextAngle();
   r.ch = PkCharPixels();
-  std::snprintf(r.text, sizeof r.text, "%s", text);
+  r.text = text;
   if (LabelLog() != nullptr) {
     const auto known = std::find_if(g_label_points.begin(), g_label_points.end(),
                                     [&](const LabelPoints& p) { return SameRecord(p.label, r); });
@@ -455,7 +455,7 @@ void ForgetHiddenLabels() {
 // and row (y up) of each.
 void LogLabel(std::FILE* log, const char* prefix, const PkLabelRecord& r) {
   std::fprintf(log, "%s%.2f %.2f %.2f %.2f %d %d %.2f %s\n", prefix, r.x0, r.y0, r.x1, r.y1, r.max_x, r.max_y, r.cap,
-               r.text);
+               r.text.c_str());
   std::fputs("strokes", log);
   const auto p = std::find_if(g_label_points.begin(), g_label_points.end(),
                               [&](const LabelPoints& q) { return SameRecord(q.label, r); });

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 extern "C" {
 
@@ -156,7 +157,7 @@ struct PkLabelRecord {
   double cap;  // pixels a capital "H" of the label's font and size stands high
   double dir;  // degrees counter-clockwise from level, -180 to 180
   double ch;   // pixels a character of the label's font and size takes along its line (the advance of "0")
-  char text[96];
+  std::string text;  // the whole text, however long
 };
 void pk_record_labels(int on);
 int pk_recorded_label_count(void);

@@ -237,11 +237,14 @@ AxisPlan PlanAxis(const AxisArgs& in) {
     return p;
   }
 
+  p.ticks_asked = a.tick_num != 0;
   if (a.tick_num != 0 && (!Given(a.tick_int) || !Given(a.tick_start) || a.tick_int == 0)) {
     if (!Given(a.tick_int) || a.tick_int == 0) a.tick_int = (a.axis_max - a.axis_min) / a.tick_num;
+    // An interval that cannot be written draws no tick; the title belongs
+    // to the axis and is still drawn.
     if (!NiceTickInterval(a.tick_int)) {
       p.status = 4;
-      return p;
+      a.tick_num = 0;
     }
     if (!Given(a.tick_start)) {
       double ip = 0;
@@ -580,7 +583,7 @@ std::vector<PageThing> ThingsOnPage(const PixelMap& px) {
   std::vector<PageThing> out;
   for (int i = 0; i < pk_recorded_label_count(); ++i) {
     const PkLabelRecord& l = *pk_recorded_label(i);
-    out.push_back({px.User(l.x0, l.x1, l.y0, l.y1), FormatText("the text \"%s\"", l.text)});
+    out.push_back({px.User(l.x0, l.x1, l.y0, l.y1), FormatText("the text \"%s\"", l.text.c_str())});
   }
   for (int i = 0; i < pk_recorded_shape_count(); ++i) {
     const PkShapeRecord& s = *pk_recorded_shape(i);
@@ -643,6 +646,31 @@ const char* SideWord(int side) {
   }
 }
 
+// The note of a side that shows ticks and draws none: no tick falls in its
+// range, or its interval cannot be written (status 4).  Its title, when it
+// has one, is drawn (or named) all the same.
+void NoteNoTicks(const AxisArgs& a, const AxisPlan& p) {
+  if (a.notes == nullptr) return;
+  std::string what = FormatText("%s axis of viewport %d", SideWord(a.side), a.viewport_number);
+  what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
+  const std::string line =
+      p.status == 4 ? FormatText("%s draws no tick: its tick interval %.10g has more than 6 integer digits.",
+                                 what.c_str(), p.tick_int)
+                    : FormatText("%s draws no tick: no tick falls in its range %.10g to %.10g (tick interval %.10g).",
+                                 what.c_str(), a.axis_min, a.axis_max, p.tick_int);
+  a.notes->push_back({"Ticks of the " + what, line});
+}
+
+// The page's edges for PlaceText, in the strip's user units (`px`): its
+// first and last columns and rows as a device of the page's size (the PCX
+// page) bounds a text, so that a text reaches past the page on a wider
+// screen exactly where it would leave that device.  A box meets another
+// only where it takes more than half a pixel of it: the edges lie half a
+// pixel inside the page.
+TextBox PageEdge(const AxisArgs& a, const PixelMap& px) {
+  return px.User(0.5, a.vcols - 1.5, 0.5, a.vrows - 1.5);
+}
+
 // Places and draws one text through PLOTKIT's rule, in `room` (user units
 // of the strip), noting what the page does not show as asked.  With `page`
 // given, the screen beyond the page's edges is no place for it either: a
@@ -658,7 +686,12 @@ void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, c
                const TextBox& room, double gap, std::vector<double> others = {}, const TextBox* page = nullptr,
                const StrayContext* stray = nullptr) {
   bool off_page = false;
+  // The box the text starts from: PLOTKIT sets a text asked below the
+  // legible size at that size.
+  const double asked_size = pk_csize;
+  pk_csize = std::max(asked_size, pk_legible_size(0));
   const TextBox t = MeasureText(x, y, text);
+  pk_csize = asked_size;
   const double far = page != nullptr ? 1e6 * std::max(page->x1 - page->x0, page->y1 - page->y0) : 0;
   if (page != nullptr) {
     auto beyond = [&](double x0, double x1, double y0, double y1) {
@@ -829,7 +862,8 @@ void PlaceViewportTitle(const AxisArgs& a, const AxisPlan& p, const StripMap& m,
   const StrayContext stray{DA_TITLE, &px, &frames, &no_numbers,
                            NearOwnViewport(DA_TITLE, frames, px, room, p.title_x, p.title_y, a.title)};
   // A quarter of its height clear of what it moves away from.
-  PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.25 * px.Pixels(t.y1 - t.y0), above, &page, &stray);
+  const TextBox edge = PageEdge(a, px);
+  PlaceText(a, what, p.title_x, p.title_y, a.title, room, 0.25 * px.Pixels(t.y1 - t.y0), above, &edge, &stray);
 }
 
 }  // namespace
@@ -908,7 +942,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
     unclip();
     pen(a.ink);
   }
-  if (p.status != 0) return p.status;
+  if (p.status != 0 && p.status != 4) return p.status;
   viewport(p.strip_vp[0], p.strip_vp[1], p.strip_vp[2], p.strip_vp[3]);
   window(p.strip_win[0], p.strip_win[1], p.strip_win[2], p.strip_win[3]);
   const StripMap m{p.strip_vp, p.strip_win};
@@ -958,7 +992,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   all.Add(title);
   if (text_top != nullptr) *text_top = all.any ? std::max(m.PageY(all.y0), m.PageY(all.y1)) : -HUGE_VAL;
   if (text_bottom != nullptr) *text_bottom = all.any ? std::min(m.PageY(all.y0), m.PageY(all.y1)) : HUGE_VAL;
-  if (a.measure_only) return 0;
+  if (a.measure_only) return p.status;
   if (a.side == DA_TITLE) {
     lorg(p.title_lorg);
     ldir(0);
@@ -967,11 +1001,13 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
       PlaceViewportTitle(a, p, m, page, FormatText("Title \"%s\" of viewport %d", a.title.c_str(), a.viewport_number));
     return 0;
   }
+  if (p.ticks_asked && p.ticks.empty()) NoteNoTicks(a, p);
   // The tick marks are kept first, for every text to keep clear of.
   ReserveTicks(a, p);
   lorg(p.ano_lorg);
   ldir(0);
   csize(ano_csize);
+  const TextBox edge = PageEdge(a, PixelMap(p.strip_win));
   // The numbers as drawn, in pixels.
   std::vector<PixelBox> numbers;
   for (const AxisTick& tick : p.ticks) {
@@ -989,7 +1025,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
       PlaceText(a,
                 FormatText("Number \"%s\" of the %s axis of viewport %d", Trimmed(tick.text).c_str(), SideWord(a.side),
                            a.viewport_number),
-                x, y, tick.text, asked, 0);
+                x, y, tick.text, asked, 0, {}, &edge);
       if (pk_recorded_label_count() > drawn) {
         const PkLabelRecord& l = *pk_recorded_label(pk_recorded_label_count() - 1);
         numbers.push_back({l.x0, l.y0, l.x1, l.y1});
@@ -1020,11 +1056,11 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
       std::string what = FormatText("%s axis title \"%s\" of viewport %d", SideWord(a.side), a.title.c_str(),
                                     a.viewport_number);
       what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
-      PlaceText(a, what, p.title_x, p.title_y, a.title, room, std::max(1.0, 0.25 * thickness), {}, &page, &stray);
+      PlaceText(a, what, p.title_x, p.title_y, a.title, room, std::max(1.0, 0.25 * thickness), {}, &edge, &stray);
     }
     ldir(0);
   }
-  return 0;
+  return p.status;
 }
 
 

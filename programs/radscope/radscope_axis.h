@@ -68,6 +68,9 @@ struct AxisPlan {
   double tick_start = 0;
   int ano_lorg = 0;
   std::vector<AxisTick> ticks;
+  bool ticks_asked = false; // the side shows ticks (tick_show, a count left after
+                            // the thinning): `ticks` empty then means none falls
+                            // in the range, or (status 4) none can be written
   bool has_title = false;   // a title (or the display title) is written
   double title_x = 0, title_y = 0;
   int title_lorg = 0;
@@ -116,6 +119,9 @@ struct AxisArgs {
 };
 
 // Works out the strip, sizes, ticks, annotations and title of one side.
+// An interval that cannot be written (status 4) leaves the side without
+// ticks; its title is still worked out, as for a side whose ticks all fall
+// outside its range.
 AxisPlan PlanAxis(const AxisArgs& a);
 
 // The line of one tick as DrawAxis draws it, from the frame outwards (or

@@ -152,6 +152,10 @@ int DrawOneAxis(int side, int ink, int vcols, int vrows, const AxisInfo& a, cons
   return status;
 }
 
+// True when DrawAxis drew (or measured) the side's text: with status 4 its
+// ticks are left out and its title is drawn all the same.
+bool AxisTextDrawn(int status) { return status == 0 || status == 4; }
+
 void CompleteAxes(InfoStruct& info) {
   CompleteAxis(info.laxis, info.bottom, info.top);
   CompleteAxis(info.raxis, info.bottom, info.top);
@@ -184,7 +188,7 @@ std::vector<double> TitleCeilings(int count, InfoStruct** records, int ink, int 
       AxisText text;
       text.bottom = &low;
       text.measure_only = true;
-      if (DrawOneAxis(DA_BOTTOM, ink, vcols, vrows, above.baxis, above, above.baxis.title, text) == 0)
+      if (AxisTextDrawn(DrawOneAxis(DA_BOTTOM, ink, vcols, vrows, above.baxis, above, above.baxis.title, text)))
         ceilings[size_t(v)] = std::min(ceilings[size_t(v)], low);
     }
   }
@@ -234,7 +238,7 @@ void DecorateViewport(InfoStruct& info, const InfoStruct& first, int ink, int vc
   double top_text = -HUGE_VAL;
   AxisText top;
   top.top = &top_text;
-  if (DrawOneAxis(DA_TOP, ink, vcols, vrows, info.taxis, info, info.taxis.title, top, number, notes) != 0)
+  if (!AxisTextDrawn(DrawOneAxis(DA_TOP, ink, vcols, vrows, info.taxis, info, info.taxis.title, top, number, notes)))
     top_text = -HUGE_VAL;
   AxisText title;
   title.floor = top_text;

@@ -2,7 +2,8 @@
 // settings by a seeded generator, every text of them read back from the
 // label log.  RADSCOPE pages of one to four viewports at random places
 // (stacked, side by side, in a grid; touching, tight and wide gaps; low
-// viewports), axes on any side or none, titles of 0 to 99 characters,
+// viewports), axes on any side or none, some with ticks none of which can
+// be drawn, titles of 0 to 99 characters,
 // captions and page numbers, every page kind, orientation and output, on
 // 16- and 32-bit DZT and DT1 lines; RADSCOPE pages at the edges (viewports
 // on, a few hundredths inside and beyond each edge of the page, filling it,
@@ -14,7 +15,9 @@
 // pixels) lights its pixel, unless the program named that text in a
 // message (console or log); every text asked for (titles, axis titles,
 // captions, page numbers) is drawn whole and legible or named on a line of
-// the console; and a viewport title lies beside its own viewport.
+// the console; a viewport title lies beside its own viewport; and every
+// picture of a page lays it out alike (no title the console leaves out is
+// shown; nothing lies past a portrait page's edge on a wider screen).
 //
 // The seed is fixed (kDefaultSeed); GPR_LAYOUT_SEED=N draws other
 // pictures, GPR_LAYOUT_PAGES=N and GPR_LAYOUT_EDGE_PAGES=N set how many
@@ -425,6 +428,7 @@ struct PageCase {
   std::string pagenum;
   std::vector<std::string> titles;        // each viewport's title, or empty
   bool refused = false;                   // a viewport reaches beyond the page
+  bool portrait = false;
 };
 
 // Where the pages of a case lie in the keyword space: the ordinary pages,
@@ -435,14 +439,29 @@ enum class PageSpace { kOrdinary, kEdges };
 
 // One side's axis: none, ticks, or ticks and numbers (inwards at times),
 // with a title at times and now and then a range of its own.
-std::string GenerateAxis(Rng& rng, const std::string& p, const std::string& tag, std::vector<std::string>& asked,
-                         std::string& sides, PageSpace space) {
+// Ticks asked where none can be drawn: a range of its own with ticks that
+// start past its end, or an interval (given, or the whole range of a
+// million for one tick) too long to write as a number.
+std::string TicksOutsideTheRange(Rng& rng, const std::string& p) {
+  switch (rng.Int(0, 2)) {
+    case 0: return p + "min = 0\n" + p + "max = 1000\n" + p + "tick_start = 2000\n" + p + "tick_int = 250\n";
+    case 1: return p + "min = 155.62\n" + p + "max = 1000155.623\n" + p + "tick_int = 5000000\n";
+    default: return p + "min = 155.62\n" + p + "max = 1000155.623\n" + p + "tick_num = 1\n";
+  }
+}
+
+std::string GenerateAxis(Rng& rng, Rng& extra, const std::string& p, const std::string& tag,
+                         std::vector<std::string>& asked, std::string& sides, PageSpace space) {
   std::string text;
   const double kind = rng.Real(0, 1);
+  // A side with ticks draws none in one case of ten (drawn from the
+  // case's extra stream, so that the other pages stay as they were).
+  const bool outside = kind >= 0.35 && extra.Chance(0.1);
   if (kind >= 0.35) {
     text += p + "tick_show = " + (rng.Chance(0.15) ? "-1" : "\"TRUE\"") + "\n";
     if (kind >= 0.5) text += p + "tick_ano = \"TRUE\"\n";
     sides += kind >= 0.5 ? p.substr(0, 1) : "-";
+    if (outside) sides += "0";
     // Dense ticks: many more intervals than the axis has room to number.
     if (space == PageSpace::kEdges && rng.Chance(0.5)) text += p + "tick_num = " + std::to_string(rng.Int(20, 200)) + "\n";
   }
@@ -452,6 +471,7 @@ std::string GenerateAxis(Rng& rng, const std::string& p, const std::string& tag,
     const auto& r = rng.Pick(kRanges);
     text += p + "min = " + r[0] + "\n" + p + "max = " + r[1] + "\n";
   }
+  if (outside) text += TicksOutsideTheRange(extra, p);
   if (rng.Chance(0.15)) text += p + "ano_size = " + Num(rng.Real(0.5, 1.3)) + "\n";
   if (rng.Chance(0.5)) {
     const std::string title = Words(rng, tag, std::max(TitleLength(rng), 3));
@@ -465,20 +485,27 @@ std::string GenerateAxis(Rng& rng, const std::string& p, const std::string& tag,
 // Viewports as vx1 vx2 vy1 vy2 on a page `width` units wide: one, or
 // several stacked, side by side or in a grid, between random margins (a
 // bottom one as low as 4) with touching, tight or wide gaps.
+// `across_gap`, when not negative, is the gap between viewports side by
+// side in place of the one drawn.
 std::vector<std::array<double, 4>> LayViewports(Rng& rng, int n, double width, double left, double right, double bottom,
-                                                double top, std::string& how, int decimals = 1);
+                                                double top, std::string& how, int decimals = 1,
+                                                double across_gap = -1);
 
-std::vector<std::array<double, 4>> GenerateViewports(Rng& rng, int n, double width, std::string& how) {
+// `extra` (the case's stream of its own) sets viewports side by side 0.5 to
+// 3 units apart in one case of four: the numbers of one viewport's right
+// axis stand by those of the next one's left axis.
+std::vector<std::array<double, 4>> GenerateViewports(Rng& rng, Rng& extra, int n, double width, std::string& how) {
   const double left = rng.Real(3, 22), right = rng.Real(1, 14);
   const double bottom = rng.Chance(0.25) ? 4 : rng.Real(4, 20), top = rng.Real(2, 16);
-  return LayViewports(rng, n, width, left, right, bottom, top, how);
+  const double across_gap = extra.Chance(0.25) ? extra.Real(0.5, 3) : -1;
+  return LayViewports(rng, n, width, left, right, bottom, top, how, 1, across_gap);
 }
 
 // `n` viewports stacked, side by side or in a grid between the margins
 // given, with touching, tight or wide gaps; their limits rounded to
 // `decimals` places.
 std::vector<std::array<double, 4>> LayViewports(Rng& rng, int n, double width, double left, double right, double bottom,
-                                                double top, std::string& how, int decimals) {
+                                                double top, std::string& how, int decimals, double across_gap) {
   auto gap = [&] {
     const double p = rng.Real(0, 1);
     return p < 0.2 ? 0.0 : p < 0.55 ? rng.Real(0.5, 6.5) : rng.Real(7, 20);
@@ -493,6 +520,7 @@ std::vector<std::array<double, 4>> LayViewports(Rng& rng, int n, double width, d
     how = "one";
   }
   double gx = gap(), gy = gap();
+  if (across_gap >= 0) gx = across_gap;
   const double aw = width - left - right, ah = 100 - bottom - top;
   if (cols > 1 && (aw - gx * (cols - 1)) / cols < 8) gx = std::max(0.0, (aw - 8 * cols) / (cols - 1));
   if (rows > 1 && (ah - gy * (rows - 1)) / rows < 8) gy = std::max(0.0, (ah - 8 * rows) / (rows - 1));
@@ -590,6 +618,10 @@ std::vector<std::array<double, 4>> GenerateEdgeViewports(Rng& rng, int& n, doubl
 PageCase GeneratePage(uint64_t seed, int index, PageSpace space) {
   const bool edges = space == PageSpace::kEdges;
   Rng rng(seed, uint64_t(index) + (edges ? 5001 : 1));
+  // What the pages came to draw later (axes whose ticks all fall outside
+  // their range, viewports side by side at small gaps) is drawn from a
+  // stream of its own, so that the rest of each page stays as it was.
+  Rng extra(seed, uint64_t(index) + (edges ? 15001 : 10001));
   PageCase c;
   std::ostringstream summary;
   // The input line.
@@ -609,6 +641,7 @@ PageCase GeneratePage(uint64_t seed, int index, PageSpace space) {
   static const std::vector<int> kModes = {257, 259, 261, 18};
   const int mode = rng.Pick(kModes);
   const bool portrait = rng.Chance(0.4);
+  c.portrait = portrait;
   static const std::vector<std::string> kKinds = {"letter", "11x17", "plotter"};
   const std::string kind = rng.Pick(kKinds);
   static const std::vector<std::string> kOutputs = {"EPS and PCX", "EPS", "PCX", "screen"};
@@ -616,7 +649,7 @@ PageCase GeneratePage(uint64_t seed, int index, PageSpace space) {
   int n = rng.Int(1, 4);
   const double width = portrait ? 75 : 100.0 * 4 / 3;
   std::string how;
-  c.viewports = edges ? GenerateEdgeViewports(rng, n, width, portrait, how, c.refused) : GenerateViewports(rng, n, width, how);
+  c.viewports = edges ? GenerateEdgeViewports(rng, n, width, portrait, how, c.refused) : GenerateViewports(rng, extra, n, width, how);
   // The limits as written; on a portrait page a right limit past 75 is
   // brought back to 75.
   const std::vector<std::array<double, 4>> viewports = c.viewports;
@@ -678,7 +711,7 @@ PageCase GeneratePage(uint64_t seed, int index, PageSpace space) {
     cmd += "vx1 = " + limit(v[0]) + "\nvx2 = " + limit(v[1]) + "\nvy1 = " + limit(v[2]) + "\nvy2 = " + limit(v[3]) + "\n";
     std::string sides;
     for (const char* side : {"l", "r", "t", "b"})
-      cmd += GenerateAxis(rng, std::string(side) + "axis_", std::string(1, char(std::toupper(*side))) + id, c.asked, sides,
+      cmd += GenerateAxis(rng, extra, std::string(side) + "axis_", std::string(1, char(std::toupper(*side))) + id, c.asked, sides,
                           space);
     const int title_length = TitleLength(rng);
     c.titles.emplace_back();
@@ -853,6 +886,34 @@ std::string DescribePage(uint64_t seed, int index, const PageCase& c) {
   return d.str();
 }
 
+// One page is one layout, whatever pictures a run draws of it (the screen,
+// the screen an EPS page is drawn with, the PCX page): a title the console
+// names as left out is on none of them, and on a portrait page drawn on a
+// wider screen no label lies past the page's right edge (the page is three
+// quarters of its height wide).
+std::string OnePageFaults(const std::string& label_log, const std::string& console, bool portrait) {
+  std::vector<std::string> left_out;
+  for (const std::string& line : ConsoleLines(console)) {
+    const size_t end = line.find(" left out: ");
+    if (end == std::string::npos || line.rfind("Number \"", 0) == 0) continue;
+    const size_t open = line.find('"'), close = line.rfind("\" of viewport ", end);
+    if (open == std::string::npos || close == std::string::npos || open >= close) continue;
+    left_out.push_back(line.substr(open + 1, close - open - 1));
+  }
+  std::string faults;
+  for (const LoggedScreen& s : ParseLabelLog(label_log)) {
+    for (const LoggedLabel& l : s.labels) {
+      if (std::find(left_out.begin(), left_out.end(), l.text) != left_out.end())
+        faults += "picture " + s.name + " shows \"" + l.text + "\", which the console names as left out\n";
+      const int columns = int((l.max_y + 1) * 0.75);
+      if (portrait && l.x1 > columns + 0.5)
+        faults += "\"" + l.text + "\" lies past the portrait page's right edge on picture " + s.name + " (to column " +
+                  Num(l.x1) + " of " + std::to_string(columns) + ")\n";
+    }
+  }
+  return faults;
+}
+
 template <PageSpace space>
 CaseResult RunPage(uint64_t seed, int index) {
   const PageCase c = GeneratePage(seed, index, space);
@@ -878,7 +939,7 @@ CaseResult RunPage(uint64_t seed, int index) {
       r.faults += "a viewport reaching beyond the page was not refused as beyond the page\n";
   } else {
     if (refused) r.faults += "the viewport limits were refused although every viewport lies on the page\n";
-    r.faults += run.faults + TitlePlaceFaults(run.label_log, c);
+    r.faults += run.faults + TitlePlaceFaults(run.label_log, c) + OnePageFaults(run.label_log, run.console, c.portrait);
     if (std::filesystem::exists(dir.File("PAGE.EPS")))
       r.faults += Unexcused(EpsFaults(dir, c, run.label_log), run.console, true);
   }

@@ -410,10 +410,20 @@ bool IsPkdemoOption(std::string_view word) { return word.starts_with("--mode=") 
 
 }  // namespace
 
+// Opens screen mode `mode` for a page.  A mode that leaves the adapter in
+// its text mode (VESA mode 263 has no picture of its own) falls back to
+// mode 18, as a mode the adapter cannot set does: a page is always drawn.
+int OpenDemoScreen(int mode) {
+  const int set = init_graphics(mode, "CRT");
+  if (set != 3) return set;
+  std::printf("Screen mode %d leaves the adapter in text mode: mode 18 is drawn instead\n", mode);
+  return init_graphics(18, "CRT");
+}
+
 // Shows the page and names each key (with its shift flags) until Esc or
 // the end of input.
 int ShowOnScreen(int mode) {
-  const int set = init_graphics(mode, "CRT");
+  const int set = OpenDemoScreen(mode);
   LoadDemoPalette();
   DrawTestPage();
   std::printf("PLOTKIT test page, screen mode %d (%d x %d): press keys, Esc ends\n", set, pk_max_x + 1,
@@ -463,7 +473,7 @@ int main(int argc, char** argv) {
     const std::string stem = out + "/" + page.stem;
     const std::string screen = stem + "_screen.ppm", eps = stem + ".eps", plt = stem + ".plt";
 
-    set = init_graphics(mode, "CRT");
+    set = OpenDemoScreen(mode);
     LoadDemoPalette();
     page.draw();
     const bool saved = SaveScreen(screen);

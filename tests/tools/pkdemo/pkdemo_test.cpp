@@ -1,7 +1,9 @@
 // The demonstration page: the screen picture, the EPS and the HP-GL.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "testsupport.h"
@@ -24,11 +26,46 @@ TEST(Pkdemo, WritesScreenEpsAndHpgl) {
   EXPECT_EQ(plt.substr(plt.size() - 7), "PU;PG;\n");
 }
 
-TEST(Pkdemo, FallsBackOnAModeTheAdapterLacksAndNeedsAFolder) {
+// A mode the default adapter cannot set (a Tseng mode, modes outside the
+// table) falls back to mode 18, and so does VESA mode 263, which leaves the
+// adapter in its text mode: both pages are drawn on 640 x 480, their
+// screens written whole.
+class PkdemoFallback : public testing::TestWithParam<int> {};
+
+TEST_P(PkdemoFallback, DrawsBothPagesOnMode18) {
   TempDir dir;
-  const RunResult r = RunProgram("pkdemo", {"--mode=56", dir.path}, dir.path);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("screen mode 18 (640 x 480, 16 colours)"), std::string::npos) << r.out;
+  const RunResult r =
+      RunProgram("pkdemo", {"--mode=" + std::to_string(GetParam()), dir.path}, dir.path, "",
+                 {"GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* page : {"test page", "text page"})
+    EXPECT_NE(r.out.find(std::string("PLOTKIT ") + page + ", screen mode 18 (640 x 480, 16 colours)"),
+              std::string::npos)
+        << r.out;
+  for (const char* file : {"pkdemo_screen.ppm", "pkdemo_text_screen.ppm"}) {
+    const std::string ppm = ReadFileText(dir.File(file));
+    EXPECT_EQ(ppm.rfind("P6\n640 480\n255\n", 0), 0u) << file;
+    EXPECT_EQ(ppm.size(), 15 + 640u * 480u * 3u) << file;
+  }
+  // Every label logged lies on the 640 x 480 screen it was drawn on.
+  std::istringstream log(ReadFileText(dir.File("labels.log")));
+  int labels = 0;
+  for (std::string line; std::getline(log, line);) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int max_x = 0, max_y = 0;
+    if (std::sscanf(line.c_str(), "%lf %lf %lf %lf %d %d", &x0, &y0, &x1, &y1, &max_x, &max_y) != 6) continue;
+    ++labels;
+    EXPECT_EQ(max_x, 639) << line;
+    EXPECT_EQ(max_y, 479) << line;
+  }
+  EXPECT_GT(labels, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PkdemoFallback, testing::Values(56, 263, 264, 1),
+                         [](const testing::TestParamInfo<int>& i) { return "Mode" + std::to_string(i.param); });
+
+TEST(Pkdemo, NeedsAFolder) {
+  TempDir dir;
   EXPECT_EQ(RunProgram("pkdemo", {}, dir.path).status, 1);
   EXPECT_EQ(RunProgram("pkdemo", {dir.File("missing/folder")}, dir.path).status, 2);
 }
