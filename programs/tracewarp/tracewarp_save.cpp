@@ -161,7 +161,9 @@ int TwarpSaveDztData(TwarpInfo* InfoPtr) {
   if (in.input_datatype != ELEM_U8 && in.input_datatype != ELEM_U16) return 1;
   int num_hdrs = 0, num_traces = 0, header_bytes = 0;
   DztHdr inhdr;
-  int status = ReadOneDztHeader(in.dat_infilename.c_str(), &num_hdrs, &num_traces, in.channel, &header_bytes, &inhdr);
+  int64_t data_offset = 0;
+  int status = ReadDztHeaderAt(in.dat_infilename.c_str(), &num_hdrs, &num_traces, in.channel, &header_bytes, &inhdr,
+                               &data_offset);
   if (!DztHeaderUsable(status)) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(ReadOneDztHeaderMsg, status));
     return 2;
@@ -188,6 +190,10 @@ int TwarpSaveDztData(TwarpInfo* InfoPtr) {
   DztTraceWriter w;
   status = in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes) ? 0 : 3;
   if (status == 0) status = w.Open(in.outputs.dat, in.num_rows, inhdr.rh_bits(), 1, hdrs);
+  // The marks in the input's convention (a scan counter's input counts the
+  // output's traces).
+  w.mark_style = ReadDztMarkStyle(in.dat_infilename.c_str(), data_offset,
+                                  int64_t(inhdr.rh_bits() / 8) * inhdr.rh_nsamp() * num_hdrs, inhdr.rh_bits() / 8);
   if (status == 0) status = w.WriteTraces(g, 0, g.num_cols);
   if (status == 0) status = w.Close();
   if (status != 0) {
