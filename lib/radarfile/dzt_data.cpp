@@ -306,9 +306,10 @@ int DztTraceWriter::WriteTraces(const GprGridView& grid, int64_t first_col, int6
     }
     uint8_t* dst = block.data() + used;
     std::memcpy(dst, grid.Col(c), sample_bytes);
-    // The grid holds the suite's marker words: a trace is marked by the
-    // exact mark value, written in the output's convention.
-    PutDztMarkWords(dst, b, mark_style, columns_written / channels, DztBlockMarked(dst, b, DztMarkStyle::kSuite));
+    // Marked by the grid's words in the output's convention: the suite's
+    // exact mark, or a scan counter's sample 1 kept under its new number.
+    PutDztMarkWords(dst, b, mark_style, columns_written / channels, DztBlockMarked(dst, b, mark_style),
+                    DztBlockSample(dst, b, 1));
     ++columns_written;
     for (int64_t i = samples; i < padded; ++i) PutSample(dst + i * b, b, mid);
     used += trace_bytes;

@@ -476,8 +476,8 @@ extern const char* const GetDztChSubImage8Msg[11];
 // 32768 are refused.  The file appears (or replaces an older one) only when
 // it was written whole.  With `mark_style` kScanCounter the marker words
 // are written as a scan-counting unit's (see the tick marks below): sample
-// 0 the trace's number, sample 1 the unit's mark where the grid holds the
-// suite's mark value, else 0.
+// 0 the trace's number, sample 1 as the grid holds it (not 0 on a marked
+// trace).
 enum class DztMarkStyle;
 int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int bits, int num_hdrs,
                 const DztHdr* const* hdrs, const GprGridView& grid, DztMarkStyle mark_style);
@@ -521,6 +521,10 @@ DztMarkStyle DztMarkStyleOf(const uint8_t* first_block, const uint8_t* second_bl
 // `data_offset`.  A file that holds no whole first pair of samples is taken
 // as the suite's.
 DztMarkStyle ReadDztMarkStyle(const char* filename, int64_t data_offset, int64_t scan_bytes, int bytes_per_sample);
+// True when `word`, the second sample of a channel block, marks the scan in
+// `style` (the suite's value tested by `test`; a scan counter's not 0).
+bool DztMarkWordMarked(uint32_t word, int bytes_per_sample, DztMarkStyle style,
+                       DztSuiteMarkTest test = DztSuiteMarkTest::kExact);
 // True when a channel block's marker words carry a tick mark in `style`.
 bool DztBlockMarked(const uint8_t* block, int bytes_per_sample, DztMarkStyle style,
                     DztSuiteMarkTest test = DztSuiteMarkTest::kExact);
@@ -545,10 +549,10 @@ struct DztTraceWriter {
   int bytes_per_sample = 0;
   std::vector<uint8_t> block;
   size_t used = 0;
-  // The grid's traces carry the suite's marker words (a trace is marked by
-  // the exact mark value in sample 1); the file gets them in this style:
-  // the suite's, or a scan counter's (sample 0 the output scan's number,
-  // sample 1 DztCounterMarkValue on a marked scan, else 0).
+  // The marker words written, in the style the grid's traces carry them:
+  // the suite's (sample 0 all ones; sample 1 kept when it holds the exact
+  // mark, else made the unmarked value), or a scan counter's (sample 0 the
+  // output scan's number, sample 1 kept as the grid holds it).
   DztMarkStyle mark_style = DztMarkStyle::kSuite;
   int channels = 1;
   int64_t columns_written = 0;

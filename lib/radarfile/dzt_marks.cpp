@@ -57,15 +57,19 @@ DztMarkStyle ReadDztMarkStyle(const char* filename, int64_t data_offset, int64_t
   return DztMarkStyleOf(first, two ? second : nullptr, bytes_per_sample);
 }
 
-bool DztBlockMarked(const uint8_t* block, int bytes_per_sample, DztMarkStyle style, DztSuiteMarkTest test) {
+bool DztMarkWordMarked(uint32_t word, int bytes_per_sample, DztMarkStyle style, DztSuiteMarkTest test) {
   if (!MarkWidth(bytes_per_sample)) return false;
-  const uint32_t word = DztBlockSample(block, bytes_per_sample, 1);
   if (style == DztMarkStyle::kScanCounter) return word != 0;
   if (test == DztSuiteMarkTest::kPattern) {
     if (bytes_per_sample == 1) return (word & 0x0F) == 0x08;
     if (bytes_per_sample == 2) return (word & 0x0F00) == 0x0800;
   }
   return word == DztSuiteMarkValue(bytes_per_sample);
+}
+
+bool DztBlockMarked(const uint8_t* block, int bytes_per_sample, DztMarkStyle style, DztSuiteMarkTest test) {
+  return MarkWidth(bytes_per_sample) &&
+         DztMarkWordMarked(DztBlockSample(block, bytes_per_sample, 1), bytes_per_sample, style, test);
 }
 
 void PutDztMarkWords(uint8_t* block, int bytes_per_sample, DztMarkStyle style, int64_t scan, bool marked,

@@ -180,20 +180,11 @@ int FillGrid(WaveworkInfo& in, const char* name, const GprFileFacts& f) {
     reader.Seek(in.first_trace);
     status = reader.ReadGrid(in.GridView(), 0, in.num_cols);
   }
-  // The grid holds the suite's marker words whatever the file's; the
-  // output is written back in the file's convention.
+  // The marker words stay as the file holds them; stacking reads them and
+  // the output is written in the file's convention.
   in.mark_style = DztMarkStyle::kSuite;
-  if (status == 0 && in.storage_format == DZT) {
-    const int bytes = DataElementBytes(in.datatype);
-    in.mark_style = ReadDztMarkStyle(name, f.data_offset, GprScanBytes(f), bytes);
-    if (in.mark_style == DztMarkStyle::kScanCounter) {
-      const GprGridView grid = in.GridView();
-      for (int64_t c = 0; c < grid.num_cols; ++c) {
-        uint8_t* col = grid.Col(c);
-        PutDztMarkWords(col, bytes, DztMarkStyle::kSuite, 0, DztBlockMarked(col, bytes, in.mark_style));
-      }
-    }
-  }
+  if (status == 0 && in.storage_format == DZT)
+    in.mark_style = ReadDztMarkStyle(name, f.data_offset, GprScanBytes(f), DataElementBytes(in.datatype));
   ReportReader(MsgText(GprTraceReaderMsg, status), status);
   return status;
 }

@@ -108,16 +108,18 @@ TEST_P(CounterMarks, SurviveEveryProgramAndAreFoundAgain) {
   const int64_t pack_traces = CounterTraces(d.File("PACK.DZT"), &counts);
   EXPECT_TRUE(counts) << "TRACEPACK renumbers the counter";
 
-  // WAVEWORK: processed, the marks where they were.
-  RunResult wave = RunOneFileJob(d, "wavework", "PACK.DZT", "WAVE.DZT", "vsmooth = 3\n");
+  // WAVEWORK: processed and stacked in pairs, a group's mark on its trace.
+  RunResult wave = RunOneFileJob(d, "wavework", "PACK.DZT", "WAVE.DZT", "vsmooth = 3\nstack = 2\n");
   ASSERT_EQ(wave.status, 0) << wave.out;
-  EXPECT_EQ(MarkfindMarks(d, "WAVE.DZT"), pack);
-  EXPECT_EQ(CounterTraces(d.File("WAVE.DZT"), &counts), pack_traces);
+  const std::vector<int> waved = MarksHalved(pack);
+  EXPECT_EQ(MarkfindMarks(d, "WAVE.DZT"), waved);
+  const int64_t wave_traces = CounterTraces(d.File("WAVE.DZT"), &counts);
+  EXPECT_EQ(wave_traces, (pack_traces + 1) / 2);
   EXPECT_TRUE(counts) << "WAVEWORK writes the counter";
 
   // FLIPLINE: the marks from the other end, the counter counting up again.
   ASSERT_EQ(RunProgram("flipline", {"WAVE.DZT", "FLIP.DZT"}, d.path).status, 0);
-  const std::vector<int> flip = MarksFlipped(pack, pack_traces);
+  const std::vector<int> flip = MarksFlipped(waved, wave_traces);
   EXPECT_EQ(MarkfindMarks(d, "FLIP.DZT"), flip);
   CounterTraces(d.File("FLIP.DZT"), &counts);
   EXPECT_TRUE(counts) << "FLIPLINE renumbers the counter";

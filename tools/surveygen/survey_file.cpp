@@ -161,6 +161,9 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
     for (int64_t t = 0; t < n; ++t)
       for (int c = 0; c < opt.channels; ++c) {
         SurveyTraceStored(models[size_t(c)], first + t, opt.bits, values.data(), extended, unit);
+        // A scan counter's mark (the writer numbers the scans).
+        if (w.mark_style == DztMarkStyle::kScanCounter)
+          values[1] = SurveyTraceMarked(models[size_t(c)], first + t) ? DztCounterMarkValue(opt.bits / 8) : 0;
         int64_t col = t * opt.channels + c;
         if (opt.bits == 8)
           std::copy(values.begin(), values.end(), g8[col]);
