@@ -259,6 +259,8 @@ int OpenDztTraceWriter(DztTraceWriter& w, OutputFile& output, const char* filena
     return 6;
   }
   w.used = 0;
+  w.channels = num_hdrs;
+  w.columns_written = 0;
   if (filename != nullptr && !output.Open(filename, kStreamBufferBytes)) return 3;
   if (!output.IsOpen()) return 3;
   w.out = &output;
@@ -295,8 +297,6 @@ int DztTraceWriter::WriteTraces(const GprGridView& grid, int64_t first_col, int6
       first_col + count > grid.num_cols)
     return 2;
   const int b = bytes_per_sample;
-  const uint32_t all_ones = b == 4 ? 0xFFFFFFFFu : (1u << (8 * b)) - 1;
-  const uint32_t mark = 0xE8u << (8 * (b - 1)), unmarked = 0xF1u << (8 * (b - 1));
   const uint32_t mid = 0x80u << (8 * (b - 1));
   const size_t sample_bytes = size_t(samples) * size_t(b), trace_bytes = size_t(padded) * size_t(b);
   for (int64_t c = first_col; c < first_col + count; ++c) {
@@ -306,10 +306,11 @@ int DztTraceWriter::WriteTraces(const GprGridView& grid, int64_t first_col, int6
     }
     uint8_t* dst = block.data() + used;
     std::memcpy(dst, grid.Col(c), sample_bytes);
-    PutSample(dst, b, all_ones);
-    uint32_t s1 = 0;
-    for (int i = 0; i < b; ++i) s1 |= uint32_t(dst[b + i]) << (8 * i);
-    if (s1 != mark) PutSample(dst + b, b, unmarked);
+    // Marked by the grid's words in the output's convention: the suite's
+    // exact mark, or a scan counter's sample 1 kept under its new number.
+    PutDztMarkWords(dst, b, mark_style, columns_written / channels, DztBlockMarked(dst, b, mark_style),
+                    DztBlockSample(dst, b, 1));
+    ++columns_written;
     for (int64_t i = samples; i < padded; ++i) PutSample(dst + i * b, b, mid);
     used += trace_bytes;
   }
@@ -333,15 +334,21 @@ int DztTraceWriter::Close() {
 }
 
 int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int bits, int num_hdrs,
-                const DztHdr* const* hdrs, const GprGridView& grid) {
+                const DztHdr* const* hdrs, const GprGridView& grid, DztMarkStyle mark_style) {
   if (filename == nullptr || hdrs == nullptr || grid.data == nullptr) return 1;
   if (num_traces < 1 || grid.num_cols < num_traces || grid.num_rows < num_samps ||
       grid.elem_bytes * 8 != bits)
     return 2;
   DztTraceWriter w;
   int status = w.Open(filename, num_samps, bits, num_hdrs, hdrs);
+  w.mark_style = mark_style;
   if (status == 0) status = w.WriteTraces(grid, 0, num_traces);
   // A writer that is not closed removes its unfinished file.
   if (status == 0) status = w.Close();
   return status;
+}
+
+int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int bits, int num_hdrs,
+                const DztHdr* const* hdrs, const GprGridView& grid) {
+  return SaveDztFile(filename, num_traces, num_samps, bits, num_hdrs, hdrs, grid, DztMarkStyle::kSuite);
 }

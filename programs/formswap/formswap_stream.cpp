@@ -77,6 +77,10 @@ bool TraceIsMarked(DztTraceForm& form) {
 
 }  // namespace
 
+int DztMarkerBytes(const ScanLayout& layout) {
+  return layout.in_type == ELEM_U8 ? 1 : layout.in_type == ELEM_U16 ? 2 : 4;
+}
+
 const std::vector<uint8_t>& FormDztTrace(DztTraceForm& form, const ScanLayout& layout,
                                          const uint8_t* samples, const uint8_t* marker_source) {
   bool eight = form.target == SampleTarget::kDzt8;
@@ -87,12 +91,14 @@ const std::vector<uint8_t>& FormDztTrace(DztTraceForm& form, const ScanLayout& l
     ConvertTraceSamples(layout, samples, size_t(form.in_samples), form.target, form.words.data());
     for (int i = 0; i < form.in_samples; ++i) PutLeU16(&form.trace[size_t(i) * 2], form.words[size_t(i)]);
   }
+  const int in_elem = DztMarkerBytes(layout);
+  const bool from_mrk = form.marks && !form.marks->empty();
   uint32_t marker;
-  if (form.marks && !form.marks->empty()) {
+  if (from_mrk) {
     marker = TraceIsMarked(form) ? (eight ? kDztMarked8 : kDztMarked16)
                                  : (eight ? kDztUnmarked8 : kDztUnmarked16);
   } else if (marker_source && form.in_samples > 1) {
-    int elem = layout.in_type == ELEM_U8 ? 1 : layout.in_type == ELEM_U16 ? 2 : 4;
+    const int elem = in_elem;
     uint8_t one[2] = {};
     uint16_t wide = 0;
     // A marker word is a bit pattern (0xE8 or 0xF1 in its high byte), not
@@ -104,7 +110,12 @@ const std::vector<uint8_t>& FormDztTrace(DztTraceForm& form, const ScanLayout& l
   } else {
     marker = eight ? kDztUnmarked8 : kDztUnmarked16;
   }
-  if (eight) {
+  if (!from_mrk && form.mark_style == DztMarkStyle::kScanCounter && form.out_samples > 1) {
+    // The scan counter goes on as the input's; a mark keeps its value
+    // where the conversion leaves one.
+    const bool marked = marker_source && DztBlockMarked(marker_source, in_elem, form.mark_style);
+    PutDztMarkWords(form.trace.data(), eight ? 1 : 2, form.mark_style, form.trace_index, marked, marker);
+  } else if (eight) {
     form.trace[0] = 0xFF;
     if (form.out_samples > 1) form.trace[1] = uint8_t(marker);
   } else {

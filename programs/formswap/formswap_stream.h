@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formswap_samples.h"
+#include "radarfile.h"
 #include "platform.h"
 
 // Where the scans of an input lie and what their samples are.
@@ -62,6 +63,10 @@ struct DztTraceForm {
   const std::vector<int>* marks = nullptr;  // MRK trace indices, or none
   size_t next_mark = 0;
   int64_t trace_index = 0;
+  // A DZT input's marker-word convention, from its first scans (set by the
+  // caller): a scan counter's input gives a scan counter's output (without
+  // an MRK file).
+  DztMarkStyle mark_style = DztMarkStyle::kSuite;
 };
 
 // Output sample count of a DZT output: the input count when it is a power of
@@ -71,6 +76,8 @@ int DztOutputSamples(int in_samples);
 // 16-bit.  `marks` (may be null or empty) stays owned by the caller.
 void InitDztTraceForm(DztTraceForm& form, int output_datatype, int in_samples,
                       const std::vector<int>* marks);
+// Bytes of a DZT input's marker words.
+int DztMarkerBytes(const ScanLayout& layout);
 // Forms the DZT trace of one scan.  `samples` is the input trace's first
 // sample; `marker_source` the first-channel trace's first sample of a DZT
 // input (null for other inputs).  Returns the bytes to write.

@@ -4,13 +4,18 @@
 
 #include <cstdint>
 
+#include "radarfile.h"
+
 namespace headshow {
 
 // The search for the first two samples of ordinary scans (the pair that
 // repeats ten scans running) and of the first scan that differs from them
-// afterwards (a marked scan), with the count of exact mark values.
+// afterwards (a marked scan), with the count of marked scans: exact mark
+// values, or in a file that counts its scans non-zero second samples
+// (DztBlockMarked).
 struct PairSearch {
-  uint32_t mark_value = 0xE8;  // E8h for 8-bit files, E800h for 16-bit ones, E8000000h for signed 32-bit
+  int bytes = 1;  // sample width: 1, 2, or 4 for signed 32-bit
+  DztMarkStyle style = DztMarkStyle::kSuite;  // the file's, from its first scans
   uint32_t prev1 = 0, prev2 = 0;
   int same_count = 0;
   bool normal_found = false, marker_found = false;

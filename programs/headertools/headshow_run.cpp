@@ -43,6 +43,15 @@ void PrintOpenFailure(const char* name, int err) {
     std::printf("Unknown access error.\n");
 }
 
+// The count of marked scans: under the suite's mark value, or for a file
+// that counts its scans in the first sample, under that convention.
+void PrintMarkCount(const PairSearch& search, const char* mark_value) {
+  if (search.style == DztMarkStyle::kScanCounter)
+    std::printf("\nNumber of DZT \"marks\" (scan counter, sample 2 not 0) found = %d\n", search.marks);
+  else
+    std::printf("\nNumber of DZT v.5x \"marks\" (%s) found = %d\n", mark_value, search.marks);
+}
+
 // Reads a header of a DZT file and reports a status; false when the
 // status is an error rather than a warning.
 bool ReadDztHeader(const char* name, int channel, int* num_hdrs, int* num_traces, int* header_bytes, DztHdr* hdr) {
@@ -79,7 +88,8 @@ int ListDztSamples(const char* name) {
   // as signed values; the older unsigned 32-bit form lists nothing.
   const bool signed32 = bits == 32 && facts.data_type == ELEM_S32;
   PairSearch search;
-  search.mark_value = signed32 ? 0xE8000000u : bits == 16 ? 0xE800 : 0xE8;
+  search.bytes = sample_bytes;
+  search.style = ReadDztMarkStyle(name, facts.data_offset, reader.trace_bytes(), sample_bytes);
   int64_t count = 0;
   bool stop = false;
   while (count < facts.traces && !stop) {
@@ -121,7 +131,7 @@ int ListDztSamples(const char* name) {
                 static_cast<unsigned short>(search.normal2), search.marker1,
                 static_cast<unsigned short>(search.marker1), search.marker2,
                 static_cast<unsigned short>(search.marker2));
-    std::printf("\nNumber of DZT v.5x \"marks\" (0xE8) found = %d\n", search.marks);
+    PrintMarkCount(search, "0xE8");
   } else if (bits == 16) {
     std::printf("\n\n        Normal trace samples                  Marker trace samples\n");
     std::printf("[0]=%04X (%05hu) [1]=%04X (%05hu)     [0]=%04X (%05hu) [1]=%04X (%05hu)\n", search.normal1,
@@ -129,14 +139,14 @@ int ListDztSamples(const char* name) {
                 static_cast<unsigned short>(search.normal2), search.marker1,
                 static_cast<unsigned short>(search.marker1), search.marker2,
                 static_cast<unsigned short>(search.marker2));
-    std::printf("\nNumber of DZT v.5x \"marks\" (0xE800) found = %d\n", search.marks);
+    PrintMarkCount(search, "0xE800");
   } else if (signed32) {
     std::printf("\n\n            Normal trace samples                              Marker trace samples\n");
     std::printf("[0]=%08X (%d) [1]=%08X (%d)     [0]=%08X (%d) [1]=%08X (%d)\n", unsigned(search.normal1),
                 int(int32_t(search.normal1)), unsigned(search.normal2), int(int32_t(search.normal2)),
                 unsigned(search.marker1), int(int32_t(search.marker1)), unsigned(search.marker2),
                 int(int32_t(search.marker2)));
-    std::printf("\nNumber of DZT v.5x \"marks\" (0xE8000000) found = %d\n", search.marks);
+    PrintMarkCount(search, "0xE8000000");
   }
   if (bits == 8 || bits == 16 || signed32) std::printf("\n\"Normal traces\" must repeat at least 10 consecutive times.\n");
   return kDone;
@@ -290,7 +300,15 @@ void PairSearch::Feed(uint32_t s1, uint32_t s2) {
   } else if (!marker_found && (s1 != prev1 || s2 != prev2)) {
     marker_found = true, marker1 = s1, marker2 = s2;
   }
-  if (s2 == mark_value) ++marks;
+  uint8_t pair[8] = {};
+  if (bytes == 1) {
+    pair[0] = uint8_t(s1), pair[1] = uint8_t(s2);
+  } else if (bytes == 2) {
+    PutLeU16(pair, uint16_t(s1)), PutLeU16(pair + 2, uint16_t(s2));
+  } else {
+    PutLeU32(pair, s1), PutLeU32(pair + 4, s2);
+  }
+  if (DztBlockMarked(pair, bytes, style)) ++marks;
   prev1 = s1, prev2 = s2;
 }
 

@@ -103,25 +103,20 @@ int SaveMarks(const MarkScan& scan, const std::string& given, const char* dzt_na
 
 }  // namespace
 
-bool IsTickMark(const uint8_t* sample, int bits) {
-  switch (bits) {
-    case 8: return (sample[0] & 0x0F) == 0x08;
-    case 16: return (GetLeU16(sample) & 0x0F00) == 0x0800;
-    case 32: return GetLeU32(sample) == 0xE8000000u;
-    default: return false;
-  }
-}
-
-bool FindMarks(const char* filename, int64_t data_offset, int64_t scan_bytes, int64_t mark_offset, int bits,
-               int64_t max_ticks, MarkScan* out) {
+bool FindMarks(const char* filename, int64_t data_offset, int64_t scan_bytes, int bits, int64_t max_ticks,
+               MarkScan* out) {
   GprTraceReader reader;
   if (reader.Open(filename, GprRecordFacts(data_offset, scan_bytes)) != 0) return false;
-  const bool can_mark = (bits == 8 || bits == 16 || bits == 32) && mark_offset + bits / 8 <= scan_bytes;
+  const int sample_bytes = bits % 8 == 0 ? bits / 8 : 0;
+  const bool can_mark = 2 * int64_t(sample_bytes) <= scan_bytes;
+  const DztMarkStyle style =
+      can_mark ? ReadDztMarkStyle(filename, data_offset, scan_bytes, sample_bytes) : DztMarkStyle::kSuite;
   const uint8_t* block = nullptr;
   for (int64_t whole; (whole = reader.NextBlock(0, &block)) > 0;) {
     for (int64_t k = 0; k < whole; ++k) {
+      const uint8_t* scan = block + k * scan_bytes;
       ++out->scans_read;
-      if (can_mark && IsTickMark(block + k * scan_bytes + mark_offset, bits)) {
+      if (can_mark && DztBlockMarked(scan, sample_bytes, style, DztSuiteMarkTest::kPattern)) {
         out->marks.push_back(out->scans_read - 1);
         if (int64_t(out->marks.size()) >= max_ticks) {
           out->reached_max = true;
@@ -157,45 +152,47 @@ int RunMarkfind(int argc, char** argv) {
     PrintUsage();
     return kBadMaxTicks;
   }
-  FileHandle file(OpenFile(name, "rb"));
-  if (!file) {
+  // The file must open before its header is looked at (status 1), and
+  // the header must be one every other program reads (status 2).
+  if (!FileHandle(OpenFile(name, "rb"))) {
     std::printf("\nERROR: Unable to open file %s\n", name);
     return kNoOpen;
   }
-  DztHeaderOptions first_only;
-  first_only.max_headers = 1;
-  DztHeaderBlock block;
-  if (ReadDztHeaderBlock(file.get(), first_only, &block) != 0) {
+  int num_hdrs = 0, num_traces = 0, header_bytes = 0;
+  int64_t data_offset = 0;
+  DztHdr hdr;
+  const int hs = ReadDztHeaderAt(name, &num_hdrs, &num_traces, 0, &header_bytes, &hdr, &data_offset);
+  if (hs == 3) {
     std::printf("\nERROR: short count from fread() of file %s\n", name);
     return kBadHeader;
   }
-  const DztHdr& hdr = block.hdrs[0];
-  const int nchan = hdr.rh_nchan(), bits = hdr.rh_bits(), nsamp = hdr.rh_nsamp();
-  if (nchan < 1 || bits < 8 || nsamp < 2) {
+  if (hs != 0) std::printf("\n%s\n", MsgText(ReadOneDztHeaderMsg, hs));
+  if (!DztHeaderUsable(hs)) return kBadHeader;
+  const int bits = hdr.rh_bits();
+  if (hdr.rh_nsamp() < 2) {
     std::printf("\nERROR: header of file %s gives %d channels, %d bits and %d samples per scan; "
                 "cannot read its scans.\n",
-                name, nchan, bits, nsamp);
-    return kBadHeader;
-  }
-  // Older files have 512-byte headers; their zero tail tells.
-  const int header_bytes = block.header_bytes == int(DZT_OLD_HDR_BYTES) ? int(DZT_OLD_HDR_BYTES) : int(DZT_HDR_BYTES);
-  // A file cut inside a recent unit's extended header holds no scan: its
-  // header bytes would be searched as scans.
-  if (DztExtendedHeaderCutShort(hdr, nchan, header_bytes, block.file_size)) {
-    std::printf("\nERROR: short count from fread() of file %s\n", name);
+                name, num_hdrs, bits, hdr.rh_nsamp());
     return kBadHeader;
   }
   const int64_t sample_bytes = bits / 8;
-  const int64_t scan_bytes = sample_bytes * nsamp * nchan;
+  const int64_t scan_bytes = sample_bytes * hdr.rh_nsamp() * num_hdrs;
+  // Data after the headers that is shorter than one scan: a file cut short,
+  // refused as every reader of scans refuses it.  (No data at all is a line
+  // without scans.)
+  const int64_t file_size = FileSize(name);
+  if (file_size > data_offset && data_offset + scan_bytes > file_size) {
+    std::printf("\nERROR: the scans of %s do not fit in the file.\n", name);
+    std::printf("rh_nsamp = %d in %s: one scan takes %lld bytes, the file holds %lld after its header.\n",
+                hdr.rh_nsamp(), name, static_cast<long long>(scan_bytes),
+                static_cast<long long>(file_size - data_offset));
+    return kBadHeader;
+  }
   std::printf("\nMARKFIND is finding tick marks in %s ...", name);
   std::fflush(stdout);
   MarkScan scan;
   // A file too short for one scan has none to read: nothing is allocated.
-  // The scans follow the headers, or a recent unit's extended header.
-  const int64_t data_offset = DztDataOffset(hdr, nchan, header_bytes, block.file_size);
-  const int64_t data_bytes = block.file_size - data_offset;
-  file.Close();
-  if (data_bytes >= scan_bytes && !FindMarks(name, data_offset, scan_bytes, sample_bytes, bits, max_ticks, &scan)) {
+  if (num_traces > 0 && !FindMarks(name, data_offset, scan_bytes, bits, max_ticks, &scan)) {
     std::printf("\nERROR: Unable to allocate temporary storage.");
     return kNoMemory;
   }

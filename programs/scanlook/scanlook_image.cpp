@@ -88,6 +88,7 @@ struct ReadPlan {
   int64_t sample0 = 0;  // byte offset of the chosen channel's samples within a scan
   int samples = 0, sample_rows = 0, notch_last = 0;
   bool dt1_markers = false, dzt_marks = false;
+  DztMarkStyle dzt_style = DztMarkStyle::kSuite;  // the DZT file's marker words, from its first scans
   const unsigned char* table = nullptr;
   int64_t chunk = 1;
 };
@@ -155,7 +156,7 @@ void ReadPart(const ReadPlan& p, GprTraceReader& reader, int64_t k_begin, int64_
           std::memset(col, 127, size_t(rows_shown));
           continue;
         }
-        if (p.dzt_marks && p.samples > 1 && (bps == 2 ? GetLeU16(s + 2) == 0xE800 : s[1] == 0xE8)) {
+        if (p.dzt_marks && p.samples > 1 && DztBlockMarked(s, bps, p.dzt_style)) {
           // A tick mark: a black notch over samples 3 to 20, inside the trace.
           out.marks.push_back(p.left + int(k0 + k));
           if (p.notch_last >= 3) {
@@ -262,6 +263,8 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
   plan.sample_rows = plan.samples / per_row;
   plan.dt1_markers = info.format == ScanFormat::PulseEkko && info.trace_header_bytes >= 88;
   plan.dzt_marks = info.format == ScanFormat::Dzt;
+  if (plan.dzt_marks && !info.file_name.empty())
+    plan.dzt_style = ReadDztMarkStyle(info.file_name.c_str(), info.file_header_bytes, info.bytes_per_scan, bps);
   plan.notch_last = std::min(20, plan.samples - 1);
   plan.table = table.data();
   plan.chunk = ChunkScans(info);

@@ -101,6 +101,7 @@ int LoadTuInput(const std::string& name, int channel, TuInput* in) {
     return kTuBadLayout;
   in->file_records = (in->file_size - in->data_offset) / in->record_bytes;
   in->records = in->file_records;
+  if (in->path == TuPath::kDzt) in->mark_style = ReadDztMarkStyle(name.c_str(), in->data_offset, in->record_bytes, in->bytes_per_sample);
   if (in->path == TuPath::kDt1 && f.hd.num_traces >= 0) in->records = std::min<int64_t>(in->records, f.hd.num_traces);
   return kTuLoaded;
 }
@@ -412,36 +413,21 @@ void TuRenumberTrace(TuPath path, uint8_t* record, int64_t index) {
   }
 }
 
+void TuRenumberDztScan(const TuInput& in, uint8_t* record, int64_t from, int64_t to) {
+  if (in.path != TuPath::kDzt || in.mark_style != DztMarkStyle::kScanCounter) return;
+  const int bps = in.bytes_per_sample;
+  const uint32_t counted = uint32_t(uint64_t(from) & DztAllOnes(bps));
+  for (int64_t at = 0; at + 2 * bps <= in.record_bytes; at += in.trace_bytes) {
+    uint8_t* block = record + at;
+    if (DztBlockSample(block, bps, 0) != counted) continue;
+    PutDztMarkWords(block, bps, in.mark_style, to, DztBlockMarked(block, bps, in.mark_style),
+                    DztBlockSample(block, bps, 1));
+  }
+}
+
 std::string TuDatedLine(const char* who) {
   const LocalTime t = CurrentLocalTime();
   return FormatText("\n%s on %s %d, %d at %d:%02d ->\n", who, MonthName(t.month), t.day, t.year, t.hour, t.minute);
-}
-
-// ---------------------------------------------------------------- marker words
-uint32_t TuDztMarkValue(int bytes_per_sample) { return 0xE8u << (8 * (bytes_per_sample - 1)); }
-
-namespace {
-uint32_t SampleAt(const uint8_t* p, int bytes) {
-  return bytes == 1 ? p[0] : bytes == 2 ? GetLeU16(p) : GetLeU32(p);
-}
-void PutSample(uint8_t* p, int bytes, uint32_t v) {
-  if (bytes == 1)
-    p[0] = uint8_t(v);
-  else if (bytes == 2)
-    PutLeU16(p, uint16_t(v));
-  else
-    PutLeU32(p, v);
-}
-}  // namespace
-
-bool TuDztTraceMarked(const uint8_t* trace, int bytes_per_sample) {
-  return SampleAt(trace + bytes_per_sample, bytes_per_sample) == TuDztMarkValue(bytes_per_sample);
-}
-
-void TuSetDztMarkWords(uint8_t* trace, int bytes_per_sample, bool marked) {
-  const int shift = 8 * (bytes_per_sample - 1);
-  PutSample(trace, bytes_per_sample, bytes_per_sample == 4 ? 0xFFFFFFFFu : (1u << (8 * bytes_per_sample)) - 1);
-  PutSample(trace + bytes_per_sample, bytes_per_sample, (marked ? 0xE8u : 0xF1u) << shift);
 }
 
 // ---------------------------------------------------------------- channel prompt

@@ -46,6 +46,7 @@ struct TuInput {
   int samples = 0;
   bool big_endian = false;    // a SEG-Y file stored big-endian
   int segy_format = 0;        // sample-format code of a SEG-Y file
+  DztMarkStyle mark_style = DztMarkStyle::kSuite;  // a DZT file's marker words, from its first scans
 };
 
 // Statuses of LoadTuInput.
@@ -196,13 +197,11 @@ GprFileInfo TuSegyCards(const TuInput& in);
 // Sets the DT1 trace number and auxiliary trace number (words 0 and 6) or
 // the three SEG-Y trace-number fields (bytes 0, 4, 8) of a record.
 void TuRenumberTrace(TuPath path, uint8_t* record, int64_t index);
-
-// DZT marker words: sample 0 of a trace is all ones; sample 1 holds the
-// mark value (0xE8 in its high byte) on a marked trace, else the unmarked
-// value (0xF1 in its high byte).
-uint32_t TuDztMarkValue(int bytes_per_sample);
-bool TuDztTraceMarked(const uint8_t* trace, int bytes_per_sample);
-void TuSetDztMarkWords(uint8_t* trace, int bytes_per_sample, bool marked);
+// In a DZT file that counts its scans, gives every channel block of input
+// scan `from` whose first word holds that number (cut to the sample width)
+// the output scan number `to`, its mark kept; other words, and the suite's
+// marker words, stay as they are.
+void TuRenumberDztScan(const TuInput& in, uint8_t* record, int64_t from, int64_t to);
 
 // ---------------------------------------------------------------- shrinking
 // What TRACEPACK and THINOUT do alike: one output trace per round of the

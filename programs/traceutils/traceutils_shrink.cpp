@@ -127,7 +127,10 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
   }
 
   const int64_t dot_every = std::max<int64_t>(1, (end - start) / k / 10);
+  // A mark on any scan of a round moves to its output trace; a scan
+  // counter's mark keeps the first marked scan's own value.
   bool marked = false;
+  uint32_t mark_word = 0;
   TuRoundVisitor visit;
   visit.record = [&](const TuRound& round, int64_t r, const uint8_t* rec) {
     if (r == 0 && round.index % dot_every == 0) {
@@ -136,7 +139,10 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
     }
     const uint8_t* tr = rec + in.channel_offset;
     const bool base = round.last ? r == round.count - 1 : r == 0;
-    if (in.path == TuPath::kDzt && TuDztTraceMarked(rec, bps)) marked = true;
+    if (in.path == TuPath::kDzt && !marked && DztBlockMarked(rec, bps, in.mark_style)) {
+      marked = true;
+      mark_word = DztBlockSample(rec, bps, 1);
+    }
     if (base) std::memcpy(trace.data(), tr, trace.size());
     if (!job.average || (round.last && !base)) return;
     const uint8_t* p = tr + first_byte;
@@ -180,7 +186,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
       }
     }
     if (in.path == TuPath::kDzt)
-      TuSetDztMarkWords(trace.data(), bps, marked);
+      PutDztMarkWords(trace.data(), bps, in.mark_style, round.index, marked, mark_word);
     else
       TuRenumberTrace(in.path, trace.data(), round.index);
     StateSegyTraceIntervals(interval_reel, trace.data(), trace.size(), trace.size());

@@ -174,7 +174,9 @@ int TwarpSaveDztData(TwarpInfo* InfoPtr) {
   if (in.input_datatype != ELEM_U8 && in.input_datatype != ELEM_U16) return 1;
   int num_hdrs = 0, num_traces = 0, header_bytes = 0;
   DztHdr inhdr;
-  int status = ReadOneDztHeader(in.dat_infilename.c_str(), &num_hdrs, &num_traces, in.channel, &header_bytes, &inhdr);
+  int64_t data_offset = 0;
+  int status = ReadDztHeaderAt(in.dat_infilename.c_str(), &num_hdrs, &num_traces, in.channel, &header_bytes, &inhdr,
+                               &data_offset);
   if (!DztHeaderUsable(status)) {
     FrameLog(ProgramFrame(), "%s\n", MsgText(ReadOneDztHeaderMsg, status));
     return 2;
@@ -185,22 +187,18 @@ int TwarpSaveDztData(TwarpInfo* InfoPtr) {
   opt.spm = float(1.0 / width);
   opt.mpm = float(width);
   const DztHdr outhdr = BuildDztHeaderLike(inhdr, header_bytes, WriteLikeOf(in), opt);
-  // Every output trace is a tick mark.
+  // Every output trace is a tick mark, in the input's convention (a scan
+  // counter's input counts the output's traces).
+  const int bytes = in.input_datatype == ELEM_U8 ? 1 : 2;
+  const DztMarkStyle style = ReadDztMarkStyle(in.dat_infilename.c_str(), data_offset,
+                                              int64_t(inhdr.rh_bits() / 8) * inhdr.rh_nsamp() * num_hdrs, bytes);
   GprGridView g = in.OutGridView();
-  for (int64_t b = 0; b < g.num_cols && g.num_rows >= 2; ++b) {
-    uint8_t* t = g.Col(b);
-    if (in.input_datatype == ELEM_U8) {
-      t[0] = 0xFF;
-      t[1] = 0xE8;
-    } else {
-      PutLeU16(t, 0xFFFF);
-      PutLeU16(t + 2, 0xE800);
-    }
-  }
+  for (int64_t b = 0; b < g.num_cols && g.num_rows >= 2; ++b) PutDztMarkWords(g.Col(b), bytes, style, b, true);
   const DztHdr* hdrs[1] = {&outhdr};
   DztTraceWriter w;
   status = in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes) ? 0 : 3;
   if (status == 0) status = w.Open(in.outputs.dat, in.num_rows, inhdr.rh_bits(), 1, hdrs);
+  w.mark_style = style;
   if (status == 0) status = w.WriteTraces(g, 0, g.num_cols);
   if (status == 0) status = w.Close();
   if (status != 0) {

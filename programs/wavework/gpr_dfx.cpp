@@ -798,7 +798,20 @@ bool IsMarkedTickValue(double value) {
   return std::find(std::begin(kMarks), std::end(kMarks), value) != std::end(kMarks);
 }
 
-int StackGrid(int first_samp, int header_samps, int /*datatype*/, int stack, GprGrid<double>& grid) {
+bool IsMarkedTickValue(double value, DztMarkStyle style, int datatype) {
+  const int bytes = datatype == ELEM_U8 ? 1 : datatype == ELEM_U16 ? 2 : datatype == ELEM_U32 ? 4 : 0;
+  if (bytes == 0) return IsMarkedTickValue(value);
+  const double stored = value + std::ldexp(1.0, 8 * bytes - 1);
+  return stored >= 0.0 && stored <= double(DztAllOnes(bytes)) && DztMarkWordMarked(uint32_t(stored), bytes, style);
+}
+
+int StackGrid(int first_samp, int header_samps, int datatype, int stack, GprGrid<double>& grid) {
+  return StackGridByMarks(first_samp, header_samps, datatype, stack, grid, DztMarkStyle::kSuite, 0);
+}
+
+int StackGridByMarks(int first_samp, int header_samps, int /*datatype*/, int stack, GprGrid<double>& grid,
+                     DztMarkStyle style, int storage_type) {
+  const auto marked = [&](double v) { return storage_type == 0 ? IsMarkedTickValue(v) : IsMarkedTickValue(v, style, storage_type); };
   AssertGrid(grid);
   if (stack < 2) return 0;
   if (GridArgsBad(grid, first_samp, header_samps)) return 1;
@@ -822,9 +835,9 @@ int StackGrid(int first_samp, int header_samps, int /*datatype*/, int stack, Gpr
     const double count = double(hi - lo);
     for (int64_t r = 0; r < rows.count; ++r) sum[r] /= count;
     // The stacked trace is marked when any trace of its group is.
-    if (mark_row < tick_end && !IsMarkedTickValue(out[mark_row])) {
+    if (mark_row < tick_end && !marked(out[mark_row])) {
       for (int64_t j = lo + 1; j < hi; ++j) {
-        if (IsMarkedTickValue(grid[j][mark_row])) {
+        if (marked(grid[j][mark_row])) {
           std::copy(grid[j] + header_rows, grid[j] + tick_end, out + header_rows);
           break;
         }
@@ -865,7 +878,10 @@ double* StreamSlot(TraceStream& s, const TraceStreamPos& pos, int64_t k) {
 // A stacked trace is marked when any trace of its group is: the first
 // marked trace's tick-mark rows replace those of an unmarked first trace.
 void TakeGroupMark(const TraceStream& s, double* acc, const double* x) {
-  if (s.mark_row < s.tick_end && !IsMarkedTickValue(acc[s.mark_row]) && IsMarkedTickValue(x[s.mark_row]))
+  const auto marked = [&](double v) {
+    return s.mark_storage_type == 0 ? IsMarkedTickValue(v) : IsMarkedTickValue(v, s.mark_style, s.mark_storage_type);
+  };
+  if (s.mark_row < s.tick_end && !marked(acc[s.mark_row]) && marked(x[s.mark_row]))
     std::copy(x + s.header_rows, x + s.tick_end, acc + s.header_rows);
 }
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+#include "dzt_io.h"
 #include "grid.h"
 
 // While a grant is alive on a thread, the operators called on that thread
@@ -144,12 +145,19 @@ extern const char* const ApplyGridTempMedFilterMsg[3];
 // first marked trace of the group.  The grid shrinks to the stacked traces.
 // A stack below 2 changes nothing.  0 done, 1 bad arguments.
 int StackGrid(int first_samp, int header_samps, int datatype, int stack, GprGrid<double>& grid);
+// The same for a DZT file whose marker words follow `style`, its samples of
+// `storage_type` (the grid's `datatype` is that of its doubles).
+int StackGridByMarks(int first_samp, int header_samps, int datatype, int stack, GprGrid<double>& grid,
+                     DztMarkStyle style, int storage_type);
 extern const char* const StackGridMsg[2];
 
 // True when `value`, the second tick-mark sample of a DZT trace in a grid of
 // doubles (the mid value of the unsigned storage type subtracted), marks the
 // trace: 0xE8, 0xE800 or 0xE8000000 as stored in 8, 16 or 32 bits.
 bool IsMarkedTickValue(double value);
+// The same in a file of `style` whose samples are of `datatype` (ELEM_U8,
+// ELEM_U16 or ELEM_U32): the stored word marked by DztMarkWordMarked.
+bool IsMarkedTickValue(double value, DztMarkStyle style, int datatype);
 
 // ---------------------------------------------------------------- steps across traces, a trace at a time
 
@@ -198,6 +206,8 @@ struct TraceStream {
   int64_t first = 0, len = 0;   // the processed rows
   int64_t h = 0, w = 0;         // window half-width and width (stack: group size)
   int64_t mark_row = 0, header_rows = 0, tick_end = 0;  // stacking's tick-mark rows
+  DztMarkStyle mark_style = DztMarkStyle::kSuite;       // and their convention (set after opening)
+  int mark_storage_type = 0;                            // with the file's sample type; 0: the suite's three values
   int64_t base = 0;             // equalisation: the base trace
   double base_sum = 0;
   TraceStreamPos pos;

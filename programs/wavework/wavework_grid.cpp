@@ -180,6 +180,11 @@ int FillGrid(WaveworkInfo& in, const char* name, const GprFileFacts& f) {
     reader.Seek(in.first_trace);
     status = reader.ReadGrid(in.GridView(), 0, in.num_cols);
   }
+  // The marker words stay as the file holds them; stacking reads them and
+  // the output is written in the file's convention.
+  in.mark_style = DztMarkStyle::kSuite;
+  if (status == 0 && in.storage_format == DZT)
+    in.mark_style = ReadDztMarkStyle(name, f.data_offset, GprScanBytes(f), DataElementBytes(in.datatype));
   ReportReader(MsgText(GprTraceReaderMsg, status), status);
   return status;
 }

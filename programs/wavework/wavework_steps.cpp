@@ -126,6 +126,15 @@ StepOutcome RunAttribute(const Info& in, const ProcStep&, GprGrid<double>& g, At
   return {InstAttribGridTraces(in.first_proc_samp, in.header_samps, kType, kMode, g), InstAttribGridTracesMsg};
 }
 
+// Stacking reads the tick marks in the file's convention.
+StepOutcome RunStack(const Info& in, const ProcStep& s, GprGrid<double>& g, AttribScaling&) {
+  StepOutcome o{0, StackGridMsg};
+  if (s.param > 1)
+    o.status = StackGridByMarks(in.first_proc_samp, in.header_samps, kType, TruncatedStepValue(s.param), g,
+                                in.mark_style, in.storage_format == DZT ? in.datatype : 0);
+  return o;
+}
+
 // ---------------------------------------------------------------- streams across traces
 // A stream of one value, opened when the value is above `kLeast`.
 template <TraceStreamKind kKind, const char* const* kMsgs, size_t kCount, int kLeast>
@@ -140,6 +149,13 @@ template <TraceStreamKind kKind, const char* const* kMsgs, size_t kCount>
 StepOutcome OpenGlobal(const Info& in, const ProcStep& s, int64_t traces, int64_t rows, TraceStream& t) {
   StepOutcome o{0, std::span<const char* const>(kMsgs, kCount)};
   if (s.param != 0) o.status = OpenTraceStream(kKind, in.first_proc_samp, in.header_samps, 0, traces, rows, t);
+  return o;
+}
+
+StepOutcome OpenStack(const Info& in, const ProcStep& s, int64_t traces, int64_t rows, TraceStream& t) {
+  StepOutcome o = OpenWidth<TraceStreamKind::kStack, StackGridMsg, std::size(StackGridMsg), 1>(in, s, traces, rows, t);
+  t.mark_style = in.mark_style;
+  t.mark_storage_type = in.storage_format == DZT ? in.datatype : 0;
   return o;
 }
 
@@ -216,9 +232,8 @@ const ProcStepRecord kSteps[] = {
      [](double v, const Array& a) { return GainLine("GAIN REM", v, a); }},
     {AMP_SCALE, "AMP_SCALE", "amp_scale", true, nullptr, RunScale,
      SHOW_REAL("Amplitude scaling multiplier = %g\n"), HIST_REAL("AMP MULT=%g\n")},
-    {STACK, "STACK", "stack", false, nullptr, RunWidth<StackGrid, StackGridMsg, std::size(StackGridMsg), 1>,
-     SHOW_INT("Trace stacking = %d\n"), HIST_INT("DATA STACK=%d\n"),
-     OpenWidth<TraceStreamKind::kStack, StackGridMsg, std::size(StackGridMsg), 1>},
+    {STACK, "STACK", "stack", false, nullptr, RunStack, SHOW_INT("Trace stacking = %d\n"), HIST_INT("DATA STACK=%d\n"),
+     OpenStack},
     {TEMP_MED, "TEMP_MED", "temporal_median", true, nullptr,
      RunWidth<ApplyGridTempMedFilter, ApplyGridTempMedFilterMsg, std::size(ApplyGridTempMedFilterMsg), 2>,
      SHOW_INT("Temperal (vertical) median filter value = %d\n"), HIST_INT("TEMP MED=%d\n")},

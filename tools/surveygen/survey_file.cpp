@@ -92,7 +92,10 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
     return -1;
   };
   if (opt.bits != 8 && opt.bits != 16 && opt.bits != 32) return refuse("bits must be 8, 16 or 32");
-  if (opt.recent && opt.bits != 32) return refuse("a recent unit's DZT is written with 32 bits");
+  if (opt.recent && opt.bits == 8) return refuse("a recent unit's DZT is written with 16 or 32 bits");
+  // A current unit's 16-bit line counts its scans in the marker words; its
+  // 32-bit line has the extended header (and keeps its marks apart).
+  const bool extended = opt.recent && opt.bits == 32;
   if (opt.channels < 1 || opt.channels > 4) return refuse("channels must be 1 to 4");
   if (!(opt.amplitude >= 0.0) || opt.amplitude >= std::ldexp(1.0, opt.bits - 1))
     return refuse("the amplitude must lie within half the sample range");
@@ -107,7 +110,7 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
   // rh_zero is a 16-bit field: the mid value of 8 and 16-bit samples, 0 for 32 bits.
   const uint16_t zero = opt.bits == 32 ? 0 : uint16_t(1u << (opt.bits - 1));
   const uint8_t dtype = opt.bits == 8 ? DZT_DTYPE_U8 : opt.bits == 16 ? DZT_DTYPE_U16
-                        : opt.recent ? DZT_DTYPE_S32 : DZT_DTYPE_U32;
+                        : extended ? DZT_DTYPE_S32 : DZT_DTYPE_U32;
   for (int c = 0; c < opt.channels; ++c) {
     SurveyParams pc = p;
     pc.seed = p.seed + uint64_t(c);
@@ -125,9 +128,9 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
     v.rh_dtype = dtype;
     v.antname = AntennaName(p.frequency_mhz), v.name = name, v.text = text;
     v.create_date = created;
-    if (opt.recent) v.text.clear();  // a current unit's header holds no text
+    if (extended) v.text.clear();  // a current unit's 32-bit header holds no text
     SetDzt5xHeader(v, &hdrs[size_t(c)]);
-    if (opt.recent) SetRecentDztLayout(&hdrs[size_t(c)], opt.channels);
+    if (extended) SetRecentDztLayout(&hdrs[size_t(c)], opt.channels);
     hdr_ptrs.push_back(&hdrs[size_t(c)]);
   }
 
@@ -137,7 +140,8 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
   DztTraceWriter w;
   int status = w.Open(out, p.samples, opt.bits, opt.channels, hdr_ptrs.data());
   if (status != 0) return status;
-  if (opt.recent) {
+  if (opt.recent && !extended) w.mark_style = DztMarkStyle::kScanCounter;
+  if (extended) {
     // The rest of the extended header, up to the first scan, with each
     // channel's range-gain block where its header places it.
     const size_t headers = size_t(opt.channels) * DZT_HDR_BYTES;
@@ -162,7 +166,10 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
     else g32.Resize(cols, p.samples);
     for (int64_t t = 0; t < n; ++t)
       for (int c = 0; c < opt.channels; ++c) {
-        SurveyTraceStored(models[size_t(c)], first + t, opt.bits, values.data(), opt.recent, unit);
+        SurveyTraceStored(models[size_t(c)], first + t, opt.bits, values.data(), extended, unit);
+        // A scan counter's mark (the writer numbers the scans).
+        if (w.mark_style == DztMarkStyle::kScanCounter)
+          values[1] = SurveyTraceMarked(models[size_t(c)], first + t) ? DztCounterMarkValue(opt.bits / 8) : 0;
         int64_t col = t * opt.channels + c;
         if (opt.bits == 8)
           std::copy(values.begin(), values.end(), g8[col]);

@@ -13,7 +13,9 @@ struct SurveyFileOptions {
   SurveyParams model;  // the line: traces, samples, window, seed, ticks ...
   int bits = 16;       // sample width: 8, 16 or 32
   int channels = 1;    // 1-4; channel c is the same model with seed + c
-  // Laid out as current field units write: a DZT of 32 bits gets the
+  // Laid out as current field units write: a DZT of 16 bits counts its
+  // scans in sample 0 and marks a scan by 0x6400 in sample 1 (0 on the
+  // others; DztMarkStyle::kScanCounter); a DZT of 32 bits gets the
   // extended header (the scans start at kRecentDztHeaderKb kilobytes), its
   // range-gain block there beyond the 1024 header bytes (rh_rgain 2048), no
   // text and signed samples; a DT1 gets trace headers that do not repeat the trace

@@ -77,8 +77,9 @@ const Option kOptions[] = {
        return true;
      }},
     {"recent", "laid out as current field units write: a DT1 whose trace headers hold no second trace "
-               "number (word 6) and no time window, or a 32-bit DZT with signed samples after a 128 x "
-               "1024-byte extended header that holds the range-gain block (rh_rgain 2048)",
+               "number (word 6) and no time window; a 16-bit DZT whose marker words count the scans "
+               "(0, 1, 2, ...) and mark a scan by 0x6400 (0 on the others); or a 32-bit DZT with signed "
+               "samples after a 128 x 1024-byte extended header that holds the range-gain block (rh_rgain 2048)",
      [](Settings& s, const std::string& v) {
        s.file.recent = true;
        return v.empty();

@@ -89,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(MarkCase{"bits8_low_nibble", 8, {{3, 0xE8}, {4, 0xD8}, {5, 0x08}, {6, 0xE9}}, {3, 4, 5}},
                     MarkCase{"bits16_nibble", 16, {{0, 0xE800}, {7, 0x0800}, {8, 0xE900}, {9, 0xE8FF}}, {0, 7, 9}},
                     MarkCase{"bits32_exact", 32, {{2, 0xE8000000u}, {3, 0xE8000001u}, {4, 0x08000000u}}, {2}},
-                    MarkCase{"bits8_none", 8, {}, {}},
-                    MarkCase{"bits24_never", 24, {{1, 0xE80000}, {2, 0x080000}}, {}}),
+                    MarkCase{"bits8_none", 8, {}, {}}),
     [](const testing::TestParamInfo<MarkCase>& info) { return info.param.label; });
 
 TEST(Markfind, MaxTicksOneStopsAtTheFirstMark) {
@@ -211,17 +210,71 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MarkfindRefuses,
     testing::Values(
         RefusalCase{"scan_larger_than_file", {"x.dzt", "5", "m"},
-                    [](DztHdr& h) { h.set_rh_nchan(60000), h.set_rh_nsamp(65535), h.set_rh_bits(32); }, 0,
-                    "NO tick markers found in file x.dzt"},
+                    [](DztHdr& h) { h.set_rh_nchan(60000), h.set_rh_nsamp(65535), h.set_rh_bits(32); }, 2,
+                    "ReadOneDztHeader() ERROR: Invalid DZT header format - rh_nchan not 1,2,3,4."},
         RefusalCase{"usage", {"x.dzt"}, nullptr, 0, "  Usage: MARKFIND dzt_filename max_ticks [mrk_filename]\n"},
         RefusalCase{"max_ticks_zero", {"x.dzt", "0", "m"}, nullptr, 4, "  Usage: MARKFIND"},
         RefusalCase{"max_ticks_text", {"x.dzt", "ten", "m"}, nullptr, 4, "  Usage: MARKFIND"},
         RefusalCase{"missing_file", {"none.dzt", "5", "m"}, nullptr, 1, "\nERROR: Unable to open file none.dzt\n"},
         RefusalCase{"short_header", {"tiny.dzt", "5", "m"}, nullptr, 2,
                     "\nERROR: short count from fread() of file tiny.dzt\n"},
-        RefusalCase{"no_channels", {"x.dzt", "5", "m"}, [](DztHdr& h) { h.set_rh_nchan(0); }, 2, "cannot read"},
-        RefusalCase{"four_bits", {"x.dzt", "5", "m"}, [](DztHdr& h) { h.set_rh_bits(4); }, 2, "cannot read"},
+        RefusalCase{"no_channels", {"x.dzt", "5", "m"}, [](DztHdr& h) { h.set_rh_nchan(0); }, 2,
+                    "rh_nchan not 1,2,3,4."},
+        RefusalCase{"four_bits", {"x.dzt", "5", "m"}, [](DztHdr& h) { h.set_rh_bits(4); }, 2,
+                    "rh_bits not 8,16,32."},
         RefusalCase{"one_sample", {"x.dzt", "5", "m"}, [](DztHdr& h) { h.set_rh_nsamp(1); }, 2, "cannot read"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.label; });
+
+// Headers that every other program refuses: MARKFIND refuses them with its
+// status for a header it cannot read, and an MRK file of an earlier run is
+// left as it was (no empty one in its place).
+struct MarkfindHeaderCase {
+  const char* name;
+  int channels;
+  std::function<void(DztHdr&)> spoil;
+  int64_t cut_at;  // the file's length; 0 whole
+  const char* message;
+};
+void PrintTo(const MarkfindHeaderCase& c, std::ostream* os) { *os << c.name; }
+class MarkfindBadHeader : public testing::TestWithParam<MarkfindHeaderCase> {};
+
+TEST_P(MarkfindBadHeader, RefusedAndTheOlderMrkKept) {
+  const MarkfindHeaderCase& c = GetParam();
+  TempDir d;
+  DztFixture s;
+  s.bits = 16, s.samples = 64, s.traces = 30, s.channels = c.channels, s.antname = "3101";
+  s.range_ns = 60.0f;
+  if (c.spoil) s.edit = [&](DztHdr& h, int) { c.spoil(h); };
+  std::vector<uint8_t> file = MakeDztFile(s);
+  if (c.cut_at > 0) file.resize(size_t(c.cut_at));
+  WriteFileBytes(d.File("LINE7.DZT"), file);
+  const std::string older = "2 ; number of markers found\r\n    10 ;diff from previous =      0\r\n"
+                            "    60 ;diff from previous =     50\r\n";
+  WriteFileText(d.File("LINE7.MRK"), older);
+  RunResult r = RunProgram("markfind", {"LINE7.DZT", "50", "LINE7"}, d.path);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("tick markers found"), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFileText(d.File("LINE7.MRK")), older);
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(d.path)) entries += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 2u) << "no temporary is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, MarkfindBadHeader,
+    testing::Values(
+        MarkfindHeaderCase{"Bits64", 1, [](DztHdr& h) { h.set_rh_bits(64); }, 0, "rh_bits not 8,16,32."},
+        MarkfindHeaderCase{"Bits12", 1, [](DztHdr& h) { h.set_rh_bits(12); }, 0, "rh_bits not 8,16,32."},
+        MarkfindHeaderCase{"Bits24", 1, [](DztHdr& h) { h.set_rh_bits(24); }, 0, "rh_bits not 8,16,32."},
+        MarkfindHeaderCase{"NineChannels", 1, [](DztHdr& h) { h.set_rh_nchan(9); }, 0, "rh_nchan not 1,2,3,4."},
+        MarkfindHeaderCase{"Samples65535", 1, [](DztHdr& h) { h.set_rh_nsamp(65535); }, 0, "rh_nsamp not 2**i."},
+        MarkfindHeaderCase{"CutAt1025", 1, nullptr, 1025,
+                      "rh_nsamp = 64 in LINE7.DZT: one scan takes 128 bytes, the file holds 1 after its header."},
+        MarkfindHeaderCase{"CutAt1100", 1, nullptr, 1100,
+                      "rh_nsamp = 64 in LINE7.DZT: one scan takes 128 bytes, the file holds 76 after its header."},
+        MarkfindHeaderCase{"TwoChannelsCutInTheSecondHeader", 2, nullptr, 1500,
+                      "\nERROR: short count from fread() of file LINE7.DZT\n"}),
+    [](const testing::TestParamInfo<MarkfindHeaderCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -18,14 +18,16 @@ namespace {
 const std::string kField = std::string(GPR_FIELD_DATA_DIR) + "/FILE____032.DZT";
 
 // The display values NumPy computes: samples >> 8, the mark notch (samples
-// 3-20 of a scan whose second sample is E800h) at 0, then the operation.
+// 3-20 of a marked scan: second sample E800h, or not 0 in a file whose
+// first sample counts the scans) at 0, then the operation.
 const char kScript[] = R"(
 import numpy as np, sys
 op, path, out = sys.argv[1], sys.argv[2], sys.argv[3]
 raw = np.fromfile(path, dtype='<u2', offset=1024)
 ns = 512
 s = raw[: (raw.size // ns) * ns].reshape(-1, ns).copy()
-marked = s[:, 1] == 0xE800
+counts = s[0, 0] != 0xFFFF and s.shape[0] > 1 and s[1, 0] == (int(s[0, 0]) + 1) & 0xFFFF
+marked = s[:, 1] != 0 if counts else s[:, 1] == 0xE800
 s[marked, 3:21] = 0
 v = (s >> 8).astype(np.int64)               # scans x rows
 if op == 'b':

@@ -599,8 +599,9 @@ TEST(ScanlookField, DztOpensWithTheChecksumNote) {
   const std::vector<uint8_t> bytes = ReadFileBytes(dir.File("FILE____032.DZT"));
   ExpectDataArea(ReadPicture(Shot(dir, 1)), 512, 1040, [&](int k, int s) {
     const size_t at = 1024 + size_t(k) * 1024 + size_t(s) * 2;
-    // Marked scans show a notch over samples 3 to 20.
-    const bool marked = GetLeU16(&bytes[1024 + size_t(k) * 1024 + 2]) == 0xE800;
+    // Marked scans show a notch over samples 3 to 20: the unit counts its
+    // scans in the first word and marks one by a second word that is not 0.
+    const bool marked = GetLeU16(&bytes[1024 + size_t(k) * 1024 + 2]) != 0;
     return marked && s >= 3 && s <= 20 ? 0 : GetLeU16(&bytes[at]) >> 8;
   });
 }

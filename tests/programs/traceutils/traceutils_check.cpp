@@ -114,19 +114,24 @@ def load(name):
     b = np.fromfile(name, dtype=np.uint8)
     return b[1024:].view('<u2').reshape(-1, 512).astype(np.float64)
 a = load('in.dzt')
+# The unit counts its scans in word 0 and marks a scan by a non-zero word 1:
+# an output counts its own traces, and a round's first mark is its trace's.
 def marks(rows, src, k):
     rows = rows.copy()
     for i, (f, c, last) in enumerate(rounds(len(src), k)):
-        rows[i, 0] = 0xFFFF
-        rows[i, 1] = 0xE800 if (src[f:f + c, 1] == 0xE800).any() else 0xF100
+        words = src[f:f + c, 1]
+        rows[i, 0] = i
+        rows[i, 1] = words[words != 0][0] if (words != 0).any() else 0
     return rows
 thin_want = marks(thin(a, 4), a, 4)
 pack_want = pack(a, 4, 32768.0, 0.0, 65535.0, False)
 pack_want[:, :2] = marks(pack_want, a, 4)[:, :2]
+flip_want = a[::-1].copy()
+flip_want[:, 0] = np.arange(len(a))
 mix_want = np.trunc(np.clip((a - 32768) - (a[::-1] - 32768) + 32768, 0, 65535))
 mix_want[:, :2] = a[:, :2]
 print(len(a), np.array_equal(load('thin.dzt'), thin_want), np.array_equal(load('pack.dzt'), pack_want),
-      np.array_equal(load('flip.dzt'), a[::-1]), np.array_equal(load('mix.dzt'), mix_want))
+      np.array_equal(load('flip.dzt'), flip_want), np.array_equal(load('mix.dzt'), mix_want))
 )PY";
   std::string out;
   ASSERT_TRUE(RunPython(d, script, &out));

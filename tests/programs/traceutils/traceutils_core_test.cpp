@@ -147,21 +147,7 @@ TEST(Traceutils, ReversalStopsAtAFailedWrite) {
   EXPECT_EQ(written, plan.records_per_chunk);
 }
 
-// ---------------------------------------------------------------- marker words and names
-TEST(Traceutils, MarkerWordsByWidth) {
-  for (int bytes : {1, 2, 4}) {
-    std::vector<uint8_t> t(8 * size_t(bytes), 0x55);
-    TuSetDztMarkWords(t.data(), bytes, true);
-    EXPECT_TRUE(TuDztTraceMarked(t.data(), bytes));
-    for (int b = 0; b < bytes; ++b) EXPECT_EQ(t[size_t(b)], 0xFF);
-    EXPECT_EQ(t[size_t(2 * bytes - 1)], 0xE8);
-    TuSetDztMarkWords(t.data(), bytes, false);
-    EXPECT_FALSE(TuDztTraceMarked(t.data(), bytes));
-    EXPECT_EQ(t[size_t(2 * bytes - 1)], 0xF1);
-    EXPECT_EQ(t[size_t(2 * bytes)], 0x55) << "samples after the marker words are kept";
-  }
-}
-
+// ---------------------------------------------------------------- names
 TEST(Traceutils, OutputHdNameCutsOnlyTheLastComponent) {
   EXPECT_EQ(TuOutputHdName("line1.rev.dt1"), "line1.rev.hd");
   EXPECT_EQ(TuOutputHdName("../d.x/LINE2.DT1"), "../d.x/LINE2.HD");
