@@ -432,16 +432,19 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
 
   int num_ticks = 0;
   std::vector<int> ticks;
-  s = GetMrkData(SideFileName(name, ".MRK").c_str(), &num_ticks, &ticks);
+  SideFileFault fault;
+  const std::string mrk_name = SideFileName(name, ".MRK");
+  s = GetMrkData(mrk_name.c_str(), &num_ticks, &ticks, &fault);
   if (s != 0) {
-    FrameReport(f, "%s\n", MsgText(GetMrkDataMsg, s));
+    FrameReport(f, "%s\n", SideFileStatusText(GetMrkDataMsg, s, mrk_name, fault).c_str());
     return 9;
   }
   int num_xyz = 0;
   std::vector<std::array<double, 3>> xyz;
-  s = GetXyzData(SideFileName(name, ".XYZ").c_str(), &num_xyz, &xyz);
+  const std::string xyz_name = SideFileName(name, ".XYZ");
+  s = GetXyzData(xyz_name.c_str(), &num_xyz, &xyz, &fault);
   if (s != 0) {
-    FrameReport(f, "%s\n", MsgText(GetXyzDataMsg, s));
+    FrameReport(f, "%s\n", SideFileStatusText(GetXyzDataMsg, s, xyz_name, fault).c_str());
     return 6;
   }
   if (num_xyz != num_ticks) return 7;
