@@ -426,6 +426,12 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
                 name.c_str(), facts.samples, (long long)facts.traces);
     return 3;
   }
+  // Slices are cut at times: a window that places no sample in time would
+  // leave every cell empty.
+  if (!TimeWindowPlacesSamples(facts.time_window_ns)) {
+    FrameReport(f, "%s\n", TimeWindowFaultText(name, facts.time_window_ns).c_str());
+    return 3;
+  }
   const double total_time = facts.time_window_ns;
   const double ns_per_samp = total_time / (facts.samples - 1);
   if (std::fabs(std::trunc(in.start_time)) > total_time) in.start_time = in.start_time < 0 ? -total_time : total_time;

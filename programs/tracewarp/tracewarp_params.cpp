@@ -522,7 +522,11 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
   if (!ValidType(in.input_datatype)) return 11;
   if (in.total_traces < 2) return 12;
   if (in.data_samps < 2) return 13;
-  if (!(in.ns_per_samp > 0.0)) return 14;
+  if (!(in.ns_per_samp > 0.0)) {
+    if (!TimeWindowPlacesSamples(in.total_time))
+      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(in.dat_infilename, in.total_time).c_str());
+    return 14;
+  }
   if (in.first_trace < 0) in.first_trace = 0;
   if (in.last_trace < 0 || in.last_trace <= in.first_trace || in.last_trace > in.total_traces - 1)
     in.last_trace = in.total_traces - 1;
