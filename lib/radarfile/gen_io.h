@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -199,11 +200,18 @@ struct SegyReelHdr;
 // `fault` (when given) names the word refused: its line in the file,
 // counted from 1 for the count's line, and the word as written.
 struct SideFileFault {
-  enum What { kCoordinate, kValue, kTraceNumber };
+  // kWholeValue: a label file's integer argument.
+  enum What { kCoordinate, kValue, kTraceNumber, kWholeValue };
   long line = 0;
   std::string word;
   What what = kCoordinate;
 };
+// One word of a side file read as a number of the kind `what` names: a
+// coordinate or value a finite decimal number written whole, a trace number
+// a whole number from 0 to 2147483647, a whole value one an int holds.
+// Empty for a word that is none ("nan", "inf", "1e309", "abc", "2,5";
+// "20.9" and "20abc" as whole numbers).
+std::optional<double> SideFileNumber(std::string_view word, SideFileFault::What what);
 // The refusal of a side file for `fault`, naming the file as `filename`:
 // "ERROR: LINE.XYZ line 3: the coordinate nan is no finite number."
 std::string SideFileFaultText(const std::string& filename, const SideFileFault& fault);

@@ -32,11 +32,29 @@ const char* const GetXyzDataMsg[7] = {
     "GetXyzData() Error: A value is no finite number.",
 };
 
+std::optional<double> SideFileNumber(std::string_view word, SideFileFault::What what) {
+  switch (what) {
+    case SideFileFault::kTraceNumber:
+    case SideFileFault::kWholeValue: {
+      const int64_t lo = what == SideFileFault::kTraceNumber ? 0 : INT_MIN;
+      const std::optional<int64_t> n = ScanWholeWord(word, lo, INT_MAX);
+      return n ? std::optional<double>(double(*n)) : std::nullopt;
+    }
+    default: return ScanFiniteWord(word);
+  }
+}
+
 std::string SideFileFaultText(const std::string& filename, const SideFileFault& fault) {
-  const bool trace_number = fault.what == SideFileFault::kTraceNumber;
-  const char* what = trace_number ? "trace number" : fault.what == SideFileFault::kValue ? "value" : "coordinate";
-  const char* reason = trace_number ? "is no whole number from 0 to 2147483647" : "is no finite number";
-  return "ERROR: " + filename + " line " + std::to_string(fault.line) + ": the " + what + " " + fault.word + " " +
+  const char* what = fault.what == SideFileFault::kTraceNumber ? "trace number"
+                     : fault.what == SideFileFault::kCoordinate ? "coordinate"
+                                                                 : "value";
+  const char* reason = fault.what == SideFileFault::kTraceNumber ? "is no whole number from 0 to 2147483647"
+                       : fault.what == SideFileFault::kWholeValue
+                           ? "is no whole number from -2147483648 to 2147483647"
+                           : "is no finite number";
+  // An argument left empty is shown as the two quotes around nothing.
+  const std::string word = fault.word.empty() ? "\"\"" : fault.word;
+  return "ERROR: " + filename + " line " + std::to_string(fault.line) + ": the " + what + " " + word + " " +
          reason + ".";
 }
 
@@ -129,7 +147,8 @@ int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_trac
     // trace number (MARKFIND's ";diff from previous") is passed over.
     size_t at = 0;
     const std::string_view word = SideWord(line, at, true);
-    const std::optional<int64_t> mark = word.empty() ? std::optional<int64_t>(0) : ScanWholeWord(word, 0, INT_MAX);
+    const std::optional<double> mark =
+        word.empty() ? std::optional<double>(0.0) : SideFileNumber(word, SideFileFault::kTraceNumber);
     if (!mark) {
       status = kBadWord;
       if (fault != nullptr) *fault = SideFileFault{line_number, std::string(word), SideFileFault::kTraceNumber};
@@ -166,16 +185,15 @@ int ReadPointFile(const char* filename, int* num_points, std::vector<std::array<
     std::array<double, N> point{};
     size_t at = 0;
     for (size_t k = 0; k < N && status == kOk && !line_short; ++k) {
+      const SideFileFault::What what = k < 3 ? SideFileFault::kCoordinate : SideFileFault::kValue;
       const std::string_view word = SideWord(line, at, false);
       if (word.empty()) {
         line_short = true;
-      } else if (const std::optional<double> value = ScanFiniteWord(word)) {
+      } else if (const std::optional<double> value = SideFileNumber(word, what)) {
         point[k] = *value;
       } else {
         status = kBadWord;
-        if (fault != nullptr)
-          *fault = SideFileFault{line_number, std::string(word),
-                                 k < 3 ? SideFileFault::kCoordinate : SideFileFault::kValue};
+        if (fault != nullptr) *fault = SideFileFault{line_number, std::string(word), what};
       }
     }
     if (status == kOk && !line_short) points->push_back(point);

@@ -185,6 +185,44 @@ TEST_P(SideFileBareCr, IsReadLikeLineFeeds) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, SideFileBareCr, ::testing::Values("gridfill", "tracewarp", "formswap"));
 
+// A label file with a number that is no number of its kind is not read
+// (RADSCOPE draws its viewport without it, as for a label file it cannot
+// read), the word named where it stands; the page is still written.
+struct LabelCase {
+  std::string name;
+  std::string statement;  // on the file's third line
+  std::string said;
+};
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
+
+class LabelFileWord : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(LabelFileWord, IsNamedAndTheFileNotRead) {
+  const LabelCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("LINE1.DZT"), MakeDztFile(Line(48.0f)));
+  WriteFileText(dir.File("NOTES.LBL"), "viewport(0,1,0,1); window(0,100,0,100)\r\n/* site notes */\r\n" +
+                                           c.statement + "\r\nlabel(10,10,\"pipe\")\r\n");
+  const ProgramJob job{"radscope",
+                       "batch = \"TRUE\"\ndata_infilename = \"LINE1.DZT\"\nlbl_infilename = \"NOTES.LBL\"\n"
+                       "eps_outfilename = \"VIEW.EPS\"\n",
+                       {}};
+  const RunResult r = RunJob(dir, job);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, c.said + "\nINPUT ERROR: label file NOTES.LBL is not read.\n")) << c.said << "\n---\n" << r.out;
+  EXPECT_TRUE(PathExists(dir.File("VIEW.EPS")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, LabelFileWord,
+    ::testing::Values(
+        LabelCase{"NanSize", "csize(nan)", "ERROR: NOTES.LBL line 3: the value nan is no finite number."},
+        LabelCase{"InfPosition", "plot(inf, 2, -2)", "ERROR: NOTES.LBL line 3: the value inf is no finite number."},
+        LabelCase{"WordInCircle", "circle(50, 50, r, 5)", "ERROR: NOTES.LBL line 3: the value r is no finite number."},
+        LabelCase{"FractionPen", "pen(1.5)",
+                  "ERROR: NOTES.LBL line 3: the value 1.5 is no whole number from -2147483648 to 2147483647."}),
+    [](const ::testing::TestParamInfo<LabelCase>& info) { return info.param.name; });
+
 // ---------------------------------------------------------------- time windows
 enum class Kind { kDzt, kDt1 };
 
