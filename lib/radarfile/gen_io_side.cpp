@@ -1,10 +1,10 @@
 // Readers of the two side files of a survey line: tick-mark lists (MRK)
 // and coordinate lists (XYZ).
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <new>
-#include <algorithm>
-#include <climits>
 #include <string>
 #include <string_view>
 

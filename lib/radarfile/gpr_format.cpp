@@ -1,9 +1,8 @@
 // The registry of storage formats and the names the programs give them.
 #include "gpr_format.h"
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 
 
 namespace {
