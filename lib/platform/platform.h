@@ -525,8 +525,10 @@ void AppendDosText(std::string& out, std::string_view text, bool& last_was_cr);
 
 // Reads one text line without its line end ("\n", "\r\n" or a lone "\r"
 // before "\n").  A 0x1A byte ends the file.  False at end of file when
-// nothing was read.
-bool ReadTextLine(FILE* fp, std::string& line);
+// nothing was read.  With `bare_cr_ends` a line also ends at carriage
+// returns without a line feed after them (a run of them with or without a
+// line feed is one line end), as the HD reader splits its lines.
+bool ReadTextLine(FILE* fp, std::string& line, bool bare_cr_ends = false);
 
 // ---------------------------------------------------------------- memory
 // Free memory in bytes: the smallest of MemAvailable, the cgroup limit left

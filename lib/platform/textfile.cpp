@@ -174,7 +174,7 @@ bool DosTextFile::Close() {
   return !failed;
 }
 
-bool ReadTextLine(FILE* fp, std::string& line) {
+bool ReadTextLine(FILE* fp, std::string& line, bool bare_cr_ends) {
   line.clear();
   if (fp == nullptr) return false;
   int c;
@@ -191,6 +191,12 @@ bool ReadTextLine(FILE* fp, std::string& line) {
     any = true;
     if (c == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    if (c == '\r' && bare_cr_ends) {
+      while ((c = std::getc(fp)) == '\r') {
+      }
+      if (c != '\n' && c != EOF) std::ungetc(c, fp);
       return true;
     }
     line.push_back(char(c));

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -182,34 +183,56 @@ struct SegyReelHdr;
 // ---------------------------------------------------------------- side files and the file description
 // MRK file: a text file whose first line holds the number of marks n (at
 // least 2; text after the number, such as "; number of markers found", is
-// ignored), then n lines each beginning with the trace number of one mark.
-// A blank line is mark 0.
+// ignored), then n lines each beginning with the trace number of one mark,
+// a whole number from 0 to 2147483647 (text after it and a blank or tab,
+// such as ";diff from previous", is ignored).  A blank line is mark 0.
 // XYZ file: the count n (at least 2), then n lines of three numbers x y z
 // separated by blanks (a tab is not a separator); blank lines are skipped.
-// Both accept LF or CR LF line ends; a 0x1A byte ends the file.  Only the
-// first 162 characters of a line count; a longer line is still one line.
+// Each number is a finite decimal number written whole: "nan", "inf",
+// "1e309", "abc" and "2,5" are refused (status 6).
+// Both accept LF, CR LF and bare CR line ends (as the HD reader does); a
+// 0x1A byte ends the file.  Only the first 162 characters of a line count;
+// a longer line is still one line.
 //
 // On status 0 the count is the number of entries and the array holds them;
 // on any other status the count is 0 and the array is empty.  A count the
-// file cannot hold is refused without allocating (status 4).
-int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_tracenum);
-extern const char* const GetMrkDataMsg[6];
-//
-// A coordinate written as a number that no double holds (nan, inf, 1e309)
-// is read as 0, like a word.  A caller that refuses such a file passes
-// `non_finite`, which then names the first one: its line in the file,
-// counted from 1 for the count's line (0 when there is none), and the
-// number as written.
-struct NonFiniteCoordinate {
+// file cannot hold is refused without allocating (status 4).  On status 6
+// `fault` (when given) names the word refused: its line in the file,
+// counted from 1 for the count's line, and the word as written.
+struct SideFileFault {
+  // kWholeValue: a label file's integer argument.
+  enum What { kCoordinate, kValue, kTraceNumber, kWholeValue };
   long line = 0;
   std::string word;
+  What what = kCoordinate;
 };
+// One word of a side file read as a number of the kind `what` names: a
+// coordinate or value a finite decimal number written whole, a trace number
+// a whole number from 0 to 2147483647, a whole value one an int holds.
+// Empty for a word that is none ("nan", "inf", "1e309", "abc", "2,5";
+// "20.9" and "20abc" as whole numbers).
+std::optional<double> SideFileNumber(std::string_view word, SideFileFault::What what);
+// The refusal of a side file for `fault`, naming the file as `filename`:
+// "ERROR: LINE.XYZ line 3: the coordinate nan is no finite number."
+std::string SideFileFaultText(const std::string& filename, const SideFileFault& fault);
+// A side-file reader's status as its caller prints it: the refusal naming
+// the word for status 6, the text of `table` for any other.
+template <size_t N>
+std::string SideFileStatusText(const char* const (&table)[N], int status, const std::string& filename,
+                               const SideFileFault& fault) {
+  return status == 6 ? SideFileFaultText(filename, fault) : std::string(MsgText(table, status));
+}
+
+int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_tracenum,
+               SideFileFault* fault = nullptr);
+extern const char* const GetMrkDataMsg[7];
 int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz,
-               NonFiniteCoordinate* non_finite = nullptr);
-extern const char* const GetXyzDataMsg[6];
-// The four-column variant: each line holds x y z p.  Statuses as
-// GetXyzData's (the caller words the messages).
-int ReadXyzpPoints(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp);
+               SideFileFault* fault = nullptr);
+extern const char* const GetXyzDataMsg[7];
+// The four-column variant: each line holds x y z p (p a value, named so in
+// a fault).  Statuses as GetXyzData's (the caller words the messages).
+int ReadXyzpPoints(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp,
+                   SideFileFault* fault = nullptr);
 
 // The description of one radar file and its companion files, filled by
 // FORMSWAP's command file and by ExtractSsInfoFromSegy.  The counts beside

@@ -1,46 +1,92 @@
 // Readers of the two side files of a survey line: tick-mark lists (MRK)
 // and coordinate lists (XYZ).
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "gen_io.h"
 #include "text_scan.h"
 #include "zr_util1.h"
 
-const char* const GetMrkDataMsg[6] = {
+const char* const GetMrkDataMsg[7] = {
     "GetMrkData() No Errors.",
     "GetMrkData() Error: Unable to open MRK file.",
     "GetMrkData() Error: Problem getting data from MRK file.",
     "GetMrkData() Error: Unable to allocate storage for MRK values.",
     "GetMrkData() Error: EOF reached or error before all ticks retreived.",
     "GetMrkData() Error: Less than two ticks in file.",
+    "GetMrkData() Error: A trace number is no whole number in range.",
 };
 
-const char* const GetXyzDataMsg[6] = {
+const char* const GetXyzDataMsg[7] = {
     "GetXyzData() No Errors.",
     "GetXyzData() Error: Unable to open XYZ file.",
     "GetXyzData() Error: Problem getting data from XYZ file.",
     "GetXyzData() Error: Unable to allocate storage for XYZ values.",
     "GetXyzData() Error: EOF reached or error before all values retreived.",
     "GetXyzData() Error: Less than two ticks in file.",
+    "GetXyzData() Error: A value is no finite number.",
 };
+
+std::optional<double> SideFileNumber(std::string_view word, SideFileFault::What what) {
+  switch (what) {
+    case SideFileFault::kTraceNumber:
+    case SideFileFault::kWholeValue: {
+      const int64_t lo = what == SideFileFault::kTraceNumber ? 0 : INT_MIN;
+      const std::optional<int64_t> n = ScanWholeWord(word, lo, INT_MAX);
+      return n ? std::optional<double>(double(*n)) : std::nullopt;
+    }
+    default: return ScanFiniteWord(word);
+  }
+}
+
+std::string SideFileFaultText(const std::string& filename, const SideFileFault& fault) {
+  const char* what = fault.what == SideFileFault::kTraceNumber ? "trace number"
+                     : fault.what == SideFileFault::kCoordinate ? "coordinate"
+                                                                 : "value";
+  const char* reason = fault.what == SideFileFault::kTraceNumber ? "is no whole number from 0 to 2147483647"
+                       : fault.what == SideFileFault::kWholeValue
+                           ? "is no whole number from -2147483648 to 2147483647"
+                           : "is no finite number";
+  // An argument left empty is shown as the two quotes around nothing.
+  const std::string word = fault.word.empty() ? "\"\"" : fault.word;
+  return "ERROR: " + filename + " line " + std::to_string(fault.line) + ": the " + what + " " + word + " " +
+         reason + ".";
+}
 
 namespace {
 
-enum SideStatus { kOk = 0, kNoOpen = 1, kBadData = 2, kNoMemory = 3, kShort = 4, kTooFew = 5 };
+enum SideStatus { kOk = 0, kNoOpen = 1, kBadData = 2, kNoMemory = 3, kShort = 4, kTooFew = 5, kBadWord = 6 };
 
 // Characters of a side-file line that are read; the rest of a longer line
 // is passed over.
 constexpr size_t kSideLineChars = 162;
 
-
-// One line of a side file, cut to the characters that are read.
+// One line of a side file, cut to the characters that are read.  A line
+// ends as a header line does: at a line feed, or at carriage returns with
+// or without a line feed after them.
 bool ReadSideLine(FILE* fp, std::string& line) {
-  if (!ReadTextLine(fp, line)) return false;
+  if (!ReadTextLine(fp, line, true)) return false;
   if (line.size() > kSideLineChars) line.resize(kSideLineChars);
   return true;
+}
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) < 0x21 || c == 0x7F; }
+
+// The word of `text` that starts at `at` (blanks and control characters
+// before it passed over): up to the next blank, or with `controls_end` the
+// next blank or control character (a tab), or the end of the text.
+std::string_view SideWord(std::string_view text, size_t& at, bool controls_end) {
+  while (at < text.size() && IsBlankOrControl(text[at])) ++at;
+  size_t end = at;
+  while (end < text.size() && text[end] != ' ' && !(controls_end && IsBlankOrControl(text[end]))) ++end;
+  const std::string_view word = text.substr(at, end - at);
+  at = end;
+  return word;
 }
 
 // Opens a side file and reads its count line.  The count must be at least
@@ -86,7 +132,7 @@ int FinishSideRead(int status, int* count, std::vector<Entry>* entries) {
 
 }  // namespace
 
-int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_tracenum) {
+int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_tracenum, SideFileFault* fault) {
   GPR_ASSERT(filename != NULL && num_ticks != NULL && tick_tracenum != NULL, "gen_io");
   tick_tracenum->clear();
   FileHandle file;
@@ -94,12 +140,21 @@ int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_trac
   // A mark needs at least its line end.
   int status = OpenSideFile(filename, 1, file, &n, tick_tracenum);
   std::string line;
+  long line_number = 1;  // the count's line
   while (status == kOk && int(tick_tracenum->size()) < n && ReadSideLine(file.get(), line)) {
-    // A line without a number (a blank line) is mark 0.
-    bool out_of_range = false;
-    std::optional<int> mark = ScanLeadingInt(line, &out_of_range);
-    if (out_of_range) status = kBadData;
-    else tick_tracenum->push_back(mark.value_or(0));
+    ++line_number;
+    // A line without a word (a blank line) is mark 0; text after the
+    // trace number (MARKFIND's ";diff from previous") is passed over.
+    size_t at = 0;
+    const std::string_view word = SideWord(line, at, true);
+    const std::optional<double> mark =
+        word.empty() ? std::optional<double>(0.0) : SideFileNumber(word, SideFileFault::kTraceNumber);
+    if (!mark) {
+      status = kBadWord;
+      if (fault != nullptr) *fault = SideFileFault{line_number, std::string(word), SideFileFault::kTraceNumber};
+    } else {
+      tick_tracenum->push_back(int(*mark));
+    }
   }
   if (status == kOk && int(tick_tracenum->size()) < n) status = kShort;
   *num_ticks = n;
@@ -109,44 +164,39 @@ int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_trac
 namespace {
 
 // A file of points: the count, then one point of N numbers per line,
-// separated by blanks.  A line without the blanks ends the reading.  When
-// `non_finite` is given it is told of the first number read that no double
-// holds (it is read as 0 like a word).
+// separated by blanks (text after the N numbers is passed over).  A line
+// with fewer words ends the reading; a word that is no finite number is
+// refused (status 6), named in `fault` when it is given.
 template <size_t N>
 int ReadPointFile(const char* filename, int* num_points, std::vector<std::array<double, N>>* points,
-                  NonFiniteCoordinate* non_finite = nullptr) {
+                  SideFileFault* fault) {
   points->clear();
-  if (non_finite != nullptr) *non_finite = NonFiniteCoordinate{};
   FileHandle file;
   int n = 0;
   // A point needs at least its N numbers and the blanks between them.
   int status = OpenSideFile(filename, 2 * N - 1, file, &n, points);
   std::string line;
   long line_number = 1;  // the count's line
-  while (status == kOk && int(points->size()) < n && ReadSideLine(file.get(), line)) {
+  bool line_short = false;
+  while (status == kOk && !line_short && int(points->size()) < n && ReadSideLine(file.get(), line)) {
     ++line_number;
     TrimPrintable(line);
     if (line.empty()) continue;
-    // The first number, then each next one after the next blank.
     std::array<double, N> point{};
-    std::string rest = line;
-    size_t k = 0;
-    for (;;) {
-      size_t used = 0;
-      const std::optional<double> value = ScanLeadingNumber(rest, &used);
-      if (!value && used > 0 && non_finite != nullptr && non_finite->line == 0) {
-        non_finite->line = line_number;
-        non_finite->word = rest.substr(0, used);
+    size_t at = 0;
+    for (size_t k = 0; k < N && status == kOk && !line_short; ++k) {
+      const SideFileFault::What what = k < 3 ? SideFileFault::kCoordinate : SideFileFault::kValue;
+      const std::string_view word = SideWord(line, at, false);
+      if (word.empty()) {
+        line_short = true;
+      } else if (const std::optional<double> value = SideFileNumber(word, what)) {
+        point[k] = *value;
+      } else {
+        status = kBadWord;
+        if (fault != nullptr) *fault = SideFileFault{line_number, std::string(word), what};
       }
-      point[k] = value.value_or(0.0);
-      if (++k == point.size()) break;
-      size_t blank = rest.find(' ');
-      if (blank == std::string::npos) break;
-      rest.erase(0, blank);
-      TrimPrintable(rest);
     }
-    if (k < point.size()) break;
-    points->push_back(point);
+    if (status == kOk && !line_short) points->push_back(point);
   }
   if (status == kOk && int(points->size()) < n) status = kShort;
   *num_points = n;
@@ -156,12 +206,13 @@ int ReadPointFile(const char* filename, int* num_points, std::vector<std::array<
 }  // namespace
 
 int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz,
-               NonFiniteCoordinate* non_finite) {
+               SideFileFault* fault) {
   GPR_ASSERT(filename != NULL && num_ticks != NULL && tick_xyz != NULL, "gen_io");
-  return ReadPointFile<3>(filename, num_ticks, tick_xyz, non_finite);
+  return ReadPointFile<3>(filename, num_ticks, tick_xyz, fault);
 }
 
-int ReadXyzpPoints(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp) {
+int ReadXyzpPoints(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp,
+                   SideFileFault* fault) {
   GPR_ASSERT(filename != NULL && num_sets != NULL && xyzp != NULL, "gen_io");
-  return ReadPointFile<4>(filename, num_sets, xyzp);
+  return ReadPointFile<4>(filename, num_sets, xyzp, fault);
 }

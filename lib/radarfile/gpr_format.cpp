@@ -2,6 +2,7 @@
 #include "gpr_format.h"
 
 #include <algorithm>
+#include <cmath>
 
 
 namespace {
@@ -74,7 +75,16 @@ const char* DataElementTypeName(int data_type, GprNameStyle style) {
 bool IsDztFormat(int storage_format) { return storage_format == DZT || storage_format == MOD_DZT; }
 
 double NsPerSample(double time_window_ns, int64_t samples) {
-  return samples >= 2 && time_window_ns > 0.0 ? time_window_ns / double(samples - 1) : 0.0;
+  return samples >= 2 && TimeWindowPlacesSamples(time_window_ns) ? time_window_ns / double(samples - 1) : 0.0;
+}
+
+bool TimeWindowPlacesSamples(double time_window_ns) {
+  return std::isfinite(time_window_ns) && time_window_ns > 0.0;
+}
+
+std::string TimeWindowFaultText(const std::string& filename, double time_window_ns) {
+  return FormatText("%s states a time window of %g ns, which places no sample in time.", filename.c_str(),
+                    time_window_ns);
 }
 
 int TraceHeaderSamples(const GprFileFacts& facts) {

@@ -72,8 +72,17 @@ const char* DataElementTypeName(int data_type, GprNameStyle style);
 bool IsDztFormat(int storage_format);
 
 // Nanoseconds from one sample to the next: the time window over the
-// intervals between the samples; 0 without two samples or a positive window.
+// intervals between the samples; 0 without two samples or a positive,
+// finite window.
 double NsPerSample(double time_window_ns, int64_t samples);
+// True when a file's time window places its samples in time: a finite
+// number of nanoseconds above 0 (a DZT's rh_range, an HD's TOTAL TIME
+// WINDOW, a SEG-Y's interval times its samples).
+bool TimeWindowPlacesSamples(double time_window_ns);
+// The refusal of a file whose window places no sample in time, naming the
+// file and the value: "LINE.DZT states a time window of nan ns, which places
+// no sample in time."
+std::string TimeWindowFaultText(const std::string& filename, double time_window_ns);
 
 // Bytes from one scan to the next in the file the facts describe: one trace
 // of every channel (a DZT scan holds its channels one after the other; the

@@ -39,6 +39,23 @@ std::optional<double> ScanLeadingNumber(std::string_view s, size_t* used) {
   return v;
 }
 
+std::optional<double> ScanFiniteWord(std::string_view word) {
+  if (word.empty() || word.find_first_not_of("0123456789+-.eE") != std::string_view::npos) return std::nullopt;
+  size_t used = 0;
+  const std::optional<double> v = ScanLeadingNumber(word, &used);
+  if (!v || used != word.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<int64_t> ScanWholeWord(std::string_view word, int64_t lo, int64_t hi) {
+  const size_t digits = !word.empty() && (word[0] == '+' || word[0] == '-') ? 1 : 0;
+  if (word.size() <= digits || word.find_first_not_of("0123456789", digits) != std::string_view::npos)
+    return std::nullopt;
+  const std::optional<int64_t> v = ScanLeadingInteger(word);
+  if (!v || *v < lo || *v > hi) return std::nullopt;
+  return v;
+}
+
 std::optional<int> ScanLeadingInt(std::string_view s, bool* out_of_range) {
   std::optional<int64_t> v = ScanLeadingInteger(s);
   bool too_large = v && (*v > INT_MAX || *v < INT_MIN);

@@ -25,6 +25,15 @@ std::optional<double> ScanLeadingNumber(std::string_view s, size_t* used = nullp
 // given) tells a number too large from no number at all.
 std::optional<int> ScanLeadingInt(std::string_view s, bool* out_of_range = nullptr);
 
+// A whole word of a side file (a value of an XYZ, XYZP or MRK file) read
+// as a number: the word must be a number throughout, written in decimals
+// (an optional sign, digits with an optional point, an optional exponent),
+// and finite.  Empty for anything else: "nan", "inf", "1e309", "abc", "2,5".
+std::optional<double> ScanFiniteWord(std::string_view word);
+// A whole word read as a whole number from `lo` to `hi` (an optional sign
+// and digits only).  Empty for anything else: "20.9", "20abc", "1e3".
+std::optional<int64_t> ScanWholeWord(std::string_view word, int64_t lo, int64_t hi);
+
 // ---------------------------------------------------------------- header text lines
 // The viewer's reading of the "KEY = value" text headers (HD and .rad
 // files): lines without their trailing carriage returns, each cut to

@@ -426,22 +426,31 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
                 name.c_str(), facts.samples, (long long)facts.traces);
     return 3;
   }
+  // Slices are cut at times: a window that places no sample in time would
+  // leave every cell empty.
+  if (!TimeWindowPlacesSamples(facts.time_window_ns)) {
+    FrameReport(f, "%s\n", TimeWindowFaultText(name, facts.time_window_ns).c_str());
+    return 3;
+  }
   const double total_time = facts.time_window_ns;
   const double ns_per_samp = total_time / (facts.samples - 1);
   if (std::fabs(std::trunc(in.start_time)) > total_time) in.start_time = in.start_time < 0 ? -total_time : total_time;
 
   int num_ticks = 0;
   std::vector<int> ticks;
-  s = GetMrkData(SideFileName(name, ".MRK").c_str(), &num_ticks, &ticks);
+  SideFileFault fault;
+  const std::string mrk_name = SideFileName(name, ".MRK");
+  s = GetMrkData(mrk_name.c_str(), &num_ticks, &ticks, &fault);
   if (s != 0) {
-    FrameReport(f, "%s\n", MsgText(GetMrkDataMsg, s));
+    FrameReport(f, "%s\n", SideFileStatusText(GetMrkDataMsg, s, mrk_name, fault).c_str());
     return 9;
   }
   int num_xyz = 0;
   std::vector<std::array<double, 3>> xyz;
-  s = GetXyzData(SideFileName(name, ".XYZ").c_str(), &num_xyz, &xyz);
+  const std::string xyz_name = SideFileName(name, ".XYZ");
+  s = GetXyzData(xyz_name.c_str(), &num_xyz, &xyz, &fault);
   if (s != 0) {
-    FrameReport(f, "%s\n", MsgText(GetXyzDataMsg, s));
+    FrameReport(f, "%s\n", SideFileStatusText(GetXyzDataMsg, s, xyz_name, fault).c_str());
     return 6;
   }
   if (num_xyz != num_ticks) return 7;

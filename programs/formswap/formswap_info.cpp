@@ -142,13 +142,14 @@ int ReadSideFiles(FormswapInfo& r) {
   GprFileInfo& g = r.info;
   if (!g.mrk_filename.empty()) {
     int n = 0;
-    int status = GetMrkData(g.mrk_filename.c_str(), &n, &g.tick_tracenum);
+    SideFileFault fault;
+    int status = GetMrkData(g.mrk_filename.c_str(), &n, &g.tick_tracenum, &fault);
     if (DebugMode()) {
       std::printf("mrk_filename=%s  num_mrk_ticks=%d\n", g.mrk_filename.c_str(), n);
       DebugPause();
     }
     if (status != 0) {
-      std::printf("\n%s\n", MsgText(GetMrkDataMsg, status));
+      std::printf("\n%s\n", SideFileStatusText(GetMrkDataMsg, status, g.mrk_filename, fault).c_str());
       return 15;
     }
     r.num_mrk_ticks = n;
@@ -156,13 +157,14 @@ int ReadSideFiles(FormswapInfo& r) {
   }
   if (!g.xyz_filename.empty()) {
     int n = 0;
-    int status = GetXyzData(g.xyz_filename.c_str(), &n, &g.tick_xyz);
+    SideFileFault fault;
+    int status = GetXyzData(g.xyz_filename.c_str(), &n, &g.tick_xyz, &fault);
     if (DebugMode()) {
       std::printf("xyz_filename=%s  num_xyz_ticks=%d\n", g.xyz_filename.c_str(), n);
       DebugPause();
     }
     if (status != 0) {
-      std::printf("\n%s\n", MsgText(GetXyzDataMsg, status));
+      std::printf("\n%s\n", SideFileStatusText(GetXyzDataMsg, status, g.xyz_filename, fault).c_str());
       return 16;
     }
     if (r.num_mrk_ticks == 0) g.num_ticks = n;

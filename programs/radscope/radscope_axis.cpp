@@ -1118,8 +1118,27 @@ constexpr LabelCmdRow kLabelCmds[] = {
     {"ellipse", "rrrrrr"}, {"fill", ""},      {"unfill", ""},    {"rectangle", "rrrr"},
 };
 
-// Parses one statement; false when it is passed over.
-bool ParseStatement(const std::string& s, LabelStatement& out) {
+// One numeric argument: the text from `at` to `end`, blanks and control
+// characters around it dropped, read through the side-file word reader (a
+// real a finite decimal number, an integer a whole number an int holds).
+// False, with `fault` naming the word, for anything else.
+bool ParseNumberArgument(const std::string& s, size_t at, size_t end, bool integer, double& out,
+                         std::optional<SideFileFault>& fault) {
+  std::string word = s.substr(at, end - at);
+  TrimPrintable(word);
+  const SideFileFault::What what = integer ? SideFileFault::kWholeValue : SideFileFault::kValue;
+  const std::optional<double> v = SideFileNumber(word, what);
+  if (!v) {
+    fault = SideFileFault{0, word, what};
+    return false;
+  }
+  out = *v;
+  return true;
+}
+
+// Parses one statement; false when it is passed over (`fault` then names an
+// argument that is no number of its kind, when that is why).
+bool ParseStatement(const std::string& s, LabelStatement& out, std::optional<SideFileFault>& fault) {
   const size_t open = s.find('(');
   if (open == std::string::npos) return false;
   std::string name = s.substr(0, open);
@@ -1133,7 +1152,8 @@ bool ParseStatement(const std::string& s, LabelStatement& out) {
   if (cmd < 0) return false;
   const char* kinds = kLabelCmds[cmd].args;
   const size_t nargs = std::strlen(kinds);
-  // Each argument starts after '(' or after the previous separator.
+  // Each argument starts after '(' or after the previous separator and runs
+  // to the next separator (the last one to ')').
   size_t at = open + 1;
   for (size_t k = 0; k < nargs; ++k) {
     if (k > 0) {
@@ -1147,10 +1167,9 @@ bool ParseStatement(const std::string& s, LabelStatement& out) {
       const size_t q2 = s.find('"', q1 + 1);
       if (q2 == std::string::npos) return false;
       out.text = s.substr(q1 + 1, q2 - q1 - 1);
-    } else if (kinds[k] == 'i') {
-      out.num[k] = std::atoi(s.c_str() + at);
     } else {
-      out.num[k] = std::strtod(s.c_str() + at, nullptr);
+      const size_t end = std::min(s.find(',', at), close);
+      if (!ParseNumberArgument(s, at, end, kinds[k] == 'i', out.num[k], fault)) return false;
     }
   }
   out.command = cmd;
@@ -1271,7 +1290,7 @@ const std::vector<std::string>& LabelCommandNames() {
   return names;
 }
 
-std::vector<LabelStatement> ParseLabelLine(std::string line) {
+std::vector<LabelStatement> ParseLabelLine(std::string line, std::optional<SideFileFault>* fault) {
   std::vector<LabelStatement> out;
   const size_t comment = line.find("/*");
   if (comment != std::string::npos) line.resize(comment);
@@ -1280,10 +1299,29 @@ std::vector<LabelStatement> ParseLabelLine(std::string line) {
     size_t end = line.find(';', start);
     if (end == std::string::npos) end = line.size();
     LabelStatement st;
-    if (ParseStatement(line.substr(start, end - start), st)) out.push_back(std::move(st));
+    std::optional<SideFileFault> found;
+    if (ParseStatement(line.substr(start, end - start), st, found)) out.push_back(std::move(st));
+    else if (found && fault != nullptr && !*fault) *fault = found;
     start = end + 1;
   }
   return out;
+}
+
+bool CheckLabelFile(const char* name, SideFileFault* fault) {
+  FileHandle file(OpenFile(name != nullptr ? name : "", "r"));
+  if (!file) return true;
+  std::string line;
+  long line_number = 0;
+  while (ReadLabelLine(file.get(), line)) {
+    ++line_number;
+    std::optional<SideFileFault> found;
+    ParseLabelLine(line, &found);
+    if (!found) continue;
+    found->line = line_number;
+    if (fault != nullptr) *fault = *found;
+    return false;
+  }
+  return true;
 }
 
 int DrawLabelFile(const char* name) {

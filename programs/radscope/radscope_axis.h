@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "radarfile.h"
 
 // Axis sides.
 constexpr int DA_RIGHT = 1;
@@ -170,7 +173,14 @@ struct LabelStatement {
 // The commands of the label language, in table order.
 const std::vector<std::string>& LabelCommandNames();
 // Splits one line (comment dropped) into its statements; statements that are
-// passed over are left out.
-std::vector<LabelStatement> ParseLabelLine(std::string line);
+// passed over are left out.  Every number goes through the side-file word
+// reader: a real must be a finite decimal number, an integer a whole number
+// an int holds; a statement with any other word is passed over, and the
+// first such word is named in `fault` (its line left 0) when it is given.
+std::vector<LabelStatement> ParseLabelLine(std::string line, std::optional<SideFileFault>* fault = nullptr);
+// True when every number of the label file `name` is one of its kind (or
+// the file cannot be opened); else false, `fault` naming the first word that
+// is none and its line.
+bool CheckLabelFile(const char* name, SideFileFault* fault);
 // Executes a label file on the current device.  1 when it cannot be opened.
 int DrawLabelFile(const char* name);

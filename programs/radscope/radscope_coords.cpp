@@ -63,9 +63,11 @@ int TicksFromPositions(InfoStruct& in) {
 int ReadMarks(InfoStruct& in) {
   int count = 0;
   std::vector<int> traces;
-  const int status = GetMrkData(in.mrk_infilename.c_str(), &count, &traces);
+  SideFileFault fault;
+  const int status = GetMrkData(in.mrk_infilename.c_str(), &count, &traces, &fault);
   if (status != 0) {
-    ReportText(GetMrkDataMsg[status]);
+    // A trace number that is no trace is refused, naming where it stands.
+    ReportText(SideFileStatusText(GetMrkDataMsg, status, in.mrk_infilename, fault).c_str());
     return 7;
   }
   in.tick_tracenum.assign(traces.begin(), traces.end());
@@ -77,20 +79,13 @@ int ReadTicks(InfoStruct& in) {
   if (!in.mrk_infilename.empty() && !in.xyz_infilename.empty()) {
     if (ReadMarks(in) != 0) return 7;
     int count = 0;
-    NonFiniteCoordinate non_finite;
-    const int status = GetXyzData(in.xyz_infilename.c_str(), &count, &in.tick_xyz, &non_finite);
+    SideFileFault fault;
+    const int status = GetXyzData(in.xyz_infilename.c_str(), &count, &in.tick_xyz, &fault);
     if (status != 0 || count != in.num_ticks) {
-      ReportText(GetXyzDataMsg[status]);
+      // A position that is no number would be drawn as 0 (or the whole axis
+      // made up around it): the file is refused, naming where it went wrong.
+      ReportText(SideFileStatusText(GetXyzDataMsg, status, in.xyz_infilename, fault).c_str());
       return status != 0 ? 8 : 9;
-    }
-    // A position that is no number would be drawn as 0 (or the whole axis
-    // made up around it): the file is refused, naming where it went wrong.
-    if (non_finite.line != 0) {
-      const std::string text = "ERROR: " + in.xyz_infilename + " line " + std::to_string(non_finite.line) +
-                               ": the coordinate " + non_finite.word + " is no finite number.";
-      ReportText(text.c_str());
-      std::vector<std::array<double, 3>>().swap(in.tick_xyz);
-      return 8;
     }
     return 0;
   }

@@ -97,6 +97,12 @@ int DescribeDt1(InfoStruct& in, const GprFileFacts& f) {
   return 0;
 }
 
+// The window of a SEG-Y file as RADSCOPE takes it: a card's where one
+// states a window above 0, else the traces' whole nanoseconds.
+double SegyWindow(const GprFileFacts& f) {
+  return f.card_window_ns > 0.0 ? f.card_window_ns : std::trunc(f.time_window_ns);
+}
+
 int DescribeSegy(InfoStruct& in, const GprFileFacts& f) {
   const SegyReelHdr& r = *f.reel;
   if (DebugMode()) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", in.dat_infilename.c_str(), &r);
@@ -109,7 +115,7 @@ int DescribeSegy(InfoStruct& in, const GprFileFacts& f) {
   // The survey values are the cards' as the library reads them: a window,
   // frequency or rate only where a card states one above 0, the time-zero
   // sample where a card states it.
-  in.total_time = f.card_window_ns > 0.0 ? f.card_window_ns : std::trunc(f.time_window_ns);
+  in.total_time = SegyWindow(f);
   if (!in.lock_first_samp && f.card_timezero) in.first_samp = f.timezero_sample;
   if (f.frequency_mhz > 0) in.ant_freq = f.frequency_mhz;
   if (f.traces_per_sec > 0.0) in.trace_per_sec = f.traces_per_sec;
@@ -226,6 +232,14 @@ int DescribeInput(InfoStruct* InfoPtr) {
     in.input_format = f.storage_format;
     in.file_header_bytes = f.header_bytes;
     in.trace_header_bytes = f.trace_header_bytes;
+    // Every mode but sample numbers places the samples in time: a window
+    // the file states as 0, nan or inf would draw them all at one time or
+    // none.
+    const double stated_window = f.storage_format == SEGY ? SegyWindow(f) : f.time_window_ns;
+    if (in.coord_mode != kCoordSampleNumbers && !TimeWindowPlacesSamples(stated_window)) {
+      ReportText(("ERROR: " + TimeWindowFaultText(in.dat_infilename, stated_window)).c_str());
+      return 4;
+    }
     switch (f.storage_format) {
       case DZT:
       case MOD_DZT: status = DescribeDzt(in, f); break;

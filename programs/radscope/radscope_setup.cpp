@@ -9,6 +9,7 @@
 #include "cmd_frame.h"
 #include "plotkit.h"
 #include "radarfile.h"
+#include "radscope_axis.h"
 #include "radscope_info.h"
 #include "radscope_params.h"
 
@@ -132,8 +133,15 @@ void CheckPresentation(InfoStruct* InfoPtr) {
   // A label file is read line by line while the page is drawn: a device or a
   // file beyond the command-file bound is not read at all.
   if (!in.lbl_infilename.empty() && PathExists(in.lbl_infilename)) {
+    SideFileFault fault;
     if (const char* refusal = CmdFileRefusal(in.lbl_infilename)) {
       FrameReport(ProgramFrame(), "INPUT ERROR: label file %s is not read: %s.\n", in.lbl_infilename.c_str(), refusal);
+      in.lbl_infilename.clear();
+    } else if (!CheckLabelFile(in.lbl_infilename.c_str(), &fault)) {
+      // A number that is no number of its kind: the file is not read, as
+      // one that cannot be, and the word is named where it stands.
+      FrameReport(ProgramFrame(), "%s\nINPUT ERROR: label file %s is not read.\n",
+                  SideFileFaultText(in.lbl_infilename, fault).c_str(), in.lbl_infilename.c_str());
       in.lbl_infilename.clear();
     }
   }

@@ -389,14 +389,15 @@ int TicksFromFiles(Info& in) {
   if (in.mrk_infilename.empty() || in.xyz_infilename.empty()) return 17;
   int n_mrk = 0, n_xyz = 0;
   std::vector<int> marks;
-  int status = GetMrkData(in.mrk_infilename.c_str(), &n_mrk, &marks);
+  SideFileFault fault;
+  int status = GetMrkData(in.mrk_infilename.c_str(), &n_mrk, &marks, &fault);
   if (status != 0) {
-    Report("\n%s\n", MsgText(GetMrkDataMsg, status));
+    Report("\n%s\n", SideFileStatusText(GetMrkDataMsg, status, in.mrk_infilename, fault).c_str());
     return 18;
   }
-  status = GetXyzData(in.xyz_infilename.c_str(), &n_xyz, &in.tick_xyz);
+  status = GetXyzData(in.xyz_infilename.c_str(), &n_xyz, &in.tick_xyz, &fault);
   if (status != 0) {
-    Report("\n%s\n", MsgText(GetXyzDataMsg, status));
+    Report("\n%s\n", SideFileStatusText(GetXyzDataMsg, status, in.xyz_infilename, fault).c_str());
     return 19;
   }
   if (n_mrk != n_xyz) return 20;
@@ -521,7 +522,11 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
   if (!ValidType(in.input_datatype)) return 11;
   if (in.total_traces < 2) return 12;
   if (in.data_samps < 2) return 13;
-  if (!(in.ns_per_samp > 0.0)) return 14;
+  if (!(in.ns_per_samp > 0.0)) {
+    if (!TimeWindowPlacesSamples(in.total_time))
+      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(in.dat_infilename, in.total_time).c_str());
+    return 14;
+  }
   if (in.first_trace < 0) in.first_trace = 0;
   if (in.last_trace < 0 || in.last_trace <= in.first_trace || in.last_trace > in.total_traces - 1)
     in.last_trace = in.total_traces - 1;

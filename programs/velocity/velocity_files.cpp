@@ -159,8 +159,12 @@ int VelocityReadHeader(CmdFrame& f, const std::string& name, int channel, Veloci
     default: break;
   }
   in->total_time = h->time_window_ns;
-  // Too few samples give no interval (status 13 follows).
-  in->ns_per_samp = in->total_samps > 1 ? double(float(h->time_window_ns) / float(in->total_samps - 1)) : 0.0;
+  // Too few samples, or a window that places no sample in time (named
+  // here), give no interval (status 13 follows).
+  const bool placed = TimeWindowPlacesSamples(h->time_window_ns);
+  if (!placed) FrameReport(f, "%s\n", TimeWindowFaultText(name, h->time_window_ns).c_str());
+  in->ns_per_samp =
+      in->total_samps > 1 && placed ? double(float(h->time_window_ns) / float(in->total_samps - 1)) : 0.0;
   in->ant_freq = h->frequency_mhz;
   if (DebugMode()) {
     std::printf("header_bytes=%d num_hdrs=%d traces=%ld samples=%ld range=%g\n", h->header_bytes, h->num_hdrs,

@@ -261,7 +261,11 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   if (elem == 0) return 9;
   if (in.total_traces < 1) return 10;
   if (in.total_samps < kMinSamples) return 11;
-  if (!(in.ns_per_samp > 0.0)) return 12;
+  if (!(in.ns_per_samp > 0.0)) {
+    if (!TimeWindowPlacesSamples(in.total_time))
+      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(name, in.total_time).c_str());
+    return 12;
+  }
   // The saved headers carry the window as a whole number of ns in an int.
   if (!CheckedIntCast<int>(in.total_time)) {
     FrameLog(ProgramFrame(), "GetGprDataAsGrid(): the time window of %g ns is too large.\n", in.total_time);

@@ -16,6 +16,7 @@
 
 #include "cmd_frame.h"
 #include "cmd_reader.h"
+#include "radarfile.h"
 
 // The program as the frame shows it (no log, no batch or debug keyword).
 extern const CmdProgram kGridfillProgram;
@@ -47,7 +48,7 @@ struct GridfillParams {
 };
 
 extern const char* const GetParametersMsg[19];
-extern const char* const GetXyzpDataMsg[6];
+extern const char* const GetXyzpDataMsg[7];
 extern const char* const GridFillMsg[2];
 extern const char* const LinearInterpMsg[4];
 
@@ -58,7 +59,8 @@ int GetCmdFileArgs(GridfillParams* params);
 std::vector<std::string> GridfillKeywordNames();
 // The kinds of their values, in the same order.
 std::vector<CmdValueKind> GridfillKeywordKinds();
-int GetXyzpData(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp);
+int GetXyzpData(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp,
+                SideFileFault* fault = nullptr);
 void DisplayParameters(GridfillParams* params);
 void DeallocParams(GridfillParams* params);
 void PrintUsageMsg();

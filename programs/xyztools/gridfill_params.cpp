@@ -44,13 +44,14 @@ const char* const GetParametersMsg[19] = {
     "GetParameters() ERROR: The output XYZ file would not fit on its disk.",
 };
 
-const char* const GetXyzpDataMsg[6] = {
+const char* const GetXyzpDataMsg[7] = {
     "GetXyzpData() No Errors.",
     "GetXyzpData() Error: Unable to open XYZ file.",
     "GetXyzpData() Error: Problem getting data from XYZ file.",
     "GetXyzpData() Error: Unable to allocate storage for XYZ values.",
     "GetXyzpData() Error: EOF reached or error before all values retreived.",
     "GetXyzpData() Error: Less than two sets in file.",
+    "GetXyzpData() Error: A value is no finite number.",
 };
 
 namespace {
@@ -121,20 +122,21 @@ int IndepColumn(int indep_value) {
 // Reads the input points; prints the reader's message on a failure.
 bool ReadInputPoints(Params& p) {
   int status;
-  const char* message;
+  std::string message;
+  SideFileFault fault;
   if (p.indep_value == 5) {
-    status = GetXyzpData(p.xyz_infilename.c_str(), &p.num_in, &p.in_xyzp);
-    message = MsgText(GetXyzpDataMsg, status);
+    status = GetXyzpData(p.xyz_infilename.c_str(), &p.num_in, &p.in_xyzp, &fault);
+    message = SideFileStatusText(GetXyzpDataMsg, status, p.xyz_infilename, fault);
   } else {
     std::vector<std::array<double, 3>> xyz;
-    status = GetXyzData(p.xyz_infilename.c_str(), &p.num_in, &xyz);
-    message = MsgText(GetXyzDataMsg, status);
+    status = GetXyzData(p.xyz_infilename.c_str(), &p.num_in, &xyz, &fault);
+    message = SideFileStatusText(GetXyzDataMsg, status, p.xyz_infilename, fault);
     if (status == 0 && !SizeTable(p.in_xyzp, p.num_in)) status = 3, message = MsgText(GetXyzDataMsg, 3);
     for (size_t i = 0; status == 0 && i < xyz.size(); ++i)
       p.in_xyzp[i] = {xyz[i][0], xyz[i][1], xyz[i][2], 0.0};
   }
   if (status != 0) {
-    std::printf("\n%s\n", message);
+    std::printf("\n%s\n", message.c_str());
     p.num_in = 0;
     p.in_xyzp.clear();
     return false;
@@ -191,8 +193,9 @@ uint64_t GridfillOutputBytesAtLeast(int num_out) {
   return uint64_t(std::to_string(num_out).size()) + 2 + uint64_t(std::max(num_out, 0)) * (3 * 9 + 2 * 2 + 2);
 }
 
-int GetXyzpData(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp) {
-  return ReadXyzpPoints(filename, num_sets, xyzp);
+int GetXyzpData(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp,
+                SideFileFault* fault) {
+  return ReadXyzpPoints(filename, num_sets, xyzp, fault);
 }
 
 int GetCmdFileArgs(GridfillParams* params) {

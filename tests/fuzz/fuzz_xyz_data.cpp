@@ -1,4 +1,6 @@
-// The XYZ coordinate list reader.
+// The XYZ coordinate list reader, with the refusal of a word it names.
+#include <cstdlib>
+
 #include "fuzz_support.h"
 #include "radarfile.h"
 
@@ -6,5 +8,8 @@ GPR_FUZZ_TARGET() {
   const std::string path = FuzzWriteFile("in.xyz", data, size);
   int count = 0;
   std::vector<std::array<double, 3>> points;
-  GetXyzData(path.c_str(), &count, &points);
+  SideFileFault fault;
+  // A refused word is named: a line after the count's and the word itself.
+  if (GetXyzData(path.c_str(), &count, &points, &fault) == 6 && (fault.line < 2 || fault.word.empty()))
+    std::abort();
 }

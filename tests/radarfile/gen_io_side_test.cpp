@@ -53,11 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "    35 ;diff from previous =     25\r\n",
                 0, {10, 35}},
         MrkCase{"BlankLineIsMarkZero", "3\n5\n\n7\n", 0, {5, 0, 7}},
-        MrkCase{"TextLineIsMarkZero", "2\nabc\n4\n", 0, {0, 4}},
-        MrkCase{"TabsAndSigns", "2\n\t4\n \t-6 x\n", 0, {4, -6}},
+        MrkCase{"TabsAroundTheNumber", "2\n\t4\n \t+6\tx\n", 0, {4, 6}},
+        MrkCase{"BareCr", "3\r10\r20\r30\r", 0, {10, 20, 30}},
+        MrkCase{"CrRunsWithLf", "3\r\r\n10\r\r\n20\r30", 0, {10, 20, 30}},
+        MrkCase{"BlankLineBetweenBareCrEnds", "3\r5\n\r7\r", 0, {5, 0, 7}},
+        MrkCase{"LargestTraceNumber", "2\n0\n2147483647\n", 0, {0, 2147483647}},
         MrkCase{"LastLineWithoutLineEnd", "2\n1\n2", 0, {1, 2}},
         MrkCase{"LinesBeyondCountIgnored", "2\n1\n2\n3\n", 0, {1, 2}},
-        MrkCase{"GeneratedValuesReadAsLeadingIntegers", "3\n0.5\n1e+06\n12\n", 0, {0, 1, 12}},
         MrkCase{"OverLongLineIsOneMark", "2\n" + LongLine("12", "345") + "\n9\n", 0, {12, 9}},
         MrkCase{"OnlyTheFirstCharactersAreRead", "2\n" + LongLine("", "5") + "\n6\n", 0, {0, 6}},
         MrkCase{"EndOfFileByteEndsData", "3\n1\n2\n\x1a" "3\n", 4, {}},
@@ -67,7 +69,6 @@ INSTANTIATE_TEST_SUITE_P(
         MrkCase{"NegativeCount", "-4\n1\n2\n", 5, {}},
         MrkCase{"CountNotANumber", "marks\n1\n2\n", 5, {}},
         MrkCase{"CountBeyondInt", "99999999999\n1\n2\n", 2, {}},
-        MrkCase{"MarkBeyondInt", "2\n1\n99999999999\n", 2, {}},
         MrkCase{"EmptyFile", "", 2, {}}),
     [](const ::testing::TestParamInfo<MrkCase>& info) { return info.param.name; });
 
@@ -111,7 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         XyzCase{"TrailingTextIgnored", "2\n1 2 3 station A\n4 5 6\n", 0, {{1, 2, 3}, {4, 5, 6}}},
         XyzCase{"OverLongLineIsOnePoint", "2\n" + LongLine("1 2 3", "4 5 6") + "\n7 8 9\n", 0,
                 {{1, 2, 3}, {7, 8, 9}}},
-        XyzCase{"TabIsNoSeparator", "2\n1\t2 3\n4 5 6\n", 4, {}},
+        XyzCase{"BareCr", "2\r1 2 3\r4 5 6\r", 0, {{1, 2, 3}, {4, 5, 6}}},
+        XyzCase{"BareCrWithoutLastEnd", "2\r\r1 2 3\r4 5 6", 0, {{1, 2, 3}, {4, 5, 6}}},
+        XyzCase{"LargestDoubleIsFinite", "2\n1e308 2 3\n4 5 -1e308\n", 0, {{1e308, 2, 3}, {4, 5, -1e308}}},
+        XyzCase{"LinesAfterThePointsAreNotRead", "2\n1 2 3\n4 5 6\nnan 0 0\n", 0, {{1, 2, 3}, {4, 5, 6}}},
         XyzCase{"MissingValue", "2\n1 2\n4 5 6\n", 4, {}},
         XyzCase{"FewerPointsThanCount", "3\n1 2 3\n4 5 6\n", 4, {}},
         XyzCase{"CountOfOne", "1\n1 2 3\n", 5, {}},
@@ -120,47 +124,100 @@ INSTANTIATE_TEST_SUITE_P(
         XyzCase{"EmptyFile", "", 2, {}}),
     [](const ::testing::TestParamInfo<XyzCase>& info) { return info.param.name; });
 
-// A coordinate written as a number no double holds is read as 0, as a word
-// is; a caller that asks is told the line (the count's line is 1, blank
-// lines count) and the number as written of the first one.
-struct XyzNonFiniteCase {
+// A word of a side file that is no value of its kind is refused (status 6),
+// naming its line (the count's line is 1; blank lines count, whatever their
+// line ends) and the word as written; nothing is kept.
+enum class SideKind { kMrk, kXyz, kXyzp };
+struct RefusedWordCase {
   std::string name;
+  SideKind kind;
   std::string content;
-  std::vector<std::array<double, 3>> points;
   long line;
   std::string word;
+  std::string message;  // for a file named LINE.MRK, LINE.XYZ or LINE.XYZP
 };
-void PrintTo(const XyzNonFiniteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RefusedWordCase& c, std::ostream* os) { *os << c.name; }
 
-class XyzNonFinite : public ::testing::TestWithParam<XyzNonFiniteCase> {};
+class RefusedWord : public ::testing::TestWithParam<RefusedWordCase> {};
 
-TEST_P(XyzNonFinite, NamesTheFirstOne) {
-  const XyzNonFiniteCase& c = GetParam();
+TEST_P(RefusedWord, NamesTheLineAndTheWord) {
+  const RefusedWordCase& c = GetParam();
   TempDir d;
-  WriteFileText(d.File("LINE.XYZ"), c.content);
+  const char* file = c.kind == SideKind::kMrk ? "LINE.MRK" : c.kind == SideKind::kXyz ? "LINE.XYZ" : "LINE.XYZP";
+  WriteFileText(d.File(file), c.content);
   int count = -1;
-  std::vector<std::array<double, 3>> points;
-  NonFiniteCoordinate found{99, "earlier"};
-  ASSERT_EQ(GetXyzData(d.File("LINE.XYZ").c_str(), &count, &points, &found), 0);
-  EXPECT_EQ(points, c.points);
-  EXPECT_EQ(found.line, c.line);
-  EXPECT_EQ(found.word, c.word);
+  SideFileFault fault{99, "earlier", SideFileFault::kValue};
+  int status = -1;
+  bool kept = true;
+  if (c.kind == SideKind::kMrk) {
+    std::vector<int> marks = {1, 2};
+    status = GetMrkData(d.File(file).c_str(), &count, &marks, &fault);
+    kept = !marks.empty();
+    EXPECT_STREQ(MsgText(GetMrkDataMsg, status), "GetMrkData() Error: A trace number is no whole number in range.");
+  } else if (c.kind == SideKind::kXyz) {
+    std::vector<std::array<double, 3>> points = {{9, 9, 9}};
+    status = GetXyzData(d.File(file).c_str(), &count, &points, &fault);
+    kept = !points.empty();
+    EXPECT_STREQ(MsgText(GetXyzDataMsg, status), "GetXyzData() Error: A value is no finite number.");
+  } else {
+    std::vector<std::array<double, 4>> points = {{9, 9, 9, 9}};
+    status = ReadXyzpPoints(d.File(file).c_str(), &count, &points, &fault);
+    kept = !points.empty();
+  }
+  ASSERT_EQ(status, 6);
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(fault.line, c.line);
+  EXPECT_EQ(fault.word, c.word);
+  EXPECT_EQ(SideFileFaultText(file, fault), c.message);
 }
 
+const std::string kNoMark = " is no whole number from 0 to 2147483647.";
+
 INSTANTIATE_TEST_SUITE_P(
-    Files, XyzNonFinite,
+    Files, RefusedWord,
     ::testing::Values(
-        XyzNonFiniteCase{"NanInX", "2\nnan 2 3\n4 5 6\n", {{0, 2, 3}, {4, 5, 6}}, 2, "nan"},
-        XyzNonFiniteCase{"BeyondTheDoublesInZ", "2\n1 2 3\n4 5 1e309\n", {{1, 2, 3}, {4, 5, 0}}, 3, "1e309"},
-        XyzNonFiniteCase{"BlankLinesAndCrLfCount", "2\r\n\r\n1 -inf 3\r\n4 5 6\r\n", {{1, 0, 3}, {4, 5, 6}}, 3,
-                         "-inf"},
-        XyzNonFiniteCase{"FirstOfTwo", "2\nNAN 2 3\n4 INF 6\n", {{0, 2, 3}, {4, 0, 6}}, 2, "NAN"},
-        XyzNonFiniteCase{"WordIsNoNumber", "2\nabc 2 3\n4 5 6\n", {{0, 2, 3}, {4, 5, 6}}, 0, ""},
-        XyzNonFiniteCase{"LargestDoubleIsFinite", "2\n1e308 2 3\n4 5 -1e308\n", {{1e308, 2, 3}, {4, 5, -1e308}}, 0,
-                         ""},
-        XyzNonFiniteCase{"LinesAfterThePointsAreNotRead", "2\n1 2 3\n4 5 6\nnan 0 0\n", {{1, 2, 3}, {4, 5, 6}}, 0,
-                         ""}),
-    [](const ::testing::TestParamInfo<XyzNonFiniteCase>& info) { return info.param.name; });
+        RefusedWordCase{"XyzNanInX", SideKind::kXyz, "4\n0 0 0\n1 0 0\nnan 0 0\n3 0 0\n", 4, "nan",
+                        "ERROR: LINE.XYZ line 4: the coordinate nan is no finite number."},
+        RefusedWordCase{"XyzInfInY", SideKind::kXyz, "2\n1 inf 3\n4 5 6\n", 2, "inf",
+                        "ERROR: LINE.XYZ line 2: the coordinate inf is no finite number."},
+        RefusedWordCase{"XyzBeyondTheDoublesInZ", SideKind::kXyz, "2\n1 2 3\n4 5 1e309\n", 3, "1e309",
+                        "ERROR: LINE.XYZ line 3: the coordinate 1e309 is no finite number."},
+        RefusedWordCase{"XyzWord", SideKind::kXyz, "2\nabc 2 3\n4 5 6\n", 2, "abc",
+                        "ERROR: LINE.XYZ line 2: the coordinate abc is no finite number."},
+        RefusedWordCase{"XyzDecimalComma", SideKind::kXyz, "2\n1 2,5 3\n4 5 6\n", 2, "2,5",
+                        "ERROR: LINE.XYZ line 2: the coordinate 2,5 is no finite number."},
+        RefusedWordCase{"XyzNumberWithTail", SideKind::kXyz, "2\n1 2 3m\n4 5 6\n", 2, "3m",
+                        "ERROR: LINE.XYZ line 2: the coordinate 3m is no finite number."},
+        RefusedWordCase{"XyzHexNumber", SideKind::kXyz, "2\n0x10 2 3\n4 5 6\n", 2, "0x10",
+                        "ERROR: LINE.XYZ line 2: the coordinate 0x10 is no finite number."},
+        RefusedWordCase{"XyzFirstOfTwo", SideKind::kXyz, "2\nNAN 2 3\n4 INF 6\n", 2, "NAN",
+                        "ERROR: LINE.XYZ line 2: the coordinate NAN is no finite number."},
+        RefusedWordCase{"XyzTabInsideAWord", SideKind::kXyz, "2\n1\t2 3\n4 5 6\n", 2, "1\t2",
+                        "ERROR: LINE.XYZ line 2: the coordinate 1\t2 is no finite number."},
+        RefusedWordCase{"XyzBlankLinesCrLf", SideKind::kXyz, "2\r\n\r\n1 -inf 3\r\n4 5 6\r\n", 3, "-inf",
+                        "ERROR: LINE.XYZ line 3: the coordinate -inf is no finite number."},
+        RefusedWordCase{"XyzBlankLinesBareCr", SideKind::kXyz, "2\r1 2 3\r\n\n4 5 nan\r", 4, "nan",
+                        "ERROR: LINE.XYZ line 4: the coordinate nan is no finite number."},
+        RefusedWordCase{"XyzpValue", SideKind::kXyzp, "2\n1 2 3 nan\n4 5 6 7\n", 2, "nan",
+                        "ERROR: LINE.XYZP line 2: the value nan is no finite number."},
+        RefusedWordCase{"XyzpCoordinate", SideKind::kXyzp, "2\r1 2 3 4\r4 abc 6 7\r", 3, "abc",
+                        "ERROR: LINE.XYZP line 3: the coordinate abc is no finite number."},
+        RefusedWordCase{"MrkFraction", SideKind::kMrk, "3\n10\n20.9\n30\n", 3, "20.9",
+                        "ERROR: LINE.MRK line 3: the trace number 20.9" + kNoMark},
+        RefusedWordCase{"MrkNumberWithTail", SideKind::kMrk, "3\r\n10\r\n20abc\r\n30\r\n", 3, "20abc",
+                        "ERROR: LINE.MRK line 3: the trace number 20abc" + kNoMark},
+        RefusedWordCase{"MrkWord", SideKind::kMrk, "2\nabc\n4\n", 2, "abc",
+                        "ERROR: LINE.MRK line 2: the trace number abc" + kNoMark},
+        RefusedWordCase{"MrkNegative", SideKind::kMrk, "2\n4\n-6\n", 3, "-6",
+                        "ERROR: LINE.MRK line 3: the trace number -6" + kNoMark},
+        RefusedWordCase{"MrkBeyondInt", SideKind::kMrk, "2\n1\n2147483648\n", 3, "2147483648",
+                        "ERROR: LINE.MRK line 3: the trace number 2147483648" + kNoMark},
+        RefusedWordCase{"MrkExponent", SideKind::kMrk, "3\r0\r1e+06\r12\r", 3, "1e+06",
+                        "ERROR: LINE.MRK line 3: the trace number 1e+06" + kNoMark},
+        RefusedWordCase{"MrkNanAfterBlankLine", SideKind::kMrk, "3\n5\n\nnan ;diff\n", 4, "nan",
+                        "ERROR: LINE.MRK line 4: the trace number nan" + kNoMark}),
+    [](const ::testing::TestParamInfo<RefusedWordCase>& info) { return info.param.name; });
 
 TEST(SideFiles, MissingFileGivesStatusOne) {
   TempDir d;

@@ -118,8 +118,9 @@ TEST_P(MrkLongNumberTest, GetMrkData_RefusesNumbersNoIntHolds) {
 INSTANTIATE_TEST_SUITE_P(
     Numbers, MrkLongNumberTest,
     testing::Values(MrkCase{"CountOfTwentyFiveDigits", "1234567890123456789012345\n1\n2\n", 2},
-                    MrkCase{"MarkOfTwentyFiveDigits", "2\n1\n1234567890123456789012345\n", 2},
-                    MrkCase{"NegativeMarkOfTwentyDigits", "2\n1\n-99999999999999999999\n", 2}),
+                    // A mark no int holds is a word refused by name (status 6).
+                    MrkCase{"MarkOfTwentyFiveDigits", "2\n1\n1234567890123456789012345\n", 6},
+                    MrkCase{"NegativeMarkOfTwentyDigits", "2\n1\n-99999999999999999999\n", 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExtractSsInfoFromSegy, CardNumbersOfTwentyDigitsLeaveTheirFields) {

@@ -564,7 +564,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ParseCase>& i) { return std::string(i.param.name); });
 
 TEST(LabelLineTest, ArgumentsAreConverted) {
-  const auto st = ParseLabelLine("arc( 1.5, -2 ,3e1,0.25,1,0.1); label(4,5 , \"A, (b)\") ; plot(1,2,-1.9)");
+  const auto st = ParseLabelLine("arc( 1.5, -2 ,3e1,0.25,1,0.1); label(4,5 , \"A, (b)\") ; plot(1,2,-1)");
   ASSERT_EQ(st.size(), 3u);
   EXPECT_DOUBLE_EQ(st[0].num[0], 1.5);
   EXPECT_DOUBLE_EQ(st[0].num[1], -2);
@@ -572,8 +572,50 @@ TEST(LabelLineTest, ArgumentsAreConverted) {
   EXPECT_DOUBLE_EQ(st[0].num[5], 0.1);
   EXPECT_EQ(st[1].text, "A, (b)");
   EXPECT_DOUBLE_EQ(st[1].num[1], 5);
-  EXPECT_DOUBLE_EQ(st[2].num[2], -1);  // the pen code is an integer
+  EXPECT_DOUBLE_EQ(st[2].num[2], -1);
 }
+
+// Every number of a label file goes through the side-file word reader: a
+// statement with a word that is none is passed over and the word named.
+struct LabelWordCase {
+  const char* name;
+  const char* line;
+  std::vector<std::string> commands;  // the statements kept
+  bool refused;
+  std::string word;  // the first word refused
+  SideFileFault::What what;
+};
+void PrintTo(const LabelWordCase& c, std::ostream* os) { *os << c.name; }
+class LabelWordTest : public testing::TestWithParam<LabelWordCase> {};
+
+TEST_P(LabelWordTest, RefusedWordIsNamedAndItsStatementPassedOver) {
+  const LabelWordCase& c = GetParam();
+  std::optional<SideFileFault> fault;
+  std::vector<std::string> got;
+  for (const LabelStatement& st : ParseLabelLine(c.line, &fault)) got.push_back(LabelCommandNames()[size_t(st.command)]);
+  EXPECT_EQ(got, c.commands);
+  ASSERT_EQ(fault.has_value(), c.refused);
+  if (fault) {
+    EXPECT_EQ(fault->word, c.word);
+    EXPECT_EQ(fault->what, c.what);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, LabelWordTest,
+    testing::Values(
+        LabelWordCase{"SoundNumbers", "csize(0.35); plot( 1.5e1 , -2 , 1 )", {"csize", "plot"}, false, "", SideFileFault::kValue},
+        LabelWordCase{"NanReal", "pen(2); csize(nan); lorg(5)", {"pen", "lorg"}, true, "nan", SideFileFault::kValue},
+        LabelWordCase{"InfInViewport", "viewport(0, inf, 0, 1)", {}, true, "inf", SideFileFault::kValue},
+        LabelWordCase{"BeyondTheDoubles", "label(1e309, 2, \"x\")", {}, true, "1e309", SideFileFault::kValue},
+        LabelWordCase{"DecimalComma", "ldir(0,5)", {"ldir"}, false, "", SideFileFault::kValue},
+        LabelWordCase{"WordForAReal", "circle(1, 2, radius, 5)", {}, true, "radius", SideFileFault::kValue},
+        LabelWordCase{"FractionForAnInteger", "plot(1, 2, -1.9)", {}, true, "-1.9", SideFileFault::kWholeValue},
+        LabelWordCase{"TailOnAnInteger", "pen(3abc)", {}, true, "3abc", SideFileFault::kWholeValue},
+        LabelWordCase{"IntegerNoIntHolds", "linetype(2147483648)", {}, true, "2147483648", SideFileFault::kWholeValue},
+        LabelWordCase{"EmptyInteger", "pen()", {}, true, "", SideFileFault::kWholeValue},
+        LabelWordCase{"FirstOfTwo", "csize(x); ldir(y)", {}, true, "x", SideFileFault::kValue}),
+    [](const testing::TestParamInfo<LabelWordCase>& i) { return std::string(i.param.name); });
 
 class LabelFileTest : public PlotkitTest {};
 

@@ -427,12 +427,17 @@ TEST(RadscopeModeTest, StationaryWithoutTraceRateIs17) {
   EXPECT_EQ(folder.Params(in, "view.cmd"), 17);
 }
 
-TEST(RadscopeModeTest, FileWithoutTimeIsShownBySampleNumber) {
+// A file without a time window places no sample in time: a mode of times
+// refuses it (status 4, the file unusable), sample numbers show it.
+TEST(RadscopeModeTest, FileWithoutTimeIsShownBySampleNumberOnly) {
   ScopeFolder folder;
   DztFixture s;
   s.range_ns = 0.0f;
   folder.Dzt("line.dzt", s);
-  folder.Cmd("view.cmd", folder.DataLine("line.dzt") + "coord_mode = 1\nfirst_samp = 4\nlock_first_samp = \"TRUE\"\n");
+  folder.Cmd("time.cmd", folder.DataLine("line.dzt") + "coord_mode = 1\n");
+  InfoStruct refused;
+  EXPECT_EQ(folder.Params(refused, "time.cmd"), 4);
+  folder.Cmd("view.cmd", folder.DataLine("line.dzt") + "coord_mode = 5\nfirst_samp = 4\nlock_first_samp = \"TRUE\"\n");
   InfoStruct in;
   ASSERT_EQ(folder.Params(in, "view.cmd"), 0);
   EXPECT_EQ(in.coord_mode, 5);

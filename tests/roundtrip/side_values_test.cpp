@@ -1,0 +1,311 @@
+// Values every program takes from a survey line's files, run end to end:
+// the numbers of its MRK and XYZ files, read through the one side-file
+// reader by every program that reads them, and the time window its header
+// states, which every program that places samples in time must find usable.
+// A file that fails is refused naming the file and the value, with each
+// program's status, before any output is written.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fixtures.h"
+#include "platform.h"
+#include "testsupport.h"
+
+namespace side_values {
+namespace {
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+// A 400 MHz line of 41 scans of 16-bit samples, a 48 ns window, marks at
+// traces 0, 20 and 40 surveyed 10 m apart along X.
+constexpr int kTraces = 41;
+const char kMrk[] = "3 ; number of markers found\r\n0\r\n20\r\n40\r\n";
+const char kXyz[] = "3\r\n0.000 5.000 101.250\r\n10.000 5.000 101.500\r\n20.000 5.000 101.125\r\n";
+
+DztFixture Line(float range_ns) {
+  DztFixture d;
+  d.traces = kTraces;
+  d.samples = 64;
+  d.range_ns = range_ns;
+  d.antname = "400MHz";
+  return d;
+}
+
+// The command file of each program reading LINE1.DZT with its MRK and XYZ
+// files, and the outputs it would write.
+struct ProgramJob {
+  const char* program;
+  std::string cmd;
+  std::vector<std::string> outputs;
+};
+
+ProgramJob JobFor(const std::string& program, const std::string& data = "LINE1.DZT") {
+  const std::string d = "\"" + data + "\"";
+  const std::string ext = data.substr(data.rfind('.'));
+  if (program == "gridfill")
+    return {"gridfill",
+            "batch = \"TRUE\"\nxyz_infilename = \"LINE1.XYZ\"\nxyz_outfilename = \"OUT.XYZ\"\nindep_value = 1\n"
+            "num_out = 5\nout_start = 0\nout_stop = 20\n",
+            {"OUT.XYZ"}};
+  if (program == "tracewarp")
+    return {"tracewarp",
+            "batch = 1\ndat_infilename = " + d + "\ndat_outfilename = \"WARP" + ext + "\"\n"
+            "mrk_infilename = \"LINE1.MRK\"\nxyz_infilename = \"LINE1.XYZ\"\n"
+            "spatial_dir = 0\nspatial_start = 0\nspatial_stop = 20\nspatial_step = 0.5\n",
+            {"WARP" + ext, "WARP.HD", "WARP.MRK", "WARP.XYZ"}};
+  if (program == "depthcut")
+    return {"depthcut",
+            "batch = 1\nnum_input_files = 1\ninput_filelist[] = " + data + "\n"
+            "txt_outfilename = \"slice\"\nt3d_outfilename = \"vol\"\n"
+            "x_first = 0\nx_last = 20\nx_columns = 4\ny_first = 4\ny_last = 6\ny_rows = 2\n"
+            "z_first = 0\nz_last = 48\nz_layers = 4\n",
+            {"SLICE01.TXT", "slice01.TXT", "vol.T3D", "VOL.T3D"}};
+  if (program == "formswap")
+    return {"formswap",
+            "batch = \"TRUE\"\nnum_input_files = 1\ninput_filelist[] = LINE1.DZT\noutput_filelist[] = OUT.DT1\n"
+            "use_mark_file = \"TRUE\"\nuse_xyz_file = \"TRUE\"\n",
+            {"OUT.DT1", "OUT.HD"}};
+  if (program == "radscope")
+    return {"radscope",
+            "batch = \"TRUE\"\ndata_infilename = " + d + "\ncoord_mode = 4\nhoriz_mode = 1\n"
+            "mrk_infilename = \"LINE1.MRK\"\nxyz_infilename = \"LINE1.XYZ\"\neps_outfilename = \"VIEW.EPS\"\n",
+            {"VIEW.EPS"}};
+  if (program == "speedfit")
+    return {"speedfit",
+            "batch = \"TRUE\"\ndzt_infilename = \"LINE1.DZT\"\ndzt_outfilename = \"VEL.DZT\"\npos_step = 0.05\n"
+            "vel_start = 0.05\nvel_step = 0.005\nvel_num = 11\n",
+            {"VEL.DZT"}};
+  if (program == "midgather")
+    return {"midgather",
+            "batch = \"TRUE\"\nnum_input_files = 1\ninput_filelist[] = LINE1.DZT\ndzt_outfilename = \"MID.DZT\"\n",
+            {"MID.DZT"}};
+  return {"wavework",
+          "batch = \"TRUE\"\nnum_input_files = 1\ninput_filelist[] = " + data + "\noutput_filelist[] = PROC.DZT\n"
+          "proc_type[0] = 1\n",
+          {"PROC.DZT"}};
+}
+
+RunResult RunJob(const TempDir& dir, const ProgramJob& job) {
+  WriteFileText(dir.File("job.cmd"), job.cmd);
+  return RunProgram(job.program, {"job.cmd"}, dir.path);
+}
+
+void ExpectNoOutputs(const TempDir& dir, const ProgramJob& job) {
+  for (const std::string& name : job.outputs) EXPECT_FALSE(PathExists(dir.File(name))) << name;
+}
+
+// ---------------------------------------------------------------- side-file words
+enum class Side { kMrk, kXyz };
+
+struct WordCase {
+  std::string program;
+  int status;  // the program's status for a side file it cannot read
+  Side side;
+  std::string word;
+  std::string line_end;
+};
+void PrintTo(const WordCase& c, std::ostream* os) {
+  *os << c.program << (c.side == Side::kMrk ? " MRK " : " XYZ ") << c.word;
+}
+
+class SideFileWord : public ::testing::TestWithParam<WordCase> {};
+
+// The third line of the file (its second entry) holds the word.
+TEST_P(SideFileWord, IsRefusedNamingFileLineAndWordBeforeAnythingIsWritten) {
+  const WordCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("LINE1.DZT"), MakeDztFile(Line(48.0f)));
+  const std::string& e = c.line_end;
+  if (c.side == Side::kMrk) {
+    WriteFileText(dir.File("LINE1.MRK"), "3" + e + "0" + e + c.word + e + "40" + e);
+    WriteFileText(dir.File("LINE1.XYZ"), kXyz);
+  } else {
+    WriteFileText(dir.File("LINE1.MRK"), kMrk);
+    WriteFileText(dir.File("LINE1.XYZ"), "3" + e + "0 5 101.25" + e + c.word + " 5 101.5" + e + "20 5 101.125" + e);
+  }
+  const ProgramJob job = JobFor(c.program);
+  const RunResult r = RunJob(dir, job);
+  EXPECT_EQ(r.status, c.status) << r.out;
+  const std::string said = c.side == Side::kMrk
+                               ? "ERROR: LINE1.MRK line 3: the trace number " + c.word +
+                                     " is no whole number from 0 to 2147483647."
+                               : "ERROR: LINE1.XYZ line 3: the coordinate " + c.word + " is no finite number.";
+  EXPECT_TRUE(Has(r.out, said)) << said << "\n---\n" << r.out;
+  ExpectNoOutputs(dir, job);
+}
+
+std::vector<WordCase> WordCases() {
+  struct Reader {
+    const char* program;
+    int status;
+    bool reads_mrk;
+  };
+  const Reader readers[] = {
+      {"gridfill", 1, false}, {"tracewarp", 1, true}, {"depthcut", 5, true}, {"formswap", 2, true},
+      {"radscope", 1, true}};
+  std::vector<WordCase> cases;
+  for (const Reader& p : readers) {
+    for (const char* word : {"nan", "inf", "1e309", "abc", "2,5"})
+      cases.push_back({p.program, p.status, Side::kXyz, word, "\r\n"});
+    // Line ends of every kind count the lines alike.
+    cases.push_back({p.program, p.status, Side::kXyz, "-inf", "\n"});
+    cases.push_back({p.program, p.status, Side::kXyz, "NaN", "\r"});
+    if (!p.reads_mrk) continue;
+    for (const char* word : {"20.9", "20abc", "abc", "-20", "nan"})
+      cases.push_back({p.program, p.status, Side::kMrk, word, "\r\n"});
+    cases.push_back({p.program, p.status, Side::kMrk, "20.5", "\r"});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SideFileWord, ::testing::ValuesIn(WordCases()),
+                         [](const ::testing::TestParamInfo<WordCase>& info) {
+                           std::string name = info.param.program + (info.param.side == Side::kMrk ? "Mrk" : "Xyz") +
+                                              std::to_string(info.index);
+                           return name;
+                         });
+
+// Files whose lines end in bare carriage returns (as some loggers write
+// them) are read as those with line feeds: the run goes through.
+class SideFileBareCr : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SideFileBareCr, IsReadLikeLineFeeds) {
+  TempDir dir;
+  WriteFileBytes(dir.File("LINE1.DZT"), MakeDztFile(Line(48.0f)));
+  WriteFileText(dir.File("LINE1.MRK"), "3\r0\r20\r40\r");
+  WriteFileText(dir.File("LINE1.XYZ"), "3\r0 5 101.25\r10 5 101.5\r20 5 101.125\r");
+  const ProgramJob job = JobFor(GetParam());
+  const RunResult r = RunJob(dir, job);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(Has(r.out, "EOF reached")) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SideFileBareCr, ::testing::Values("gridfill", "tracewarp", "formswap"));
+
+// A label file with a number that is no number of its kind is not read
+// (RADSCOPE draws its viewport without it, as for a label file it cannot
+// read), the word named where it stands; the page is still written.
+struct LabelCase {
+  std::string name;
+  std::string statement;  // on the file's third line
+  std::string said;
+};
+void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
+
+class LabelFileWord : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(LabelFileWord, IsNamedAndTheFileNotRead) {
+  const LabelCase& c = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("LINE1.DZT"), MakeDztFile(Line(48.0f)));
+  WriteFileText(dir.File("NOTES.LBL"), "viewport(0,1,0,1); window(0,100,0,100)\r\n/* site notes */\r\n" +
+                                           c.statement + "\r\nlabel(10,10,\"pipe\")\r\n");
+  const ProgramJob job{"radscope",
+                       "batch = \"TRUE\"\ndata_infilename = \"LINE1.DZT\"\nlbl_infilename = \"NOTES.LBL\"\n"
+                       "eps_outfilename = \"VIEW.EPS\"\n",
+                       {}};
+  const RunResult r = RunJob(dir, job);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, c.said + "\nINPUT ERROR: label file NOTES.LBL is not read.\n")) << c.said << "\n---\n" << r.out;
+  EXPECT_TRUE(PathExists(dir.File("VIEW.EPS")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, LabelFileWord,
+    ::testing::Values(
+        LabelCase{"NanSize", "csize(nan)", "ERROR: NOTES.LBL line 3: the value nan is no finite number."},
+        LabelCase{"InfPosition", "plot(inf, 2, -2)", "ERROR: NOTES.LBL line 3: the value inf is no finite number."},
+        LabelCase{"WordInCircle", "circle(50, 50, r, 5)", "ERROR: NOTES.LBL line 3: the value r is no finite number."},
+        LabelCase{"FractionPen", "pen(1.5)",
+                  "ERROR: NOTES.LBL line 3: the value 1.5 is no whole number from -2147483648 to 2147483647."}),
+    [](const ::testing::TestParamInfo<LabelCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- time windows
+enum class Kind { kDzt, kDt1 };
+
+struct WindowCase {
+  std::string program;
+  int status;  // the program's status for a file it cannot use
+  Kind kind;
+  std::string window;  // as the header states it
+};
+void PrintTo(const WindowCase& c, std::ostream* os) {
+  *os << c.program << (c.kind == Kind::kDzt ? " DZT " : " DT1 ") << c.window;
+}
+
+class TimeWindow : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(TimeWindow, OfNoTimeIsRefusedNamingTheFileAndTheValue) {
+  const WindowCase& c = GetParam();
+  TempDir dir;
+  const std::string name = c.kind == Kind::kDzt ? "LINE1.DZT" : "LINE1.DT1";
+  const ProgramJob job = JobFor(c.program, name);
+  if (c.kind == Kind::kDzt) {
+    WriteFileBytes(dir.File(name), MakeDztFile(Line(float(std::stod(c.window)))));
+  } else {
+    Dt1Fixture d;
+    d.traces = kTraces;
+    d.samples = 64;
+    d.crlf = true;
+    WriteDt1Files(dir.File(name), d);
+    std::string hd = ReadFileText(dir.File("LINE1.HD"));
+    const size_t at = hd.find("TOTAL TIME WINDOW  = ");
+    ASSERT_NE(at, std::string::npos) << hd;
+    const size_t value = hd.find('=', at) + 2, end = hd.find('\r', value);
+    hd.replace(value, end - value, c.window);
+    WriteFileText(dir.File("LINE1.HD"), hd);
+  }
+  WriteFileText(dir.File("LINE1.MRK"), kMrk);
+  WriteFileText(dir.File("LINE1.XYZ"), kXyz);
+  const RunResult r = RunJob(dir, job);
+  EXPECT_EQ(r.status, c.status) << r.out;
+  // The value as the header holds it: a DZT's float, an HD's number (a word
+  // that is none leaves the window at 0).
+  const double value = c.kind == Kind::kDzt ? double(float(std::stod(c.window))) : 0.0;
+  const std::string said = FormatText("%s states a time window of %g ns, which places no sample in time.",
+                                      name.c_str(), value);
+  EXPECT_TRUE(Has(r.out, said)) << said << "\n---\n" << r.out;
+  ExpectNoOutputs(dir, job);
+}
+
+std::vector<WindowCase> WindowCases() {
+  struct Timer {
+    const char* program;
+    int status;
+    bool reads_dt1;
+  };
+  const Timer timers[] = {{"depthcut", 5, true}, {"radscope", 1, true},  {"tracewarp", 1, true},
+                          {"wavework", 2, true}, {"speedfit", 1, false}, {"midgather", 1, false}};
+  std::vector<WindowCase> cases;
+  for (const Timer& p : timers) {
+    for (const char* w : {"0", "nan", "inf", "-48"}) {
+      cases.push_back({p.program, p.status, Kind::kDzt, w});
+      if (p.reads_dt1) cases.push_back({p.program, p.status, Kind::kDt1, w});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TimeWindow, ::testing::ValuesIn(WindowCases()),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                           return info.param.program + (info.param.kind == Kind::kDzt ? "Dzt" : "Dt1") +
+                                  std::to_string(info.index);
+                         });
+
+// Sample numbers place nothing in time: RADSCOPE still draws such a file
+// in its sample-number mode.
+TEST(TimeWindowSampleNumbers, RadscopeDrawsAFileWithoutWindowBySampleNumber) {
+  TempDir dir;
+  WriteFileBytes(dir.File("LINE1.DZT"), MakeDztFile(Line(0.0f)));
+  ProgramJob job = JobFor("radscope");
+  job.cmd = "batch = \"TRUE\"\ndata_infilename = \"LINE1.DZT\"\ncoord_mode = 5\neps_outfilename = \"VIEW.EPS\"\n";
+  const RunResult r = RunJob(dir, job);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(PathExists(dir.File("VIEW.EPS")));
+}
+
+}  // namespace
+}  // namespace side_values
