@@ -20,6 +20,7 @@ CmdFrame& ProgramFrame() {
 void FrameStart(CmdFrame& f, const CmdProgram& program) {
   f.program = &program;
   f.log_name.clear();
+  f.refused_setting.clear();  // a run starts with no setting refused
   // Why the log in the current folder is not written, when it is not; the
   // user is told at once, so that the closing line that names a log never
   // leaves them looking for one that is not there.

@@ -2,6 +2,7 @@
 // geometry, the output names and the summary of what it accepted.
 #include "depthcut.h"
 #include "fuzz_support.h"
+#include "fuzz_settings.h"
 
 GPR_FUZZ_TARGET() {
   std::string path = FuzzWriteFile("in.cmd", data, size);
@@ -12,7 +13,7 @@ GPR_FUZZ_TARGET() {
   const int status = GetCmdFileArgs(&info);
   FrameSetDebug(0);
   FrameSetBatch(1);
-  if (status != 0) return;
+  if (!FuzzSettingsTaken(status)) return;
   // The geometry and names as GetParameters derives them (the inputs and
   // the output folder are not looked for).
   SliceAxis* axes[3] = {&info.x, &info.y, &info.z};

@@ -2,6 +2,7 @@
 // what it accepted and the names it derives for each input.
 #include "formswap_params.h"
 #include "fuzz_support.h"
+#include "fuzz_settings.h"
 
 GPR_FUZZ_TARGET() {
   std::string path = FuzzWriteFile("in.cmd", data, size);
@@ -13,7 +14,7 @@ GPR_FUZZ_TARGET() {
   int status = GetParameters(2, argv, &params);
   FrameSetDebug(0);
   FrameSetBatch(1);
-  if (status != 0) return;
+  if (!FuzzSettingsTaken(status)) return;
   DisplayParameters(&params);
   for (int i = 0; i < params.num_input_files && i < int(params.dat_infilename.size()); ++i)
     DeriveFileNames(params, i);

@@ -3,6 +3,7 @@
 // makes that folder).
 #include "fuzz_depthcut_guard.h"
 #include "fuzz_keyword_params.h"
+#include "fuzz_settings.h"
 
 void KeywordStageDepthcut(const std::string& cmd) {
   if (DepthcutCmdFileStaysInside(cmd) != 0) return;
@@ -10,6 +11,6 @@ void KeywordStageDepthcut(const std::string& cmd) {
   SliceInfo info;
   const int status = GetParameters(2, a.argv, &info);
   KeywordQuiet();
-  if (status == 0) DisplayParameters(&info);
+  if (FuzzSettingsTaken(status)) DisplayParameters(&info);
   DeallocInfoStruct(&info);
 }

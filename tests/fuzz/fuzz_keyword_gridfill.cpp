@@ -1,5 +1,6 @@
 // GRIDFILL's parameter stage for the keyword_params target.
 #include "fuzz_keyword_params.h"
+#include "fuzz_settings.h"
 #include "gridfill.h"
 
 void KeywordStageGridfill(const std::string& cmd) {
@@ -7,6 +8,6 @@ void KeywordStageGridfill(const std::string& cmd) {
   GridfillParams params;
   const int status = GetParameters(2, a.argv, &params);
   KeywordQuiet();
-  if (status == 0) DisplayParameters(&params);
+  if (FuzzSettingsTaken(status)) DisplayParameters(&params);
   DeallocParams(&params);
 }

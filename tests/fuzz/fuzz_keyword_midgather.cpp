@@ -1,5 +1,6 @@
 // MIDGATHER's parameter stage for the keyword_params target.
 #include "fuzz_keyword_params.h"
+#include "fuzz_settings.h"
 #include "midgather_params.h"
 
 void KeywordStageMidgather(const std::string& cmd) {
@@ -7,6 +8,6 @@ void KeywordStageMidgather(const std::string& cmd) {
   MidgInfo info;
   const int status = MidgGetParameters(2, a.argv, &info);
   KeywordQuiet();
-  if (status == 0) MidgDisplayParameters(&info);
+  if (FuzzSettingsTaken(status)) MidgDisplayParameters(&info);
   MidgRelease(&info);
 }

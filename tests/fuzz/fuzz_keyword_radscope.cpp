@@ -1,6 +1,7 @@
 // RADSCOPE's parameter stage for the keyword_params target (the first
 // viewport of a run: no screen, so the video mode is not probed).
 #include "fuzz_keyword_params.h"
+#include "fuzz_settings.h"
 #include "radscope_info.h"
 
 void KeywordStageRadscope(const std::string& cmd) {
@@ -10,6 +11,6 @@ void KeywordStageRadscope(const std::string& cmd) {
   InfoStruct info;
   const int status = GetParameters(2, a.argv, &info);
   KeywordQuiet();
-  if (status == 0) DisplayParameters(&info);
+  if (FuzzSettingsTaken(status)) DisplayParameters(&info);
   DeallocInfoStruct(&info);
 }

@@ -1,5 +1,6 @@
 // SPEEDFIT's parameter stage for the keyword_params target.
 #include "fuzz_keyword_params.h"
+#include "fuzz_settings.h"
 #include "speedfit_params.h"
 
 void KeywordStageSpeedfit(const std::string& cmd) {
@@ -7,5 +8,5 @@ void KeywordStageSpeedfit(const std::string& cmd) {
   SpfitInfo info;
   const int status = SpfitGetParameters(2, a.argv, &info);
   KeywordQuiet();
-  if (status == 0) SpfitDisplayParameters(&info);
+  if (FuzzSettingsTaken(status)) SpfitDisplayParameters(&info);
 }

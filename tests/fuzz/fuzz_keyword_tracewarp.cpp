@@ -1,5 +1,6 @@
 // TRACEWARP's parameter stage for the keyword_params target.
 #include "fuzz_keyword_params.h"
+#include "fuzz_settings.h"
 #include "tracewarp_info.h"
 
 void KeywordStageTracewarp(const std::string& cmd) {
@@ -7,6 +8,6 @@ void KeywordStageTracewarp(const std::string& cmd) {
   TwarpInfo info;
   const int status = GetParameters(2, a.argv, &info);
   KeywordQuiet();
-  if (status == 0) DisplayParameters(&info);
+  if (FuzzSettingsTaken(status)) DisplayParameters(&info);
   DeallocInfoStruct(&info);
 }

@@ -1,5 +1,6 @@
 // WAVEWORK's parameter stage for the keyword_params target.
 #include "fuzz_keyword_params.h"
+#include "fuzz_settings.h"
 #include "wavework_params.h"
 
 void KeywordStageWavework(const std::string& cmd) {
@@ -7,6 +8,6 @@ void KeywordStageWavework(const std::string& cmd) {
   WaveworkInfo info;
   const int status = GetParameters(2, a.argv, &info);
   KeywordQuiet();
-  if (status == 0) DisplayParameters(&info);
+  if (FuzzSettingsTaken(status)) DisplayParameters(&info);
   DeallocInfoStruct(&info);
 }

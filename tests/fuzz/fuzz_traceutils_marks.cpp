@@ -2,7 +2,8 @@
 // (which write the two mark words at the start of every output scan) over
 // any DZT file.  The first byte chooses the program and the group or skip
 // count; the rest is the file.  A run that ends with status 0 must have
-// written scans that each start with the mark words.
+// written scans that each start with the mark words of its input's
+// convention.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +17,21 @@
 
 namespace {
 
-// Every whole scan of the output begins with all ones and then F1h or E8h
-// in the high byte of its second sample.
-void CheckMarkWords(const std::string& out) {
+// The convention of the input's marker words, as the programs read it:
+// the suite's (all ones, then the mark) or a unit's scan counter.  Unknown
+// when the suite's description of the input fails.
+bool InputMarkStyle(const std::string& in, DztMarkStyle& style) {
+  GprFileFacts f;
+  if (GetGprFileFacts(in.c_str(), 0, nullptr, &f) != 0 || !IsDztFormat(f.storage_format)) return false;
+  style = ReadDztMarkStyle(in.c_str(), f.data_offset, GprScanBytes(f), f.bits_per_sample / 8);
+  return true;
+}
+
+// Every whole scan of the output begins with the marker words in its
+// input's convention: all ones and then F1h or E8h in the high byte of the
+// second sample, or the scan's own number (from 0) where the input counts
+// its scans.
+void CheckMarkWords(const std::string& in, const std::string& out) {
   GprFileFacts f;
   if (GetGprFileFacts(out.c_str(), 0, nullptr, &f) != 0 || !IsDztFormat(f.storage_format)) {
     std::fprintf(stderr, "a finished run wrote no DZT file the suite reads\n");
@@ -29,14 +42,23 @@ void CheckMarkWords(const std::string& out) {
     std::fprintf(stderr, "a finished run wrote scans of %d sample(s)\n", int(f.samples));
     std::abort();
   }
+  DztMarkStyle style = DztMarkStyle::kSuite;
+  const bool known = InputMarkStyle(in, style);
   FileHandle fp(OpenFile(out, "rb"));
   if (!fp || std::fseek(fp.get(), long(f.data_offset), SEEK_SET) != 0) std::abort();
   std::vector<uint8_t> scan(size_t(f.samples) * size_t(bytes) * size_t(std::max(f.channels, 1)));
-  while (std::fread(scan.data(), 1, scan.size(), fp.get()) == scan.size()) {
-    for (int i = 0; i < bytes; ++i)
-      if (scan[size_t(i)] != 0xFF) std::abort();
+  const uint32_t ones = DztAllOnes(bytes);
+  for (int64_t number = 0; std::fread(scan.data(), 1, scan.size(), fp.get()) == scan.size(); ++number) {
+    const uint32_t first = DztBlockSample(scan.data(), bytes, 0);
     const uint8_t high = scan[size_t(2 * bytes - 1)];
-    if (high != 0xF1 && high != 0xE8) std::abort();
+    const bool suite = first == ones && (high == 0xF1 || high == 0xE8);
+    const bool counter = first == (uint32_t(number) & ones);
+    const bool kept = !known ? suite || counter : style == DztMarkStyle::kScanCounter ? counter : suite;
+    if (!kept) {
+      std::fprintf(stderr, "scan %lld of the output does not start with its input's marker words\n",
+                   static_cast<long long>(number));
+      std::abort();
+    }
   }
 }
 
@@ -51,6 +73,6 @@ GPR_FUZZ_TARGET() {
   std::remove(out.c_str());
   const int status = (choice & 1) != 0 ? FuzzRunMain(ThinoutMain, {"thinout", in, out, "-1", "-1", count, "/b"})
                                        : FuzzRunMain(TracepackMain, {"tracepack", in, out, "-1", "-1", count, "/b"});
-  if (status == 0) CheckMarkWords(out);
+  if (status == 0) CheckMarkWords(in, out);
   std::remove(out.c_str());
 }

@@ -6,6 +6,7 @@
 
 #include "fixtures.h"
 #include "fuzz_support.h"
+#include "fuzz_settings.h"
 #include "tracewarp_info.h"
 
 namespace {
@@ -42,7 +43,7 @@ GPR_FUZZ_TARGET() {
   // The file may have turned debug output on and batch mode off.
   FrameSetDebug(0);
   FrameSetBatch(1);
-  if (status == 0) {
+  if (FuzzSettingsTaken(status)) {
     DisplayParameters(&info);
     if (GetGprDataAsGrid(0, &info) == 0) {
       TransformGprData(&info);

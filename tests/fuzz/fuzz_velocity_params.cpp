@@ -7,6 +7,7 @@
 
 #include "fixtures.h"
 #include "fuzz_support.h"
+#include "fuzz_settings.h"
 #include "midgather_params.h"
 #include "platform.h"
 #include "speedfit_params.h"
@@ -28,7 +29,7 @@ void WriteGathers(const FuzzParts& parts) {
 void RunSpeedfit(const std::string& cmd) {
   SpfitInfo info;
   char* argv[] = {const_cast<char*>("speedfit"), const_cast<char*>(cmd.c_str())};
-  if (SpfitGetParameters(2, argv, &info) != 0) return;
+  if (!FuzzSettingsTaken(SpfitGetParameters(2, argv, &info))) return;
   // Only gathers the memory check lets through are loaded.
   if (GetDataAsGrid16u(0, &info) == 0) {
     if (SpfitPerformNMO(&info) == 0) SpfitCalcVelSpectrum(0, &info);
@@ -40,7 +41,7 @@ void RunSpeedfit(const std::string& cmd) {
 void RunMidgather(const std::string& cmd) {
   MidgInfo info;
   char* argv[] = {const_cast<char*>("midgather"), const_cast<char*>(cmd.c_str())};
-  if (MidgGetParameters(2, argv, &info) != 0) return;
+  if (!FuzzSettingsTaken(MidgGetParameters(2, argv, &info))) return;
   if (MidgAllocGrids(&info) == 0 && MidgGetDataAsGrid16u(&info) == 0 && MidgSortData(&info) == 0)
     MidgPerformNMO(&info);
   MidgRelease(&info);

@@ -1,6 +1,7 @@
 // WAVEWORK's command file through the command-file engine, and the
 // parameter summary of what it accepted.
 #include "fuzz_support.h"
+#include "fuzz_settings.h"
 #include "wavework_params.h"
 
 GPR_FUZZ_TARGET() {
@@ -14,6 +15,6 @@ GPR_FUZZ_TARGET() {
   // The file may have turned debug output on and batch mode off.
   FrameSetDebug(0);
   FrameSetBatch(1);
-  if (status == 0) DisplayParameters(&info);
+  if (FuzzSettingsTaken(status)) DisplayParameters(&info);
   DeallocInfoStruct(&info);
 }
