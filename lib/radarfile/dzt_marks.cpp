@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "dzt_io.h"
+#include "gpr_format.h"
 
 uint32_t DztAllOnes(int bytes_per_sample) {
   return bytes_per_sample >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes_per_sample)) - 1;
@@ -55,6 +56,11 @@ DztMarkStyle ReadDztMarkStyle(const char* filename, int64_t data_offset, int64_t
   const bool two = std::fseek(file.get(), long(data_offset + scan_bytes), SEEK_SET) == 0 &&
                    std::fread(second, 1, size_t(pair), file.get()) == size_t(pair);
   return DztMarkStyleOf(first, two ? second : nullptr, bytes_per_sample);
+}
+
+DztMarkStyle ReadGprMarkStyle(const char* filename, const GprFileFacts& facts) {
+  if (!IsDztFormat(facts.storage_format)) return DztMarkStyle::kSuite;
+  return ReadDztMarkStyle(filename, facts.data_offset, GprScanBytes(facts), facts.dzt_hdr.rh_bits() / 8);
 }
 
 bool DztMarkWordMarked(uint32_t word, int bytes_per_sample, DztMarkStyle style, DztSuiteMarkTest test) {

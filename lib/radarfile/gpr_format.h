@@ -89,6 +89,11 @@ std::string TimeWindowFaultText(const std::string& filename, double time_window_
 // other formats hold one channel).
 int64_t GprScanBytes(const GprFileFacts& facts);
 
+// The convention of the marker words of the file the facts describe: a DZT
+// file's as its first two scans show it (ReadDztMarkStyle); every other
+// format holds none, and is taken as the suite's.
+DztMarkStyle ReadGprMarkStyle(const char* filename, const GprFileFacts& facts);
+
 // True when the library reads the traces of a storage format (the driver
 // has a trace reader): DZT in either form, DT1, SEG-Y and user-defined raw.
 bool GprFormatHasReader(int storage_format);

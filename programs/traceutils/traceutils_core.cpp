@@ -101,7 +101,7 @@ int LoadTuInput(const std::string& name, int channel, TuInput* in) {
     return kTuBadLayout;
   in->file_records = (in->file_size - in->data_offset) / in->record_bytes;
   in->records = in->file_records;
-  if (in->path == TuPath::kDzt) in->mark_style = ReadDztMarkStyle(name.c_str(), in->data_offset, in->record_bytes, in->bytes_per_sample);
+  in->mark_style = ReadGprMarkStyle(name.c_str(), f);
   if (in->path == TuPath::kDt1 && f.hd.num_traces >= 0) in->records = std::min<int64_t>(in->records, f.hd.num_traces);
   return kTuLoaded;
 }

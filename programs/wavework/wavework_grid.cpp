@@ -182,9 +182,7 @@ int FillGrid(WaveworkInfo& in, const char* name, const GprFileFacts& f) {
   }
   // The marker words stay as the file holds them; stacking reads them and
   // the output is written in the file's convention.
-  in.mark_style = DztMarkStyle::kSuite;
-  if (status == 0 && in.storage_format == DZT)
-    in.mark_style = ReadDztMarkStyle(name, f.data_offset, GprScanBytes(f), DataElementBytes(in.datatype));
+  in.mark_style = status == 0 ? ReadGprMarkStyle(name, f) : DztMarkStyle::kSuite;
   ReportReader(MsgText(GprTraceReaderMsg, status), status);
   return status;
 }
