@@ -232,18 +232,18 @@ TextAxis AxisOfText(const LabelFrame& f) {
 // The pixels a glyph's strokes land on, along the text's axis and counted
 // the way the text runs (a point lands on the pixel it falls in, as plot
 // puts it): false for a glyph that draws nothing.
-bool GlyphInk(const LabelFrame& f, const TextAxis& axis, const GlyphStrokes& glyph, int& lo, int& hi) {
+bool GlyphInk(const LabelFrame& f, const TextAxis& axis, const GlyphStrokes& glyph, int64_t& lo, int64_t& hi) {
   const PkState& g = Pk();
   bool any = false, down = false;
-  int last = 0;
+  int64_t last = 0;
   for (size_t j = 0; j < glyph.size(); ++j) {
     double x, y;
     FontPointUser(f, glyph[j].u, glyph[j].v, x, y);
     const int px = axis.rows ? SaturateCast<int>(y * g.psy + g.poy) : SaturateCast<int>(x * g.psx + g.pox);
-    const int at = axis.sign * px;
+    const int64_t at = int64_t(axis.sign) * px;
     if (glyph[j].pen < 0) down = (-(long long)glyph[j].pen) % 2 != 0;
     if (down && j > 0) {
-      for (int p : {last, at}) {
+      for (int64_t p : {last, at}) {
         lo = any ? std::min(lo, p) : p;
         hi = any ? std::max(hi, p) : p;
         any = true;
@@ -264,26 +264,29 @@ bool GlyphInk(const LabelFrame& f, const TextAxis& axis, const GlyphStrokes& gly
 // text's box on the screen holds them there too.
 void DrawGlyphs(const LabelFrame& f, const std::vector<GlyphStrokes>& glyphs, int column) {
   PkState& g = Pk();
-  std::vector<int> shift(glyphs.size(), 0);
+  // Pixel counts held far inside int (a text far off the device lands on
+  // saturated pixels, and moves nothing that is seen).
+  constexpr int64_t kMostMoved = int64_t(1) << 30;
+  std::vector<int64_t> shift(glyphs.size(), 0);
   TextAxis axis;
   if (g.drawable && std::isfinite(g.psx) && std::isfinite(g.psy) && g.psx != 0 && g.psy != 0) {
     axis = AxisOfText(f);
     bool before = false;
-    int end = 0, moved = 0;
+    int64_t end = 0, moved = 0;
     for (size_t i = 0; i < glyphs.size(); ++i) {
-      int lo = 0, hi = 0;
+      int64_t lo = 0, hi = 0;
       if (GlyphInk(f, axis, glyphs[i], lo, hi)) {
-        if (before && lo + moved < end + 2) moved = end + 2 - lo;
+        if (before && lo + moved < end + 2) moved = std::min(end + 2 - lo, kMostMoved);
         end = hi + moved;
         before = true;
       }
       shift[i] = moved;
     }
-    const int back = column == 1 ? moved / 2 : column == 2 ? moved : 0;
-    for (int& d : shift) d -= back;
+    const int64_t back = column == 1 ? moved / 2 : column == 2 ? moved : 0;
+    for (int64_t& d : shift) d -= back;
   }
   for (size_t i = 0; i < glyphs.size(); ++i) {
-    const int by = axis.sign * shift[i];
+    const int by = int(axis.sign * std::clamp(shift[i], -kMostMoved, kMostMoved));
     g.glyph_dx = axis.rows ? 0 : by;
     g.glyph_dy = axis.rows ? by : 0;
     for (const GlyphPoint& p : glyphs[i]) {
