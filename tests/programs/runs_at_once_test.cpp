@@ -380,6 +380,36 @@ TEST(HeldEdit, SecondRunWaitsAndBothChangesStay) {
   EXPECT_EQ(folder.LeftBehind(), "");
 }
 
+// A dialogue reads the header while a batch run stands with the lock
+// taken; the batch run saves its field, then the dialogue, which waited for
+// the lock to save, reads the header again and writes nothing over the
+// batch run's change.
+TEST(HeldEdit, DialogueDoesNotWriteOverAChangeMadeMeanwhile) {
+  EditFolder folder;
+  HoldPoint batch_hold(folder.aside.File("hold0")), dialogue_hold(folder.aside.File("hold1"));
+  BackgroundRun batch, dialogue;
+  ASSERT_TRUE(folder.Start(batch, 0, 0, {batch_hold.Env("locked")}));
+  ASSERT_TRUE(batch_hold.Reached(batch)) << batch.Output();
+  // The listing's pauses, field 6 set to 44, done, save.
+  WriteFileText(folder.aside.File("keys"), "...6\n44\nd\ns");
+  ASSERT_TRUE(dialogue.Start(ProgramBinDir() + "/headedit", {"LINE.DZT"}, folder.dir.path,
+                             {kFixedTime, dialogue_hold.Env("waiting")}, folder.aside.File("screen1"),
+                             folder.aside.File("keys")));
+  const bool waited = dialogue_hold.Reached(dialogue);
+  dialogue_hold.Release();
+  ASSERT_TRUE(batch_hold.ReleaseUntilEnd(batch));
+  ASSERT_TRUE(dialogue_hold.ReleaseUntilEnd(dialogue));
+  EXPECT_TRUE(waited) << "the dialogue saved without waiting for the lock: " << dialogue.Output();
+  EXPECT_EQ(batch.status, 0) << batch.Output();
+  EXPECT_EQ(dialogue.status, 5) << dialogue.Output();
+  EXPECT_NE(dialogue.Output().find("ERROR: the header of LINE.DZT was changed by another run while it was edited.  "
+                                   "Changes not saved to disk."),
+            std::string::npos)
+      << dialogue.Output();
+  EXPECT_EQ(folder.Lost(1, 0), "");
+  EXPECT_EQ(folder.LeftBehind(), "");
+}
+
 class EditsAtOnce : public testing::TestWithParam<int> {};
 
 TEST_P(EditsAtOnce, LoseNoChange) {
