@@ -284,7 +284,8 @@ INSTANTIATE_TEST_SUITE_P(Programs, StoppedBySignal, testing::ValuesIn(StopCases(
 
 // ------------------------------------------------ how every writer puts its outputs in place
 // Every program that writes files, with the sets of several outputs: a DT1
-// and its HD, surveygen's line with its MRK and XYZ files.
+// and its HD, surveygen's line with its MRK and XYZ files; and pkdemo's
+// pages.
 std::vector<StopRun> WriterRuns() {
   std::vector<StopRun> runs;
   for (const StopRun& run : StopRuns())
@@ -293,6 +294,7 @@ std::vector<StopRun> WriterRuns() {
   runs.push_back({"SurveygenSet", "surveygen",
                   {"--format=dt1", "--traces=120", "--samples=64", "--ticks=40", "--mrk=OUT.MRK", "--xyz=OUT.XYZ", "OUT.DT1"}, "",
                   kTemporary, 3});
+  runs.push_back({"Pkdemo", "pkdemo", {"."}, "", kTemporary, 3});
   return runs;
 }
 
@@ -325,11 +327,13 @@ std::vector<TracedCall> ReadTrace(const std::string& log) {
   std::istringstream lines(log);
   std::string line;
   while (std::getline(lines, line)) {
-    // "PID name(args) = result", or its first part "PID name(args <unfinished ...>".
+    // "PID name(args) = result", or its first part "PID name(args <unfinished ...>";
+    // the process number is padded with blanks to a width of its own.
     const size_t space = line.find(' '), open = line.find('(');
     if (space == std::string::npos || open == std::string::npos || open < space || line.find("resumed>") != line.npos)
       continue;
-    TracedCall c{line.substr(space + 1, open - space - 1), {}};
+    const size_t name = line.find_first_not_of(' ', space);
+    TracedCall c{line.substr(name, open - name), {}};
     const bool syncs = c.call == "fsync" || c.call == "fdatasync";
     const char first = syncs ? '<' : '"', last = syncs ? '>' : '"';
     for (size_t at = line.find(first, open); at != std::string::npos; at = line.find(first, at + 1)) {
