@@ -299,6 +299,7 @@ TEST_P(StopWhilePuttingInPlace, LeavesEveryOlderFileAndEndsStopped) {
 std::vector<StopInCommitCase> StopInCommitCases() {
   const StopWriter writers[] = {
       {"Markfind", "markfind", {"LINE.DZT", "10", "OUT.MRK"}, {"OUT.MRK"}, 6},
+      {"MarkfindFirstOfItsName", "markfind", {"LINE.DZT", "10", "OUT.MRK"}, {}, 6},
       {"FliplinePair", "flipline", {"LINE.DT1", "OUT.DT1"}, {"OUT.DT1", "OUT.HD"}, 3},
       {"SurveygenSet", "surveygen", SurveygenArgs(0), {"OUT.DT1", "OUT.HD", "OUT.MRK", "OUT.XYZ"}, 3},
   };
