@@ -255,6 +255,7 @@ TEST_P(MarksEveryProgram, ReadInTheLinesConvention) {
   const auto& [program, kind] = GetParam();
   TempDir d;
   const MarkLineFacts line = WriteMarkLine(d, kind.kind, "IN.DZT");
+  if (line.absent) GTEST_SKIP() << FieldDataAbsent();
   ASSERT_FALSE(line.marks.empty());
   program.check(d, line);
 }

@@ -36,13 +36,15 @@ std::vector<uint16_t> FirstWords(const std::string& path, int64_t word) {
 
 void PrintTo(const MarkLine& l, std::ostream* os) { *os << l.name; }
 
-std::vector<MarkLine> AllMarkLines() {
-  return {{"CounterFrom0", MarkLineKind::kCounterFrom0},
+std::vector<MarkLine> AllMarkLines(bool with_field) {
+  std::vector<MarkLine> lines = {{"CounterFrom0", MarkLineKind::kCounterFrom0},
           {"CounterFrom37", MarkLineKind::kCounterFrom37},
           {"CounterFromAllOnes", MarkLineKind::kCounterFromAllOnes},
           {"CounterDropsScan", MarkLineKind::kCounterDropsScan},
           {"SuiteStepsByChance", MarkLineKind::kSuiteStepsByChance},
           {"CounterTwoChannels", MarkLineKind::kCounterTwoChannels}};
+  if (with_field) lines.push_back({"FieldFrom37", MarkLineKind::kFieldFrom37});
+  return lines;
 }
 
 MarkLineFacts WriteMarkLine(const TempDir& dir, MarkLineKind kind, const std::string& name) {
@@ -53,8 +55,14 @@ MarkLineFacts WriteMarkLine(const TempDir& dir, MarkLineKind kind, const std::st
   if (!suite) args.insert(args.begin(), "--recent");
   if (kind == MarkLineKind::kCounterTwoChannels) args.push_back("--channels=2");
   args.push_back(name);
-  const RunResult made = RunProgram("surveygen", args, dir.path);
-  EXPECT_EQ(made.status, 0) << made.out << made.err;
+  if (kind == MarkLineKind::kFieldFrom37) {
+    f.absent = FieldDataDir().empty();
+    if (f.absent) return f;
+    WriteFileBytes(dir.File(name), ReadFileBytes(FieldDataDir() + "/FILE____032.DZT"));
+  } else {
+    const RunResult made = RunProgram("surveygen", args, dir.path);
+    EXPECT_EQ(made.status, 0) << made.out << made.err;
+  }
   std::vector<uint8_t> bytes = ReadFileBytes(dir.File(name));
   if (!DztScans(dir.File(name), &f.data_offset, &f.scan_bytes, &f.channels)) {
     ADD_FAILURE() << name << " is no 16-bit DZT line";
@@ -65,6 +73,7 @@ MarkLineFacts WriteMarkLine(const TempDir& dir, MarkLineKind kind, const std::st
   auto scans = [&] { return (bytes.size() - offset) / scan; };
   switch (kind) {
     case MarkLineKind::kCounterFrom37:
+    case MarkLineKind::kFieldFrom37:
       bytes.erase(bytes.begin() + long(offset), bytes.begin() + long(offset + 37 * scan));
       break;
     case MarkLineKind::kCounterFromAllOnes:

@@ -17,6 +17,7 @@ enum class MarkLineKind {
   kCounterDropsScan,    // a counter that skips one scan the unit dropped
   kSuiteStepsByChance,  // the suite's words, the first two scans' first words 0x7FFF and 0x8000
   kCounterTwoChannels,  // a current unit's line of two channels
+  kFieldFrom37,         // the field recording FILE____032.DZT from its scan 37 on
 };
 
 struct MarkLine {
@@ -24,11 +25,13 @@ struct MarkLine {
   MarkLineKind kind;
 };
 void PrintTo(const MarkLine& l, std::ostream* os);
-// Every kind, named for a table of cases.
-std::vector<MarkLine> AllMarkLines();
+// Every kind, named for a table of cases (the field line among them unless
+// `with_field` is false: the 128-sample lines of surveygen alone).
+std::vector<MarkLine> AllMarkLines(bool with_field = true);
 
 // What a line written by WriteMarkLine holds, read from its bytes alone.
 struct MarkLineFacts {
+  bool absent = false;        // a field line without the field recordings: nothing written
   bool counts = false;        // word 0 counts the scans
   uint32_t first_count = 0;   // the first scan's count
   int64_t scans = 0;
@@ -39,7 +42,8 @@ struct MarkLineFacts {
 };
 
 // Writes the line `kind` (16-bit samples, 128 per trace, a mark every 10th
-// scan) as `name` in `dir` with surveygen, edited where the kind asks.
+// scan) as `name` in `dir` with surveygen, edited where the kind asks; the
+// field line is a copy of the recording, cut.
 MarkLineFacts WriteMarkLine(const TempDir& dir, MarkLineKind kind, const std::string& name);
 
 // True when word 0 of the first channel block of every scan of the 16-bit

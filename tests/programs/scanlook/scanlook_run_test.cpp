@@ -768,7 +768,9 @@ TEST_P(ScanlookMarks, NotchTheLinesMarkedScans) {
   EXPECT_EQ(notched, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ScanlookMarks, testing::ValuesIn(AllMarkLines()),
+// The field line is shown whole by ScanlookField above: the lines here are
+// the 128-sample ones.
+INSTANTIATE_TEST_SUITE_P(Lines, ScanlookMarks, testing::ValuesIn(AllMarkLines(false)),
                          [](const testing::TestParamInfo<MarkLine>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -30,6 +30,9 @@ struct Renumberer {
   std::vector<std::string> args;
 };
 void PrintTo(const Renumberer& r, std::ostream* os) { *os << r.name; }
+const Renumberer kRenumberers[] = {{"Flipline", "flipline", {}},
+                                   {"Thinout", "thinout", {"-1", "-1", "1"}},
+                                   {"Tracepack", "tracepack", {"-1", "-1", "2"}}};
 
 class DtOneWordSix : public testing::TestWithParam<std::tuple<Renumberer, WordSixForm>> {};
 
@@ -58,11 +61,38 @@ TEST_P(DtOneWordSix, KeptUnlessItRepeatsTheTraceNumber) {
   }
 }
 
+// The field grid's DT1 line holds 800 in word 6 of every trace header.
+class DtOneWordSixField : public testing::TestWithParam<Renumberer> {};
+
+TEST_P(DtOneWordSixField, KeepsTheFieldLinesValue) {
+  if (FieldDataDir().empty()) GTEST_SKIP() << FieldDataAbsent();
+  TempDir d;
+  for (const char* name : {"XLINE00.DT1", "XLINE00.HD"})
+    WriteFileBytes(d.File(name), ReadFileBytes(FieldDataDir() + "/" + name));
+  const std::vector<uint8_t> in = ReadFileBytes(d.File("XLINE00.DT1"));
+  ASSERT_GE(in.size(), size_t(128));
+  const float value = GetLeF32(&in[24]);
+  ASSERT_NE(value, GetLeF32(&in[0])) << "the field line does not repeat the trace number";
+  std::vector<std::string> args = {"XLINE00.DT1", "OUT.DT1"};
+  args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+  const RunResult r = RunProgram(GetParam().program, args, d.path);
+  ASSERT_EQ(r.status, 0) << r.out;
+  GprFileFacts f;
+  ASSERT_EQ(GetGprFileFacts(d.File("OUT.DT1").c_str(), 0, nullptr, &f), 0);
+  const std::vector<uint8_t> out = ReadFileBytes(d.File("OUT.DT1"));
+  int wrong = 0;
+  for (size_t at = 0; at + size_t(f.trace_bytes) <= out.size(); at += size_t(f.trace_bytes))
+    if (GetLeF32(&out[at + 24]) != value && wrong++ < 3) ADD_FAILURE() << "trace at byte " << at << ": " << GetLeF32(&out[at + 24]);
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, DtOneWordSixField,
+                         testing::ValuesIn(kRenumberers),
+                         [](const testing::TestParamInfo<Renumberer>& i) { return std::string(i.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Forms, DtOneWordSix,
-    testing::Combine(testing::Values(Renumberer{"Flipline", "flipline", {}},
-                                     Renumberer{"Thinout", "thinout", {"-1", "-1", "1"}},
-                                     Renumberer{"Tracepack", "tracepack", {"-1", "-1", "2"}}),
+    testing::Combine(testing::ValuesIn(kRenumberers),
                      testing::Values(WordSixForm{"RepeatsTheNumber", true, 0.0f},
                                      WordSixForm{"Window400", false, 400.0f},
                                      WordSixForm{"Window800", false, 800.0f}, WordSixForm{"Zero", false, 0.0f})),
