@@ -25,8 +25,7 @@ struct MarkScan {
 // `style` (DztBlockMarked, the suite's values tested by MARKFIND's pattern).
 // False when the scans cannot be opened or no buffer could be had.
 bool FindMarks(const char* filename, int64_t data_offset, int64_t scan_bytes, int bits, DztMarkStyle style,
-               int64_t max_ticks,
-               MarkScan* out);
+               int64_t max_ticks, MarkScan* out);
 
 // The MRK file's text (LF line ends; written as CR LF).
 std::string MrkText(const std::vector<int64_t>& marks);

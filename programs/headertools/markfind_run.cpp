@@ -104,8 +104,7 @@ int SaveMarks(const MarkScan& scan, const std::string& given, const char* dzt_na
 }  // namespace
 
 bool FindMarks(const char* filename, int64_t data_offset, int64_t scan_bytes, int bits, DztMarkStyle style,
-               int64_t max_ticks,
-               MarkScan* out) {
+               int64_t max_ticks, MarkScan* out) {
   GprTraceReader reader;
   if (reader.Open(filename, GprRecordFacts(data_offset, scan_bytes)) != 0) return false;
   const int sample_bytes = bits % 8 == 0 ? bits / 8 : 0;
@@ -191,8 +190,8 @@ int RunMarkfind(int argc, char** argv) {
   std::fflush(stdout);
   MarkScan scan;
   // A file too short for one scan has none to read: nothing is allocated.
-  if (num_traces > 0 && !FindMarks(name, data_offset, scan_bytes, bits, ReadGprMarkConvention(name, hdr, num_hdrs, data_offset).style,
-                                    max_ticks, &scan)) {
+  const DztMarkStyle style = ReadGprMarkConvention(name, hdr, num_hdrs, data_offset).style;
+  if (num_traces > 0 && !FindMarks(name, data_offset, scan_bytes, bits, style, max_ticks, &scan)) {
     std::printf("\nERROR: Unable to allocate temporary storage.");
     return kNoMemory;
   }

@@ -227,7 +227,8 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
     if (!GuardedResize(img.new_to_old, uint64_t(img.num_cols))) return MallocFailed("new_to_old");
     if (!GuardedResize(img.avgscan, uint64_t(rows_shown))) return MallocFailed("avgscan");
     if (!GuardedResize(img.davgscan, uint64_t(rows_shown))) return MallocFailed("davgscan");
-    if (CarriesMarkerWords(info.dzt_marks) && !GuardedResize(img.marks, uint64_t(img.num_cols))) return MallocFailed("marks");
+    if (CarriesMarkerWords(info.dzt_marks) && !GuardedResize(img.marks, uint64_t(img.num_cols)))
+      return MallocFailed("marks");
     const uint64_t chunk_bytes = uint64_t(info.bytes_per_scan) * uint64_t(ChunkScans(info));
     if (!GuardedResize(img.scan_buffer, chunk_bytes)) return MallocFailed(ScanBufferName(info));
     if (!GuardedResize(img.block, (uint64_t(rows_shown) + 1) * uint64_t(img.num_cols))) return MallocFailed("image");

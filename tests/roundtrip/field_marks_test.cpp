@@ -176,7 +176,8 @@ void RunUtility(const TempDir& d, const MarkLineFacts& line, const std::string& 
 }
 
 const MarkProgram kMarkPrograms[] = {
-    {"Markfind", [](const TempDir& d, const MarkLineFacts& line) { EXPECT_EQ(MarkfindMarks(d, "IN.DZT"), line.marks); }},
+    {"Markfind",
+     [](const TempDir& d, const MarkLineFacts& line) { EXPECT_EQ(MarkfindMarks(d, "IN.DZT"), line.marks); }},
     {"Headshow",
      [](const TempDir& d, const MarkLineFacts& line) {
        const RunResult r = RunProgram("headshow", {"IN.DZT", "/a"}, d.path, line.channels > 1 ? "1x" : "x");

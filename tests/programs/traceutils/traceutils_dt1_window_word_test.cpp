@@ -46,7 +46,8 @@ TEST_P(DtOneWordSix, KeptUnlessItRepeatsTheTraceNumber) {
   WriteDt1Files(d.File("IN.DT1"), s, ".HD");
   if (!form.repeats) {
     std::vector<uint8_t> bytes = ReadFileBytes(d.File("IN.DT1"));
-    for (size_t at = 0; at + kWordSixTraceBytes <= bytes.size(); at += kWordSixTraceBytes) PutLeF32(&bytes[at + 24], form.value);
+    for (size_t at = 0; at + kWordSixTraceBytes <= bytes.size(); at += kWordSixTraceBytes)
+      PutLeF32(&bytes[at + 24], form.value);
     WriteFileBytes(d.File("IN.DT1"), bytes);
   }
   std::vector<std::string> args = {"IN.DT1", "OUT.DT1"};
@@ -82,7 +83,8 @@ TEST_P(DtOneWordSixField, KeepsTheFieldLinesValue) {
   const std::vector<uint8_t> out = ReadFileBytes(d.File("OUT.DT1"));
   int wrong = 0;
   for (size_t at = 0; at + size_t(f.trace_bytes) <= out.size(); at += size_t(f.trace_bytes))
-    if (GetLeF32(&out[at + 24]) != value && wrong++ < 3) ADD_FAILURE() << "trace at byte " << at << ": " << GetLeF32(&out[at + 24]);
+    if (GetLeF32(&out[at + 24]) != value && wrong++ < 3)
+      ADD_FAILURE() << "trace at byte " << at << ": " << GetLeF32(&out[at + 24]);
   EXPECT_EQ(wrong, 0);
 }
 
