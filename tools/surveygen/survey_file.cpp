@@ -139,7 +139,7 @@ int StageDztSurvey(const char* filename, const SurveyFileOptions& opt, OutputFil
   DztTraceWriter w;
   int status = w.Open(out, p.samples, opt.bits, opt.channels, hdr_ptrs.data());
   if (status != 0) return status;
-  if (opt.recent && !extended) w.mark_style = DztMarkStyle::kScanCounter;
+  if (opt.recent && !extended) w.marks.style = DztMarkStyle::kScanCounter;
   if (extended) {
     // The rest of the extended header, up to the first scan, with each
     // channel's range-gain block where its header places it.
@@ -167,7 +167,7 @@ int StageDztSurvey(const char* filename, const SurveyFileOptions& opt, OutputFil
       for (int c = 0; c < opt.channels; ++c) {
         SurveyTraceStored(models[size_t(c)], first + t, opt.bits, values.data(), extended, unit);
         // A scan counter's mark (the writer numbers the scans).
-        if (w.mark_style == DztMarkStyle::kScanCounter)
+        if (w.marks.style == DztMarkStyle::kScanCounter)
           values[1] = SurveyTraceMarked(models[size_t(c)], first + t) ? DztCounterMarkValue(opt.bits / 8) : 0;
         int64_t col = t * opt.channels + c;
         if (opt.bits == 8)
