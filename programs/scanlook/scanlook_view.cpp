@@ -736,8 +736,9 @@ int DialoguePanelTop() {
   csize(size);
   lorg(origin);
   const int usual = int(0.17 * pk_max_y);
-  // Four rows and the gaps between them, inside the frame lines.
-  return row.any ? std::max(usual, int(std::ceil(4 * (row.y1 - row.y0 + 0.5) + 5))) : usual;
+  // Four rows and the gaps between them, inside the frame lines: texts of
+  // neighbouring rows keep a pixel between them.
+  return row.any ? std::max(usual, int(std::ceil(4 * (row.y1 - row.y0 + 1) + 5))) : usual;
 }
 
 int StatusBandTop() {

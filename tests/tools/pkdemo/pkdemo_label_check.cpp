@@ -93,8 +93,26 @@ TEST_P(PkdemoLabelCheck, EveryPageHasItsLabelsApartAndLegible) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, PkdemoLabelCheck,
                          testing::Values(PagesCase{"DefaultMode", {}}, PagesCase{"Mode20", {"--mode=20"}},
-                                         // The low screens: 640 x 350 and 320 x 200.
-                                         PagesCase{"Mode16", {"--mode=16"}}, PagesCase{"Mode19", {"--mode=19"}},
+                                         // The low screens: 640 x 350 and 320 x 200, where
+                                         // the sizes' column stands tight: a size whose
+                                         // text came within a pixel of the row below moves
+                                         // to keep that pixel, on every page.
+                                         PagesCase{"Mode16",
+                                                   {"--mode=16"},
+                                                   false,
+                                                   false,
+                                                   {"Text \"csize 1\" moved on the screen: at its place it meets label "
+                                                    "\"csize 0.53\".",
+                                                    "Text \"csize 1\" moved on the EPS page: ",
+                                                    "Text \"csize 1\" moved on the HP-GL page: "}},
+                                         PagesCase{"Mode19",
+                                                   {"--mode=19"},
+                                                   false,
+                                                   false,
+                                                   {"Text \"csize 1.5\" moved on the screen: at its place it meets label "
+                                                    "\"csize 1.05\".",
+                                                    "Text \"csize 2\" moved on the screen: at its place it meets label "
+                                                    "\"csize 1.5\"."}},
                                          PagesCase{"ScreenDefaultMode", {"--screen"}, true},
                                          PagesCase{"ScreenMode20", {"--mode=20", "--screen"}, true},
                                          // Without the font files every text is in the
