@@ -510,9 +510,12 @@ std::vector<std::array<double, 4>> GenerateViewports(Rng& rng, Rng& extra, Rng& 
   const double w = outer[1] - outer[0], h = outer[3] - outer[2];
   auto round1 = [](double x) { return std::round(x * 10) / 10; };
   if (layered.Chance(0.5)) {
-    // Inside the first, a fifth to a third in from each side.
+    // Inside the first, a fifth to a third in from each side; in one case
+    // of two its top up to 3 units under the first one's, its texts among
+    // those of the first one's top.
     const double fx = layered.Real(0.2, 0.34), fy = layered.Real(0.2, 0.34);
-    v[1] = {round1(outer[0] + fx * w), round1(outer[1] - fx * w), round1(outer[2] + fy * h), round1(outer[3] - fy * h)};
+    const double top = layered.Chance(0.5) ? outer[3] - layered.Real(0, 3) : outer[3] - fy * h;
+    v[1] = {round1(outer[0] + fx * w), round1(outer[1] - fx * w), round1(outer[2] + fy * h), round1(top)};
     how += ", the second nested in the first";
   } else {
     // Moved over the first by a third to two thirds of its size, on the page.
