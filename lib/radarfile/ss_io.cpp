@@ -134,9 +134,14 @@ int HdKeyLine(std::string_view line, std::string& value) {
   return which;
 }
 
-int TakeHdKeyLine(int debug, std::string_view line, SsHdInfo& info) {
+int TakeHdKeyLine(int debug, std::string_view line, SsHdInfo& info, long line_number) {
   std::string value;
   const int which = HdKeyLine(line, value);
+  // Every key but the two texts states a number, read by the checked reader
+  // so that a word that is none is named; the value itself is taken as
+  // before (the leading integer of a count, say "3" of "3.18").
+  if (which >= 0 && which != kKeyUnits && which != kKeyMode)
+    ReadHeaderNumber(value, line_number, kGprCardKeys[which], &info.number_faults);
   if (which == kKeyTraces) {
     int32_t v = LeadingInt(value);
     if (v > 0) info.num_traces = v;
@@ -150,8 +155,16 @@ int TakeHdKeyLine(int debug, std::string_view line, SsHdInfo& info) {
     if (v >= 0) info.time_zero_sample = v;
     if (debug) std::printf("time_zero_sample = %d\n", info.time_zero_sample);
   } else if (which == kKeyWindow) {
+    // A window is a finite number above 0 ("1e999" and "50abc" are none).
     int32_t v = LeadingInt(value);
-    if (v > 0) info.total_time_ns = v;
+    const std::optional<double> stated = ScanFiniteWord(FirstWord(value));
+    if (v > 0 && stated && *stated > 0.0) {
+      info.total_time_ns = v;
+      info.refused_time_window.reset();
+    } else {
+      // Kept as written, so that a refusal names what the file states.
+      info.refused_time_window = std::string(FirstWord(value));
+    }
     if (debug) std::printf("total_time_ns = %d\n", info.total_time_ns);
   } else if (which == kKeyStart) {
     info.start_pos = LeadingReal(value);
@@ -329,7 +342,7 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   size_t survey_line = lines.size();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (debug) std::printf("%s\n", lines[i].c_str());
-    const int which = TakeHdKeyLine(debug, lines[i], *info);
+    const int which = TakeHdKeyLine(debug, lines[i], *info, long(i) + 1);
     if (which < 0) continue;
     if (which == kKeyMode) survey_line = i;
     ++fields_found;
@@ -570,21 +583,31 @@ void ReadSsHdView(FILE* fp, SsHdView& hd) {
   bool title_done = false;
   bool first = true;
   const size_t max = kSsHdViewCommentMax;
-  for (const std::string& line : text.lines) {
+  for (size_t index = 0; index < text.lines.size(); ++index) {
+    const std::string& line = text.lines[index];
     if (IsSkippedHeaderLine(line)) continue;
     // A key line is read wherever it stands, before the date line too, and
-    // by the same key reader as the describer's.
+    // by the same key reader as the describer's; its number by the checked
+    // reader (a word that is none is listed and leaves the value at 0).
     std::string value;
     const int which = HdKeyLine(line, value);
-    if (which == kKeyTraces) hd.num_scans = HeaderLongValue(value.c_str());
-    else if (which == kKeySamples) hd.samples = int(HeaderLongValueInInt(value.c_str()));
-    else if (which == kKeyTimeZero) hd.time_zero = HeaderIntValue(value.c_str());
-    else if (which == kKeyWindow) hd.time_window = std::atof(value.c_str());
-    else if (which == kKeyStart) hd.start_position = std::atof(value.c_str());
-    else if (which == kKeyFinal) hd.final_position = std::atof(value.c_str());
-    else if (which == kKeyStep) hd.step = std::atof(value.c_str());
-    else if (which == kKeyFrequency) hd.frequency = std::atof(value.c_str());
-    else if (which == kKeySeparation) hd.antenna_separation = std::atof(value.c_str());
+    std::optional<double> number;
+    if (which >= 0 && which != kKeyUnits && which != kKeyMode)
+      number = ReadHeaderNumber(value, long(index) + 1, kGprCardKeys[which], &hd.number_faults);
+    const double real = number.value_or(0.0);
+    if (which == kKeyTraces) hd.num_scans = number ? HeaderLongValue(value.c_str()) : 0;
+    else if (which == kKeySamples) hd.samples = number ? int(HeaderLongValueInInt(value.c_str())) : 0;
+    else if (which == kKeyTimeZero) hd.time_zero = number ? HeaderIntValue(value.c_str()) : 0;
+    else if (which == kKeyWindow) hd.time_window = real;
+    else if (which == kKeyStart) hd.start_position = real;
+    else if (which == kKeyFinal) hd.final_position = real;
+    else if (which == kKeyStep) hd.step = real;
+    else if (which == kKeyFrequency) hd.frequency = real;
+    else if (which == kKeySeparation) hd.antenna_separation = real;
+    if (which == kKeyWindow) {
+      if (real > 0.0) hd.refused_time_window.reset();
+      else hd.refused_time_window = std::string(FirstWord(value));
+    }
     if (which >= 0 && which != kKeyUnits && which != kKeyVoltage && which != kKeyStacks && which != kKeyMode) {
       first = false;
       continue;

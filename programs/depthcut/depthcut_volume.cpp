@@ -429,7 +429,7 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
   // Slices are cut at times: a window that places no sample in time would
   // leave every cell empty.
   if (!TimeWindowPlacesSamples(facts.time_window_ns)) {
-    FrameReport(f, "%s\n", TimeWindowFaultText(name, facts.time_window_ns).c_str());
+    FrameReport(f, "%s\n", TimeWindowFaultText(name, facts.time_window_ns, facts.time_window_word).c_str());
     return 3;
   }
   const double total_time = facts.time_window_ns;
@@ -443,6 +443,11 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
   s = GetMrkData(mrk_name.c_str(), &num_ticks, &ticks, &fault);
   if (s != 0) {
     FrameReport(f, "%s\n", SideFileStatusText(GetMrkDataMsg, s, mrk_name, fault).c_str());
+    return 9;
+  }
+  MarkListFault list_fault;
+  if (CheckMarkList(ticks, facts.traces, &list_fault) != 0) {
+    FrameReport(f, "%s\n", MarkListFaultText(mrk_name, list_fault).c_str());
     return 9;
   }
   int num_xyz = 0;

@@ -237,7 +237,7 @@ int DescribeInput(InfoStruct* InfoPtr) {
     // none.
     const double stated_window = f.storage_format == SEGY ? SegyWindow(f) : f.time_window_ns;
     if (in.coord_mode != kCoordSampleNumbers && !TimeWindowPlacesSamples(stated_window)) {
-      ReportText(("ERROR: " + TimeWindowFaultText(in.dat_infilename, stated_window)).c_str());
+      ReportText(("ERROR: " + TimeWindowFaultText(in.dat_infilename, stated_window, f.time_window_word)).c_str());
       return 4;
     }
     switch (f.storage_format) {

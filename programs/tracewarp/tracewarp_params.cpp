@@ -395,6 +395,11 @@ int TicksFromFiles(Info& in) {
     Report("\n%s\n", SideFileStatusText(GetMrkDataMsg, status, in.mrk_infilename, fault).c_str());
     return 18;
   }
+  MarkListFault list_fault;
+  if (CheckMarkList(marks, in.total_traces, &list_fault) != 0) {
+    Report("\n%s\n", MarkListFaultText(in.mrk_infilename, list_fault).c_str());
+    return 18;
+  }
   status = GetXyzData(in.xyz_infilename.c_str(), &n_xyz, &in.tick_xyz, &fault);
   if (status != 0) {
     Report("\n%s\n", SideFileStatusText(GetXyzDataMsg, status, in.xyz_infilename, fault).c_str());
@@ -524,7 +529,7 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
   if (in.data_samps < 2) return 13;
   if (!(in.ns_per_samp > 0.0)) {
     if (!TimeWindowPlacesSamples(in.total_time))
-      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(in.dat_infilename, in.total_time).c_str());
+      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(in.dat_infilename, in.total_time, in.facts.time_window_word).c_str());
     return 14;
   }
   if (in.first_trace < 0) in.first_trace = 0;

@@ -261,7 +261,7 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   if (in.total_samps < kMinSamples) return 11;
   if (!(in.ns_per_samp > 0.0)) {
     if (!TimeWindowPlacesSamples(in.total_time))
-      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(name, in.total_time).c_str());
+      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(name, in.total_time, facts.time_window_word).c_str());
     return 12;
   }
   // The saved headers carry the window as a whole number of ns in an int.
