@@ -62,23 +62,13 @@ std::string ReadHdText(FILE* fp) {
 // The leading integer of a text (blanks, a sign, digits), saturated to 32
 // bits; 0 when there is none.
 int32_t LeadingInt(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-  int64_t v = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    v = v * 10 + (s[i] - '0');
-    if (v > INT32_MAX) v = int64_t(INT32_MAX) + 1;
-  }
-  v = neg ? -v : v;
-  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+  return int32_t(std::clamp<int64_t>(ScanLeadingInteger(s).value_or(0), INT32_MIN, INT32_MAX));
 }
 
+// The leading number of a text (0 for none or one that is not finite), held
+// inside float.
 float LeadingReal(const std::string& s) {
-  double v = std::strtod(s.c_str(), nullptr);
-  if (!std::isfinite(v)) return 0.0f;
-  return float(std::clamp(v, -3.0e38, 3.0e38));
+  return float(std::clamp(ScanLeadingNumber(s).value_or(0.0), -3.0e38, 3.0e38));
 }
 
 std::string Trimmed(std::string s) {

@@ -341,6 +341,8 @@ int RunScanlook(int argc, char** argv) {
   }
   ScanlookInfo info;
   if (int s = OpenScanlookData(args.file_arg, info); s != 0) return s;
+  if (parsed == kArgsBadScan)
+    std::printf("\n%s.\n", NumberFaultText("SCANLOOK", args.bad_scan_what, args.bad_scan_word, "is no whole number").c_str());
   if (parsed != kArgsOk) return Fail("Type SCANLOOK with no parameters to see usage.\n");
   TakeRange(info, args);
 
