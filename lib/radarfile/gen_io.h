@@ -259,6 +259,12 @@ int CheckMarkList(const std::vector<int>& marks, int64_t num_traces, MarkListFau
 // past the last trace of the line, 119."
 std::string MarkListFaultText(const std::string& filename, const MarkListFault& fault);
 
+// One warning line for each number of a file's HD text that is no finite
+// number (the value was not taken): "WARNING: LINE.HD line 7: the NOMINAL
+// FREQUENCY nan is no finite number."  None for the other formats.
+struct GprFileFacts;
+std::vector<std::string> HeaderNumberWarnings(const GprFileFacts& facts);
+
 // The four-column variant: each line holds x y z p (p a value, named so in
 // a fault).  Statuses as GetXyzData's (the caller words the messages).
 int ReadXyzpPoints(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp,

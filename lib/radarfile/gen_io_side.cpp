@@ -183,6 +183,13 @@ int GetMrkData(const char* filename, int* num_ticks, std::vector<int>* tick_trac
   return FinishSideRead(status, num_ticks, tick_tracenum);
 }
 
+std::vector<std::string> HeaderNumberWarnings(const GprFileFacts& facts) {
+  std::vector<std::string> lines;
+  for (const HeaderNumberFault& fault : facts.hd.number_faults)
+    lines.push_back("WARNING: " + HeaderNumberFaultText(facts.hd_filename, fault) + ".");
+  return lines;
+}
+
 int CheckMarkList(const std::vector<int>& marks, int64_t num_traces, MarkListFault* fault) {
   MarkListFault found;
   for (size_t i = 0; i < marks.size() && found.status == 0; ++i) {

@@ -65,12 +65,6 @@ int32_t LeadingInt(std::string_view s) {
   return int32_t(std::clamp<int64_t>(ScanLeadingInteger(s).value_or(0), INT32_MIN, INT32_MAX));
 }
 
-// The leading number of a text (0 for none or one that is not finite), held
-// inside float.
-float LeadingReal(const std::string& s) {
-  return float(std::clamp(ScanLeadingNumber(s).value_or(0.0), -3.0e38, 3.0e38));
-}
-
 std::string Trimmed(std::string s) {
   TrimStr(s);
   return s;
@@ -127,62 +121,62 @@ int HdKeyLine(std::string_view line, std::string& value) {
 int TakeHdKeyLine(int debug, std::string_view line, SsHdInfo& info, long line_number) {
   std::string value;
   const int which = HdKeyLine(line, value);
-  // Every key but the two texts states a number, read by the checked reader
-  // so that a word that is none is named; the value itself is taken as
-  // before (the leading integer of a count, say "3" of "3.18").
-  if (which >= 0 && which != kKeyUnits && which != kKeyMode)
-    ReadHeaderNumber(value, line_number, kGprCardKeys[which], &info.number_faults);
+  // Every key but the two texts states a number, read by the checked reader:
+  // a word that is no finite number is listed and reaches no field (a
+  // window so stated is kept as written, so that a refusal names it).
+  double number = 0.0;
+  if (which >= 0 && which != kKeyUnits && which != kKeyMode) {
+    const std::optional<double> n = ReadHeaderNumber(value, line_number, kGprCardKeys[which], &info.number_faults);
+    if (!n) {
+      if (which == kKeyWindow) info.refused_time_window = std::string(FirstWord(value));
+      if (debug) std::printf("%s: no number\n", kGprCardKeys[which]);
+      return which;
+    }
+    number = *n;
+  }
+  // Counts take the whole part ("3" of "3.18"), reals are held in a float.
+  const int32_t whole = int32_t(std::clamp(std::trunc(number), -2147483648.0, 2147483647.0));
+  const float real = float(std::clamp(number, -3.0e38, 3.0e38));
   if (which == kKeyTraces) {
-    int32_t v = LeadingInt(value);
-    if (v > 0) info.num_traces = v;
+    if (whole > 0) info.num_traces = whole;
     if (debug) std::printf("num_traces = %d\n", info.num_traces);
   } else if (which == kKeySamples) {
-    int32_t v = LeadingInt(value);
-    if (v > 0) info.num_samples = v;
+    if (whole > 0) info.num_samples = whole;
     if (debug) std::printf("num_samples = %d\n", info.num_samples);
   } else if (which == kKeyTimeZero) {
-    int32_t v = LeadingInt(value);
-    if (v >= 0) info.time_zero_sample = v;
+    if (whole >= 0) info.time_zero_sample = whole;
     if (debug) std::printf("time_zero_sample = %d\n", info.time_zero_sample);
   } else if (which == kKeyWindow) {
-    // A window is a finite number above 0 ("1e999" and "50abc" are none).
-    int32_t v = LeadingInt(value);
-    const std::optional<double> stated = ScanFiniteWord(FirstWord(value));
-    if (v > 0 && stated && *stated > 0.0) {
-      info.total_time_ns = v;
+    if (whole > 0) {
+      info.total_time_ns = whole;
       info.refused_time_window.reset();
     } else {
-      // Kept as written, so that a refusal names what the file states.
       info.refused_time_window = std::string(FirstWord(value));
     }
     if (debug) std::printf("total_time_ns = %d\n", info.total_time_ns);
   } else if (which == kKeyStart) {
-    info.start_pos = LeadingReal(value);
+    info.start_pos = real;
     if (debug) std::printf("start_pos = %g\n", double(info.start_pos));
   } else if (which == kKeyFinal) {
-    info.final_pos = LeadingReal(value);
+    info.final_pos = real;
     if (debug) std::printf("final_pos = %g\n", double(info.final_pos));
   } else if (which == kKeyStep) {
-    info.step_size = LeadingReal(value);
+    info.step_size = real;
     if (debug) std::printf("step_size = %g\n", double(info.step_size));
   } else if (which == kKeyUnits) {
     info.pos_units = value.substr(0, 7);
     if (debug) std::printf("pos_units = %s\n", info.pos_units.c_str());
   } else if (which == kKeyFrequency) {
-    float v = LeadingReal(value);
-    if (v > 0.0f) info.ant_freq = v;
+    if (real > 0.0f) info.ant_freq = real;
     if (debug) std::printf("ant_freq = %g\n", double(info.ant_freq));
   } else if (which == kKeySeparation) {
-    float v = LeadingReal(value);
-    if (v > 0.0f) info.ant_sep = v;
+    if (real > 0.0f) info.ant_sep = real;
     if (debug) std::printf("ant_sep = %g\n", double(info.ant_sep));
   } else if (which == kKeyVoltage) {
-    float v = LeadingReal(value);
-    if (v > 0.0f) info.pulser_voltage = v;
+    if (real > 0.0f) info.pulser_voltage = real;
     if (debug) std::printf("pulser_voltage = %g\n", double(info.pulser_voltage));
   } else if (which == kKeyStacks) {
-    int32_t v = LeadingInt(value);
-    if (v > 0) info.num_stacks = v;
+    if (whole > 0) info.num_stacks = whole;
     if (debug) std::printf("num_stacks = %d\n", info.num_stacks);
   } else if (which == kKeyMode) {
     info.survey_mode = value.substr(0, 31);

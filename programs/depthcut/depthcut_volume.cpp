@@ -416,6 +416,7 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
     if (!facts.disagreement.empty()) FrameReport(f, "%s\n", facts.disagreement.c_str());
     return 3;
   }
+  for (const std::string& warning : HeaderNumberWarnings(facts)) FrameReport(f, "%s\n", warning.c_str());
   if (facts.storage_format == USER_DEFINED) {
     FrameLog(f, "ERROR: Storage format not recognized.  User must define in CMD file.\n");
     if (!facts.disagreement.empty()) FrameReport(f, "%s\n", facts.disagreement.c_str());

@@ -465,6 +465,7 @@ int DescribeInput(FormswapInfo& r) {
     std::printf("\n%s\n%s\n", MsgText(GetGprFileFactsMsg, facts_status), f.disagreement.c_str());
     return 20;
   }
+  for (const std::string& warning : HeaderNumberWarnings(f)) std::printf("\n%s\n", warning.c_str());
   const int format = f.storage_format;
   g.input_format = format;
   int status = ReadSideFiles(r);

@@ -229,6 +229,7 @@ int DescribeInput(InfoStruct* InfoPtr) {
         return 4;
       default: ReportText(GetGprFileFactsMsg[facts]); return 4;
     }
+    for (const std::string& warning : HeaderNumberWarnings(f)) ReportText(warning.c_str());
     in.input_format = f.storage_format;
     in.file_header_bytes = f.header_bytes;
     in.trace_header_bytes = f.trace_header_bytes;

@@ -68,6 +68,7 @@ int LoadTuInput(const std::string& name, int channel, TuInput* in) {
   if (in->path == TuPath::kOther) return kTuOtherFormat;
   if (status == 7) return kTuBadLayout;  // the header claims more than the file holds
   if (status != 0) return kTuHeaderFailed;
+  for (const std::string& warning : HeaderNumberWarnings(f)) std::printf("\n%s\n", warning.c_str());
 
   in->file_size = FileSize(name);
   in->data_offset = f.data_offset;

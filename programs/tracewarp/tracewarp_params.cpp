@@ -489,6 +489,7 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
       if (!in.facts.disagreement.empty()) Report("%s\n", in.facts.disagreement.c_str());
       return 24;
     }
+    for (const std::string& warning : HeaderNumberWarnings(in.facts)) Report("%s\n", warning.c_str());
     in.storage_format = in.facts.storage_format;
     in.file_header_bytes = in.facts.header_bytes;
     in.trace_header_bytes = in.facts.trace_header_bytes;

@@ -242,6 +242,7 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
     FrameReport(ProgramFrame(), "%s\n%s\n", MsgText(GetGprFileFactsMsg, facts_status), facts.disagreement.c_str());
     return 15;
   }
+  for (const std::string& warning : HeaderNumberWarnings(facts)) FrameReport(ProgramFrame(), "%s\n", warning.c_str());
   in.storage_format = facts.storage_format == MOD_DZT ? DZT : facts.storage_format;
   in.file_header_bytes = facts.header_bytes;
   in.trace_header_bytes = facts.trace_header_bytes;

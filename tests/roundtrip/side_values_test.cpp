@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -380,6 +381,63 @@ INSTANTIATE_TEST_SUITE_P(Programs, TimeWindow, ::testing::ValuesIn(WindowCases()
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                            return info.param.program + (info.param.kind == Kind::kDzt ? "Dzt" : "Dt1") +
                                   std::to_string(info.index);
+                         });
+
+// A number of an HD file that is no finite number, where the file can still
+// be used, is named as a warning with the HD's name, its line and the word,
+// by every program that reads DT1 files; the run goes on.
+struct HdWordCase {
+  std::string program;
+  std::string key;   // the HD line that starts so holds the word
+  std::string word;
+};
+void PrintTo(const HdWordCase& c, std::ostream* os) { *os << c.program << " " << c.key << " " << c.word; }
+
+class HdNumberWord : public ::testing::TestWithParam<HdWordCase> {};
+
+TEST_P(HdNumberWord, IsNamedAndTheRunGoesOn) {
+  const HdWordCase& c = GetParam();
+  TempDir dir;
+  Dt1Fixture d;
+  d.traces = kTraces;
+  d.samples = 64;
+  d.crlf = true;
+  d.step = 0.0;  // positions from the MRK and XYZ files
+  WriteDt1Files(dir.File("LINE1.DT1"), d);
+  std::string hd = ReadFileText(dir.File("LINE1.HD"));
+  const size_t at = hd.find(c.key);
+  ASSERT_NE(at, std::string::npos) << hd;
+  const size_t value = hd.find('=', at) + 2, end = hd.find('\r', value);
+  hd.replace(value, end - value, c.word);
+  WriteFileText(dir.File("LINE1.HD"), hd);
+  long line = 1;
+  for (size_t k = 0; k < at; ++k) line += hd[k] == '\n';
+  WriteFileText(dir.File("LINE1.MRK"), kMrk);
+  WriteFileText(dir.File("LINE1.XYZ"), kXyz);
+  ProgramJob job = JobFor(c.program, "LINE1.DT1");
+  // WAVEWORK writes its output in the input's format.
+  const size_t dzt = job.cmd.find("PROC.DZT");
+  if (dzt != std::string::npos) job.cmd.replace(dzt, 8, "PROC.DT1");
+  const RunResult r = RunJob(dir, job);
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string said = "WARNING: LINE1.HD line " + std::to_string(line) + ": the " + c.key + " " + c.word +
+                           " is no finite number.\n";
+  EXPECT_TRUE(Has(r.out, said)) << said << "\n---\n" << r.out;
+}
+
+std::vector<HdWordCase> HdWordCases() {
+  std::vector<HdWordCase> cases;
+  for (const char* program : {"depthcut", "radscope", "tracewarp", "wavework"})
+    for (const auto& [key, word] : std::vector<std::pair<std::string, std::string>>{
+             {"NOMINAL FREQUENCY", "nan"}, {"ANTENNA SEPARATION", "inf"}, {"STARTING POSITION", "abc"},
+             {"NUMBER OF STACKS", "1e999"}})
+      cases.push_back({program, key, word});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, HdNumberWord, ::testing::ValuesIn(HdWordCases()),
+                         [](const ::testing::TestParamInfo<HdWordCase>& info) {
+                           return info.param.program + std::to_string(info.index);
                          });
 
 // Sample numbers place nothing in time: RADSCOPE still draws such a file
