@@ -68,9 +68,11 @@ int ReadRamacHeader(const char* rad_filename, RamacHeader* hdr) {
     const bool name = numeric != nullptr && std::strcmp(numeric, "ANTENNAS") == 0;
     if (numeric != nullptr) number = ReadHeaderNumber(value, line_number, numeric, &hdr->number_faults, name);
     const double real = number.value_or(0.0);
-    if (StartsWith(key, "SAMPLES")) hdr->samples = number ? int(HeaderLongValueInInt(value)) : 0;
-    else if (StartsWith(key, "DISTANCE FLAG")) distance_flag = number && HeaderIntValue(value) != 0;
-    else if (StartsWith(key, "TIME FLAG")) time_flag = number && HeaderIntValue(value) != 0;
+    // Counts and flags take the whole part of the number.
+    const double whole = std::trunc(real);
+    if (StartsWith(key, "SAMPLES")) hdr->samples = int(std::clamp(whole, -2147483648.0, 2147483647.0));
+    else if (StartsWith(key, "DISTANCE FLAG")) distance_flag = whole != 0.0;
+    else if (StartsWith(key, "TIME FLAG")) time_flag = whole != 0.0;
     else if (StartsWith(key, "TIME INTERVAL")) hdr->time_interval = real;
     else if (StartsWith(key, "DISTANCE INTERVAL")) hdr->distance_interval = real;
     else if (StartsWith(key, "ANTENNAS")) hdr->frequency = real;
@@ -78,7 +80,7 @@ int ReadRamacHeader(const char* rad_filename, RamacHeader* hdr) {
       hdr->time_window = real;
       if (real > 0.0) hdr->refused_time_window.reset();
       else hdr->refused_time_window = std::string(FirstWord(value));
-    } else if (StartsWith(key, "LAST TRACE")) hdr->last_trace = number ? HeaderLongValue(value) : 0;
+    } else if (StartsWith(key, "LAST TRACE")) hdr->last_trace = int64_t(std::clamp(whole, -9e18, 9e18));
     else if (StartsWith(key, "ANTENNA SEPARATION")) hdr->antenna_separation = real;
     else if (StartsWith(key, "COMMENT")) AppendLimited(hdr->comment, value, kRamacCommentMax);
     else AppendLimited(hdr->comment, "\n", kRamacCommentMax);

@@ -579,9 +579,11 @@ void ReadSsHdView(FILE* fp, SsHdView& hd) {
     if (which >= 0 && which != kKeyUnits && which != kKeyMode)
       number = ReadHeaderNumber(value, long(index) + 1, kGprCardKeys[which], &hd.number_faults);
     const double real = number.value_or(0.0);
-    if (which == kKeyTraces) hd.num_scans = number ? HeaderLongValue(value.c_str()) : 0;
-    else if (which == kKeySamples) hd.samples = number ? int(HeaderLongValueInInt(value.c_str())) : 0;
-    else if (which == kKeyTimeZero) hd.time_zero = number ? HeaderIntValue(value.c_str()) : 0;
+    // Counts take the whole part of the number ("3" of "3.18").
+    const int whole = int(std::clamp(std::trunc(real), -2147483648.0, 2147483647.0));
+    if (which == kKeyTraces) hd.num_scans = int64_t(std::clamp(std::trunc(real), -9e18, 9e18));
+    else if (which == kKeySamples) hd.samples = whole;
+    else if (which == kKeyTimeZero) hd.time_zero = whole;
     else if (which == kKeyWindow) hd.time_window = real;
     else if (which == kKeyStart) hd.start_position = real;
     else if (which == kKeyFinal) hd.final_position = real;

@@ -126,17 +126,6 @@ std::vector<std::string> SplitHeaderWords(const std::string& line, const char* s
   return words;
 }
 
-int HeaderIntValue(const char* text) {
-  const double v = std::strtod(text, nullptr);
-  return std::isfinite(v) ? int(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
-}
-
-int64_t HeaderLongValue(const char* text) { return std::strtoll(text, nullptr, 10); }
-
-int64_t HeaderLongValueInInt(const char* text) {
-  return std::clamp<int64_t>(HeaderLongValue(text), INT32_MIN, INT32_MAX);
-}
-
 void AppendLimited(std::string& out, std::string_view text, size_t max) {
   if (out.size() >= max) return;
   out.append(text.substr(0, max - out.size()));

@@ -78,11 +78,5 @@ bool ReadHeaderLine(FILE* fp, std::string& line, size_t limit = kHeaderLineLimit
 bool IsSkippedHeaderLine(const std::string& line);
 // The words of a line split at any of `seps` (empty words dropped).
 std::vector<std::string> SplitHeaderWords(const std::string& line, const char* seps);
-// A header value as a whole number held inside int (strtod, then clamped;
-// 0 for a value that is not finite).
-int HeaderIntValue(const char* text);
-// A header value as strtoll reads it, and the same held inside int.
-int64_t HeaderLongValue(const char* text);
-int64_t HeaderLongValueInInt(const char* text);
 // Appends `text` to `out` while `out` holds fewer than `max` characters.
 void AppendLimited(std::string& out, std::string_view text, size_t max);
