@@ -7,6 +7,7 @@
 #include "radarfile.h"
 #include "markfind.h"
 #include "platform.h"
+#include "text_scan.h"
 
 namespace markfind {
 
@@ -31,13 +32,7 @@ void PrintUsage() {
 }
 
 // max_ticks as a whole positive number, or 0.
-int64_t ParseMaxTicks(const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || errno != 0 || v < 1) return 0;
-  return v;
-}
+int64_t ParseMaxTicks(const char* text) { return ScanWholeWord(text, 1, INT64_MAX).value_or(0); }
 
 void ListMarks(const MarkScan& scan, const char* name) {
   if (scan.marks.empty()) {

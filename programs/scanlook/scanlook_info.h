@@ -62,6 +62,10 @@ struct ScanlookArgs {
   bool first_given = false;
   int64_t last = -1;        // last scan to read; -1 when not given
   bool last_given = false;
+  // The first scan argument that is no whole number ("first scan" or
+  // "last scan" and the word), for the refusal.
+  std::string bad_scan_what;
+  std::string bad_scan_word;
 };
 
 // Statuses of ParseScanlookArgs.
@@ -69,6 +73,7 @@ constexpr int kArgsOk = 0;
 constexpr int kArgsUsage = 1;        // no argument: print the usage
 constexpr int kArgsTooMany = 2;      // three or more without -g
 constexpr int kArgsBadVideo = 3;     // a -g code that is not a positive number
+constexpr int kArgsBadScan = 4;      // a first or last scan that is no whole number
 
 // ---------------------------------------------------------------- vertical scale
 struct VerticalScale {

@@ -6,6 +6,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "plotkit.h"
 #include "scanlook_info.h"
@@ -43,6 +46,7 @@ struct Recognised {
   SegyReelHdr reel;
   bool byte_swap = false;
   int64_t test_scans = 0;
+  std::string header_name;  // the .rad or HD file read with the data
 };
 
 // Recognition in the fixed order: RAMAC, DZT, DT1 + HD, SEG-Y (with -y),
@@ -58,6 +62,7 @@ int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, Recognised& r)
   }
   if (ramac == kScanTestAccepted) {
     info.format = ScanFormat::Ramac;
+    r.header_name = companion;
     return 0;
   }
   DztHeaderOptions viewer;
@@ -82,6 +87,7 @@ int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, Recognised& r)
   }
   if (dt1 == GprIdentifyResult::kMatch) {
     info.format = ScanFormat::PulseEkko;
+    r.header_name = companion;
     return 0;
   }
   if (args.segy) {
@@ -134,6 +140,26 @@ int SetUpDzt(ScanlookInfo& info, const DztHeaderBlock& dzt) {
   info.antenna_text = antenna != nullptr ? antenna : named_mhz > 0 ? FormatText("%d MHz", named_mhz) : "";
   info.comment = DztHeaderString(h, h.rh_text(), kScanlookCommentMax);
   return 0;
+}
+
+// The numbers of a text header (HD, .rad) that are no finite number, each
+// named as a warning (the value is taken as 0), and a window the header
+// states that places no sample in time, refused naming what it states.
+// Returns 0, or the exit status of the refusal.
+int CheckHeaderNumbers(const ScanlookInfo& info, const std::string& header_name,
+                       const std::vector<HeaderNumberFault>& faults, const std::optional<std::string>& refused_window,
+                       double window) {
+  const HeaderNumberFault* window_fault = nullptr;
+  for (const HeaderNumberFault& fault : faults) {
+    if (refused_window && (fault.key == kGprCardKeys[kKeyWindow] || fault.key == "TIMEWINDOW"))
+      window_fault = &fault;
+    else
+      std::printf("\nWARNING: %s.", HeaderNumberFaultText(header_name, fault).c_str());
+  }
+  if (!refused_window) return 0;
+  if (window_fault != nullptr) std::printf("\nERROR: %s.", HeaderNumberFaultText(header_name, *window_fault).c_str());
+  const std::string stated = refused_window->empty() ? "\"\"" : *refused_window;
+  return Fail(("\nERROR: " + TimeWindowFaultText(info.data_name, window, stated) + "\n").c_str());
 }
 
 void SetUpPulseEkko(ScanlookInfo& info, const SsHdView& hd) {
@@ -316,6 +342,8 @@ int RunScanlook(int argc, char** argv) {
   }
   ScanlookInfo info;
   if (int s = OpenScanlookData(args.file_arg, info); s != 0) return s;
+  if (parsed == kArgsBadScan)
+    std::printf("\n%s.\n", NumberFaultText("SCANLOOK", args.bad_scan_what, args.bad_scan_word, "is no whole number").c_str());
   if (parsed != kArgsOk) return Fail("Type SCANLOOK with no parameters to see usage.\n");
   TakeRange(info, args);
 
@@ -354,10 +382,14 @@ int RunScanlook(int argc, char** argv) {
       status = SetUpDzt(info, found.dzt);
       break;
     case ScanFormat::PulseEkko:
-      SetUpPulseEkko(info, found.hd);
+      status = CheckHeaderNumbers(info, found.header_name, found.hd.number_faults, found.hd.refused_time_window,
+                                  found.hd.time_window);
+      if (status == 0) SetUpPulseEkko(info, found.hd);
       break;
     case ScanFormat::Ramac:
-      SetUpRamac(info, found.rad);
+      status = CheckHeaderNumbers(info, found.header_name, found.rad.number_faults, found.rad.refused_time_window,
+                                  found.rad.time_window);
+      if (status == 0) SetUpRamac(info, found.rad);
       break;
     case ScanFormat::Segy:
       status = SetUpSegy(info, found.reel, found.byte_swap, found.test_scans);

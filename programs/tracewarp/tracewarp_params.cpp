@@ -395,6 +395,11 @@ int TicksFromFiles(Info& in) {
     Report("\n%s\n", SideFileStatusText(GetMrkDataMsg, status, in.mrk_infilename, fault).c_str());
     return 18;
   }
+  MarkListFault list_fault;
+  if (CheckMarkList(marks, in.total_traces, &list_fault) != 0) {
+    Report("\n%s\n", MarkListFaultText(in.mrk_infilename, list_fault).c_str());
+    return 18;
+  }
   status = GetXyzData(in.xyz_infilename.c_str(), &n_xyz, &in.tick_xyz, &fault);
   if (status != 0) {
     Report("\n%s\n", SideFileStatusText(GetXyzDataMsg, status, in.xyz_infilename, fault).c_str());
@@ -484,6 +489,7 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
       if (!in.facts.disagreement.empty()) Report("%s\n", in.facts.disagreement.c_str());
       return 24;
     }
+    for (const std::string& warning : HeaderNumberWarnings(in.facts)) Report("%s\n", warning.c_str());
     in.storage_format = in.facts.storage_format;
     in.file_header_bytes = in.facts.header_bytes;
     in.trace_header_bytes = in.facts.trace_header_bytes;
@@ -524,7 +530,7 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
   if (in.data_samps < 2) return 13;
   if (!(in.ns_per_samp > 0.0)) {
     if (!TimeWindowPlacesSamples(in.total_time))
-      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(in.dat_infilename, in.total_time).c_str());
+      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(in.dat_infilename, in.total_time, in.facts.time_window_word).c_str());
     return 14;
   }
   if (in.first_trace < 0) in.first_trace = 0;

@@ -471,7 +471,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ParamCase{"ReversedStartStop", "spatial_start = 1.5\nspatial_stop = 0\nspatial_step = -0.05\n", 1,
                               "GetParameters() ERROR: Problem in subroutine GetTwarpRanges()."},
                     ParamCase{"MarksOnFallingTraces", "", 1,
-                              "GetTwarpRanges() ERROR: Marked trace numbers must be in ascending order.",
+                              "ERROR: line.mrk line 3: the mark 61 does not follow the mark 79 before it; marks must "
+                              "increase.",
                               "5\n79\n61\n40\n13\n0\n"},
                     ParamCase{"NoXyzFile", "xyz_infilename = \"\"\n", 1,
                               "GetParameters() ERROR: MRK and XYZ files must be specified for this GPR file."},

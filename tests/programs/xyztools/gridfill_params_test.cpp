@@ -232,7 +232,7 @@ TEST_P(GetXyzpDataTest, ReadsFourValuesPerLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetXyzpDataTest,
     testing::Values(XyzpCase{"TwoSets", "2\r\n1 2 3 4\r\n5 6 7 8\r\n", 0, 2},
-                    XyzpCase{"ShortLine", "2\n1 2 3 4\n5 6 7\n", 4, 0},
+                    XyzpCase{"ShortLine", "2\n1 2 3 4\n5 6 7\n", 6, 0},
                     XyzpCase{"EarlyEnd", "3\n1 2 3 4\n5 6 7 8\n", 4, 0},
                     XyzpCase{"CountOne", "1\n1 2 3 4\n", 5, 0},
                     XyzpCase{"HugeCount", "2000000000\n1 2 3 4\n5 6 7 8\n", 4, 0},
