@@ -26,8 +26,13 @@
 
 // ---------------------------------------------------------------- assertions
 // Prints "Assertion failed: (expr), file module, line n", then
-// "abnormal program termination", and ends the program with status 3.
+// "abnormal program termination", and ends the program with
+// kAssertionFailedStatus.
 // `module` is the source module's role name ("zr_util1", "dzt_io", ...).
+// The status of a failed internal check: one no program gives for anything
+// else (3 is the status of a run stopped by the user or a signal in several
+// programs); 70 is the usual status of an internal software error.
+constexpr int kAssertionFailedStatus = 70;
 [[noreturn]] void AssertionFailed(const char* expr, const char* module, int line);
 #define GPR_ASSERT(expr, module) \
   ((expr) ? (void)0 : AssertionFailed(#expr, module, __LINE__))

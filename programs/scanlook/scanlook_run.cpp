@@ -315,18 +315,30 @@ int RunScanlook(int argc, char** argv) {
   }
   ScanlookInfo info;
   if (int s = OpenScanlookData(args.file_arg, info); s != 0) return s;
+  if (parsed == kArgsBadVideo)
+    std::printf("\nThe video code of %s is not a whole number above 0.\n", args.video_arg.c_str());
   if (parsed != kArgsOk) return Fail("Type SCANLOOK with no parameters to see usage.\n");
   TakeRange(info, args);
 
   // The video mode: the one asked for must be a graphics mode; otherwise
   // the first of the probe list that opens in high resolution.
   if (args.video_given) {
+    const bool known = pk_mode_known(args.video_mode) != 0;
     init_graphics(args.video_mode, "CRT");
     const bool graphics = pk_max_color > 0;
+    const int opened = pk_mode;
     close_graphics();
     if (!graphics) {
       std::printf("\nGraphics mode %d cannot be used.\n", args.video_mode);
       return kScanlookExitError;
+    }
+    // A code the video library does not know opens another mode: the view
+    // would not be the one asked for.
+    if (!known) {
+      std::printf("\nGraphics mode %d cannot be used: it is no video code of the usage's table (mode %d "
+                  "would be shown).\n",
+                  args.video_mode, opened);
+      return Fail("Type SCANLOOK with no parameters to see usage.\n");
     }
     info.video_mode = args.video_mode;
   } else {
