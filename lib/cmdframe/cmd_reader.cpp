@@ -383,6 +383,7 @@ void CmdReader::Say(const std::string& line) const {
   if (frame != nullptr) {
     FrameWarning(*frame, line);
   } else {
+    ConsoleEndOpenLine();
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
   }

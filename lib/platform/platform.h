@@ -132,6 +132,14 @@ size_t ShowProgress(std::string_view text);
 void EraseProgress(size_t blanks);
 // Erases a prompt of `blanks` characters the same way, wherever the output goes.
 void EraseConsoleLine(size_t blanks);
+// The console's line left open by a text without a line end (a progress
+// text on a terminal, or one a program writes itself and names here): the
+// next message (PrintErrorText, a frame's report or warning) ends that line
+// first, so that a refusal stands on a line of its own.  Erasing the line
+// closes it.
+void ConsoleLeaveLineOpen();
+// Ends the open line with a line end; nothing when none is open.
+void ConsoleEndOpenLine();
 
 // ---------------------------------------------------------------- keyboard
 // Keys use the DOS codes: an ordinary key is its byte (Esc 27, Enter 13,

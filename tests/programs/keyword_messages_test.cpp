@@ -26,7 +26,10 @@ TEST_P(MissingCommandFile, IsNamedWithTheReasonAndIsAParameterError) {
   TempDir dir;
   const RunResult r = RunProgram(GetParam(), {"NOJOB.CMD"}, dir.path, "", kHeadless);
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_TRUE(Has(r.out, "ERROR: the command file NOJOB.CMD cannot be opened: there is no such file.\n")) << r.out;
+  // The other form of the name the reader tried is named too.
+  EXPECT_TRUE(Has(r.out, "ERROR: the command file NOJOB.CMD cannot be opened: there is no such file (nor can "
+                         "NOJOB.cmd).\n"))
+      << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKeywordProgram, MissingCommandFile,
@@ -290,6 +293,31 @@ TEST(WaveworkMessages, SavingNamesTheOutput) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(Has(r.out, "Saving file out.dzt ...")) << r.out;
   EXPECT_FALSE(Has(r.out, "Saving file line.dzt")) << r.out;
+}
+
+// A step that fails the file: ProcessGprData's message once on the console
+// and once in the log, beside the step's own line.
+TEST(WaveworkMessages, FailedStepIsReportedOnce) {
+  TempDir dir;
+  DztFixture f;
+  f.traces = 8;
+  WriteFileBytes(dir.File("line.dzt"), MakeDztFile(f));
+  WriteFileText(dir.File("job.cmd"), ExampleCommands("WAVEWORK.CMD", {{"num_input_files", "1"},
+                                                                      {"input_filelist[]", "line.dzt"},
+                                                                      {"output_filelist[]", "out.dzt"},
+                                                                      {"hsmooth", "1"}}));
+  const RunResult r = RunProgram("wavework", {"job.cmd"}, dir.path);
+  EXPECT_EQ(r.status, 2) << r.out;
+  const std::string message = "ProcessGprData() ERROR: Processing function reported error. See log file.";
+  auto count = [&](const std::string& text) {
+    size_t n = 0;
+    for (size_t at = text.find(message); at != std::string::npos; at = text.find(message, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(r.out), 1u) << r.out;
+  const std::string log = ReadFileText(dir.File("wavework_s.log"));
+  EXPECT_EQ(count(log), 1u) << log;
+  EXPECT_TRUE(Has(log, "HSMOOTH: ")) << log;
 }
 
 // PROBEFILE shows the name the user gave, letter case and all.

@@ -611,7 +611,7 @@ TEST(RadscopeDepthTest, DepthModeNeedsAUsableModel) {
   // A short list is the run's own error (not a missing model).
   folder.Cmd("short.cmd", data + "num_layers = 2\nlayer_rdp[] = 4 9\nlayer_mode[] = 1\n");
   EXPECT_EQ(folder.Params(in, "short.cmd"), 0);
-  EXPECT_NE(ProgramFrame().refused_setting.find("line 4: num_layers = 2, but layer_mode[] holds 1 item: 1"),
+  EXPECT_NE(ProgramFrame().refused_setting.find("line 5: num_layers = 2, but layer_mode[] holds 1 item: 1"),
             std::string::npos)
       << ProgramFrame().refused_setting;
   ProgramFrame().refused_setting.clear();
