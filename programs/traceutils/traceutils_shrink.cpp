@@ -306,9 +306,10 @@ int TuShrinkFront(const char* program, const std::string& in_name, const std::st
     return 4;
   }
   // An END the rules replace by the last trace is said, so that the traces
-  // written are no surprise (-1 asks for the last trace).
+  // written are no surprise (-1 asks for the last trace).  The line of the
+  // announcement before it is still open: the note takes a line of its own.
   if (asked_end != -1 && asked_end != *end)
-    std::printf("%s: END %lld %s; the last trace, %lld, is taken as END.\n", program, (long long)asked_end,
+    std::printf("\n%s: END %lld %s; the last trace, %lld, is taken as END.\n", program, (long long)asked_end,
                 asked_end >= in->records ? "is past the last trace" : "is not after START", (long long)*end);
   const std::string out_hd = in->path == TuPath::kDt1 ? TuOutputHdName(out_name) : std::string();
   if (TuOutputsClash({out_name, out_hd}, {in_name, in->path == TuPath::kDt1 ? f.hd_filename : std::string()})) {
