@@ -80,6 +80,7 @@ void FrameReport(CmdFrame& f, const char* fmt, ...) {
   va_start(ap, fmt);
   std::string text = VFormatText(fmt, ap);
   va_end(ap);
+  ConsoleEndOpenLine();
   std::fputs(text.c_str(), stdout);
   if (f.log.IsOpen()) f.log.Write(text);
 }
@@ -89,6 +90,7 @@ void FrameWarning(CmdFrame& f, const std::string& line) {
     EraseProgress(f.progress_width);
     f.progress_width = 0;
   }
+  ConsoleEndOpenLine();
   std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
   if (f.log.IsOpen()) f.log.Write(line);

@@ -26,8 +26,13 @@
 
 // ---------------------------------------------------------------- assertions
 // Prints "Assertion failed: (expr), file module, line n", then
-// "abnormal program termination", and ends the program with status 3.
+// "abnormal program termination", and ends the program with
+// kAssertionFailedStatus.
 // `module` is the source module's role name ("zr_util1", "dzt_io", ...).
+// The status of a failed internal check: one no program gives for anything
+// else (3 is the status of a run stopped by the user or a signal in several
+// programs); 70 is the usual status of an internal software error.
+constexpr int kAssertionFailedStatus = 70;
 [[noreturn]] void AssertionFailed(const char* expr, const char* module, int line);
 #define GPR_ASSERT(expr, module) \
   ((expr) ? (void)0 : AssertionFailed(#expr, module, __LINE__))
@@ -127,6 +132,14 @@ size_t ShowProgress(std::string_view text);
 void EraseProgress(size_t blanks);
 // Erases a prompt of `blanks` characters the same way, wherever the output goes.
 void EraseConsoleLine(size_t blanks);
+// The console's line left open by a text without a line end (a progress
+// text on a terminal, or one a program writes itself and names here): the
+// next message (PrintErrorText, a frame's report or warning) ends that line
+// first, so that a refusal stands on a line of its own.  Erasing the line
+// closes it.
+void ConsoleLeaveLineOpen();
+// Ends the open line with a line end; nothing when none is open.
+void ConsoleEndOpenLine();
 
 // ---------------------------------------------------------------- keyboard
 // Keys use the DOS codes: an ordinary key is its byte (Esc 27, Enter 13,

@@ -70,7 +70,7 @@ bool OutputsRefused(CmdFrame& f, const SliceInfo& in, const std::vector<std::str
   const std::string clash = OutputClashingWithInput(in, job_files);
   if (!clash.empty()) {
     ConsoleColour("1;31;40");
-    std::printf("\nERROR: Output file %s is an input file.\n", UpperCopy(clash).c_str());
+    std::printf("\nERROR: Output file %s is an input file.\n", clash.c_str());
     ConsoleColour(kColourGreen);
     FrameLog(f, "ERROR: Output file %s is an input file.\n", clash.c_str());
     return true;

@@ -357,15 +357,14 @@ void DisplayParameters(const SliceInfo* InfoPtr) {
             t.minute, t.second, MonthName(t.month), t.day, t.year);
   PagedLine(lines, "%s\n", kDepthcutProgram.credit);
   ConsoleResetColour();
-  PagedLine(lines, "\ncmd_filename = %s\n", UpperCopy(in.cmd_filename).c_str());
+  // Names are shown as given: they are this system's names, letter case included.
+  PagedLine(lines, "\ncmd_filename = %s\n", in.cmd_filename.c_str());
   PagedLine(lines, "\ninput data files [%d]:\n", in.num_input_files);
-  std::vector<std::string> upper;
-  for (const auto& n : in.dat_infilename) upper.push_back(UpperCopy(n));
-  FramePrintNameColumns(ProgramFrame(), upper, lines);
-  PagedLine(lines, "current working directory = %s\n", UpperCopy(in.start_directory).c_str());
-  PagedLine(lines, "out_directory             = %s\n", UpperCopy(in.out_directory).c_str());
+  FramePrintNameColumns(ProgramFrame(), in.dat_infilename, lines);
+  PagedLine(lines, "current working directory = %s\n", in.start_directory.c_str());
+  PagedLine(lines, "out_directory             = %s\n", in.out_directory.c_str());
   for (const NamedOutput& o : NamedOutputs(in))
-    if (!o.name->empty()) PagedLine(lines, "%-26s= %s\n", o.label, UpperCopy(*o.name).c_str());
+    if (!o.name->empty()) PagedLine(lines, "%-26s= %s\n", o.label, o.name->c_str());
   PagedLine(lines, "Overwrite protection of output files is %s\n", in.overwrite_protect ? "ON" : "OFF");
   ConsoleColour(kColourCyan);
   PagedLine(lines, "\nUSER INPUT FOR TRANSFORMING PARAMETERS:\n");

@@ -575,12 +575,14 @@ int GenerateSlices(SliceInfo* InfoPtr) {
   for (const std::string& name : in.dat_infilename) {
     std::printf("Slicing file %s ", name.c_str());
     std::fflush(stdout);
+    ConsoleLeaveLineOpen();
     const int s = SliceOneFile(in, name);
     if (s != 0) return s;
   }
 
   std::printf("Calculating Volume cell values ... ");
+  ConsoleLeaveLineOpen();
   FinishVolume(InfoPtr);
-  std::printf("\n");
+  ConsoleEndOpenLine();
   return 0;
 }

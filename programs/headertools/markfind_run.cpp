@@ -143,6 +143,7 @@ int RunMarkfind(int argc, char** argv) {
   const int64_t max_ticks = ParseMaxTicks(argv[2]);
   if (max_ticks < 1) {
     PrintUsage();
+    std::printf("ERROR: max_ticks \"%s\" is not a whole number of at least 1.\n", argv[2]);
     return kBadMaxTicks;
   }
   // The file must open before its header is looked at (status 1), and

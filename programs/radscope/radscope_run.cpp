@@ -21,7 +21,6 @@
 
 namespace {
 
-void PrintBlanksLine(int blanks) { std::printf("\r%*s\r", blanks, ""); }
 
 // The closing lines of a failed first viewport: the log's ERROR line, the
 // log closed, and the note naming it.
@@ -94,10 +93,11 @@ int RadscopeMain(int argc, char** argv) {
     if (first) {
       std::printf("\n\nGetting user parameters and data limits ...");
       std::fflush(stdout);
+      ConsoleLeaveLineOpen();
       const int status = GetParameters(argc, args.data(), rec);
       if (status > 0 || FrameSettingRefused(f))
         return FrameParameterFailure(f, status > 0 ? GetParametersMsg[status] : nullptr);
-      PrintBlanksLine(53);
+      EraseConsoleLine(53);
       run.debug_fixed = run.batch_fixed = true;
       run.first_done = true;
       run.save_eps = rec->save_eps;

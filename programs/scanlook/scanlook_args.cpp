@@ -64,6 +64,7 @@ int ParseScanlookArgs(int argc, char** argv, ScanlookArgs& a) {
       break;
     }
   if (g >= 0) {
+    a.video_arg = o[g];
     if (!VideoCode(o[g], a.video_mode)) return kArgsBadVideo;
     a.video_given = true;
   }

@@ -56,6 +56,7 @@ constexpr int kScanlookStartMarkSpacing = 32767;
 struct ScanlookArgs {
   std::string file_arg;     // the data file name as given
   int video_mode = 0;       // -g code; 0 when not given (probe)
+  std::string video_arg;    // the -g argument as given
   bool video_given = false;
   bool segy = false;        // -y in the last argument
   int64_t first = 0;        // first scan to read

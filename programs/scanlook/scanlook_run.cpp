@@ -344,6 +344,8 @@ int RunScanlook(int argc, char** argv) {
   if (int s = OpenScanlookData(args.file_arg, info); s != 0) return s;
   if (parsed == kArgsBadScan)
     std::printf("\n%s.\n", NumberFaultText("SCANLOOK", args.bad_scan_what, args.bad_scan_word, "is no whole number").c_str());
+  if (parsed == kArgsBadVideo)
+    std::printf("\nThe video code of %s is not a whole number above 0.\n", args.video_arg.c_str());
   if (parsed != kArgsOk) return Fail("Type SCANLOOK with no parameters to see usage.\n");
   TakeRange(info, args);
 
@@ -352,12 +354,22 @@ int RunScanlook(int argc, char** argv) {
   // adapter cannot set falls back: the mode kept, and named in the
   // summary, is the one the screen shows.
   if (args.video_given) {
+    const bool known = pk_mode_known(args.video_mode) != 0;
     const int shown = init_graphics(args.video_mode, "CRT");
     const bool graphics = pk_max_color > 0;
+    const int opened = pk_mode;
     close_graphics();
     if (!graphics) {
       std::printf("\nGraphics mode %d cannot be used.\n", args.video_mode);
       return kScanlookExitError;
+    }
+    // A code the video library does not know opens another mode: the view
+    // would not be the one asked for.
+    if (!known) {
+      std::printf("\nGraphics mode %d cannot be used: it is no video code of the usage's table (mode %d "
+                  "would be shown).\n",
+                  args.video_mode, opened);
+      return Fail("Type SCANLOOK with no parameters to see usage.\n");
     }
     info.video_mode = shown;
   } else {

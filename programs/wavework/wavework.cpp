@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
       if (status == kCopyNoMemory) FrameCopyMemoryAdvice(f, ProcessBytesNeeded(&info), FreeMemoryBytes());
       ++failed_files;
     } else {
-      FrameProgress(f, "Saving file %s ...", name.c_str());
+      FrameProgress(f, "Saving file %s ...", info.dat_outfilename[size_t(i)].c_str());
       status = SaveGprData(&info);
       FrameEraseProgress(f);
       if (status > 0) {

@@ -458,7 +458,11 @@ def snapshot(folder, inputs, out, err):
             data = data.replace(name, b"<folder>")
         return hashlib.sha256(data).hexdigest()
 
-    shot = {"<stdout>": digest(without_warnings(out.encode("latin-1"))), "<stderr>": digest(err.encode("latin-1"))}
+    # A warning starts a line of its own on the console, ending a progress
+    # text left open there first: the console text is compared without its
+    # line ends.
+    console = without_warnings(out.encode("latin-1")).replace(b"\n", b"")
+    shot = {"<stdout>": digest(console), "<stderr>": digest(err.encode("latin-1"))}
     for root, _, files in os.walk(folder):
         for name in files:
             rel = os.path.relpath(os.path.join(root, name), folder)
