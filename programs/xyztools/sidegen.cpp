@@ -134,6 +134,7 @@ int RunPathgen(int argc, char** argv) {
     std::printf("\nPATHGEN: every coordinate must be a finite number of at most 1e15; no file made.\n");
     return kSideGenUsage;
   }
+  if (ReportOutputsRefused({argv[1]})) return kSideGenNoOutput;
   return WriteSideFile(argv[1], PathgenText(num_stations, xstart, xstep, ystart, ystep, zelev));
 }
 
@@ -153,5 +154,6 @@ int RunTickgen(int argc, char** argv) {
     std::printf("\nTICKGEN: every tick value must be a finite number within the integer range; no file made.\n");
     return kSideGenUsage;
   }
+  if (ReportOutputsRefused({argv[4]})) return kSideGenNoOutput;
   return WriteSideFile(argv[4], TickgenText(start, step, num));
 }
