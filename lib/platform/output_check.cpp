@@ -78,7 +78,8 @@ std::string ReplaceRefusal(const std::string& target, const struct stat& file, c
   const uid_t me = geteuid();
   if (stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me &&
       dir.st_uid != me)
-    return "it belongs to another user, and in " + FolderWords(folder) + " (shared, sticky) only its owner may replace it";
+    return "it belongs to another user, and in " + FolderWords(folder) +
+           " (shared, sticky) only its owner may replace it";
   if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
     return errno == EROFS ? std::string("it is on a read-only file system") : std::string("it may not be written");
   return "";

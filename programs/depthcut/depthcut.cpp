@@ -111,7 +111,8 @@ std::string OutputRefusalIn(const SliceInfo& in) {
 // or exists under overwrite protection (2), and each can be written (6).
 // 0 when they may.
 int OutputsStatus(CmdFrame& f, SliceInfo& in) {
-  if (OutputsRefused(f, in, FrameJobFiles(f, in.cmd_filename))) return StopBeforeWork(f, kDepthcutProgram.error_log_line);
+  if (OutputsRefused(f, in, FrameJobFiles(f, in.cmd_filename)))
+    return StopBeforeWork(f, kDepthcutProgram.error_log_line);
   if (const std::string refusal = OutputRefusalIn(in); !refusal.empty()) return StepFailed(f, in, refusal.c_str(), 6);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(OutputNameCheck, NamesTheFolderAsGiven) {
   TempDir dir;
   const std::string missing = dir.File("NOPE/OUT.DZT");
-  EXPECT_EQ(OutputRefusal(missing), missing + " cannot be written: the folder " + dir.File("NOPE") + " does not exist.");
+  EXPECT_EQ(OutputRefusal(missing),
+            missing + " cannot be written: the folder " + dir.File("NOPE") + " does not exist.");
   WriteFileText(dir.File("FILE"), "x");
   const std::string under_a_file = dir.File("FILE/OUT.DZT");
   EXPECT_EQ(OutputRefusal(under_a_file),
@@ -83,8 +85,32 @@ TEST(OutputNameCheck, NamesTheFolderAsGiven) {
   if (geteuid() != 0) {
     ASSERT_EQ(mkdir(dir.File("RO").c_str(), 0555), 0);
     const std::string in_ro = dir.File("RO/OUT.DZT");
-    EXPECT_EQ(OutputRefusal(in_ro), in_ro + " cannot be written: the folder " + dir.File("RO") + " may not be written.");
+    EXPECT_EQ(OutputRefusal(in_ro),
+              in_ro + " cannot be written: the folder " + dir.File("RO") + " may not be written.");
   }
+}
+
+// A folder on a file system mounted read-only (a tmpfs, where the tests
+// may mount one) refuses a new file and the replacement of a 0666 file.
+TEST(OutputNameCheck, ReadOnlyFileSystemIsSaid) {
+  TempDir dir;
+  const std::string mount_point = dir.File("RO");
+  ASSERT_EQ(mkdir(mount_point.c_str(), 0755), 0);
+  if (geteuid() != 0 || mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "a file system cannot be mounted here";
+  WriteFileText(mount_point + "/OUT.DZT", "older");
+  chmod((mount_point + "/OUT.DZT").c_str(), 0666);
+  const bool read_only = mount("tmpfs", mount_point.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=1m") == 0;
+  std::string replaced, made;
+  if (read_only) {
+    replaced = OutputRefusal(mount_point + "/OUT.DZT");
+    made = OutputRefusal(mount_point + "/NEW.DZT");
+  }
+  umount2(mount_point.c_str(), MNT_DETACH);
+  if (!read_only) GTEST_SKIP() << "the file system cannot be made read-only here";
+  const std::string why = " cannot be written: the folder " + mount_point + " is on a read-only file system.";
+  EXPECT_EQ(replaced, mount_point + "/OUT.DZT" + why);
+  EXPECT_EQ(made, mount_point + "/NEW.DZT" + why);
 }
 
 TEST(OutputNameCheck, DevicesAreRefusedUnlessAPrinterIsAllowed) {

@@ -126,7 +126,9 @@ const std::vector<OddWriter>& OddWriters() {
        },
        "Generating Slices", false, false},
       {"Markfind", "markfind", "OUT.MRK", "OUT.MRK",
-       [](const std::string& in, const std::string& out) { return std::vector<std::string>{in + "LINE.DZT", "10", out}; },
+       [](const std::string& in, const std::string& out) {
+         return std::vector<std::string>{in + "LINE.DZT", "10", out};
+       },
        nullptr, "is finding tick marks", true, false},
       {"Gridfill", "gridfill", "OUT.XYZ", "OUT.XYZ", OddJobArgs,
        [](const std::string& in, const std::string& out) {
