@@ -224,6 +224,13 @@ void FrameFileFailed(CmdFrame& f, const char* message, int index, const std::str
   FrameReport(f, "File #%d %s %s\n", index, name.c_str(), what);
 }
 
+bool FrameOutputsRefused(CmdFrame& f, const std::vector<std::string>& outputs, int index, const std::string& name) {
+  const std::string refusal = FirstOutputRefusal(outputs);
+  if (refusal.empty()) return false;
+  FrameFileFailed(f, refusal.c_str(), index, name, "NOT PROCESSED");
+  return true;
+}
+
 uint64_t FrameSkipAdvice(uint64_t need, uint64_t avail) { return need / (avail ? avail : 1) + 2; }
 
 void FrameGridMemoryAdvice(CmdFrame& f, uint64_t need, uint64_t avail) {

@@ -424,6 +424,30 @@ struct FileHandle {
 // one.  GPR_OUTPUT_HOLD ("STEP:FIFO") holds a commit at a named step for
 // tests (output_file.cpp).
 constexpr size_t kOutputBufferBytes = 65536;
+// The path an output of this name is written to: resolved as ResolvePath
+// does, links followed, and absolute where the working folder can be named
+// (a working folder deeper than the system names is the base of a relative
+// path).  False (errno set) when the name cannot be resolved.
+bool OutputTargetPath(std::string_view name, std::string& path);
+// True when the last component of `name` names a folder by its form alone:
+// nothing after a trailing separator, "." or "..".
+bool NamesAFolderByForm(std::string_view name);
+// Asked of every output before any work: why a file of this name cannot be
+// written, as one sentence that names it ("OUT.DZT cannot be written: it is
+// a folder."), or "" when it can.  Refused: a folder (a name ending in "/",
+// "." or ".." included), a FIFO, a device such as /dev/null or a socket
+// (unless `device_allowed`: a printer), a name in a folder that is missing,
+// may not be written or is read-only, another user's file in a shared
+// sticky folder, a file that may not be written, a name too long (the
+// sentence of NameTooLongText).
+std::string OutputRefusal(std::string_view name, bool device_allowed = false);
+// OutputRefusal of the first of `names` refused (empty names skipped), or
+// "" when every one can be written.
+std::string FirstOutputRefusal(const std::vector<std::string>& names);
+// Prints FirstOutputRefusal(names) on a line of its own; true when one was
+// refused.
+bool ReportOutputsRefused(const std::vector<std::string>& names);
+
 
 struct OutputFile {
   std::string final_name;  // the name given to Open

@@ -1,6 +1,7 @@
 // DEPTHCUT's parameters: command line, command file, grid geometry, output
 // names and the summary.
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -193,6 +194,9 @@ int GetCmdFileArgs(SliceInfo* InfoPtr) {
   if (!reader.Open(in.cmd_filename)) return 2;
   RunCmdSettings<Info>(reader, std::span<const CmdKeyword<Info>>(kKeywords), in);
   reader.Close();
+  // A refused setting is the one fault told: an output name refused is not
+  // then also said to be missing.
+  if (FrameSettingRefused(ProgramFrame())) return 0;
   if (in.txt_outfilename.empty() && in.pcx_outfilename.empty() && in.t3d_outfilename.empty() &&
       in.sld_outfilename.empty())
     return 3;
@@ -262,7 +266,9 @@ int GetParameters(int argc, char** argv, SliceInfo* InfoPtr) {
   // The output folder: the start folder unless the command file names one,
   // which is made only once every check has passed (MakeOutDirectory).
   in.out_directory_given = !in.out_directory.empty();
-  if (!in.out_directory_given) in.out_directory = in.start_directory;
+  // (a start folder deeper than a path can name: the outputs are named
+  // from the working folder)
+  if (!in.out_directory_given) in.out_directory = in.start_directory.size() < PATH_MAX ? in.start_directory : "";
 
   SliceAxis* axes[3] = {&in.x, &in.y, &in.z};
   for (int a = 0; a < 3; ++a) {

@@ -469,14 +469,14 @@ void FieldLoop(Session& s, DztHdr& h) {
   }
 }
 
+// A file that is not there is said as before; any other file that cannot
+// be edited in place (a folder, a FIFO, a device, a file that may not be
+// written, a read-only file system) is named on one line with the reason.
 void PrintOpenFailure(const char* name, int err) {
-  std::printf("Unable to open input file %s\n", name);
   if (err == ENOENT || err == ENOTDIR)
-    std::printf("File or path name not found.\n");
-  else if (err == EACCES || err == EPERM || err == EROFS)
-    std::printf("Read and Write Access denied.\n");
+    std::printf("Unable to open input file %s\nFile or path name not found.\n", name);
   else
-    std::printf("Unknown access error.\n");
+    std::printf("Unable to open input file %s: %s.\n", name, WhyNotWritable(name, err).c_str());
 }
 
 // True when the header `chosen` of the file `name` still holds the bytes of

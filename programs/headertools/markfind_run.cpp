@@ -74,7 +74,19 @@ std::string AskForName() {
   return word;
 }
 
+// Why the marks cannot be saved under the name given, or "": a name that
+// names a folder ("SUB/", "SUB/.", "SUB/..") is refused as it is given,
+// before it takes the extension (which would make it a hidden ".MRK" in
+// that folder); any other is checked as the MRK file it becomes.
+std::string MarksRefusal(const std::string& given) {
+  return OutputRefusal(NamesAFolderByForm(given) ? given : MrkName(given));
+}
+
 int SaveMarks(const MarkScan& scan, const std::string& given, const char* dzt_name) {
+  if (const std::string refusal = MarksRefusal(given); !refusal.empty()) {
+    std::printf("\n%s\n", refusal.c_str());
+    return kNotSaved;
+  }
   std::string name = MrkName(given);
   OutputFile out;
   if (SameFileIgnoringCase(name, dzt_name) || !out.Open(name)) {
@@ -182,6 +194,12 @@ int RunMarkfind(int argc, char** argv) {
                 static_cast<long long>(file_size - data_offset));
     return kBadHeader;
   }
+  // An output named on the command line is checked before the scan.
+  if (argc > 3)
+    if (const std::string refusal = MarksRefusal(argv[3]); !refusal.empty()) {
+      std::printf("\n%s\n", refusal.c_str());
+      return kNotSaved;
+    }
   std::printf("\nMARKFIND is finding tick marks in %s ...", name);
   std::fflush(stdout);
   MarkScan scan;

@@ -198,6 +198,11 @@ struct ScanlookInfo {
   OutputFile debug_out;
   bool debug_last_cr = false;
   bool debug_unwritten = false;  // gpdebug.txt could not be written whole
+  bool debug_written = false;    // something was written to gpdebug.txt
+  // The files asked for in the window (the EPS picture, the scan dump) that
+  // could not be written, one sentence each with the reason: said on the
+  // console when the window closes, and in the exit status.
+  std::vector<std::string> unwritten;
 };
 
 // The image: R rows × W columns of bytes, W = data_left + scans read, R =

@@ -286,9 +286,13 @@ std::string ShownDataName(const std::string& name) {
 }
 
 int Finish(ScanlookInfo& info, int status) {
+  // A failed run that wrote nothing to the debug file leaves an older one
+  // as it was.
+  if (status != kScanlookExitOk && !info.debug_written) info.debug_out.Discard();
   FinishScanlookDebug(info);
-  // A run that went well still fails when its debug file was not written.
-  if (info.debug_unwritten && status == kScanlookExitOk) return kScanlookExitNoFile;
+  // A run that went well still fails when its debug file, or a file asked
+  // for in the window, was not written.
+  if ((info.debug_unwritten || !info.unwritten.empty()) && status == kScanlookExitOk) return kScanlookExitNoFile;
   return status;
 }
 
@@ -304,6 +308,7 @@ void ScanlookDebugPrintf(ScanlookInfo& info, const char* fmt, ...) {
   std::string dos;
   AppendDosText(dos, text, info.debug_last_cr);
   info.debug_out.Write(dos.data(), dos.size());
+  if (!dos.empty()) info.debug_written = true;
 }
 
 void FinishScanlookDebug(ScanlookInfo& info) {
@@ -378,10 +383,14 @@ int RunScanlook(int argc, char** argv) {
 
   // The debug file, never over the data file.
   const bool over_data = SameFileIgnoringCase(info.file_name, kDebugFileName);
-  if (over_data || !info.debug_out.Open(kDebugFileName)) {
-    const std::string why = over_data ? "it is the data file" : WhyNotWritable(kDebugFileName, errno);
+  const std::string refusal = over_data ? std::string() : OutputRefusal(kDebugFileName);
+  if (over_data || !refusal.empty() || !info.debug_out.Open(kDebugFileName)) {
     std::printf("\nUnable to open dbfile %s\n", kDebugFileName);
-    std::printf("%s cannot be written: %s.\n", kDebugFileName, why.c_str());
+    if (!refusal.empty())
+      std::printf("%s\n", refusal.c_str());
+    else
+      std::printf("%s cannot be written: %s.\n", kDebugFileName,
+                  over_data ? "it is the data file" : WhyNotWritable(kDebugFileName, errno).c_str());
     return kScanlookExitNoFile;
   }
   ReadTitleFile(info);
@@ -427,5 +436,6 @@ int RunScanlook(int argc, char** argv) {
   const int view = RunScanlookView(info, image);
   close_graphics();
   for (const std::string& note : ScreenTextNotes()) std::printf("%s\n", note.c_str());
+  for (const std::string& text : info.unwritten) std::printf("%s\n", text.c_str());
   return Finish(info, view);
 }

@@ -316,5 +316,6 @@ int TuShrinkFront(const char* program, const std::string& in_name, const std::st
     RedLine(same);
     return 2;
   }
+  if (ReportOutputsRefused({out_name, out_hd})) return 5;
   return 0;
 }

@@ -176,6 +176,7 @@ int RunPathgen(int argc, char** argv) {
     std::printf("\nPATHGEN: every coordinate must be a finite number of at most 1e15; no file made.\n");
     return kSideGenUsage;
   }
+  if (ReportOutputsRefused({argv[1]})) return kSideGenNoOutput;
   return WriteSideFile(argv[1], PathgenText(num_stations, xstart, xstep, ystart, ystep, zelev));
 }
 
@@ -213,5 +214,6 @@ int RunTickgen(int argc, char** argv) {
                 FormatText("%.15g", *bad).c_str());
     return kSideGenUsage;
   }
+  if (ReportOutputsRefused({argv[4]})) return kSideGenNoOutput;
   return WriteSideFile(argv[4], TickgenText(start, step, num));
 }

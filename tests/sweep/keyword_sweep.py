@@ -356,6 +356,8 @@ FILE_STATUSES = {
 # refusal that says one of these counts as naming the keyword.
 NAMED_BY = [
     (r".*", r"num_input_files|input_filelist\[\]|output_filelist\[\]", r"file\(s\) not specified|file not specified"),
+    # an output refused before the work, named with the reason
+    (r".*", r".*_outfilename|output_filelist\[\]", r"cannot be written: |the name \S+ is too long \("),
     (r"wavework|formswap", r"channel", r"invalid channel"),
     (r"wavework", r"spatial_median", r"spat_med:"),
     (r"wavework", r"temporal_median", r"temp_med:"),

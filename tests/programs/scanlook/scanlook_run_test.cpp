@@ -509,10 +509,17 @@ TEST_P(ScanlookStatusTable, EndsWithTheStatusAndMessage) {
   const StatusCase& c = GetParam();
   TempDir dir;
   c.files(dir);
+  // A failed run leaves the debug file of an earlier run as it was.
+  const std::string older_debug = "num_scans=12\r\nan earlier run's lines\r\n";
+  const bool keeps_debug = c.status != 0 && !fs::exists(dir.File("gpdebug.txt"));
+  if (keeps_debug) WriteFileText(dir.File("gpdebug.txt"), older_debug);
   const FolderFiles before = ReadFolderFiles(dir.path);
   const RunResult r = Scanlook(dir, c.args, c.keys);
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
   EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+  if (keeps_debug) {
+    EXPECT_EQ(ReadFileText(dir.File("gpdebug.txt")), older_debug) << "a failed run changed it";
+  }
   // Nothing but the debug file (and the pictures of a shown screen) is left.
   FolderFiles after = ReadFolderFiles(dir.path);
   for (auto it = after.begin(); it != after.end();)
@@ -648,6 +655,67 @@ TEST(ScanlookStatus, UnwrittenDebugFileIsAFailure) {
   EXPECT_NE(r.out.find("\nUnable to open dbfile gpdebug.txt\n"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_symlink(dir.File("gpdebug.txt"))) << "the device's link is never replaced";
 }
+
+// A file asked for in the window that cannot be written whole (the disk
+// full, here a limit on the size of the files written) or is refused for
+// what its name is: said on the console when the window closes, with the
+// reason, and the run fails with the no-file status; nothing of it is left.
+enum class WindowFileFault { kFullDisk, kFolder, kFifo };
+struct WindowFileCase {
+  const char* name;
+  const char* keys;  // after the summary
+  const char* file;
+  WindowFileFault fault = WindowFileFault::kFullDisk;
+  const char* reason = "";  // the reason said, when known beforehand
+};
+void PrintTo(const WindowFileCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookWindowFile : public testing::TestWithParam<WindowFileCase> {};
+
+TEST_P(ScanlookWindowFile, ThatFailsIsSaidOnTheConsoleAndInTheStatus) {
+  const WindowFileCase& c = GetParam();
+  TempDir dir;
+  DztFixture big;
+  big.traces = 600;
+  big.samples = 512;
+  WriteFileBytes(dir.File("a.dzt"), MakeDztFile(big));
+  ChildControl limit;
+  if (c.fault == WindowFileFault::kFullDisk) limit.file_size_limit = 20000;
+  if (c.fault == WindowFileFault::kFolder) {
+    ASSERT_TRUE(fs::create_directory(dir.File(c.file)));
+  }
+  if (c.fault == WindowFileFault::kFifo) {
+    ASSERT_EQ(mkfifo(dir.File(c.file).c_str(), 0644), 0);
+  }
+  const ChildResult r = RunChild(ProgramBinDir() + "/scanlook", {"a", "-g261"}, InputKind::kPipe,
+                                 std::string(" ") + c.keys + "\x1b", {"GPR_HEADLESS=1"}, 60, dir.path, limit);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, kScanlookExitNoFile) << r.out << r.err;
+  const std::string said = std::string(c.file) + " cannot be written: " + c.reason;
+  const size_t at = r.out.find(said);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  if (*c.reason != '\0') {
+    EXPECT_EQ(r.out.find('\n', at), at + said.size()) << "not one line\n" << r.out;
+  } else {
+    EXPECT_GT(r.out.find('\n', at), at + said.size() + 3) << "no reason given\n" << r.out;
+  }
+  if (c.fault == WindowFileFault::kFullDisk) {
+    EXPECT_FALSE(fs::exists(dir.File(c.file)));
+  } else {
+    EXPECT_EQ(fs::symlink_status(dir.File(c.file)).type(),
+              c.fault == WindowFileFault::kFolder ? fs::file_type::directory : fs::file_type::fifo);
+  }
+  EXPECT_EQ(TemporaryOf(dir.path, c.file), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ScanlookWindowFile,
+                         testing::Values(WindowFileCase{"EpsPicture", "p ", "a.eps"},
+                                         WindowFileCase{"ScanDump", "d", "scanlk.dmp"},
+                                         WindowFileCase{"EpsPictureIsAFolder", "p ", "a.eps", WindowFileFault::kFolder,
+                                                        "it is a folder."},
+                                         WindowFileCase{"ScanDumpIsAFifo", "d", "scanlk.dmp", WindowFileFault::kFifo,
+                                                        "it is a FIFO (named pipe)."}),
+                         [](const testing::TestParamInfo<WindowFileCase>& i) { return std::string(i.param.name); });
 
 TEST(ScanlookStatus, ModeThatOpensAsTextModeIsRefused) {
   TempDir dir;

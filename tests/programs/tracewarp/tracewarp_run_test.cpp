@@ -393,9 +393,12 @@ TEST(TracewarpFailures, UnwritableOutputsExitSixAndLeaveNothing) {
     const FolderFiles before = ReadFolderFiles(job.dir.path);
     RunResult r = job.Run();
     EXPECT_EQ(r.status, 6) << r.out;
-    EXPECT_TRUE(Contains(r.out, data_is_folder ? "TwarpSaveGprData() ERROR: Data/information was not saved to disk."
-                                               : "TwarpSaveMrkXyzData() ERROR: Data/information was not saved"))
+    // Refused before any work, naming the file and why.
+    EXPECT_TRUE(Contains(r.out, data_is_folder ? "busy.dzt cannot be written: it is a folder."
+                                               : "no/such/folder/out.dzt cannot be written: the folder no/such/folder "
+                                                 "does not exist."))
         << r.out;
+    EXPECT_FALSE(Contains(r.out, "Getting Data")) << r.out;
     EXPECT_EQ(FolderChanges(before, ReadFolderFiles(job.dir.path), {"tracewarp.log"}), "");
   }
 }

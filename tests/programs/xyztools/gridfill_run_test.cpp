@@ -251,7 +251,8 @@ TEST(GridfillRunTest, MissingOutputFolderEndsWithError) {
                    "num_out = 2\nout_start = 0\nout_stop = 30\n");
   RunResult r = RunProgram("gridfill", {"job.cmd"}, f.dir.path);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(Has(r.out, "\nERROR: Unable to open output XYZ file.\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "none/out.xyz cannot be written: the folder none does not exist.\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "Interpolating")) << r.out;
 }
 
 // The example command file reads without a warning and resamples the

@@ -209,7 +209,7 @@ TEST(SideGenTest, MissingFolderExitsTwo) {
            {"tickgen", {"0", "1", "3", "nodir/a.xyz"}}}) {
     RunResult r = RunProgram(program, args, dir.path);
     EXPECT_EQ(r.status, 2) << program;
-    EXPECT_EQ(r.out, "\nUnable to open output file nodir/a.xyz\n") << program;
+    EXPECT_EQ(r.out, "\nnodir/a.xyz cannot be written: the folder nodir does not exist.\n") << program;
     EXPECT_TRUE(ReadFolderFiles(dir.path).empty());
   }
 }
