@@ -634,9 +634,8 @@ FolderLocks::~FolderLocks() {
 }
 
 void LockFolderOf(std::string_view name, FolderLocks& locks) {
-  std::string path = ResolvePath(name);
-  if (path.empty()) return;
-  FollowLinks(path);
+  std::string path;
+  if (!OutputTargetPath(name, path)) return;
   LockFolders({FolderOf(path)}, locks);
   HoldAt("locked");
 }

@@ -13,19 +13,19 @@
 
 namespace {
 
-struct ArgumentCase {
+struct NumberArgumentCase {
   const char* name;
   const char* program;
   std::vector<std::string> args;  // LINE.DZT is there; OUT.DZT must appear only on status 0
   int status;
   std::string said;
 };
-void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumberArgumentCase& c, std::ostream* os) { *os << c.name; }
 
-class NumberArgument : public testing::TestWithParam<ArgumentCase> {};
+class NumberArgument : public testing::TestWithParam<NumberArgumentCase> {};
 
 TEST_P(NumberArgument, IsReadWholeOrRefusedNamingIt) {
-  const ArgumentCase& c = GetParam();
+  const NumberArgumentCase& c = GetParam();
   TempDir dir;
   DztFixture line;
   line.traces = 20;
@@ -42,29 +42,29 @@ const std::string kPackStack = "\nTRACEPACK: argument 5 (STACK): the value ";
 INSTANTIATE_TEST_SUITE_P(
     Words, NumberArgument,
     testing::Values(
-        ArgumentCase{"ThinoutStartWord", "thinout", {"LINE.DZT", "OUT.DZT", "abc", "10", "/b"}, 1,
+        NumberArgumentCase{"ThinoutStartWord", "thinout", {"LINE.DZT", "OUT.DZT", "abc", "10", "/b"}, 1,
                      kThinStart + "abc is no whole number.\n"},
-        ArgumentCase{"ThinoutStartFraction", "thinout", {"LINE.DZT", "OUT.DZT", "2.5", "10", "/b"}, 1,
+        NumberArgumentCase{"ThinoutStartFraction", "thinout", {"LINE.DZT", "OUT.DZT", "2.5", "10", "/b"}, 1,
                      kThinStart + "2.5 is no whole number.\n"},
-        ArgumentCase{"ThinoutEndWithExponent", "thinout", {"LINE.DZT", "OUT.DZT", "0", "1e1", "/b"}, 1,
+        NumberArgumentCase{"ThinoutEndWithExponent", "thinout", {"LINE.DZT", "OUT.DZT", "0", "1e1", "/b"}, 1,
                      "\nTHINOUT: argument 4 (END): the value 1e1 is no whole number.\n"},
-        ArgumentCase{"ThinoutSkipWithTail", "thinout", {"LINE.DZT", "OUT.DZT", "0", "10", "2x", "/b"}, 1,
+        NumberArgumentCase{"ThinoutSkipWithTail", "thinout", {"LINE.DZT", "OUT.DZT", "0", "10", "2x", "/b"}, 1,
                      "\nTHINOUT: argument 5 (SKIP): the value 2x is no whole number.\n"},
-        ArgumentCase{"ThinoutSkipBeforeASwitch", "thinout", {"LINE.DZT", "OUT.DZT", "0", "10", "2/b"}, 0,
+        NumberArgumentCase{"ThinoutSkipBeforeASwitch", "thinout", {"LINE.DZT", "OUT.DZT", "0", "10", "2/b"}, 0,
                      "start = 0  end = 10  skip = 2\n"},
-        ArgumentCase{"ThinoutFirstAndLast", "thinout", {"LINE.DZT", "OUT.DZT", "-1", "-1", "/b"}, 0,
+        NumberArgumentCase{"ThinoutFirstAndLast", "thinout", {"LINE.DZT", "OUT.DZT", "-1", "-1", "/b"}, 0,
                      "start = -1  end = -1  skip = 0\n"},
-        ArgumentCase{"TracepackStackNan", "tracepack", {"LINE.DZT", "OUT.DZT", "0", "10", "nan", "/b"}, 1,
+        NumberArgumentCase{"TracepackStackNan", "tracepack", {"LINE.DZT", "OUT.DZT", "0", "10", "nan", "/b"}, 1,
                      kPackStack + "nan is no whole number.\n"},
-        ArgumentCase{"TracepackStackEmpty", "tracepack", {"LINE.DZT", "OUT.DZT", "0", "10", "", "/b"}, 1,
+        NumberArgumentCase{"TracepackStackEmpty", "tracepack", {"LINE.DZT", "OUT.DZT", "0", "10", "", "/b"}, 1,
                      kPackStack + "\"\" is no whole number.\n"},
-        ArgumentCase{"TracepackEndWord", "tracepack", {"LINE.DZT", "OUT.DZT", "0", "end", "2", "/b"}, 1,
+        NumberArgumentCase{"TracepackEndWord", "tracepack", {"LINE.DZT", "OUT.DZT", "0", "end", "2", "/b"}, 1,
                      "\nTRACEPACK: argument 4 (END): the value end is no whole number.\n"},
-        ArgumentCase{"TracepackSound", "tracepack", {"LINE.DZT", "OUT.DZT", "+0", "10", "2", "/b"}, 0, "Stacking file"},
-        ArgumentCase{"ScanlookFirstWord", "scanlook", {"LINE.DZT", "abc"}, 1,
+        NumberArgumentCase{"TracepackSound", "tracepack", {"LINE.DZT", "OUT.DZT", "+0", "10", "2", "/b"}, 0, "Stacking file"},
+        NumberArgumentCase{"ScanlookFirstWord", "scanlook", {"LINE.DZT", "abc"}, 1,
                      "\nSCANLOOK: the first scan abc is no whole number.\n"},
-        ArgumentCase{"ScanlookLastWithExponent", "scanlook", {"LINE.DZT", "-g261", "0", "1e3"}, 1,
+        NumberArgumentCase{"ScanlookLastWithExponent", "scanlook", {"LINE.DZT", "-g261", "0", "1e3"}, 1,
                      "\nSCANLOOK: the last scan 1e3 is no whole number.\n"}),
-    [](const testing::TestParamInfo<ArgumentCase>& i) { return std::string(i.param.name); });
+    [](const testing::TestParamInfo<NumberArgumentCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
