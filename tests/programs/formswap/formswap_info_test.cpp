@@ -215,12 +215,14 @@ TEST(GetInfoTest, HdFrequencyNoIntHoldsIsTakenAsNoFrequency) {
 }
 
 // The HD and SEG-Y outputs hold the time window as an int of ns: a window
-// beyond it is refused before anything is written.
+// beyond it is refused before anything is written; one that is no finite
+// number places no sample in time and is refused as such, named.
 struct WindowCase {
   const char* name;
   std::function<void(const TempDir&)> write;
   const char* input;
   std::string cmd;
+  const char* said = "larger than the output headers can hold";
 };
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
@@ -235,7 +237,7 @@ const WindowCase kWindowCases[] = {
      "A.DZT", ""},
     {"DztRangeInfinite",
      [](const TempDir& d) { WriteFileBytes(d.File("A.DZT"), MakeDztFile(DztWithRange(float(INFINITY)))); }, "A.DZT",
-     ""},
+     "", "A.DZT states a time window of inf ns, which places no sample in time."},
     {"RawWindowOfTenSeconds", [](const TempDir& d) { WriteFileBytes(d.File("U.RAW"), std::vector<uint8_t>(8000, 7)); },
      "U.RAW", "input_datatype = 2\nin_samps_per_trace = 100\nin_time_window = 1e10\n"},
     {"SegyWindowCardOfTenSeconds",
@@ -256,7 +258,7 @@ TEST_P(GetInfoWindowTest, WindowNoIntHoldsIsRefusedWithItsReason) {
   Described d = Describe(dir, GetParam().input, GetParam().cmd);
   EXPECT_EQ(d.status, 13) << d.out;
   EXPECT_EQ(d.rec.allocated, 0);
-  EXPECT_NE(d.out.find("larger than the output headers can hold"), std::string::npos) << d.out;
+  EXPECT_NE(d.out.find(GetParam().said), std::string::npos) << GetParam().said << "\n---\n" << d.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, GetInfoWindowTest, testing::ValuesIn(kWindowCases),
