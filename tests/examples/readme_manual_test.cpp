@@ -180,10 +180,16 @@ bool SaysWarningOrError(const std::string& text) {
          (upper.find("ERROR") != std::string::npos && upper.find("END OF ERROR MESSAGES") == std::string::npos);
 }
 
-TEST(ReadmeManual, EveryExampleCommandFileNamedExistsAndRunsOnTheDemosFiles) {
+TEST(ReadmeManual, EveryExampleCommandFileIsNamedExistsAndRunsOnTheDemosFiles) {
   const std::string readme = SourceText("README.md");
   const std::vector<NamedExample> examples = NamedExamples(readme, ProgramNames());
   ASSERT_FALSE(examples.empty());
+  // Every example of the folder is named where its program is told.
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(GPR_SOURCE_DIR) + "/examples")) {
+    const std::string file = entry.path().filename().string();
+    EXPECT_TRUE(std::any_of(examples.begin(), examples.end(), [&](const NamedExample& n) { return n.file == file; }))
+        << "examples/" << file << " is named nowhere in README.md";
+  }
 
   // The demo makes its survey and runs the examples; each example the README
   // names then runs again, as the README says, where the demo left its files.
