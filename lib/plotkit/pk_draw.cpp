@@ -470,8 +470,8 @@ extern "C" void plot(double x, double y, int pen_code) {
     if (pen_code > 0) g.pen_down = a;
     return;
   }
-  const int px = SaturateCast<int>(x * g.psx + g.pox);
-  const int py = SaturateCast<int>(y * g.psy + g.poy);
+  const int px = PkShiftedPixel(SaturateCast<int>(x * g.psx + g.pox), g.glyph_dx);
+  const int py = PkShiftedPixel(SaturateCast<int>(y * g.psy + g.poy), g.glyph_dy);
   if (g.pen_down) PkScreenLine(g.last_px, g.last_py, px, py);
 
   if (g.hpgl_state == 1) {

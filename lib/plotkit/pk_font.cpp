@@ -154,7 +154,8 @@ void FollowPen(double x, double y, int pen_code) {
   PkState& g = Pk();
   if (pen_code < 0) g.pen_down = int((-(long long)pen_code) % 2);
   if (std::isnan(x) || std::isnan(y)) return;
-  const int px = SaturateCast<int>(x * g.psx + g.pox), py = SaturateCast<int>(y * g.psy + g.poy);
+  const int px = PkShiftedPixel(SaturateCast<int>(x * g.psx + g.pox), g.glyph_dx);
+  const int py = PkShiftedPixel(SaturateCast<int>(y * g.psy + g.poy), g.glyph_dy);
   if (g.pen_down && std::llabs(int64_t(px) - g_point_px) < 2 && std::llabs(int64_t(py) - g_point_py) < 2) {
     const std::array<int, 2> p{px, py};
     if (std::find(g_points->begin(), g_points->end(), p) == g_points->end()) g_points->push_back(p);
@@ -163,17 +164,19 @@ void FollowPen(double x, double y, int pen_code) {
   g_point_py = py;
 }
 
-void PlotFontPoint(const LabelFrame& f, double u, double v, int pen_code) {
-  double X = (u * f.cos - v * f.sin) * f.sx;
-  double Y = (v * f.cos + u * f.sin) * f.sy;
-  if (f.aspect <= 1) X = X / f.aspect;
-  else Y = Y * f.aspect;
+// Draws to (or, while measuring, visits) the point (x, y) in user units.
+// A glyph moved on the screen or page (glyph_dx, glyph_dy) is measured
+// where it lands there.
+void PlotFontPoint(double x, double y, int pen_code) {
   if (g_measuring == nullptr) {
-    plot(f.x + X, f.y + Y, pen_code);
+    plot(x, y, pen_code);
     return;
   }
-  g_measuring->Add(f.x + X, f.y + Y);
-  if (g_points != nullptr) FollowPen(f.x + X, f.y + Y, pen_code);
+  const PkState& g = Pk();
+  const double mx = g.glyph_dx != 0 ? x + g.glyph_dx / g.psx : x;
+  const double my = g.glyph_dy != 0 ? y + g.glyph_dy / g.psy : y;
+  g_measuring->Add(mx, my);
+  if (g_points != nullptr) FollowPen(x, y, pen_code);
 }
 
 // Vertical offset of the origin codes: the top for 1, 4, 7, the middle for
@@ -190,27 +193,132 @@ double OriginY(int lorg) {
 // 1 centre (4-6), 2 right (7-9).
 int OriginColumn(int lorg) { return lorg >= 4 && lorg <= 9 ? (lorg - 1) / 3 : 0; }
 
-void LabelBuiltin(const LabelFrame& f, const unsigned char* text, size_t length) {
+// One point of a glyph's strokes: font units from the label point (the
+// origin offsets taken off) and the pen code plot gets.
+struct GlyphPoint {
+  double u, v;
+  int pen;
+};
+using GlyphStrokes = std::vector<GlyphPoint>;
+
+// The user coordinates of font point (u, v).
+void FontPointUser(const LabelFrame& f, double u, double v, double& x, double& y) {
+  double X = (u * f.cos - v * f.sin) * f.sx;
+  double Y = (v * f.cos + u * f.sin) * f.sy;
+  if (f.aspect <= 1) X = X / f.aspect;
+  else Y = Y * f.aspect;
+  x = f.x + X;
+  y = f.y + Y;
+}
+
+// Along which pixel axis a text runs (the one its advance moves it most
+// along) and which way: glyphs follow one another along it.
+struct TextAxis {
+  bool rows = false;  // false: columns (x), true: rows (y)
+  int sign = 1;
+};
+TextAxis AxisOfText(const LabelFrame& f) {
+  const PkState& g = Pk();
+  double x0, y0, x1, y1;
+  FontPointUser(f, 0, 0, x0, y0);
+  FontPointUser(f, 48, 0, x1, y1);
+  const double dx = (x1 - x0) * g.psx, dy = (y1 - y0) * g.psy;
+  TextAxis a;
+  a.rows = std::abs(dy) > std::abs(dx);
+  a.sign = (a.rows ? dy : dx) < 0 ? -1 : 1;
+  return a;
+}
+
+// The pixels a glyph's strokes land on, along the text's axis and counted
+// the way the text runs (a point lands on the pixel it falls in, as plot
+// puts it): false for a glyph that draws nothing.
+bool GlyphInk(const LabelFrame& f, const TextAxis& axis, const GlyphStrokes& glyph, int64_t& lo, int64_t& hi) {
+  const PkState& g = Pk();
+  bool any = false, down = false;
+  int64_t last = 0;
+  for (size_t j = 0; j < glyph.size(); ++j) {
+    double x, y;
+    FontPointUser(f, glyph[j].u, glyph[j].v, x, y);
+    const int px = axis.rows ? SaturateCast<int>(y * g.psy + g.poy) : SaturateCast<int>(x * g.psx + g.pox);
+    const int64_t at = int64_t(axis.sign) * px;
+    if (glyph[j].pen < 0) down = (-(long long)glyph[j].pen) % 2 != 0;
+    if (down && j > 0) {
+      for (int64_t p : {last, at}) {
+        lo = any ? std::min(lo, p) : p;
+        hi = any ? std::max(hi, p) : p;
+        any = true;
+      }
+    }
+    last = at;
+  }
+  return any;
+}
+
+// Draws (or measures) the glyphs of a text one after another.  On the
+// screen or page, glyphs whose strokes would land on neighbouring pixel
+// columns (rows, for a text running up or down) move apart along the text
+// by whole pixels until a blank column parts them: at small sizes "LI"
+// would otherwise read "U".  A text placed by its middle or end keeps its
+// middle or end there (to the pixel).  An HP-GL or EPS stream, drawn in
+// its own finer units, gets the glyphs where the font puts them; the
+// text's box on the screen holds them there too.
+void DrawGlyphs(const LabelFrame& f, const std::vector<GlyphStrokes>& glyphs, int column) {
   PkState& g = Pk();
+  // Pixel counts held far inside int (a text far off the device lands on
+  // saturated pixels, and moves nothing that is seen).
+  constexpr int64_t kMostMoved = int64_t(1) << 30;
+  std::vector<int64_t> shift(glyphs.size(), 0);
+  TextAxis axis;
+  if (g.drawable && std::isfinite(g.psx) && std::isfinite(g.psy) && g.psx != 0 && g.psy != 0) {
+    axis = AxisOfText(f);
+    bool before = false;
+    int64_t end = 0, moved = 0;
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+      int64_t lo = 0, hi = 0;
+      if (GlyphInk(f, axis, glyphs[i], lo, hi)) {
+        if (before && lo + moved < end + 2) moved = std::min(end + 2 - lo, kMostMoved);
+        end = hi + moved;
+        before = true;
+      }
+      shift[i] = moved;
+    }
+    const int64_t back = column == 1 ? moved / 2 : column == 2 ? moved : 0;
+    for (int64_t& d : shift) d -= back;
+  }
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const int by = int(axis.sign * std::clamp(shift[i], -kMostMoved, kMostMoved));
+    g.glyph_dx = axis.rows ? 0 : by;
+    g.glyph_dy = axis.rows ? by : 0;
+    for (const GlyphPoint& p : glyphs[i]) {
+      double x, y;
+      FontPointUser(f, p.u, p.v, x, y);
+      PlotFontPoint(x, y, p.pen);
+    }
+    g.pen_down = 0;
+  }
+  g.glyph_dx = g.glyph_dy = 0;
+}
+
+void LabelBuiltin(const LabelFrame& f, const unsigned char* text, size_t length) {
   const double n = double(length - 1);
   const int column = OriginColumn(pk_lorg);
   const double xo = column == 1 ? n * 24 + 16 : column == 2 ? n * 48 + 32 : 0;
   const double yo = OriginY(pk_lorg);
+  std::vector<GlyphStrokes> glyphs(length);
   for (size_t i = 0; i < length; ++i) {
     const int code = std::clamp(int(text[i]), 32, 126);
     bool move = true;
     for (size_t j = size_t(kBuiltinFont[code]); j + 1 < kBuiltinLength && kBuiltinFont[j] != kGlyphEnd; j += 2) {
       const int gx = kBuiltinFont[j], gy = kBuiltinFont[j + 1];
       if (gx < 0) move = true;
-      PlotFontPoint(f, std::abs(gx) + 48.0 * double(i) - xo, gy - yo, move ? -2 : -1);
+      glyphs[i].push_back({std::abs(gx) + 48.0 * double(i) - xo, gy - yo, move ? -2 : -1});
       move = false;
     }
-    g.pen_down = 0;
   }
+  DrawGlyphs(f, glyphs, column);
 }
 
 void LabelFile(const LabelFrame& f, const unsigned char* text, size_t length) {
-  PkState& g = Pk();
   const std::vector<uint16_t>& F = *g_file_font;
   auto width = [](unsigned char c) {
     const std::vector<uint16_t>& W = *g_file_font;
@@ -224,6 +332,7 @@ void LabelFile(const LabelFrame& f, const unsigned char* text, size_t length) {
   const double xo = column == 1 ? total * 1.2 : column == 2 ? total * 2.4 : 0;
   const double yo = OriginY(pk_lorg);
   centre = width(text[0]) / 2;
+  std::vector<GlyphStrokes> glyphs(length);
   for (size_t i = 0; i < length; ++i) {
     if (i > 0) centre += (width(text[i - 1]) + width(text[i])) / 2;
     const size_t glyph = F[text[i]];
@@ -231,11 +340,11 @@ void LabelFile(const LabelFrame& f, const unsigned char* text, size_t length) {
       for (size_t j = glyph + 1; F[j] != 0; ++j) {
         const unsigned w = F[j];
         const int a = int((w & 0xFE00u) >> 9) - 44, b = int((w & 0x01FCu) >> 2) - 44;
-        PlotFontPoint(f, (a + centre) * 2.4 - xo - 32, b * 2.4 - yo - 27, -int(w & 3));
+        glyphs[i].push_back({(a + centre) * 2.4 - xo - 32, b * 2.4 - yo - 27, -int(w & 3)});
       }
     }
-    g.pen_down = 0;
   }
+  DrawGlyphs(f, glyphs, column);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // PLOTKIT's own state and the helpers its modules share (not for callers).
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +50,10 @@ struct PkState {
   double psx = 1, pox = 0, psy = 1, poy = 0;
   double hsx = 1, hox = 0, hsy = 1, hoy = 0;
   double esx = 1, eox = 0, esy = 1, eoy = 0;
+  // Whole pixels the glyph being drawn is moved by on the screen or page
+  // (not in an HP-GL or EPS stream), to keep a blank column from the glyph
+  // before it; 0 outside a label.
+  int glyph_dx = 0, glyph_dy = 0;
 
   // Line type and colours.
   int line_type = 0;
@@ -173,3 +179,8 @@ void PkShapesSaved();
 void PkShapesRestored();
 bool PkShapesAny();
 void PkShapesLogged(std::FILE* log);
+
+// A pixel coordinate moved by `by` whole pixels, held inside int.
+inline int PkShiftedPixel(int at, int by) {
+  return int(std::clamp<long long>((long long)at + by, INT_MIN, INT_MAX));
+}

@@ -26,9 +26,11 @@ double TimeTickInterval(double window_ns) {
 int TimeNumberEvery(double spacing, double number_height) {
   constexpr int kNoSecond = 1 << 20;  // more ticks than any axis has
   if (!(spacing > 0) || !std::isfinite(number_height)) return kNoSecond;
-  // Two boxes 1 pixel apart or less meet: the next number's box must start
-  // more than a pixel past this one's.
-  const double need = std::max(number_height, 0.0) + 1;
+  // A number's strokes land on the pixel rows their points fall in, from
+  // the row of its box's bottom to the row of its top.  A blank row stays
+  // between two numbers only where the upper one's box starts two rows
+  // past the row the lower one's box ends in: its height and two pixels.
+  const double need = std::max(number_height, 0.0) + 2;
   const double n = std::floor(need / spacing) + 1;
   return n < kNoSecond ? int(n) : kNoSecond;
 }

@@ -13,8 +13,9 @@
 // Interval between the ticks of a time axis spanning `window_ns`.
 double TimeTickInterval(double window_ns);
 // Which ticks of the time axis carry their number, as every n-th: 1 where
-// ticks `spacing` pixels apart leave a blank row between numbers
-// `number_height` pixels high, else the least n that does (at most one
+// ticks `spacing` pixels apart leave a blank pixel row between the strokes
+// of numbers `number_height` pixels high, wherever the ticks fall on the
+// pixel grid, else the least n that does (at most one
 // number per axis for a spacing of 0 or less, or one that is no number).
 int TimeNumberEvery(double spacing, double number_height);
 

@@ -319,16 +319,18 @@ int RunScanlook(int argc, char** argv) {
   TakeRange(info, args);
 
   // The video mode: the one asked for must be a graphics mode; otherwise
-  // the first of the probe list that opens in high resolution.
+  // the first of the probe list that opens in high resolution.  A mode the
+  // adapter cannot set falls back: the mode kept, and named in the
+  // summary, is the one the screen shows.
   if (args.video_given) {
-    init_graphics(args.video_mode, "CRT");
+    const int shown = init_graphics(args.video_mode, "CRT");
     const bool graphics = pk_max_color > 0;
     close_graphics();
     if (!graphics) {
       std::printf("\nGraphics mode %d cannot be used.\n", args.video_mode);
       return kScanlookExitError;
     }
-    info.video_mode = args.video_mode;
+    info.video_mode = shown;
   } else {
     info.video_mode = ProbeScanlookMode();
   }

@@ -526,8 +526,20 @@ void DrawScanScale(const ScanlookInfo& info) {
   const TextBox cursor_box = Measure(xn, rows.cursor, 6, cursor);
   const TextBox first_box = Measure(x0, rows.numbers, 3, first);
   const TextBox last_box = Measure(x_last, rows.numbers, 9, last);
-  const bool show_first = !first_box.Overlaps(cursor_box, 2);
-  const bool show_last = !last_box.Overlaps(cursor_box, 2) && !(show_first && last_box.Overlaps(first_box, 2));
+  // Numbers that share pixel rows keep half a character of blank columns
+  // between their strokes ("73" 5 columns from "119" reads "73119"); ones
+  // on rows of their own a blank row.  Strokes land on the pixel their
+  // points fall in, so boxes g apart leave at least floor(g) - 1 blank
+  // columns (rows) between them.
+  const TextBox one = Measure(0, 0, 1, "0"), two = Measure(0, 0, 1, "00");
+  const double half_char = one.any && two.any ? (two.x1 - one.x1) / 2 : 1;
+  auto apart = [&](const TextBox& a, const TextBox& b) {
+    if (!a.any || !b.any) return true;
+    const double gx = std::max(b.x0 - a.x1, a.x0 - b.x1), gy = std::max(b.y0 - a.y1, a.y0 - b.y1);
+    return gy >= 2 || gx >= std::ceil(std::max(half_char, 1.0)) + 1;
+  };
+  const bool show_first = apart(first_box, cursor_box);
+  const bool show_last = apart(last_box, cursor_box) && !(show_first && !apart(last_box, first_box));
   const PixelRoom band{clear_x0 + 1.0, clear_x1 - 1.0, rows.line + 1.0, double(clear_y1)};
   if (show_first) Text(x0, rows.numbers, 3, first, band);
   if (show_last) Text(x_last, rows.numbers, 9, last, band);
@@ -644,6 +656,11 @@ void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
       [&](const TextBox& b) { return !b.any || (b.x1 <= pk_max_x - 1 && b.x0 >= room); });
   const TextBox name = Measure(xc, p.y1 + 6, 6, text);
   const int clear_y1 = std::min(p.y1 + 30, int(std::ceil(name.y1)) + 2);
+  // A name wider than the panel (512 x 384) reaches left of it: its rows
+  // are cleared whole first, or what is left of the last one would stand
+  // in the way of the new one, the same text in the same place.
+  if (name.any && int(std::floor(name.x0)) - 1 < p.x0 - 1)
+    ClearPixels(int(std::floor(name.x0)) - 1, pk_max_x, int(std::floor(name.y0)) - 1, clear_y1);
   ClearPixels(p.x0 - 1, pk_max_x, p.y0 - 60, clear_y1);
   FullPixelWindow();
   pen(pk_max_color);
@@ -651,8 +668,11 @@ void DrawCursorPanel(const ScanlookInfo& info, const ScanImage& image) {
   const int rows = DataRowCount(info, image);
   const int col = ScanColumn(info, info.view.cursor_scan);
   if (rows > 0 && col >= 0 && col < image.num_cols && pk_max_color > 0) {
+    // Across the panel the display values the image holds (0..15 or
+    // 0..255), not the device's colours: a direct-colour mode counts
+    // millions of those, and the trace would lie on the frame's left side.
     viewport(PixelUnits(p.x0), PixelUnits(p.x1 + 1), PixelUnits(p.y0), PixelUnits(p.y1 + 1));
-    window(0, pk_max_color, rows - 1, 0);
+    window(0, Grey(info).max, rows - 1, 0);
     pen(pk_max_color);
     frame();
     pen(pk_max_color - 2);
@@ -733,11 +753,19 @@ int DialoguePanelTop() {
   pk_select_font("pk");
   csize(pk_legible_size(0.5));
   const TextBox row = Measure(0, 0, 2, "Hp");
+  // The panels' tallest texts: brackets reach past the capitals and the
+  // descenders.
+  const TextBox tall = Measure(0, 0, 2, "Hp()[]");
   csize(size);
   lorg(origin);
   const int usual = int(0.17 * pk_max_y);
-  // Four rows and the gaps between them, inside the frame lines.
-  return row.any ? std::max(usual, int(std::ceil(4 * (row.y1 - row.y0 + 0.5) + 5))) : usual;
+  if (!row.any || !tall.any) return usual;
+  // Four rows inside the frame lines, spaced evenly (3.5 pixels under the
+  // lowest, 1.5 over the highest, as the panels place them), the tallest
+  // texts of two neighbouring rows a pixel apart even where a row moves
+  // half a pixel to draw its "=" right.
+  const double hp = row.y1 - row.y0, th = tall.y1 - tall.y0;
+  return std::max(usual, int(std::ceil(3 * (th + 1.5) + hp + 5)));
 }
 
 int StatusBandTop() {

@@ -373,3 +373,63 @@ TEST_F(PlotkitTest, LabelWritesStrokesToEps) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- glyph spacing
+// Glyphs of one text keep a blank pixel column between their strokes at
+// every size (a blank row for a text running up): at small sizes the foot
+// of an "L" met the stroke of the "I" after it and "LI" read "U".  Each
+// font, sizes from below the legible size up, texts placed by their
+// start, middle and end; the ink stays inside the box label_extent gives.
+struct GlyphGapCase {
+  const char* font;
+  bool upright;
+};
+void PrintTo(const GlyphGapCase& c, std::ostream* os) { *os << c.font << (c.upright ? " upright" : " level"); }
+
+class GlyphGap : public PlotkitTest, public ::testing::WithParamInterface<GlyphGapCase> {};
+
+TEST_P(GlyphGap, BlankColumnBetweenGlyphsAtEverySize) {
+  const GlyphGapCase& c = GetParam();
+  const char* const texts[] = {"XLINE00.DT1", "LILI", "MINIMUM", "11 1", "YLINE07"};
+  for (double size = 0.2; size < 1.21; size += 0.05)
+    for (int origin : {3, 5, 9})
+      for (const char* text : texts) {
+        ArrayPage page(640, 480, 8);
+        window(0, 639, 0, 479);  // about a pixel a unit
+        pk_select_font(c.font);
+        pen(5);
+        lorg(origin);
+        ldir(c.upright ? std::acos(-1.0) / 2 : 0);
+        csize(size);
+        const double x = 300.37, y = 200.61;
+        double box[4];
+        ASSERT_TRUE(label_extent(x, y, text, box));
+        label(x, y, text);
+        // Ink along the text's line: columns (rows for an upright text).
+        std::vector<bool> along(640, false);
+        int outside = 0;
+        for (int py = 0; py < 480; ++py)
+          for (int px = 0; px < 640; ++px) {
+            if (page.AtXY(px, py) == 0) continue;
+            along[size_t(c.upright ? py : px)] = true;
+            // Within a pixel of the box: the page maps user units to
+            // pixels by a scale a little under one.
+            if (px < box[0] - 2 || px > box[1] + 1 || py < box[2] - 2 || py > box[3] + 1) ++outside;
+          }
+        int groups = 0;
+        for (size_t i = 0; i < along.size(); ++i) groups += along[i] && (i == 0 || !along[i - 1]);
+        const int glyphs = int(std::count_if(text, text + std::strlen(text), [](char ch) { return ch != ' '; }));
+        EXPECT_EQ(groups, glyphs) << "\"" << text << "\" at size " << size << ", origin " << origin;
+        EXPECT_EQ(outside, 0) << "\"" << text << "\" at size " << size << ", origin " << origin;
+        ldir(0);
+        pk_select_font("pk");
+      }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, GlyphGap,
+                         ::testing::Values(GlyphGapCase{"pk", false}, GlyphGapCase{"eqnsmplx", false},
+                                           GlyphGapCase{"romtrplx", false}, GlyphGapCase{"pk", true},
+                                           GlyphGapCase{"eqnsmplx", true}),
+                         [](const auto& info) {
+                           return std::string(info.param.font) + (info.param.upright ? "Upright" : "Level");
+                         });

@@ -7,16 +7,20 @@
 // Usage: pkdemo [--mode=N] OUTDIR
 //        pkdemo [--mode=N] --screen
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <numbers>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform.h"
 #include "plotkit.h"
+#include "text_scan.h"
 #include "vdev.h"
 
 namespace {
@@ -413,11 +417,16 @@ bool IsPkdemoOption(std::string_view word) { return word.starts_with("--mode=") 
 // Opens screen mode `mode` for a page.  A mode that leaves the adapter in
 // its text mode (VESA mode 263 has no picture of its own) falls back to
 // mode 18, as a mode the adapter cannot set does: a page is always drawn.
+// The user is told of either fallback.
 int OpenDemoScreen(int mode) {
   const int set = init_graphics(mode, "CRT");
-  if (set != 3) return set;
-  std::printf("Screen mode %d leaves the adapter in text mode: mode 18 is drawn instead\n", mode);
-  return init_graphics(18, "CRT");
+  if (set == 3) {
+    std::printf("Screen mode %d leaves the adapter in text mode: mode 18 is drawn instead\n", mode);
+    return init_graphics(18, "CRT");
+  }
+  if (set == 18 && std::abs(mode) != 18)
+    std::printf("Screen mode %d cannot be set on this adapter: mode 18 is drawn instead\n", mode);
+  return set;
 }
 
 // Shows the page and names each key (with its shift flags) until Esc or
@@ -452,8 +461,17 @@ int main(int argc, char** argv) {
   std::string out;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a.rfind("--mode=", 0) == 0) mode = std::atoi(a.c_str() + 7);
-    else if (a == "--screen") screen_only = true;
+    if (a.rfind("--mode=", 0) == 0) {
+      // A screen mode is a whole number; 0 would open the in-memory page,
+      // which has no size of its own to draw on.
+      const std::optional<int64_t> m = ScanWholeWord(std::string_view(a).substr(7), -INT_MAX, INT_MAX);
+      if (!m || *m == 0) {
+        std::fprintf(stderr, "pkdemo: %s is not a screen mode: a whole number other than 0 is needed\n", a.c_str());
+        Usage(stderr);
+        return 1;
+      }
+      mode = int(*m);
+    } else if (a == "--screen") screen_only = true;
     else out = a;
   }
   if (screen_only) return ShowOnScreen(mode);

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, TimeTick,
                                            TickCase{2000, 200}, TickCase{5000, 500}, TickCase{700, 100}, TickCase{1, 0.1}));
 
 // Every n-th tick keeps its number: the least n whose n ticks span more
-// than a number's height and a blank row.
+// than a number's height and two pixel rows, so that whatever rows the two
+// boxes' edges fall in, a blank row parts their strokes.
 struct NumberEveryCase {
   double spacing, height;
   int every;
@@ -51,17 +52,27 @@ TEST_P(TimeNumberEveryTest, LeavesABlankRowBetweenNumbers) {
   const int n = TimeNumberEvery(c.spacing, c.height);
   EXPECT_EQ(n, c.every);
   if (c.spacing > 0 && n < (1 << 20)) {
-    EXPECT_GT(n * c.spacing, c.height + 1);
+    EXPECT_GT(n * c.spacing, c.height + 2);
     if (n > 1) {
-      EXPECT_LE((n - 1) * c.spacing, c.height + 1);
+      EXPECT_LE((n - 1) * c.spacing, c.height + 2);
+    }
+    // The strokes of a number whose box starts at y0 take the pixel rows
+    // floor(y0) .. floor(y0 + height); at any place on the pixel grid a
+    // row is left blank between it and the next number shown.
+    for (double y0 = 0; y0 < 1; y0 += 0.0625) {
+      const double upper = y0 + n * c.spacing;
+      EXPECT_GE(std::floor(upper) - std::floor(y0 + c.height), 2) << "bottom at " << y0;
     }
   }
 }
 // A 340 ns line at 320 x 200 (ticks 6.18 pixels apart, numbers 7.04 high):
-// every second; wide ticks: every one; exactly a blank row short of the
+// every second; a 300 ns line of 256 samples at 320 x 240 (8.47 apart: the
+// boxes 1.43 pixels apart, their strokes on neighbouring rows): every
+// second; wide ticks: every one; a blank row and a pixel short of the
 // next: the next; ticks on one row or no spacing at all: one number.
 INSTANTIATE_TEST_SUITE_P(Spacings, TimeNumberEveryTest,
                          ::testing::Values(NumberEveryCase{6.18, 7.04, 2}, NumberEveryCase{24.7, 7.04, 1},
+                                           NumberEveryCase{8.47, 7.04, 2}, NumberEveryCase{9.05, 7.04, 1},
                                            NumberEveryCase{8.04, 7.04, 2}, NumberEveryCase{2.5, 7.04, 4},
                                            NumberEveryCase{0, 7.04, 1 << 20}, NumberEveryCase{-1, 7.04, 1 << 20},
                                            NumberEveryCase{NAN, 7.04, 1 << 20}));

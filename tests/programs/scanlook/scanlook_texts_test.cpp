@@ -124,8 +124,9 @@ struct AxisCase {
   int mode;
   int samples, window_ns;
   // The numbers the console names as left out, and no other: every odd
-  // multiple of 20 on a 340 ns line at 320 x 200, where every second tick
-  // keeps its number.
+  // multiple of 20 on a 340 ns line at 320 x 200 and 320 x 240 and on a
+  // 300 ns line of 256 samples at both, where every second tick keeps its
+  // number.
   std::vector<std::string> named;
 };
 void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.name; }
@@ -165,8 +166,11 @@ TEST_P(ScanlookTimeAxis, NumbersStandAtTheirTicksApartOrAreLeftOutAndNamed) {
   for (size_t i = 0; i < numbers.size(); ++i) {
     EXPECT_NEAR(numbers[i].x1, numbers.front().x1, 0.5) << "\"" << numbers[i].text << "\" is moved sideways";
     if (i == 0) continue;
-    EXPECT_GE(numbers[i - 1].y0 - numbers[i].y1, 1.0)
-        << "\"" << numbers[i].text << "\" meets \"" << numbers[i - 1].text << "\" above it";
+    // Strokes land on the pixel rows their points fall in: a blank row
+    // between the row the lower box ends in and the one the upper starts in.
+    EXPECT_GE(std::floor(numbers[i - 1].y0) - std::floor(numbers[i].y1), 2.0)
+        << "\"" << numbers[i].text << "\" meets \"" << numbers[i - 1].text << "\" above it (" << numbers[i].y1
+        << " under " << numbers[i - 1].y0 << ")";
     if (i >= 2) {
       EXPECT_EQ(std::stol(numbers[i].text) - std::stol(numbers[i - 1].text),
                 std::stol(numbers[i - 1].text) - std::stol(numbers[i - 2].text))
@@ -175,7 +179,7 @@ TEST_P(ScanlookTimeAxis, NumbersStandAtTheirTicksApartOrAreLeftOutAndNamed) {
   }
   EXPECT_EQ(LabelFaults(viewer), "");
   for (const std::string& n : c.named)
-    EXPECT_TRUE(Has(s.run.out, "\"" + n + "\" left out: it meets the time axis's numbers")) << s.run.out;
+    EXPECT_TRUE(Has(s.run.out, "\"" + n + "\" left out: it meets the time axis's numbers")) << n << "\n" << s.run.out;
   // No other number is named (the axis's title may be).
   std::istringstream lines(s.run.out);
   for (std::string line; std::getline(lines, line);) {
@@ -191,7 +195,9 @@ TEST_P(ScanlookTimeAxis, NumbersStandAtTheirTicksApartOrAreLeftOutAndNamed) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, ScanlookTimeAxis,
     testing::Values(AxisCase{"Line340nsMode19", 19, 425, 340, {"20", "60", "100", "140", "180", "220", "260", "300"}},
-                    AxisCase{"Line340nsMode20", 20, 425, 340, {}},
+                    AxisCase{"Line340nsMode20", 20, 425, 340, {"20", "60", "100", "140", "180", "220", "260", "300"}},
+                    AxisCase{"Line300nsMode19", 19, 256, 300, {"20", "60", "100", "140", "180", "220", "260"}},
+                    AxisCase{"Line300nsMode20", 20, 256, 300, {"20", "60", "100", "140", "180", "220", "260"}},
                     AxisCase{"Line340nsMode18", 18, 425, 340, {}},
                     AxisCase{"Line340nsMode261", 261, 425, 340, {}},
                     AxisCase{"Line60nsMode19", 19, 256, 60, {}}),

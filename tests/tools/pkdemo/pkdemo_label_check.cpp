@@ -92,9 +92,31 @@ TEST_P(PkdemoLabelCheck, EveryPageHasItsLabelsApartAndLegible) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, PkdemoLabelCheck,
-                         testing::Values(PagesCase{"DefaultMode", {}}, PagesCase{"Mode20", {"--mode=20"}},
+                         testing::Values(PagesCase{"DefaultMode", {}},
+                                         // On 320 x 240 and 320 x 200 the glyphs of the
+                                         // sizes' column keep a blank pixel column
+                                         // between them, which makes their texts wider:
+                                         // "csize 3" is set smaller on 320 x 240, and on
+                                         // 320 x 200 the column makes way for the
+                                         // directions and the frame.
+                                         PagesCase{"Mode20",
+                                                   {"--mode=20"},
+                                                   false,
+                                                   false,
+                                                   {"Text \"csize 3\" drawn at 87 % of its size on the screen: at its "
+                                                    "size it meets label \"ldir 30\"."}},
                                          // The low screens: 640 x 350 and 320 x 200.
-                                         PagesCase{"Mode16", {"--mode=16"}}, PagesCase{"Mode19", {"--mode=19"}},
+                                         PagesCase{"Mode16", {"--mode=16"}},
+                                         PagesCase{"Mode19",
+                                                   {"--mode=19"},
+                                                   false,
+                                                   false,
+                                                   {"Text \"csize 1.5\" moved on the screen: at its place it meets "
+                                                    "label \"ldir 30\".",
+                                                    "Text \"csize 2\" moved on the screen: at its place it meets label "
+                                                    "\"ldir 30\".",
+                                                    "Text \"csize 3\" moved on the screen: at its place it meets a "
+                                                    "frame."}},
                                          PagesCase{"ScreenDefaultMode", {"--screen"}, true},
                                          PagesCase{"ScreenMode20", {"--mode=20", "--screen"}, true},
                                          // Without the font files every text is in the

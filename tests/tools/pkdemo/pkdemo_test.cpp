@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testsupport.h"
 
@@ -26,22 +27,34 @@ TEST(Pkdemo, WritesScreenEpsAndHpgl) {
   EXPECT_EQ(plt.substr(plt.size() - 7), "PU;PG;\n");
 }
 
-// A mode the default adapter cannot set (a Tseng mode, modes outside the
-// table) falls back to mode 18, and so does VESA mode 263, which leaves the
-// adapter in its text mode: both pages are drawn on 640 x 480, their
-// screens written whole.
-class PkdemoFallback : public testing::TestWithParam<int> {};
+// A mode the adapter cannot set (a Tseng mode, modes outside the table,
+// VESA modes on a plain VGA) falls back to mode 18, and so does VESA mode
+// 263, which leaves the adapter in its text mode: both pages are drawn on
+// 640 x 480, their screens written whole, and the console says which mode
+// was asked and that mode 18 was drawn instead.
+struct FallbackCase {
+  int mode;
+  const char* adapter;  // GPR_ADAPTER, or "" for the default one
+  const char* why;      // the console's words after "Screen mode N "
+};
+void PrintTo(const FallbackCase& c, std::ostream* os) { *os << c.mode << " " << c.adapter; }
 
-TEST_P(PkdemoFallback, DrawsBothPagesOnMode18) {
+class PkdemoFallback : public testing::TestWithParam<FallbackCase> {};
+
+TEST_P(PkdemoFallback, DrawsBothPagesOnMode18AndSaysSo) {
+  const FallbackCase& c = GetParam();
   TempDir dir;
-  const RunResult r =
-      RunProgram("pkdemo", {"--mode=" + std::to_string(GetParam()), dir.path}, dir.path, "",
-                 {"GPR_LABEL_LOG=" + dir.File("labels.log")});
+  std::vector<std::string> env{"GPR_LABEL_LOG=" + dir.File("labels.log")};
+  if (*c.adapter != '\0') env.push_back(std::string("GPR_ADAPTER=") + c.adapter);
+  const RunResult r = RunProgram("pkdemo", {"--mode=" + std::to_string(c.mode), dir.path}, dir.path, "", env);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   for (const char* page : {"test page", "text page"})
     EXPECT_NE(r.out.find(std::string("PLOTKIT ") + page + ", screen mode 18 (640 x 480, 16 colours)"),
               std::string::npos)
         << r.out;
+  EXPECT_NE(r.out.find("Screen mode " + std::to_string(c.mode) + " " + c.why + ": mode 18 is drawn instead\n"),
+            std::string::npos)
+      << r.out;
   for (const char* file : {"pkdemo_screen.ppm", "pkdemo_text_screen.ppm"}) {
     const std::string ppm = ReadFileText(dir.File(file));
     EXPECT_EQ(ppm.rfind("P6\n640 480\n255\n", 0), 0u) << file;
@@ -61,8 +74,44 @@ TEST_P(PkdemoFallback, DrawsBothPagesOnMode18) {
   EXPECT_GT(labels, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, PkdemoFallback, testing::Values(56, 263, 264, 1),
-                         [](const testing::TestParamInfo<int>& i) { return "Mode" + std::to_string(i.param); });
+constexpr const char* kCannotSet = "cannot be set on this adapter";
+INSTANTIATE_TEST_SUITE_P(Modes, PkdemoFallback,
+                         testing::Values(FallbackCase{56, "", kCannotSet}, FallbackCase{1024, "", kCannotSet},
+                                         FallbackCase{8514, "", kCannotSet}, FallbackCase{257, "vga", kCannotSet},
+                                         FallbackCase{264, "", kCannotSet}, FallbackCase{1, "", kCannotSet},
+                                         FallbackCase{263, "", "leaves the adapter in text mode"}),
+                         [](const testing::TestParamInfo<FallbackCase>& i) {
+                           return "Mode" + std::to_string(i.param.mode) +
+                                  (*i.param.adapter != '\0' ? std::string("On") + i.param.adapter : std::string());
+                         });
+
+// A mode that is no whole number, or 0 (the in-memory page, which has no
+// size of its own), is refused before anything is drawn: status 1, the
+// value named, the folder left empty.  Drawn, it gave 0 x 0 screens.
+class PkdemoRefusesMode : public testing::TestWithParam<const char*> {};
+
+TEST_P(PkdemoRefusesMode, NamesTheValueAndWritesNothing) {
+  TempDir dir;
+  const std::string out = dir.File("out");
+  std::filesystem::create_directory(out);
+  const std::string option = std::string("--mode=") + GetParam();
+  for (const std::vector<std::string>& args : {std::vector<std::string>{option, out}, {option, "--screen"}}) {
+    const RunResult r = RunProgram("pkdemo", args, dir.path, "", {"GPR_HEADLESS=1"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("pkdemo: " + option + " is not a screen mode"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("PLOTKIT"), std::string::npos) << r.out;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, PkdemoRefusesMode, testing::Values("0", "abc", "", "-0", "18abc", "1e3"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                           std::string name;
+                           for (const char* p = i.param; *p != '\0'; ++p)
+                             name += (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'z') ? *p : '_';
+                           return "Value" + (name.empty() ? std::string("Empty") : name) + "_" +
+                                  std::to_string(i.index);
+                         });
 
 TEST(Pkdemo, NeedsAFolder) {
   TempDir dir;
