@@ -614,3 +614,18 @@ std::span<const int> EndingSignals() {
 }
 
 void SetStoppedStatus(int status) { g_stopped_status = status; }
+
+bool StopSignalPending() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  for (int sig : EndingSignals()) {
+    if (!sigismember(&pending, sig)) continue;
+    struct sigaction now{};
+    if (sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0) continue;
+    // Ours ends the program; so does the default action of every signal of
+    // the list.  One ignored, or handled by a tool loaded with the program,
+    // does not.
+    if (now.sa_handler == OnInterrupt || now.sa_handler == SIG_DFL) return true;
+  }
+  return false;
+}

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
+#include <utility>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -374,10 +375,22 @@ bool OutputFile::Commit() {
 
 namespace {
 
-// Closes an output's stream; true when every byte written reached the file.
+// Flushes what the system holds of an open file or folder to the disk, so
+// that a rename after it never puts an empty or partial file in place after
+// a power cut.  A file system that has nothing to sync says so (EINVAL,
+// ENOTSUP, ENOSYS, EROFS) and is taken as it is; any other failure (an I/O
+// error, a disk found full only now) is one.
+bool SyncToDisk(int fd) {
+  if (fsync(fd) == 0) return true;
+  return errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS || errno == EROFS;
+}
+
+// Closes an output's stream; true when every byte written reached the file
+// and the disk.
 bool CloseOutputStream(OutputFile& out) {
   bool ok = !out.write_failed;
   if (std::fflush(out.file.get()) != 0 || std::ferror(out.file.get())) ok = false;
+  if (ok && !SyncToDisk(fileno(out.file.get()))) ok = false;
   if (!out.file.Close()) ok = false;
   out.buffer = {};
   return ok;
@@ -405,35 +418,46 @@ void HoldAt(const char* step) {
   close(fd);
 }
 
-// The locks a commit holds on its outputs' folders: every run of the suite
-// puts its outputs in place only while it holds the lock of each folder it
-// writes to, so that two runs' sets never mix.  Advisory (flock): released
-// when the commit ends, or by the system when the process ends however it
-// ends.
-struct FolderLocks {
-  std::vector<int> fds;
-  FolderLocks() = default;
-  FolderLocks(const FolderLocks&) = delete;
-  FolderLocks& operator=(const FolderLocks&) = delete;
-  ~FolderLocks() {
-    for (int fd : fds) close(fd);
-  }
-};
+// The folders said to keep no locks (device, file number), so that a run
+// says it once for each.
+std::vector<std::pair<uint64_t, uint64_t>> g_lockless_folders;
 
-// Takes the lock of every folder the set writes to, one folder once (the
-// same folder under two paths too), in the order of their device and file
-// numbers so that two runs never wait for each other.  A folder that cannot
-// be opened to be locked (it may not be read) or whose file system has no
-// locks is written without one.
-void LockFolders(const std::vector<OutputFile*>& set, FolderLocks& locks) {
+// Takes the lock of one folder, waiting while another run holds it.  A
+// file system that keeps no locks (ENOLCK, EOPNOTSUPP: some network
+// mounts) is written without one, and the console says so once: two runs
+// writing there at the same time are not kept apart.
+void TakeFolderLock(int fd, const std::string& folder, uint64_t device, uint64_t inode) {
+  int taken = flock(fd, LOCK_EX | LOCK_NB);
+  if (taken != 0 && errno == EWOULDBLOCK) {
+    HoldAt("waiting");
+    while ((taken = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+  }
+  if (taken == 0) return;
+  const int err = errno;
+  const std::pair<uint64_t, uint64_t> id{device, inode};
+  if (std::find(g_lockless_folders.begin(), g_lockless_folders.end(), id) != g_lockless_folders.end()) return;
+  g_lockless_folders.push_back(id);
+  std::printf("The folder %s cannot be locked (%s): its outputs are put in place without a lock, and the "
+              "outputs of another run written there at the same time may be mixed with them.\n",
+              folder.c_str(), std::strerror(err));
+  std::fflush(stdout);
+}
+
+// Takes the lock of every folder of `paths`, one folder once (the same
+// folder under two paths too), in the order of their device and file
+// numbers so that two runs never wait for each other.  A folder that
+// cannot be opened to be locked (it may not be read) is written without
+// one.
+void LockFolders(const std::vector<std::string>& paths, FolderLocks& locks) {
   struct Folder {
     uint64_t device, inode;
     int fd;
+    const std::string* path;
   };
   std::vector<Folder> folders;
-  for (const OutputFile* out : set) {
-    if (out->direct) continue;
-    const int fd = open(FolderOf(out->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const std::string& path : paths) {
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     uint64_t device = 0, inode = 0;
     if (fd < 0) continue;
     const bool known = FileIdentity(fd, device, inode);
@@ -443,18 +467,21 @@ void LockFolders(const std::vector<OutputFile*>& set, FolderLocks& locks) {
       close(fd);
       continue;
     }
-    folders.push_back({device, inode, fd});
+    folders.push_back({device, inode, fd, &path});
   }
   std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
     return a.device != b.device ? a.device < b.device : a.inode < b.inode;
   });
   for (const Folder& f : folders) {
     locks.fds.push_back(f.fd);
-    if (flock(f.fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) continue;
-    HoldAt("waiting");
-    while (flock(f.fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    TakeFolderLock(f.fd, *f.path, f.device, f.inode);
   }
+}
+
+// Flushes the folders' entries (the renames) to the disk.  A folder whose
+// file system cannot sync it is as it is: the renames are done.
+void SyncFolders(const FolderLocks& locks) {
+  for (int fd : locks.fds) SyncToDisk(fd);
 }
 
 // True when the target's name is free or holds a regular file, which the
@@ -474,13 +501,17 @@ struct KeptAside {
   std::string name;     // where it is kept (empty: there was no older file)
   bool linked = false;  // a second link: the target still holds it too
   uint64_t device = 0, inode = 0;  // the file the kept name holds
+  bool unkept = false;  // there is an older file, which could not be kept (no links)
 };
 
 // Keeps the older file at `target` aside under a new name: as a second link
-// where the file system has them (the target stays in place), else moved.
-// The file kept is known by what its new name holds, so that it is the one
-// removed at the end even when the target changed meanwhile.
-bool KeepAside(const std::string& target, KeptAside& kept) {
+// where the file system has them (the target stays in place), else moved
+// when `may_move` (a single output is never moved away: its name always
+// holds the older file or the new one; without links its older file is
+// marked unkept).  The file kept is known by what its new name holds, so
+// that it is the one removed at the end even when the target changed
+// meanwhile.
+bool KeepAside(const std::string& target, KeptAside& kept, bool may_move) {
   const size_t name_limit = NameLimitIn(FolderOf(target));
   HoldAt("keeping");
   for (int n = 0; n < 1000; ++n) {
@@ -492,6 +523,10 @@ bool KeepAside(const std::string& target, KeptAside& kept) {
       if (errno == EEXIST) continue;
       struct stat taken{};
       if (lstat(candidate.c_str(), &taken) == 0) continue;
+      if (!may_move) {
+        kept.unkept = true;
+        return true;
+      }
       if (std::rename(target.c_str(), candidate.c_str()) != 0) return errno == ENOENT;
     }
     struct stat st{};
@@ -569,8 +604,11 @@ bool CommitOutputs(std::span<OutputFile* const> outputs) {
   }
   // Waiting for another run's lock may be interrupted (Ctrl-C), so signals
   // are held back only once the locks are taken.
+  std::vector<std::string> folders;
+  for (const OutputFile* out : set)
+    if (!out->direct) folders.push_back(FolderOf(out->target));
   FolderLocks locks;
-  LockFolders(set, locks);
+  LockFolders(folders, locks);
   HoldAt("locked");
   SignalsHeld held;
   // Every temporary must still be the set's own before any target is
@@ -581,18 +619,28 @@ bool CommitOutputs(std::span<OutputFile* const> outputs) {
     for (OutputFile* out : set) out->Discard();
     return false;
   }
-  // A single output replaces its target's older file by the rename itself;
-  // older files are kept aside only where a later rename of the set could
-  // fail after an earlier one succeeded.
+  // Every older file is kept aside until the set is in place, so that a
+  // rename that fails, or a signal that comes meanwhile, can put it back.
+  // A single output keeps it as a second link only: its rename replaces
+  // the older file at once, and its name never stands empty.
   const bool several = std::count_if(set.begin(), set.end(), [](const OutputFile* o) { return !o->direct; }) > 1;
   std::vector<KeptAside> kept(set.size());
   size_t placed = 0;
   for (size_t i = 0; ok && i < set.size(); ++i) {
     OutputFile& out = *set[i];
     if (out.direct) continue;
-    ok = TargetReplaceable(out.target) && (!several || KeepAside(out.target, kept[i])) && PlaceTemporary(out, kept[i]);
+    ok = TargetReplaceable(out.target) && KeepAside(out.target, kept[i], several) && PlaceTemporary(out, kept[i]);
     if (ok) placed = i + 1;
   }
+  // A signal that came while the outputs were put in place (it waits while
+  // they are) takes the set back now that its last output has its name:
+  // every new file goes and every older file returns, and the run ends as
+  // stopped once the signal is let through, as its status then says.  Only
+  // an older file that could not be kept (a file system without links)
+  // cannot return: then the set stays.
+  if (ok && StopSignalPending() &&
+      std::none_of(kept.begin(), kept.end(), [](const KeptAside& k) { return k.unkept; }))
+    ok = false;
   for (size_t i = 0; i < set.size(); ++i) {
     OutputFile& out = *set[i];
     if (out.direct) {
@@ -609,7 +657,20 @@ bool CommitOutputs(std::span<OutputFile* const> outputs) {
       out.Discard();
     }
   }
+  if (placed > 0) SyncFolders(locks);
   return ok;
+}
+
+FolderLocks::~FolderLocks() {
+  for (int fd : fds) close(fd);
+}
+
+void LockFolderOf(std::string_view name, FolderLocks& locks) {
+  std::string path = ResolvePath(name);
+  if (path.empty()) return;
+  FollowLinks(path);
+  LockFolders({FolderOf(path)}, locks);
+  HoldAt("locked");
 }
 
 bool CommitOutputs(std::initializer_list<OutputFile*> outputs) {

@@ -239,6 +239,10 @@ std::span<const int> EndingSignals();
 // before anything else, where 3 means something else in its list of
 // statuses.
 void SetStoppedStatus(int status);
+// True when a signal of EndingSignals that will end the program (it has
+// the platform's handler or its default action) has come while the signals
+// are held back, and ends it as soon as they are let through.
+bool StopSignalPending();
 // InstallPlatformHandlers in the form of a function the loader calls.
 void InstallPlatformHandlersAtLoad(int argc, char** argv, char** envp);
 // Written at namespace scope in a program's main source, has the handlers
@@ -401,8 +405,11 @@ struct FileHandle {
 // checked or undone by name after it: of two runs writing one output, the
 // last rename stands.  A commit holds an advisory lock (flock) on the
 // folder of every output it puts in place, so the sets of two runs of the
-// suite are put in place one after the other, never mixed.  GPR_OUTPUT_HOLD
-// ("STEP:FIFO") holds a commit at a named step for tests (output_file.cpp).
+// suite are put in place one after the other, never mixed.  Every file is
+// synced to the disk before its rename and every folder after the renames,
+// so that after a power cut a name holds the older file or the whole new
+// one.  GPR_OUTPUT_HOLD ("STEP:FIFO") holds a commit at a named step for
+// tests (output_file.cpp).
 constexpr size_t kOutputBufferBytes = 65536;
 
 struct OutputFile {
@@ -453,11 +460,31 @@ struct OutputFile {
 // were written whole are the temporaries renamed onto their targets, under
 // the lock of their folders.  In a set of several, an older file of a
 // target name is kept aside until every rename succeeded; a rename that
-// fails puts back every older file and removes every new one.  Outputs
-// neither open nor finished take no part.  False when anything failed: then
-// no new file is left and every older file is as it was.
+// fails puts back every older file and removes every new one, and so does
+// a signal that ends the program (StopSignalPending) arriving while they
+// are put in place: it is let through, and ends the run, only after that.
+// Outputs neither open nor finished take no part.  False when anything
+// failed: then no new file is left and every older file is as it was.
 bool CommitOutputs(std::span<OutputFile* const> outputs);
 bool CommitOutputs(std::initializer_list<OutputFile*> outputs);
+
+// The locks of folders that every run of the suite holds while it changes
+// files there: a commit of outputs, an edit of a file in place.  Released
+// when the record goes, or by the system when the process ends however it
+// ends.
+struct FolderLocks {
+  std::vector<int> fds;  // the folders, open and locked
+  FolderLocks() = default;
+  FolderLocks(const FolderLocks&) = delete;
+  FolderLocks& operator=(const FolderLocks&) = delete;
+  ~FolderLocks();
+};
+// Takes the lock of the folder that holds the file `name` (resolved as
+// OpenFile does, links followed), the one a commit of outputs there takes,
+// waiting while another run holds it (Ctrl-C still ends the wait).  A
+// folder that cannot be opened is not locked; one on a file system that
+// keeps no locks is said so on the console, once, naming it.
+void LockFolderOf(std::string_view name, FolderLocks& locks);
 
 // Rewrites `bytes` bytes at `offset` of a file open for reading and writing,
 // only inside the file as it stands (never extending or truncating it), then

@@ -547,6 +547,13 @@ void RecordLabel(const PointBox& box, const char* text, LabelPixels points) {
     return Listed(h, Unreadable::Over, r);
   });
   if (over && !g_screen_saved) g_hidden.push_back(HiddenLabel{r, Unreadable::Over});
+  // A label reaching more than half a pixel past the screen's or page's
+  // edge is cut there (its strokes are clipped to the device).
+  const bool off = r.x0 < -0.5 || r.y0 < -0.5 || r.x1 > r.max_x + 0.5 || r.y1 > r.max_y + 0.5;
+  if (off && !g_screen_saved && !std::any_of(g_hidden.begin(), g_hidden.end(), [&](const HiddenLabel& h) {
+        return Listed(h, Unreadable::Cut, r);
+      }))
+    g_hidden.push_back(HiddenLabel{r, Unreadable::Cut});
   // The same label drawn again in the same place is one label.
   for (const PkLabelRecord& old : g_label_records)
     if (SameRecord(old, r)) return;

@@ -153,12 +153,15 @@ PixBox UserToPixels(double x0, double x1, double y0, double y1) {
 }
 
 // Something a text keeps clear of, and how a message names it; a label
-// also its direction (degrees) and its character width (pixels).
+// also its direction (degrees) and its character width (pixels).  A frame's
+// side and a data area (`line`) keep a whole pixel between them and a text,
+// so that no row or column of the text's strokes lies on their pixels.
 struct Obstacle {
   PixBox box;
   std::string name;
   bool text = false;
   double dir = 0, ch = 0;
+  bool line = false;
 };
 
 // The text being placed: its direction and, at the size tried, its
@@ -173,20 +176,23 @@ bool Parallel(double a, double b) { return std::fabs(std::sin((a - b) * std::num
 bool Level(double a) { return std::fabs(std::sin(a * std::numbers::pi / 180)) < 1e-3; }
 bool Upright(double a) { return std::fabs(std::cos(a * std::numbers::pi / 180)) < 1e-3; }
 
+// The gaps between two boxes along x and along y (negative where they
+// share columns or rows).
+double GapX(const PixBox& a, const PixBox& b) { return std::max(b.x0 - a.x1, a.x0 - b.x1); }
+double GapY(const PixBox& a, const PixBox& b) { return std::max(b.y0 - a.y1, a.y0 - b.y1); }
+
 // True when `b`, a text of `t`, stands too near the text `o` to be read
 // apart from it: two texts of one direction on one line (level ones
 // sharing more than half a pixel row, upright ones as much of a column)
 // keep half a character's width of the smaller text between them; any
-// other two texts that share no line, of different directions, or turned
-// alike at a slant, keep a pixel between them.  Texts of one direction on
-// different lines keep nothing more than what Meets asks.
+// other two texts (on neighbouring lines, of different directions, or
+// turned alike at a slant) keep a pixel between them.
 bool TooNear(const PixBox& b, const Placing& t, const Obstacle& o) {
-  const double gx = std::max(o.box.x0 - b.x1, b.x0 - o.box.x1), gy = std::max(o.box.y0 - b.y1, b.y0 - o.box.y1);
+  const double gx = GapX(b, o.box), gy = GapY(b, o.box);
   if (Parallel(t.dir, o.dir) && (Level(t.dir) || Upright(t.dir))) {
     const bool level = Level(t.dir);
     const double across = level ? gy : gx, along = level ? gx : gy;
-    if (across >= -0.5) return false;  // not on one line
-    return along < std::min(t.ch, o.ch) / 2 - 1e-9;
+    if (across < -0.5) return along < std::min(t.ch, o.ch) / 2 - 1e-9;  // on one line
   }
   return std::max(gx, gy) < 1 - 1e-9;
 }
@@ -199,9 +205,21 @@ double Clearance(const Placing& t, const Obstacle& o) {
 }
 
 // True when box `b` of the text `t`, grown by `gap`, meets `o`, or stands
-// too near it as a text.
+// too near it as a text, or within a pixel of it as a frame's side or data.
 bool Blocked(const PixBox& b, const Placing& t, double gap, const Obstacle& o) {
-  return b.Grown(gap).Meets(o.box) || (o.text && TooNear(b, t, o));
+  if (b.Grown(gap).Meets(o.box)) return true;
+  if (o.text) return TooNear(b, t, o);
+  return o.line && std::max(GapX(b, o.box), GapY(b, o.box)) < 1 - 1e-9;
+}
+
+// The distances a text may keep from `o` that free a place beside it: the
+// gap asked, and the clearance `o` itself asks (a text's, or a pixel).
+std::vector<double> KeptDistances(const Placing& t, const Obstacle& o, double gap) {
+  std::vector<double> d{gap};
+  if (o.text) d.push_back(Clearance(t, o));
+  if (o.text || o.line) d.push_back(1);
+  std::erase_if(d, [&](double c) { return c < gap; });
+  return d;
 }
 
 // Everything on the screen or page now, and the caller's own boxes.  A
@@ -216,12 +234,12 @@ std::vector<Obstacle> Obstacles(const PkPlaceRule* rule) {
     if (s.kind == PK_SHAPE_FRAME) {
       for (const PixBox& side : {PixBox{s.x0, s.x0, s.y0, s.y1}, PixBox{s.x1, s.x1, s.y0, s.y1},
                                  PixBox{s.x0, s.x1, s.y0, s.y0}, PixBox{s.x0, s.x1, s.y1, s.y1}})
-        out.push_back({side, "a frame", false, 0, 0});
+        out.push_back({side, "a frame", false, 0, 0, true});
     } else {
       out.push_back({{s.x0, s.x1, s.y0, s.y1}, s.kind == PK_SHAPE_TICK   ? "a tick mark"
                                                : s.kind == PK_SHAPE_LINE ? "a frame"
                                                                          : "the data area",
-                     false, 0, 0});
+                     false, 0, 0, s.kind != PK_SHAPE_TICK});
     }
   }
   if (rule != nullptr && rule->others != nullptr)
@@ -245,6 +263,13 @@ bool TextPixels(double x, double y, const char* text, double size, PixBox& box, 
   return any;
 }
 
+// True when a figure drawn at (x, y) at `size` with the label settings in
+// force would take less than half a pixel one way or the other.
+bool FlatText(double x, double y, double size) {
+  PixBox figure{};
+  return !TextPixels(x, y, "0", size, figure) || figure.x1 - figure.x0 < 0.5 || figure.y1 - figure.y0 < 0.5;
+}
+
 // The nearest offset (dx, dy) within the ranges at which `box`, grown by
 // `gap`, meets none of `obstacles`; false when there is none.  The
 // candidates are the offsets that put the box's sides against an
@@ -252,7 +277,7 @@ bool TextPixels(double x, double y, const char* text, double size, PixBox& box, 
 // when there is one, lies at such an offset.
 bool NearestFree(const PixBox& box, const Placing& t, const std::vector<Obstacle>& obstacles, double gap,
                  const PixBox& page, const double range[4], double& dx, double& dy) {
-  double reach_gap = gap;
+  double reach_gap = std::max(gap, 1.0) + 1;
   for (const Obstacle& o : obstacles)
     if (o.text) reach_gap = std::max(reach_gap, Clearance(t, o) + 1);
   const PixBox reach{box.x0 + range[0] - reach_gap, box.x1 + range[1] + reach_gap, box.y0 + range[2] - reach_gap,
@@ -263,14 +288,10 @@ bool NearestFree(const PixBox& box, const Placing& t, const std::vector<Obstacle
   std::vector<double> xs{0, range[0], range[1]}, ys{0, range[2], range[3]};
   for (const Obstacle* ob : near) {
     const PixBox* o = &ob->box;
-    xs.push_back(o->x1 + gap - box.x0), xs.push_back(o->x0 - gap - box.x1);
-    ys.push_back(o->y1 + gap - box.y0), ys.push_back(o->y0 - gap - box.y1);
-    // Beside a text, its clearance as well.
-    if (!ob->text) continue;
-    const double c = Clearance(t, *ob);
-    if (c <= gap) continue;
-    xs.push_back(o->x1 + c - box.x0), xs.push_back(o->x0 - c - box.x1);
-    ys.push_back(o->y1 + c - box.y0), ys.push_back(o->y0 - c - box.y1);
+    for (const double c : KeptDistances(t, *ob, gap)) {
+      xs.push_back(o->x1 + c - box.x0), xs.push_back(o->x0 - c - box.x1);
+      ys.push_back(o->y1 + c - box.y0), ys.push_back(o->y0 - c - box.y1);
+    }
   }
   auto within = [](std::vector<double>& v, double lo, double hi) {
     std::erase_if(v, [&](double d) { return !(d >= lo - 1e-9 && d <= hi + 1e-9); });
@@ -324,6 +345,14 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
     return b.x0 >= page.x0 - 1e-9 && b.x1 <= page.x1 + 1e-9 && b.y0 >= page.y0 - 1e-9 && b.y1 <= page.y1 + 1e-9;
   };
   TextPixels(x, y, text, start, box, &t);
+  // A text whose strokes would all fall on one row or column of pixels (a
+  // window of next to no extent one way) cannot be read: it is left out.
+  if (FlatText(x, y, start)) {
+    result.status = PK_LEFT_OUT;
+    result.flat = 1;
+    if (placed != nullptr) *placed = result;
+    return PK_LEFT_OUT;
+  }
   // What the place asked meets (or, a text, stands too near), for the
   // caller's message.
   for (const Obstacle& o : obstacles)
@@ -357,8 +386,14 @@ extern "C" int pk_place_label(double x, double y, const char* text, const PkPlac
     TextPixels(x, y, text, s, b, &ts);
     // The offsets that keep the box inside the room (the place asked is
     // always among them); the screen or page bounds every place.
-    const double range[4] = {std::min(room.x0 - b.x0, 0.0), std::max(room.x1 - b.x1, 0.0),
-                             std::min(room.y0 - b.y0, 0.0), std::max(room.y1 - b.y1, 0.0)};
+    double range[4] = {std::min(room.x0 - b.x0, 0.0), std::max(room.x1 - b.x1, 0.0), std::min(room.y0 - b.y0, 0.0),
+                       std::max(room.y1 - b.y1, 0.0)};
+    // One way only, and no farther than the caller's reach: a text moved
+    // far from what it names, or round a corner, reads as another's.
+    if (rule != nullptr && rule->moves == PK_MOVES_ALONG_X) range[2] = range[3] = 0;
+    if (rule != nullptr && rule->moves == PK_MOVES_ALONG_Y) range[0] = range[1] = 0;
+    if (rule != nullptr && rule->reach > 0)
+      for (int k = 0; k < 4; ++k) range[k] = std::clamp(range[k], -rule->reach, rule->reach);
     // The gap shrinks with the text; where the full gap leaves no place, a
     // third of it (a pixel at least) will do.
     const double gap_s = gap * s / start;

@@ -141,7 +141,8 @@ double pk_legible_size(double size);
 // screenshot and when the in-memory page closes, followed by the labels
 // drawn but no longer readable: "cut" where a clearing took part of one
 // (over a screen saved to be restored, such a label leaves the list until
-// restore_screen brings it back),
+// restore_screen brings it back) or where one reaches more than half a
+// pixel past the screen's or page's edge,
 // "covered" where a panel lies over one (a viewport cleared and then
 // framed, unless the screen was saved to be restored), "over" where one
 // was drawn over a label already there.  Cut and covered labels stay
@@ -202,7 +203,9 @@ const PkShapeRecord* pk_recorded_shape(int i);
 // draws `text` as label(x, y, text) would, with the label settings in
 // force, where its box meets nothing: no label, no frame's side, tick mark
 // or data area kept on the screen or page, none of the caller's `others`,
-// and stays on the screen or page.  Where the place asked meets something,
+// and stays on the screen or page.  It keeps half a character from a text
+// of its direction on its line, and a pixel from any other text, frame
+// side or data area.  Where the place asked meets something,
 // the text moves to the nearest free place inside `room` (the box, in user
 // units, its box may take: the caller says so which ways and how far it
 // may go), `gap` pixels clear of what it meets (a third of that, a pixel
@@ -216,19 +219,26 @@ const PkShapeRecord* pk_recorded_shape(int i);
 // the caller tells the user what was moved, shrunk or left out.  With
 // `measure_only` set, it works out the same place, size and status and
 // draws nothing (a caller that weighs the place before the text is drawn).
+// With `moves` set it moves along that axis only, and with `reach` no
+// farther than that each way; a text that would be drawn flat (a figure of
+// it less than half a pixel wide or high) is left out with `flat` set.
 enum { PK_PLACED = 0, PK_MOVED = 1, PK_SHRUNK = 2, PK_LEFT_OUT = 3 };
+enum { PK_MOVES_ANY_WAY = 0, PK_MOVES_ALONG_X = 1, PK_MOVES_ALONG_Y = 2 };
 struct PkPlaceRule {
   double room[4];           // x0, x1, y0, y1 in user units
   double gap;               // pixels between a moved text and what it keeps clear of
   const double* others;     // more boxes to keep clear of, 4 user units each (x0, x1, y0, y1)
   int other_count;
   int measure_only;         // nonzero: work out the place only, draw nothing
+  int moves;                // PK_MOVES_ANY_WAY, or along x (or y) only: the way the text reads as what it names
+  double reach;             // pixels at most the text moves from its place each way; 0: as far as the room goes
 };
 struct PkPlacedText {
   int status;               // PK_PLACED, PK_MOVED, PK_SHRUNK or PK_LEFT_OUT
   double x, y, size;        // the point and pk_csize it was drawn at (or asked, when left out)
   char met[112];            // what the place asked met: "label \"TEXT\"", "a frame", "a tick mark",
                             // "the data area", "another text", "the edge of the page"; empty when nothing
+  int flat;                 // left out as drawn at no width or height (less than half a pixel one way)
 };
 // Returns the status.  Without a screen or page open the text is drawn as asked.
 int pk_place_label(double x, double y, const char* text, const PkPlaceRule* rule, PkPlacedText* placed);

@@ -299,6 +299,8 @@ int DztTraceWriter::WriteTraces(const GprGridView& grid, int64_t first_col, int6
   const int b = bytes_per_sample;
   const uint32_t mid = 0x80u << (8 * (b - 1));
   const size_t sample_bytes = size_t(samples) * size_t(b), trace_bytes = size_t(padded) * size_t(b);
+  // A DZT file always carries marker words: a grid of no convention gets the suite's.
+  const DztMarkConvention written_marks = marks.style == DztMarkStyle::kNone ? DztMarkConvention{} : marks;
   for (int64_t c = first_col; c < first_col + count; ++c) {
     if (used + trace_bytes > block.size()) {
       if (!out->Write(block.data(), used)) return 5;
@@ -308,7 +310,7 @@ int DztTraceWriter::WriteTraces(const GprGridView& grid, int64_t first_col, int6
     std::memcpy(dst, grid.Col(c), sample_bytes);
     // Marked by the grid's words in the output's convention: the suite's
     // exact mark, or a scan counter's sample 1 kept under its new number.
-    PutDztMarkWords(dst, b, mark_style, columns_written / channels, DztBlockMarked(dst, b, mark_style),
+    PutDztMarkWords(dst, b, written_marks, columns_written / channels, DztBlockMarked(dst, b, written_marks.style),
                     DztBlockSample(dst, b, 1));
     ++columns_written;
     for (int64_t i = samples; i < padded; ++i) PutSample(dst + i * b, b, mid);
@@ -334,14 +336,14 @@ int DztTraceWriter::Close() {
 }
 
 int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int bits, int num_hdrs,
-                const DztHdr* const* hdrs, const GprGridView& grid, DztMarkStyle mark_style) {
+                const DztHdr* const* hdrs, const GprGridView& grid, const DztMarkConvention& marks) {
   if (filename == nullptr || hdrs == nullptr || grid.data == nullptr) return 1;
   if (num_traces < 1 || grid.num_cols < num_traces || grid.num_rows < num_samps ||
       grid.elem_bytes * 8 != bits)
     return 2;
   DztTraceWriter w;
   int status = w.Open(filename, num_samps, bits, num_hdrs, hdrs);
-  w.mark_style = mark_style;
+  w.marks = marks;
   if (status == 0) status = w.WriteTraces(grid, 0, num_traces);
   // A writer that is not closed removes its unfinished file.
   if (status == 0) status = w.Close();
@@ -350,5 +352,5 @@ int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int
 
 int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int bits, int num_hdrs,
                 const DztHdr* const* hdrs, const GprGridView& grid) {
-  return SaveDztFile(filename, num_traces, num_samps, bits, num_hdrs, hdrs, grid, DztMarkStyle::kSuite);
+  return SaveDztFile(filename, num_traces, num_samps, bits, num_hdrs, hdrs, grid, DztMarkConvention{});
 }

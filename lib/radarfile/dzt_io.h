@@ -483,13 +483,13 @@ extern const char* const GetDztChSubImage8Msg[11];
 // count, with rh_range grown so the sample interval stays, and a fresh
 // checksum (the caller's headers are not changed).  Padded counts above
 // 32768 are refused.  The file appears (or replaces an older one) only when
-// it was written whole.  With `mark_style` kScanCounter the marker words
-// are written as a scan-counting unit's (see the tick marks below): sample
-// 0 the trace's number, sample 1 as the grid holds it (not 0 on a marked
-// trace).
-enum class DztMarkStyle;
+// it was written whole.  With `marks` of a scan-counting unit the marker
+// words are written as that unit's (see the tick marks below): sample 0 the
+// trace's number counted on from the input's first, sample 1 as the grid
+// holds it (not 0 on a marked trace).
+struct DztMarkConvention;
 int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int bits, int num_hdrs,
-                const DztHdr* const* hdrs, const GprGridView& grid, DztMarkStyle mark_style);
+                const DztHdr* const* hdrs, const GprGridView& grid, const DztMarkConvention& marks);
 // The same with the suite's marker words.
 int SaveDztFile(const char* filename, int64_t num_traces, int64_t num_samps, int bits, int num_hdrs,
                 const DztHdr* const* hdrs, const GprGridView& grid);
@@ -500,13 +500,29 @@ extern const char* const SaveDztFileMsg[7];
 // block) are met in the field.  The suite's own: sample 0 all ones, sample 1
 // the mark value (0xE8 in its high byte) on a marked scan, else the unmarked
 // value (0xF1 in its high byte).  Later units count the scans in sample 0
-// (0, 1, 2, ... cut to the sample width) and mark a scan by a non-zero
-// sample 1 (0x64 in its high byte as they write it), 0 on the others.  A file
-// keeps one convention; its first two scans tell which: a file whose first
-// scan's sample 0 is not all ones and whose second scan's sample 0 is one
-// more counts its scans (a file of one scan: when its sample 0 is 0).  Other
-// words in sample 0 (no count) leave the suite's reading.
-enum class DztMarkStyle { kSuite, kScanCounter };
+// (from any start, cut to the sample width, so a count wraps to 0) and mark
+// a scan by a non-zero sample 1 (0x64 in its high byte as they write it), 0
+// on the others.  A file keeps one convention, told by the evidence of its
+// first scans (up to kDztMarkEvidenceScans): a line counts its scans when
+// sample 0 steps by one from scan to scan in at least three of every four
+// steps, or in every step but one that skips a single dropped scan; a line of
+// one scan counts when its sample 0 is 0.  Anything else (all ones, or data
+// whose first words merely happen to step by one once) is the suite's.
+// Files of other formats carry no marker words (kNone: nothing is marked,
+// nothing is written).
+enum class DztMarkStyle { kSuite, kScanCounter, kNone };
+// The convention of a line and, for a counting line, the count of its first
+// scan: writers number their output scans upwards from it.
+struct DztMarkConvention {
+  DztMarkStyle style = DztMarkStyle::kSuite;
+  uint32_t first_count = 0;
+};
+inline constexpr int64_t kDztMarkEvidenceScans = 64;
+// True when a line of `style` carries marker words in its samples (every
+// DZT line; kNone: the other formats).
+constexpr bool CarriesMarkerWords(DztMarkStyle style) { return style != DztMarkStyle::kNone; }
+// True when a line of `style` counts its scans in its first marker word.
+constexpr bool CountsScans(DztMarkStyle style) { return style == DztMarkStyle::kScanCounter; }
 // How a suite-convention sample 1 is tested: the exact mark value, or
 // MARKFIND's pattern (8 bits: low four bits 8; 16 bits: bits 8-11 equal to
 // 8; 32 bits: the exact value).
@@ -521,15 +537,14 @@ uint32_t DztCounterMarkValue(int bytes_per_sample);
 // Sample `index` of a block of 1-, 2- or 4-byte little-endian samples.
 uint32_t DztBlockSample(const uint8_t* block, int bytes_per_sample, int index);
 
-// The convention of a file from the first channel blocks (at least two
-// samples each) of its first scan and of its second (null for a file of
-// one scan).  Samples of other widths than 1, 2 or 4 bytes carry no marks:
-// the suite's convention, which never finds one then.
-DztMarkStyle DztMarkStyleOf(const uint8_t* first_block, const uint8_t* second_block, int bytes_per_sample);
-// The same read from the file: the scans of `scan_bytes` start at
-// `data_offset`.  A file that holds no whole first pair of samples is taken
-// as the suite's.
-DztMarkStyle ReadDztMarkStyle(const char* filename, int64_t data_offset, int64_t scan_bytes, int bytes_per_sample);
+// The convention of a line from its first `count` scans in memory, each
+// `scan_bytes` long and starting with the first channel's block (at least
+// two samples).  Samples of other widths than 1, 2 or 4 bytes carry no
+// marks: the suite's convention, which never finds one then.  The one rule
+// every reader and writer of marks goes by (ReadGprMarkConvention reads the
+// scans of a file for it).
+DztMarkConvention DztMarkConventionOfScans(const uint8_t* scans, int64_t count, int64_t scan_bytes,
+                                           int bytes_per_sample);
 // True when `word`, the second sample of a channel block, marks the scan in
 // `style` (the suite's value tested by `test`; a scan counter's not 0).
 bool DztMarkWordMarked(uint32_t word, int bytes_per_sample, DztMarkStyle style,
@@ -538,11 +553,13 @@ bool DztMarkWordMarked(uint32_t word, int bytes_per_sample, DztMarkStyle style,
 bool DztBlockMarked(const uint8_t* block, int bytes_per_sample, DztMarkStyle style,
                     DztSuiteMarkTest test = DztSuiteMarkTest::kExact);
 // Writes the marker words of output scan `scan` (counted from 0) into a
-// channel block in `style`: the suite's all ones and mark or unmarked
-// value; or the scan counter and, on a marked scan, `counter_mark` (the
+// channel block in the convention `marks`: the suite's all ones and mark or
+// unmarked value; or the scan counter (the line's first count plus `scan`,
+// cut to the sample width) and, on a marked scan, `counter_mark` (the
 // input's own non-zero sample 1; 0 gives DztCounterMarkValue), 0 on others.
-void PutDztMarkWords(uint8_t* block, int bytes_per_sample, DztMarkStyle style, int64_t scan, bool marked,
-                     uint32_t counter_mark = 0);
+// Nothing is written for kNone.
+void PutDztMarkWords(uint8_t* block, int bytes_per_sample, const DztMarkConvention& marks, int64_t scan,
+                     bool marked, uint32_t counter_mark = 0);
 
 // The writer behind SaveDztFile, for files written a run of traces at a
 // time (surveys larger than memory).  Open writes the headers; each
@@ -558,11 +575,12 @@ struct DztTraceWriter {
   int bytes_per_sample = 0;
   std::vector<uint8_t> block;
   size_t used = 0;
-  // The marker words written, in the style the grid's traces carry them:
-  // the suite's (sample 0 all ones; sample 1 kept when it holds the exact
-  // mark, else made the unmarked value), or a scan counter's (sample 0 the
-  // output scan's number, sample 1 kept as the grid holds it).
-  DztMarkStyle mark_style = DztMarkStyle::kSuite;
+  // The marker words written, in the convention the grid's traces carry
+  // them: the suite's (sample 0 all ones; sample 1 kept when it holds the
+  // exact mark, else made the unmarked value), or a scan counter's (sample 0
+  // the output scan's number counted on from the input's first count,
+  // sample 1 kept as the grid holds it).
+  DztMarkConvention marks;
   int channels = 1;
   int64_t columns_written = 0;
 

@@ -1,9 +1,12 @@
 // dzt_marks: the tick-mark conventions of DZT marker words, read and
 // written alike by every program that looks at or moves marks.
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "dzt_io.h"
 #include "gpr_format.h"
+#include "sgy_io.h"
 
 uint32_t DztAllOnes(int bytes_per_sample) {
   return bytes_per_sample >= 4 ? 0xFFFFFFFFu : (1u << (8 * bytes_per_sample)) - 1;
@@ -34,37 +37,73 @@ void PutBlockSample(uint8_t* block, int bytes_per_sample, int index, uint32_t v)
 
 }  // namespace
 
-DztMarkStyle DztMarkStyleOf(const uint8_t* first_block, const uint8_t* second_block, int bytes_per_sample) {
-  if (!MarkWidth(bytes_per_sample)) return DztMarkStyle::kSuite;
-  const uint32_t ones = DztAllOnes(bytes_per_sample);
-  const uint32_t first = DztBlockSample(first_block, bytes_per_sample, 0);
-  if (first == ones) return DztMarkStyle::kSuite;
-  const uint32_t next = second_block ? DztBlockSample(second_block, bytes_per_sample, 0) : 0;
-  const bool counts = second_block ? next == ((first + 1) & ones) : first == 0;
-  return counts ? DztMarkStyle::kScanCounter : DztMarkStyle::kSuite;
-}
-
-DztMarkStyle ReadDztMarkStyle(const char* filename, int64_t data_offset, int64_t scan_bytes, int bytes_per_sample) {
+DztMarkConvention DztMarkConventionOfScans(const uint8_t* scans, int64_t count, int64_t scan_bytes,
+                                           int bytes_per_sample) {
   const int64_t pair = 2 * int64_t(bytes_per_sample);
-  if (!MarkWidth(bytes_per_sample) || data_offset < 0 || scan_bytes < pair) return DztMarkStyle::kSuite;
-  FileHandle file(OpenFile(filename, "rb"));
-  uint8_t first[8] = {}, second[8] = {};
-  if (!file || std::fseek(file.get(), long(data_offset), SEEK_SET) != 0 ||
-      std::fread(first, 1, size_t(pair), file.get()) != size_t(pair))
-    return DztMarkStyle::kSuite;
-  // The second scan, when the file holds its pair of samples.
-  const bool two = std::fseek(file.get(), long(data_offset + scan_bytes), SEEK_SET) == 0 &&
-                   std::fread(second, 1, size_t(pair), file.get()) == size_t(pair);
-  return DztMarkStyleOf(first, two ? second : nullptr, bytes_per_sample);
+  if (!MarkWidth(bytes_per_sample) || scans == nullptr || count < 1 || scan_bytes < pair) return {};
+  count = std::min(count, kDztMarkEvidenceScans);
+  const uint32_t ones = DztAllOnes(bytes_per_sample);
+  const uint32_t first = DztBlockSample(scans, bytes_per_sample, 0);
+  const DztMarkConvention counting{DztMarkStyle::kScanCounter, first};
+  if (count == 1) return first == 0 ? counting : DztMarkConvention{};
+  // Steps of sample 0 from one scan to the next, modulo the sample width.
+  int64_t by_one = 0, dropped = 0;
+  uint32_t previous = first;
+  for (int64_t i = 1; i < count; ++i) {
+    const uint32_t word = DztBlockSample(scans + i * scan_bytes, bytes_per_sample, 0);
+    const uint32_t step = (word - previous) & ones;
+    by_one += step == 1;
+    dropped += step == 2;
+    previous = word;
+  }
+  const int64_t steps = count - 1;
+  const bool counts = (by_one > 0 && 4 * by_one >= 3 * steps) || (by_one == steps - 1 && dropped == 1);
+  return counts ? counting : DztMarkConvention{};
 }
 
-DztMarkStyle ReadGprMarkStyle(const char* filename, const GprFileFacts& facts) {
-  if (!IsDztFormat(facts.storage_format)) return DztMarkStyle::kSuite;
-  return ReadDztMarkStyle(filename, facts.data_offset, GprScanBytes(facts), facts.dzt_hdr.rh_bits() / 8);
+namespace {
+
+// The convention of a file whose scans of `scan_bytes` start at
+// `data_offset`, from the first scans it holds whole (none: the suite's).
+DztMarkConvention ReadDztMarkConvention(const char* filename, int64_t data_offset, int64_t scan_bytes,
+                                        int bytes_per_sample) {
+  const int64_t pair = 2 * int64_t(bytes_per_sample);
+  if (!MarkWidth(bytes_per_sample) || data_offset < 0 || scan_bytes < pair) return {};
+  FileHandle file(OpenFile(filename, "rb"));
+  if (!file) return {};
+  // The first pair of samples of each of the first scans the file holds
+  // whole, packed one pair after the other.
+  std::vector<uint8_t> pairs;
+  pairs.reserve(size_t(kDztMarkEvidenceScans * pair));
+  for (int64_t i = 0; i < kDztMarkEvidenceScans; ++i) {
+    uint8_t one[8] = {};
+    if (std::fseek(file.get(), long(data_offset + i * scan_bytes), SEEK_SET) != 0 ||
+        std::fread(one, 1, size_t(pair), file.get()) != size_t(pair))
+      break;
+    pairs.insert(pairs.end(), one, one + pair);
+  }
+  return DztMarkConventionOfScans(pairs.data(), int64_t(pairs.size()) / pair, pair, bytes_per_sample);
+}
+
+}  // namespace
+
+DztMarkConvention ReadGprMarkConvention(const char* filename, const GprFileFacts& facts) {
+  if (!IsDztFormat(facts.storage_format)) return {DztMarkStyle::kNone, 0};
+  return ReadDztMarkConvention(filename, facts.data_offset, GprScanBytes(facts), facts.dzt_hdr.rh_bits() / 8);
+}
+
+DztMarkConvention ReadGprMarkConvention(const char* filename, const DztHdr& hdr, int num_hdrs, int64_t data_offset) {
+  GprFileFacts facts;
+  facts.storage_format = DZT;
+  facts.dzt_hdr = hdr;
+  facts.channels = num_hdrs;
+  facts.data_offset = data_offset;
+  facts.trace_bytes = int64_t(hdr.rh_bits() / 8) * hdr.rh_nsamp();
+  return ReadGprMarkConvention(filename, facts);
 }
 
 bool DztMarkWordMarked(uint32_t word, int bytes_per_sample, DztMarkStyle style, DztSuiteMarkTest test) {
-  if (!MarkWidth(bytes_per_sample)) return false;
+  if (!MarkWidth(bytes_per_sample) || style == DztMarkStyle::kNone) return false;
   if (style == DztMarkStyle::kScanCounter) return word != 0;
   if (test == DztSuiteMarkTest::kPattern) {
     if (bytes_per_sample == 1) return (word & 0x0F) == 0x08;
@@ -78,11 +117,12 @@ bool DztBlockMarked(const uint8_t* block, int bytes_per_sample, DztMarkStyle sty
          DztMarkWordMarked(DztBlockSample(block, bytes_per_sample, 1), bytes_per_sample, style, test);
 }
 
-void PutDztMarkWords(uint8_t* block, int bytes_per_sample, DztMarkStyle style, int64_t scan, bool marked,
-                     uint32_t counter_mark) {
-  if (!MarkWidth(bytes_per_sample)) return;
-  if (style == DztMarkStyle::kScanCounter) {
-    PutBlockSample(block, bytes_per_sample, 0, uint32_t(uint64_t(scan) & DztAllOnes(bytes_per_sample)));
+void PutDztMarkWords(uint8_t* block, int bytes_per_sample, const DztMarkConvention& marks, int64_t scan,
+                     bool marked, uint32_t counter_mark) {
+  if (!MarkWidth(bytes_per_sample) || marks.style == DztMarkStyle::kNone) return;
+  if (marks.style == DztMarkStyle::kScanCounter) {
+    const uint64_t count = uint64_t(marks.first_count) + uint64_t(scan);
+    PutBlockSample(block, bytes_per_sample, 0, uint32_t(count & DztAllOnes(bytes_per_sample)));
     PutBlockSample(block, bytes_per_sample, 1,
                    !marked ? 0u : counter_mark != 0 ? counter_mark : DztCounterMarkValue(bytes_per_sample));
     return;

@@ -89,10 +89,15 @@ std::string TimeWindowFaultText(const std::string& filename, double time_window_
 // other formats hold one channel).
 int64_t GprScanBytes(const GprFileFacts& facts);
 
-// The convention of the marker words of the file the facts describe: a DZT
-// file's as its first two scans show it (ReadDztMarkStyle); every other
-// format holds none, and is taken as the suite's.
-DztMarkStyle ReadGprMarkStyle(const char* filename, const GprFileFacts& facts);
+// The convention of the marker words of the file the facts describe, the one
+// call every program that reads or writes marks asks: a DZT file's as the
+// evidence of its first scans shows it (DztMarkConventionOfScans; a scan is
+// one block of every channel); every other format holds none (kNone).
+DztMarkConvention ReadGprMarkConvention(const char* filename, const GprFileFacts& facts);
+// The same for a DZT file a program read the headers of itself: `num_hdrs`
+// channels laid out as `hdr` (of any channel) gives them, the first scan at
+// `data_offset`.
+DztMarkConvention ReadGprMarkConvention(const char* filename, const DztHdr& hdr, int num_hdrs, int64_t data_offset);
 
 // True when the library reads the traces of a storage format (the driver
 // has a trace reader): DZT in either form, DT1, SEG-Y and user-defined raw.

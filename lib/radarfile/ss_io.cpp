@@ -457,12 +457,16 @@ int SaveSsHdFile(const GprHeaderValues& v, OutputFile& hd, SsHdLayout layout) {
   return hd.Write(f.text.data(), f.text.size()) ? 0 : 3;
 }
 
-void SetSsTracePlace(uint8_t* trace_hdr, int64_t trace_num, double position) {
+void SetSsTraceNumber(uint8_t* trace_hdr, int64_t trace_num) {
   GPR_ASSERT(trace_hdr != NULL, kModule);
   const float number = float(trace_num);
   if (GetLeF32(trace_hdr + 4 * kSsAuxTraceNum) == GetLeF32(trace_hdr + 4 * kSsTraceNum))
     PutLeF32(trace_hdr + 4 * kSsAuxTraceNum, number);
   PutLeF32(trace_hdr + 4 * kSsTraceNum, number);
+}
+
+void SetSsTracePlace(uint8_t* trace_hdr, int64_t trace_num, double position) {
+  SetSsTraceNumber(trace_hdr, trace_num);
   PutLeF32(trace_hdr + 4 * kSsPosition, float(position));
 }
 

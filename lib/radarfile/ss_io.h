@@ -167,10 +167,16 @@ void SetSsTraceHdr(float trace_num, float position, float num_samples, float ele
                    float time_window, float time_zero_adjust, float zero_flag,
                    float seconds_past_midnight, float comment_flag, const char* comment,
                    SsTraceHdr* hdr);
+// States the number of a trace renumbered in its DT1 trace header
+// (little-endian, as written): word 0 the number, and word 6 the number too
+// only where the header repeats word 0 there.  Word 6 of other headers is
+// kept: recent units leave it 0, and some store a constant (400, 800) that
+// other readers take as the trace's window.  The one rule of every writer
+// that renumbers DT1 traces.
+void SetSsTraceNumber(uint8_t* trace_hdr, int64_t trace_num);
 // States the number and position of a trace placed anew in its DT1 trace
-// header (little-endian, as written): word 0 the number, word 1 the
-// position, and word 6 the number too where it repeats word 0 (recent units
-// leave it 0, and so it stays).  The other words are kept.
+// header: the number as SetSsTraceNumber states it, word 1 the position.
+// The other words are kept.
 void SetSsTracePlace(uint8_t* trace_hdr, int64_t trace_num, double position);
 // Reads the next trace: 128 header bytes, then `sample_bytes` bytes.
 // Status 0..3 (GetSsTraceMsg).

@@ -71,8 +71,8 @@ int StreamScans(const ScanLayout& layout, const ConversionSizes& sizes, GprTrace
                                      size_t(scans * sizes.disk_chunk_bytes), size_t(sizes.disk_chunk_bytes));
 
     if (k == 0 && dzt_ok && dzt_input && scans > 0 && layout.samples > 1)
-      outs.dzt_form->mark_style = DztMarkStyleOf(block.data(), scans > 1 ? block.data() + sizes.disk_chunk_bytes : nullptr,
-                                                 DztMarkerBytes(layout));
+      outs.dzt_form->mark_convention =
+          DztMarkConventionOfScans(block.data(), scans, sizes.disk_chunk_bytes, DztMarkerBytes(layout));
     for (int64_t j = 0; j < scans; ++j) {
       const uint8_t* scan = block.data() + j * sizes.disk_chunk_bytes;
       // The selected channel's trace, its samples, and the trace header.

@@ -110,11 +110,11 @@ const std::vector<uint8_t>& FormDztTrace(DztTraceForm& form, const ScanLayout& l
   } else {
     marker = eight ? kDztUnmarked8 : kDztUnmarked16;
   }
-  if (!from_mrk && form.mark_style == DztMarkStyle::kScanCounter && form.out_samples > 1) {
+  if (!from_mrk && CountsScans(form.mark_convention.style) && form.out_samples > 1) {
     // The scan counter goes on as the input's; a mark keeps its value
     // where the conversion leaves one.
-    const bool marked = marker_source && DztBlockMarked(marker_source, in_elem, form.mark_style);
-    PutDztMarkWords(form.trace.data(), eight ? 1 : 2, form.mark_style, form.trace_index, marked, marker);
+    const bool marked = marker_source && DztBlockMarked(marker_source, in_elem, form.mark_convention.style);
+    PutDztMarkWords(form.trace.data(), eight ? 1 : 2, form.mark_convention, form.trace_index, marked, marker);
   } else if (eight) {
     form.trace[0] = 0xFF;
     if (form.out_samples > 1) form.trace[1] = uint8_t(marker);

@@ -65,8 +65,8 @@ struct DztTraceForm {
   int64_t trace_index = 0;
   // A DZT input's marker-word convention, from its first scans (set by the
   // caller): a scan counter's input gives a scan counter's output (without
-  // an MRK file).
-  DztMarkStyle mark_style = DztMarkStyle::kSuite;
+  // an MRK file), counting on from the input's first count.
+  DztMarkConvention mark_convention;
 };
 
 // Output sample count of a DZT output: the input count when it is a power of

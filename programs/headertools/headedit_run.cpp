@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -486,6 +487,18 @@ void PrintOpenFailure(const char* name, int err) {
     std::printf("Unknown access error.\n");
 }
 
+// True when the header `chosen` of the file `name` still holds the bytes of
+// `as_read` (read again through a stream of its own, so that nothing the
+// first stream buffered stands for it).
+bool HeaderStillAsRead(const char* name, int chosen, const DztHdr& as_read) {
+  FileHandle again(OpenFile(name, "rb"));
+  DztHdr now[kMaxHdrs];
+  int num_hdrs = 0;
+  int64_t num_traces = 0;
+  return again && GetDztHdrs(&num_hdrs, &num_traces, now, again.get()) == 0 && num_hdrs >= chosen &&
+         std::memcmp(now[chosen - 1].data(), as_read.data(), DZT_HDR_BYTES) == 0;
+}
+
 }  // namespace
 
 int RunHeadedit(int argc, char** argv) {
@@ -505,6 +518,14 @@ int RunHeadedit(int argc, char** argv) {
       s.answers.batch_value = argv[3];
     }
   }
+  // The header is read, changed and written back under the lock of its
+  // file's folder, which every run of the suite takes to change files
+  // there, so that no run writes a stale copy of the header over another
+  // run's change.  A batch run holds it from the read to the save; a
+  // dialogue, which waits for its user, takes it only to save, and first
+  // reads the header again: one changed meanwhile is not written over.
+  std::optional<FolderLocks> lock;
+  if (s.answers.batch) LockFolderOf(name, lock.emplace());
   errno = 0;
   FileHandle file(OpenFile(name, "r+b"));
   if (!file) {
@@ -522,6 +543,7 @@ int RunHeadedit(int argc, char** argv) {
   s.num_hdrs = num_hdrs;
   if (num_hdrs > 1) {
     s.answers.batch = false;
+    lock.reset();
     std::printf("\n\nSelect SIR-10A header to use.");
     for (;;) {
       std::printf("\r                                       \rEnter a number from 1 to %d --->", num_hdrs);
@@ -541,6 +563,7 @@ int RunHeadedit(int argc, char** argv) {
     std::printf("\n\n");
   }
   DztHdr& hdr = hdrs[s.chosen - 1];
+  const DztHdr as_read = hdr;
   if (!s.answers.batch) {
     int ps = PrintOneDztHeader(int(DZT_HDR_BYTES), num_traces, "stdout", name, hdr);
     if (ps != 0) {
@@ -573,6 +596,16 @@ int RunHeadedit(int argc, char** argv) {
   if (!save) {
     Banner("   Changes NOT saved to disk.   ");
     return s.refused && s.answers.batch ? kNotSaved : s.input_ended ? kNotSaved : kDone;
+  }
+  if (!lock) {
+    LockFolderOf(name, lock.emplace());
+    if (!HeaderStillAsRead(name, s.chosen, as_read)) {
+      std::printf("ERROR: the header of %s was changed by another run while it was edited.  Changes not saved "
+                  "to disk.\n",
+                  name);
+      Banner("   Changes NOT saved to disk.   ");
+      return kNotSaved;
+    }
   }
   bool unconfirmed = false;
   if (!RewriteFileBytes(file.get(), int64_t(s.chosen - 1) * int64_t(DZT_HDR_BYTES), hdr.data(), DZT_HDR_BYTES,

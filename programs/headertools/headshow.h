@@ -15,7 +15,7 @@ namespace headshow {
 // (DztBlockMarked).
 struct PairSearch {
   int bytes = 1;  // sample width: 1, 2, or 4 for signed 32-bit
-  DztMarkStyle style = DztMarkStyle::kSuite;  // the file's, from its first scans
+  DztMarkStyle style = DztMarkStyle::kSuite;  // the file's (ReadGprMarkConvention)
   uint32_t prev1 = 0, prev2 = 0;
   int same_count = 0;
   bool normal_found = false, marker_found = false;

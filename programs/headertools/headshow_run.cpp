@@ -46,7 +46,7 @@ void PrintOpenFailure(const char* name, int err) {
 // The count of marked scans: under the suite's mark value, or for a file
 // that counts its scans in the first sample, under that convention.
 void PrintMarkCount(const PairSearch& search, const char* mark_value) {
-  if (search.style == DztMarkStyle::kScanCounter)
+  if (CountsScans(search.style))
     std::printf("\nNumber of DZT \"marks\" (scan counter, sample 2 not 0) found = %d\n", search.marks);
   else
     std::printf("\nNumber of DZT v.5x \"marks\" (%s) found = %d\n", mark_value, search.marks);
@@ -89,7 +89,7 @@ int ListDztSamples(const char* name) {
   const bool signed32 = bits == 32 && facts.data_type == ELEM_S32;
   PairSearch search;
   search.bytes = sample_bytes;
-  search.style = ReadDztMarkStyle(name, facts.data_offset, reader.trace_bytes(), sample_bytes);
+  search.style = ReadGprMarkConvention(name, facts).style;
   int64_t count = 0;
   bool stop = false;
   while (count < facts.traces && !stop) {

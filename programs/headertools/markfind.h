@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "dzt_io.h"
+
 namespace markfind {
 
 // What the scan of a file found.
@@ -19,11 +21,11 @@ struct MarkScan {
 };
 // Reads whole scans of `scan_bytes` of `filename` from byte `data_offset`
 // until the file ends or `max_ticks` marks are found.  A scan is marked by
-// the marker words of its first channel block, in the convention its first
-// scans show (DztBlockMarked, the suite's values tested by MARKFIND's
-// pattern).  False when the scans cannot be opened or no buffer could be had.
-bool FindMarks(const char* filename, int64_t data_offset, int64_t scan_bytes, int bits, int64_t max_ticks,
-               MarkScan* out);
+// the marker words of its first channel block, in the file's convention
+// `style` (DztBlockMarked, the suite's values tested by MARKFIND's pattern).
+// False when the scans cannot be opened or no buffer could be had.
+bool FindMarks(const char* filename, int64_t data_offset, int64_t scan_bytes, int bits, DztMarkStyle style,
+               int64_t max_ticks, MarkScan* out);
 
 // The MRK file's text (LF line ends; written as CR LF).
 std::string MrkText(const std::vector<int64_t>& marks);

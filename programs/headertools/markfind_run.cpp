@@ -103,14 +103,12 @@ int SaveMarks(const MarkScan& scan, const std::string& given, const char* dzt_na
 
 }  // namespace
 
-bool FindMarks(const char* filename, int64_t data_offset, int64_t scan_bytes, int bits, int64_t max_ticks,
-               MarkScan* out) {
+bool FindMarks(const char* filename, int64_t data_offset, int64_t scan_bytes, int bits, DztMarkStyle style,
+               int64_t max_ticks, MarkScan* out) {
   GprTraceReader reader;
   if (reader.Open(filename, GprRecordFacts(data_offset, scan_bytes)) != 0) return false;
   const int sample_bytes = bits % 8 == 0 ? bits / 8 : 0;
   const bool can_mark = 2 * int64_t(sample_bytes) <= scan_bytes;
-  const DztMarkStyle style =
-      can_mark ? ReadDztMarkStyle(filename, data_offset, scan_bytes, sample_bytes) : DztMarkStyle::kSuite;
   const uint8_t* block = nullptr;
   for (int64_t whole; (whole = reader.NextBlock(0, &block)) > 0;) {
     for (int64_t k = 0; k < whole; ++k) {
@@ -192,7 +190,8 @@ int RunMarkfind(int argc, char** argv) {
   std::fflush(stdout);
   MarkScan scan;
   // A file too short for one scan has none to read: nothing is allocated.
-  if (num_traces > 0 && !FindMarks(name, data_offset, scan_bytes, bits, max_ticks, &scan)) {
+  const DztMarkStyle style = ReadGprMarkConvention(name, hdr, num_hdrs, data_offset).style;
+  if (num_traces > 0 && !FindMarks(name, data_offset, scan_bytes, bits, style, max_ticks, &scan)) {
     std::printf("\nERROR: Unable to allocate temporary storage.");
     return kNoMemory;
   }

@@ -614,7 +614,9 @@ struct StrayContext {
 void NoteText(const AxisArgs& a, const std::string& what, const PkPlacedText& placed, double asked) {
   if (a.notes == nullptr || (placed.status != PK_SHRUNK && placed.status != PK_LEFT_OUT)) return;
   const std::string met = placed.met[0] != '\0' ? placed.met : "other text";
-  if (placed.status == PK_SHRUNK)
+  if (placed.flat != 0)
+    a.notes->push_back({what, FormatText("%s left out: it would be drawn at no width.", what.c_str())});
+  else if (placed.status == PK_SHRUNK)
     a.notes->push_back({what, FormatText("%s drawn at %.0f %% of its size: at its size it meets %s.", what.c_str(),
                                          100 * placed.size / asked, met.c_str())});
   else
@@ -653,12 +655,28 @@ void NoteNoTicks(const AxisArgs& a, const AxisPlan& p) {
   if (a.notes == nullptr) return;
   std::string what = FormatText("%s axis of viewport %d", SideWord(a.side), a.viewport_number);
   what[0] = char(std::toupper(static_cast<unsigned char>(what[0])));
+  // An interval given against the range's direction steps away from it.
+  const double run = a.axis_max - a.axis_min;
+  const bool against = Given(a.tick_int) && a.tick_int != 0 && run != 0 && (a.tick_int > 0) != (run > 0);
   const std::string line =
       p.status == 4 ? FormatText("%s draws no tick: its tick interval %.10g has more than 6 integer digits.",
                                  what.c_str(), p.tick_int)
+      : against     ? FormatText("%s draws no tick: its tick interval %.10g is %s and its range %.10g to %.10g runs %s.",
+                                 what.c_str(), a.tick_int, a.tick_int > 0 ? "positive" : "negative", a.axis_min,
+                                 a.axis_max, run > 0 ? "up" : "down")
                     : FormatText("%s draws no tick: no tick falls in its range %.10g to %.10g (tick interval %.10g).",
                                  what.c_str(), a.axis_min, a.axis_max, p.tick_int);
   a.notes->push_back({"Ticks of the " + what, line});
+}
+
+// The width in pixels of a figure at the legible size, the label settings
+// otherwise in force.
+double FigurePixels(const PixelMap& px) {
+  const double asked = pk_csize;
+  pk_csize = pk_legible_size(0);
+  const TextBox b = MeasureText(0, 0, "0");
+  pk_csize = asked;
+  return b.any ? std::fabs((b.x1 - b.x0) * px.sx) : 0;
 }
 
 // The page's edges for PlaceText, in the strip's user units (`px`): its
@@ -682,9 +700,16 @@ TextBox PageEdge(const AxisArgs& a, const PixelMap& px) {
 // its viewport's (MovedTextFault), it is placed again in the room of
 // `stray` and nowhere outside it; where that place is not read as its
 // viewport's either, it is left out and the note says why.
+//
+// `way` says which ways and how far the text may move (PkPlaceRule's
+// `moves` and `reach`).
+struct PlaceWay {
+  int moves = PK_MOVES_ANY_WAY;
+  double reach = 0;
+};
 void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, const std::string& text,
                const TextBox& room, double gap, std::vector<double> others = {}, const TextBox* page = nullptr,
-               const StrayContext* stray = nullptr) {
+               const StrayContext* stray = nullptr, PlaceWay way = {}) {
   bool off_page = false;
   // The box the text starts from: PLOTKIT sets a text asked below the
   // legible size at that size.
@@ -708,6 +733,8 @@ void PlaceText(const AxisArgs& a, const std::string& what, double x, double y, c
   PkPlaceRule rule{};
   rule.room[0] = room.x0, rule.room[1] = room.x1, rule.room[2] = room.y0, rule.room[3] = room.y1;
   rule.gap = gap;
+  rule.moves = way.moves;
+  rule.reach = way.reach;
   auto set_others = [&](PkPlaceRule& r, const std::vector<double>& boxes) {
     r.others = boxes.empty() ? nullptr : boxes.data();
     r.other_count = int(boxes.size() / 4);
@@ -852,10 +879,15 @@ void PlaceViewportTitle(const AxisArgs& a, const AxisPlan& p, const StripMap& m,
   const double half = (t.x1 - t.x0) / 2;
   room.x0 = std::max(page.x0, std::min(a.axis_min, a.axis_max) - half);
   room.x1 = std::min(page.x1, std::max(a.axis_min, a.axis_max) + half);
-  room.y0 = frame_top + pixel, room.y1 = std::max(ceiling - pixel, frame_top);
-  // Above the ceiling is no place for it.
+  // Upwards it goes no farther than its own height above that text: higher
+  // up it would stand by the texts of another viewport as much as its own.
+  const double reach_top = std::max(floor + pixel + 2 * (t.y1 - t.y0), t.y1);
+  room.y0 = floor + pixel, room.y1 = std::max(std::min(ceiling - pixel, reach_top), floor);
+  // Above the ceiling is no place for it, nor below the top of the text of
+  // its top side: among the side's numbers it would read as one of them.
   std::vector<double> above;
   if (ceiling < page.y1) above = {page.x0, page.x1, ceiling, page.y1};
+  if (floor > frame_top) above.insert(above.end(), {page.x0, page.x1, frame_top, floor});
   // Moved, it stays over its own viewport, nearer it than any other.
   const ViewportFrames frames = FramesOfPage(a, m, px);
   const std::vector<PixelBox> no_numbers;
@@ -1008,6 +1040,12 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
   ldir(0);
   csize(ano_csize);
   const TextBox edge = PageEdge(a, PixelMap(p.strip_win));
+  // A number moves only along its tick, and no farther than a figure's
+  // width at the legible size: beside another tick, or round the frame's
+  // corner, it would be read as that one's.
+  PlaceWay number_way;
+  number_way.moves = a.side == DA_LEFT || a.side == DA_RIGHT ? PK_MOVES_ALONG_X : PK_MOVES_ALONG_Y;
+  number_way.reach = FigurePixels(PixelMap(p.strip_win));
   // The numbers as drawn, in pixels.
   std::vector<PixelBox> numbers;
   for (const AxisTick& tick : p.ticks) {
@@ -1025,7 +1063,7 @@ int DrawAxis(const AxisArgs& a, double* text_top, double* text_bottom) {
       PlaceText(a,
                 FormatText("Number \"%s\" of the %s axis of viewport %d", Trimmed(tick.text).c_str(), SideWord(a.side),
                            a.viewport_number),
-                x, y, tick.text, asked, 0, {}, &edge);
+                x, y, tick.text, asked, 0, {}, &edge, nullptr, number_way);
       if (pk_recorded_label_count() > drawn) {
         const PkLabelRecord& l = *pk_recorded_label(pk_recorded_label_count() - 1);
         numbers.push_back({l.x0, l.y0, l.x1, l.y1});
@@ -1176,7 +1214,20 @@ bool ParseStatement(const std::string& s, LabelStatement& out, std::optional<Sid
   return true;
 }
 
-void ExecuteStatement(const LabelStatement& st) {
+// The note of a label-file text that reaches past the page's edge, read
+// from the label just logged (the page's last column and row with it).
+void NoteLabelOffPage(const char* file, const std::string& text, int drawn, std::vector<TextNote>* notes) {
+  if (notes == nullptr || pk_recorded_label_count() <= drawn) return;
+  const PkLabelRecord& l = *pk_recorded_label(pk_recorded_label_count() - 1);
+  const bool wholly = l.x1 < -0.5 || l.y1 < -0.5 || l.x0 > l.max_x + 0.5 || l.y0 > l.max_y + 0.5;
+  const bool partly = l.x0 < -0.5 || l.y0 < -0.5 || l.x1 > l.max_x + 0.5 || l.y1 > l.max_y + 0.5;
+  if (!partly) return;
+  const std::string what = FormatText("Label \"%s\" of label file %s", text.c_str(), file);
+  notes->push_back(
+      {what, FormatText("%s cut: it lies %s off the page.", what.c_str(), wholly ? "wholly" : "partly")});
+}
+
+void ExecuteStatement(const LabelStatement& st, const char* file, std::vector<TextNote>* notes) {
   const double* n = st.num;
   const bool debug = DebugMode();
   switch (st.command) {
@@ -1210,7 +1261,11 @@ void ExecuteStatement(const LabelStatement& st) {
       break;
     case kLabel:
       if (debug) std::printf("label(%g,%g,\"%s\")\n", n[0], n[1], st.text.c_str());
-      else label(n[0], n[1], st.text.c_str());
+      else {
+        const int drawn = pk_recorded_label_count();
+        label(n[0], n[1], st.text.c_str());
+        NoteLabelOffPage(file, st.text, drawn, notes);
+      }
       break;
     case kSelectFont:
       if (debug) std::printf("pk_select_font(\"%s\")\n", st.text.c_str());
@@ -1324,11 +1379,11 @@ bool CheckLabelFile(const char* name, SideFileFault* fault) {
   return true;
 }
 
-int DrawLabelFile(const char* name) {
+int DrawLabelFile(const char* name, std::vector<TextNote>* notes) {
   FileHandle file(OpenFile(name != nullptr ? name : "", "r"));
   if (!file) return 1;
   std::string line;
   while (ReadLabelLine(file.get(), line))
-    for (const LabelStatement& st : ParseLabelLine(line)) ExecuteStatement(st);
+    for (const LabelStatement& st : ParseLabelLine(line)) ExecuteStatement(st, name, notes);
   return 0;
 }

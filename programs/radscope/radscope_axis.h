@@ -183,4 +183,6 @@ std::vector<LabelStatement> ParseLabelLine(std::string line, std::optional<SideF
 // is none and its line.
 bool CheckLabelFile(const char* name, SideFileFault* fault);
 // Executes a label file on the current device.  1 when it cannot be opened.
-int DrawLabelFile(const char* name);
+// `notes`, when given, gets a line for each of its texts that reaches past
+// the page's edge (cut there).
+int DrawLabelFile(const char* name, std::vector<TextNote>* notes = nullptr);

@@ -225,7 +225,7 @@ void DecorateViewport(InfoStruct& info, const InfoStruct& first, int ink, int vc
                       double title_ceiling, int number = 0, std::vector<TextNote>* notes = nullptr) {
   SetViewportFrame(info, first, ink);
   if (overlay) DrawOverlayLines(info);
-  if (!info.lbl_infilename.empty()) DrawLabelFile(info.lbl_infilename.c_str());
+  if (!info.lbl_infilename.empty()) DrawLabelFile(info.lbl_infilename.c_str(), notes);
   SetViewportFrame(info, first, ink);
   frame();
   pk_reserve(PK_SHAPE_DATA, info.left, info.right, info.bottom, info.top);

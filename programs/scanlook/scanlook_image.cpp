@@ -88,7 +88,7 @@ struct ReadPlan {
   int64_t sample0 = 0;  // byte offset of the chosen channel's samples within a scan
   int samples = 0, sample_rows = 0, notch_last = 0;
   bool dt1_markers = false, dzt_marks = false;
-  DztMarkStyle dzt_style = DztMarkStyle::kSuite;  // the DZT file's marker words, from its first scans
+  DztMarkStyle dzt_style = DztMarkStyle::kSuite;  // the DZT file's marker words (info.dzt_marks)
   const unsigned char* table = nullptr;
   int64_t chunk = 1;
 };
@@ -227,7 +227,8 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
     if (!GuardedResize(img.new_to_old, uint64_t(img.num_cols))) return MallocFailed("new_to_old");
     if (!GuardedResize(img.avgscan, uint64_t(rows_shown))) return MallocFailed("avgscan");
     if (!GuardedResize(img.davgscan, uint64_t(rows_shown))) return MallocFailed("davgscan");
-    if (info.format == ScanFormat::Dzt && !GuardedResize(img.marks, uint64_t(img.num_cols))) return MallocFailed("marks");
+    if (CarriesMarkerWords(info.dzt_marks) && !GuardedResize(img.marks, uint64_t(img.num_cols)))
+      return MallocFailed("marks");
     const uint64_t chunk_bytes = uint64_t(info.bytes_per_scan) * uint64_t(ChunkScans(info));
     if (!GuardedResize(img.scan_buffer, chunk_bytes)) return MallocFailed(ScanBufferName(info));
     if (!GuardedResize(img.block, (uint64_t(rows_shown) + 1) * uint64_t(img.num_cols))) return MallocFailed("image");
@@ -262,9 +263,8 @@ int ReadScanImage(ScanlookInfo& info, ScanImage& img, bool first_time) {
   plan.samples = int(std::min<int64_t>(info.samples, file_samples));
   plan.sample_rows = plan.samples / per_row;
   plan.dt1_markers = info.format == ScanFormat::PulseEkko && info.trace_header_bytes >= 88;
-  plan.dzt_marks = info.format == ScanFormat::Dzt;
-  if (plan.dzt_marks && !info.file_name.empty())
-    plan.dzt_style = ReadDztMarkStyle(info.file_name.c_str(), info.file_header_bytes, info.bytes_per_scan, bps);
+  plan.dzt_marks = CarriesMarkerWords(info.dzt_marks);
+  plan.dzt_style = info.dzt_marks;
   plan.notch_last = std::min(20, plan.samples - 1);
   plan.table = table.data();
   plan.chunk = ChunkScans(info);

@@ -149,6 +149,9 @@ struct ScanlookInfo {
   int64_t bytes_per_scan = 0;  // scan n starts at file header + n × bytes per scan
   int channels = 1;          // DZT channels (scans interleave them)
   int channel = 0;           // selected channel, 0-based
+  // The file's marker-word convention (ReadGprMarkConvention when a DZT
+  // file's headers are read; the other formats carry no marker words).
+  DztMarkStyle dzt_marks = DztMarkStyle::kNone;
   int samples = 0;           // per trace
   double time_window = 0;    // ns
   int time_zero_sample = 0;

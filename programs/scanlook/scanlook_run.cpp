@@ -122,6 +122,7 @@ int SetUpDzt(ScanlookInfo& info, const DztHeaderBlock& dzt) {
                 "This file holds 32-bit samples: convert it to 16 bits with FORMSWAP first.\n");
   if (info.bits != 8 && info.bits != 16) return Fail("\nOnly 8- and 16-bit DZT data can be shown.\n");
   info.bytes_per_scan = int64_t(info.bits / 8) * info.samples * info.channels;
+  info.dzt_marks = ReadGprMarkConvention(info.file_name.c_str(), h, info.channels, info.file_header_bytes).style;
   // The complete scans the file holds in this dataset's layout.
   info.file_scans = std::max<int64_t>(info.file_size - info.file_header_bytes, 0) / info.bytes_per_scan;
   const float window = h.rh_range();

@@ -137,8 +137,9 @@ int RereadScanImage(ScanlookInfo& info, ScanImage& image, ScanImageReader reader
   info.view.background = false;
   // The mark state the first reading gives: marks present with more than
   // two marks, and a DZT file without any gets its stand-in at column 0.
-  if (info.format == ScanFormat::Dzt && image.mark_count == 0) StoreMarks(image, {0});
-  image.mark_state = image.mark_count > 2 || (info.format == ScanFormat::Dzt && image.mark_count == 1 &&
+  const bool marker_words = CarriesMarkerWords(info.dzt_marks);
+  if (marker_words && image.mark_count == 0) StoreMarks(image, {0});
+  image.mark_state = image.mark_count > 2 || (marker_words && image.mark_count == 1 &&
                                              image.marks[0] == 0)
                          ? kMarksPresent
                          : kMarksNone;

@@ -187,7 +187,7 @@ int FliplineMain(int argc, char** argv) {
       input, in.record_bytes, plan,
       [&](uint8_t* rec, int64_t index) {
         TuRenumberTrace(in.path, rec, index);
-        TuRenumberDztScan(in, rec, plan.records - 1 - index, index);
+        TuRenumberDztScan(in, rec, index);
         StateSegyTraceIntervals(interval_reel, rec, size_t(in.record_bytes), size_t(in.record_bytes));
       },
       [&](const uint8_t* data, size_t bytes) { return out.Write(data, bytes); },

@@ -101,7 +101,7 @@ int LoadTuInput(const std::string& name, int channel, TuInput* in) {
     return kTuBadLayout;
   in->file_records = (in->file_size - in->data_offset) / in->record_bytes;
   in->records = in->file_records;
-  in->mark_style = ReadGprMarkStyle(name.c_str(), f);
+  in->marks = ReadGprMarkConvention(name.c_str(), f);
   if (in->path == TuPath::kDt1 && f.hd.num_traces >= 0) in->records = std::min<int64_t>(in->records, f.hd.num_traces);
   return kTuLoaded;
 }
@@ -404,8 +404,7 @@ int BuildTuReel(const TuInput& in, const std::string& out_name, const GprTraceGr
 
 void TuRenumberTrace(TuPath path, uint8_t* record, int64_t index) {
   if (path == TuPath::kDt1) {
-    PutLeF32(record + 4 * kSsTraceNum, float(index));
-    PutLeF32(record + 4 * kSsAuxTraceNum, float(index));
+    SetSsTraceNumber(record, index);
   } else if (path == TuPath::kSegy) {
     PutLeI32(record + kStrTraceSeqLine, int32_t(index));
     PutLeI32(record + kStrTraceSeqReel, int32_t(index));
@@ -413,14 +412,12 @@ void TuRenumberTrace(TuPath path, uint8_t* record, int64_t index) {
   }
 }
 
-void TuRenumberDztScan(const TuInput& in, uint8_t* record, int64_t from, int64_t to) {
-  if (in.path != TuPath::kDzt || in.mark_style != DztMarkStyle::kScanCounter) return;
+void TuRenumberDztScan(const TuInput& in, uint8_t* record, int64_t to) {
+  if (!CountsScans(in.marks.style)) return;
   const int bps = in.bytes_per_sample;
-  const uint32_t counted = uint32_t(uint64_t(from) & DztAllOnes(bps));
   for (int64_t at = 0; at + 2 * bps <= in.record_bytes; at += in.trace_bytes) {
     uint8_t* block = record + at;
-    if (DztBlockSample(block, bps, 0) != counted) continue;
-    PutDztMarkWords(block, bps, in.mark_style, to, DztBlockMarked(block, bps, in.mark_style),
+    PutDztMarkWords(block, bps, in.marks, to, DztBlockMarked(block, bps, in.marks.style),
                     DztBlockSample(block, bps, 1));
   }
 }

@@ -46,7 +46,7 @@ struct TuInput {
   int samples = 0;
   bool big_endian = false;    // a SEG-Y file stored big-endian
   int segy_format = 0;        // sample-format code of a SEG-Y file
-  DztMarkStyle mark_style = DztMarkStyle::kSuite;  // a DZT file's marker words, from its first scans
+  DztMarkConvention marks;    // of the marker words (ReadGprMarkConvention; none outside DZT)
 };
 
 // Statuses of LoadTuInput.
@@ -194,14 +194,15 @@ int BuildTuReel(const TuInput& in, const std::string& out_name, const GprTraceGr
 // The SEG-Y survey values of the input's cards.
 GprFileInfo TuSegyCards(const TuInput& in);
 
-// Sets the DT1 trace number and auxiliary trace number (words 0 and 6) or
-// the three SEG-Y trace-number fields (bytes 0, 4, 8) of a record.
+// Sets the DT1 trace number (word 0, and word 6 where the record repeats it
+// there: SetSsTraceNumber) or the three SEG-Y trace-number fields (bytes 0,
+// 4, 8) of a record; a DZT record is left alone.
 void TuRenumberTrace(TuPath path, uint8_t* record, int64_t index);
-// In a DZT file that counts its scans, gives every channel block of input
-// scan `from` whose first word holds that number (cut to the sample width)
-// the output scan number `to`, its mark kept; other words, and the suite's
-// marker words, stay as they are.
-void TuRenumberDztScan(const TuInput& in, uint8_t* record, int64_t from, int64_t to);
+// In a DZT file that counts its scans, gives every channel block of a
+// record the count of output scan `to` (counted on from the input's first
+// count, so the output counts up as the input did), its mark kept; the
+// suite's marker words stay as they are.
+void TuRenumberDztScan(const TuInput& in, uint8_t* record, int64_t to);
 
 // ---------------------------------------------------------------- shrinking
 // What TRACEPACK and THINOUT do alike: one output trace per round of the

@@ -56,9 +56,9 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
   // unsigned widths or signed 32-bit after an extended header, DT1 and
   // integer SEG-Y samples signed); floats are summed apart below.
   const int type = in.facts.data_type;
-  // Where a trace's samples start and how many are averaged: DZT traces
-  // keep their two marker words out of the arithmetic.
-  const int64_t first_byte = in.path == TuPath::kDzt ? 2 * bps : in.trace_bytes - int64_t(in.samples) * bps;
+  // Where a trace's samples start and how many are averaged: traces with
+  // marker words (DZT) keep them out of the arithmetic.
+  const int64_t first_byte = CarriesMarkerWords(in.marks.style) ? 2 * bps : in.trace_bytes - int64_t(in.samples) * bps;
   const size_t n = size_t((in.trace_bytes - first_byte) / bps);
 
   std::vector<uint8_t> trace;
@@ -139,7 +139,7 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
     }
     const uint8_t* tr = rec + in.channel_offset;
     const bool base = round.last ? r == round.count - 1 : r == 0;
-    if (in.path == TuPath::kDzt && !marked && DztBlockMarked(rec, bps, in.mark_style)) {
+    if (!marked && DztBlockMarked(rec, bps, in.marks.style)) {
       marked = true;
       mark_word = DztBlockSample(rec, bps, 1);
     }
@@ -185,10 +185,10 @@ int RunTuShrink(const TuInput& in, const std::string& out_name, int64_t start, i
         std::fill(sums.d.begin(), sums.d.end(), 0.0);
       }
     }
-    if (in.path == TuPath::kDzt)
-      PutDztMarkWords(trace.data(), bps, in.mark_style, round.index, marked, mark_word);
-    else
-      TuRenumberTrace(in.path, trace.data(), round.index);
+    // The output trace's number: a DZT's marker words, a DT1's or SEG-Y's
+    // trace header (each call leaves the other formats alone).
+    PutDztMarkWords(trace.data(), bps, in.marks, round.index, marked, mark_word);
+    TuRenumberTrace(in.path, trace.data(), round.index);
     StateSegyTraceIntervals(interval_reel, trace.data(), trace.size(), trace.size());
     marked = false;
     return out.Write(trace.data(), trace.size());

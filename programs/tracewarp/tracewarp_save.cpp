@@ -190,15 +190,14 @@ int TwarpSaveDztData(TwarpInfo* InfoPtr) {
   // Every output trace is a tick mark, in the input's convention (a scan
   // counter's input counts the output's traces).
   const int bytes = in.input_datatype == ELEM_U8 ? 1 : 2;
-  const DztMarkStyle style = ReadDztMarkStyle(in.dat_infilename.c_str(), data_offset,
-                                              int64_t(inhdr.rh_bits() / 8) * inhdr.rh_nsamp() * num_hdrs, bytes);
+  const DztMarkConvention marks = ReadGprMarkConvention(in.dat_infilename.c_str(), inhdr, num_hdrs, data_offset);
   GprGridView g = in.OutGridView();
-  for (int64_t b = 0; b < g.num_cols && g.num_rows >= 2; ++b) PutDztMarkWords(g.Col(b), bytes, style, b, true);
+  for (int64_t b = 0; b < g.num_cols && g.num_rows >= 2; ++b) PutDztMarkWords(g.Col(b), bytes, marks, b, true);
   const DztHdr* hdrs[1] = {&outhdr};
   DztTraceWriter w;
   status = in.outputs.dat.Open(in.dat_outfilename, kWriterBufferBytes) ? 0 : 3;
   if (status == 0) status = w.Open(in.outputs.dat, in.num_rows, inhdr.rh_bits(), 1, hdrs);
-  w.mark_style = style;
+  w.marks = marks;
   if (status == 0) status = w.WriteTraces(g, 0, g.num_cols);
   if (status == 0) status = w.Close();
   if (status != 0) {

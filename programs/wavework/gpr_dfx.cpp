@@ -800,7 +800,7 @@ bool IsMarkedTickValue(double value) {
 
 bool IsMarkedTickValue(double value, DztMarkStyle style, int datatype) {
   const int bytes = datatype == ELEM_U8 ? 1 : datatype == ELEM_U16 ? 2 : datatype == ELEM_U32 ? 4 : 0;
-  if (bytes == 0) return IsMarkedTickValue(value);
+  if (bytes == 0 || !CarriesMarkerWords(style)) return IsMarkedTickValue(value);
   const double stored = value + std::ldexp(1.0, 8 * bytes - 1);
   return stored >= 0.0 && stored <= double(DztAllOnes(bytes)) && DztMarkWordMarked(uint32_t(stored), bytes, style);
 }

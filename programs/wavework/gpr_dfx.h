@@ -156,7 +156,9 @@ extern const char* const StackGridMsg[2];
 // trace: 0xE8, 0xE800 or 0xE8000000 as stored in 8, 16 or 32 bits.
 bool IsMarkedTickValue(double value);
 // The same in a file of `style` whose samples are of `datatype` (ELEM_U8,
-// ELEM_U16 or ELEM_U32): the stored word marked by DztMarkWordMarked.
+// ELEM_U16 or ELEM_U32): the stored word marked by DztMarkWordMarked.  A
+// file without marker words (kNone) or of another sample type is tested for
+// the three values above.
 bool IsMarkedTickValue(double value, DztMarkStyle style, int datatype);
 
 // ---------------------------------------------------------------- steps across traces, a trace at a time

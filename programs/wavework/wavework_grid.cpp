@@ -182,7 +182,7 @@ int FillGrid(WaveworkInfo& in, const char* name, const GprFileFacts& f) {
   }
   // The marker words stay as the file holds them; stacking reads them and
   // the output is written in the file's convention.
-  in.mark_style = status == 0 ? ReadGprMarkStyle(name, f) : DztMarkStyle::kSuite;
+  in.marks = status == 0 ? ReadGprMarkConvention(name, f) : DztMarkConvention{};
   ReportReader(MsgText(GprTraceReaderMsg, status), status);
   return status;
 }

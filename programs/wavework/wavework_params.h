@@ -94,9 +94,9 @@ struct WaveworkInfo : CmdFileLists {
   // `datatype` (DataElementBytes bytes each) in one block; GridView() gives
   // grid[trace][row] access.  (Taken unset: the reader fills it whole.)
   std::vector<uint8_t, GridAllocator<uint8_t>> grid;
-  // A DZT file's marker-word convention (its first scans'), which the
-  // grid's marker rows keep and the output is written in.
-  DztMarkStyle mark_style = DztMarkStyle::kSuite;
+  // The file's marker-word convention (ReadGprMarkConvention; none outside
+  // DZT), which the grid's marker rows keep and the output is written in.
+  DztMarkConvention marks;
   GprGridView GridView() {
     return {grid.data(), num_cols, num_rows, DataElementBytes(datatype)};
   }

@@ -200,7 +200,7 @@ int SaveDztData(WaveworkInfo* InfoPtr) {
   DebugLine("    SaveDztData(): before SaveDztFile()");
   const DztHdr* hdrs[1] = {&outhdr};
   status = SaveDztFile(OutputName(in).c_str(), in.num_cols, in.total_samps, inhdr.rh_bits(), 1, hdrs,
-                       in.GridView(), in.mark_style);
+                       in.GridView(), in.marks);
   if (DebugMode()) {
     std::printf("    SaveDztData(): after SaveDztFile(); itemp=%d\n", status);
     DebugPause();

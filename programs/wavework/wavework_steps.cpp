@@ -131,7 +131,7 @@ StepOutcome RunStack(const Info& in, const ProcStep& s, GprGrid<double>& g, Attr
   StepOutcome o{0, StackGridMsg};
   if (s.param > 1)
     o.status = StackGridByMarks(in.first_proc_samp, in.header_samps, kType, TruncatedStepValue(s.param), g,
-                                in.mark_style, in.storage_format == DZT ? in.datatype : 0);
+                                in.marks.style, in.datatype);
   return o;
 }
 
@@ -154,8 +154,8 @@ StepOutcome OpenGlobal(const Info& in, const ProcStep& s, int64_t traces, int64_
 
 StepOutcome OpenStack(const Info& in, const ProcStep& s, int64_t traces, int64_t rows, TraceStream& t) {
   StepOutcome o = OpenWidth<TraceStreamKind::kStack, StackGridMsg, std::size(StackGridMsg), 1>(in, s, traces, rows, t);
-  t.mark_style = in.mark_style;
-  t.mark_storage_type = in.storage_format == DZT ? in.datatype : 0;
+  t.mark_style = in.marks.style;
+  t.mark_storage_type = in.datatype;
   return o;
 }
 

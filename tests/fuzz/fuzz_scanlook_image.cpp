@@ -15,6 +15,8 @@ GPR_FUZZ_TARGET() {
   info.format = kFormats[data[0] % 5];
   info.bits = kBits[data[1] % 3];
   info.is_signed = data[2] & 1;
+  // A DZT's marker words in either convention (the byte's second bit).
+  if (info.format == ScanFormat::Dzt) info.dzt_marks = data[2] & 2 ? DztMarkStyle::kScanCounter : DztMarkStyle::kSuite;
   info.samples = 1 + (data[3] | (data[4] << 8)) % 2048;
   info.trace_header_bytes = (data[5] % 5) * 32;
   info.channels = 1 + data[6] % 4;

@@ -18,19 +18,19 @@
 namespace {
 
 // The convention of the input's marker words, as the programs read it:
-// the suite's (all ones, then the mark) or a unit's scan counter.  Unknown
-// when the suite's description of the input fails.
-bool InputMarkStyle(const std::string& in, DztMarkStyle& style) {
+// the suite's (all ones, then the mark) or a unit's scan counter and its
+// first count.  Unknown when the suite's description of the input fails.
+bool InputMarkConvention(const std::string& in, DztMarkConvention& marks) {
   GprFileFacts f;
   if (GetGprFileFacts(in.c_str(), 0, nullptr, &f) != 0 || !IsDztFormat(f.storage_format)) return false;
-  style = ReadDztMarkStyle(in.c_str(), f.data_offset, GprScanBytes(f), f.bits_per_sample / 8);
+  marks = ReadGprMarkConvention(in.c_str(), f);
   return true;
 }
 
 // Every whole scan of the output begins with the marker words in its
 // input's convention: all ones and then F1h or E8h in the high byte of the
-// second sample, or the scan's own number (from 0) where the input counts
-// its scans.
+// second sample, or the scan's own number (counted on from the input's
+// first count) where the input counts its scans.
 void CheckMarkWords(const std::string& in, const std::string& out) {
   GprFileFacts f;
   if (GetGprFileFacts(out.c_str(), 0, nullptr, &f) != 0 || !IsDztFormat(f.storage_format)) {
@@ -42,8 +42,8 @@ void CheckMarkWords(const std::string& in, const std::string& out) {
     std::fprintf(stderr, "a finished run wrote scans of %d sample(s)\n", int(f.samples));
     std::abort();
   }
-  DztMarkStyle style = DztMarkStyle::kSuite;
-  const bool known = InputMarkStyle(in, style);
+  DztMarkConvention marks;
+  const bool known = InputMarkConvention(in, marks);
   FileHandle fp(OpenFile(out, "rb"));
   if (!fp || std::fseek(fp.get(), long(f.data_offset), SEEK_SET) != 0) std::abort();
   std::vector<uint8_t> scan(size_t(f.samples) * size_t(bytes) * size_t(std::max(f.channels, 1)));
@@ -52,8 +52,8 @@ void CheckMarkWords(const std::string& in, const std::string& out) {
     const uint32_t first = DztBlockSample(scan.data(), bytes, 0);
     const uint8_t high = scan[size_t(2 * bytes - 1)];
     const bool suite = first == ones && (high == 0xF1 || high == 0xE8);
-    const bool counter = first == (uint32_t(number) & ones);
-    const bool kept = !known ? suite || counter : style == DztMarkStyle::kScanCounter ? counter : suite;
+    const bool counter = first == (uint32_t(uint64_t(marks.first_count) + uint64_t(number)) & ones);
+    const bool kept = !known ? suite || counter : marks.style == DztMarkStyle::kScanCounter ? counter : suite;
     if (!kept) {
       std::fprintf(stderr, "scan %lld of the output does not start with its input's marker words\n",
                    static_cast<long long>(number));

@@ -3,7 +3,10 @@
 // before its main) ends it with status 3 like one that comes later, not by
 // the signal; and every signal whose default action would end a program
 // (the user's, the timers', a CPU-time limit's) ends each program with its
-// own stopped status, leaving no temporary of an output behind.
+// own stopped status, leaving no temporary of an output behind.  And how
+// every writer puts its outputs in place: each file synced to the disk
+// before its rename and its folder after, and a folder that cannot be
+// locked said so.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -14,6 +17,9 @@
 #include <vector>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,16 +34,26 @@ namespace {
 
 // The environment that loads the signal hooks ahead of a program, with
 // their `settings` ("GPR_SIGNAL_AT_LOAD=2", ...).
-EnvChanges WithSignalHooks(EnvChanges settings) {
-  settings.push_back(std::string("LD_PRELOAD=") + GPR_SIGNAL_HOOKS_LIB);
+// The environment with `option` added to the address sanitizer's options
+// (in the sanitizer build; unchanged in the others).
+EnvChanges WithSanitizerOption([[maybe_unused]] const char* option, EnvChanges settings) {
 #if defined(__SANITIZE_ADDRESS__)
-  // The sanitizer runtime would refuse a library loaded ahead of it.
   const char* had = std::getenv("ASAN_OPTIONS");
   settings.push_back(std::string("ASAN_OPTIONS=") + (had != nullptr && *had ? std::string(had) + ":" : std::string()) +
-                     "verify_asan_link_order=0");
+                     option);
 #endif
   return settings;
 }
+
+// The environment that loads `library` ahead of a program, with its
+// `settings`.
+EnvChanges Preloading(const char* library, EnvChanges settings) {
+  settings.push_back(std::string("LD_PRELOAD=") + library);
+  // The sanitizer runtime would refuse a library loaded ahead of it.
+  return WithSanitizerOption("verify_asan_link_order=0", settings);
+}
+
+EnvChanges WithSignalHooks(EnvChanges settings) { return Preloading(GPR_SIGNAL_HOOKS_LIB, settings); }
 
 // A watcher that does nothing, so that the child starts with the signals
 // at their default actions, as from a shell.
@@ -264,6 +280,160 @@ std::vector<StopCase> StopCases() {
 INSTANTIATE_TEST_SUITE_P(Programs, StoppedBySignal, testing::ValuesIn(StopCases()),
                          [](const testing::TestParamInfo<StopCase>& i) {
                            return std::string(i.param.run.name) + i.param.signal.name;
+                         });
+
+// ------------------------------------------------ how every writer puts its outputs in place
+// Every program that writes files, with the sets of several outputs: a DT1
+// and its HD, surveygen's line with its MRK and XYZ files; and pkdemo's
+// pages.
+std::vector<StopRun> WriterRuns() {
+  std::vector<StopRun> runs;
+  for (const StopRun& run : StopRuns())
+    if (std::string(run.opened) == kTemporary) runs.push_back(run);
+  runs.push_back({"FliplinePair", "flipline", {"LINE.DT1", "OUT.DT1"}, "", kTemporary, 3});
+  runs.push_back({"SurveygenSet", "surveygen",
+                  {"--format=dt1", "--traces=120", "--samples=64", "--ticks=40", "--mrk=OUT.MRK", "--xyz=OUT.XYZ", "OUT.DT1"}, "",
+                  kTemporary, 3});
+  runs.push_back({"Pkdemo", "pkdemo", {"."}, "", kTemporary, 3});
+  return runs;
+}
+
+std::string RunName(const testing::TestParamInfo<StopRun>& i) { return i.param.name; }
+void PrintTo(const StopRun& r, std::ostream* os) { *os << r.name; }
+
+// A folder with the survey and the run's command file.
+void PrepareRun(const TempDir& dir, const StopRun& run) {
+  for (const auto& [name, bytes] : Survey()) WriteFileBytes(dir.File(name), bytes);
+  if (!run.job.empty()) WriteFileText(dir.File("job.cmd"), run.job);
+}
+
+std::string StraceProgram() {
+  for (const char* path : {"/usr/bin/strace", "/bin/strace", "/usr/local/bin/strace"})
+    if (access(path, X_OK) == 0) return path;
+  return "";
+}
+
+// One call of strace's log (-y: a descriptor followed by the path it
+// stands for): its name and the paths it names, in order.
+struct TracedCall {
+  std::string call;
+  std::vector<std::string> paths;
+};
+
+std::string Normal(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
+
+std::vector<TracedCall> ReadTrace(const std::string& log) {
+  std::vector<TracedCall> calls;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    // "PID name(args) = result", or its first part "PID name(args <unfinished ...>";
+    // the process number is padded with blanks to a width of its own.
+    const size_t space = line.find(' '), open = line.find('(');
+    if (space == std::string::npos || open == std::string::npos || open < space || line.find("resumed>") != line.npos)
+      continue;
+    const size_t name = line.find_first_not_of(' ', space);
+    TracedCall c{line.substr(name, open - name), {}};
+    const bool syncs = c.call == "fsync" || c.call == "fdatasync";
+    const char first = syncs ? '<' : '"', last = syncs ? '>' : '"';
+    for (size_t at = line.find(first, open); at != std::string::npos; at = line.find(first, at + 1)) {
+      const size_t end = line.find(last, at + 1);
+      if (end == std::string::npos) break;
+      c.paths.push_back(Normal(line.substr(at + 1, end - at - 1)));
+      at = end;
+    }
+    calls.push_back(c);
+  }
+  return calls;
+}
+
+class CommitReachesTheDisk : public testing::TestWithParam<StopRun> {};
+
+// Each output's temporary is synced before it is renamed onto its name,
+// and the folder it was renamed into is synced after that rename.
+TEST_P(CommitReachesTheDisk, FileSyncedBeforeItsRenameFolderAfter) {
+  const std::string strace = StraceProgram();
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  const StopRun& run = GetParam();
+  TempDir dir, aside;
+  PrepareRun(dir, run);
+  std::vector<std::string> args = {"-f", "-qq", "-y", "-s", "4096", "-e", "signal=none", "-e",
+                                   "trace=fsync,fdatasync,rename,renameat,renameat2", "-o", aside.File("trace"),
+                                   ProgramBinDir() + "/" + run.program};
+  args.insert(args.end(), run.args.begin(), run.args.end());
+  // The leak check cannot run under a tracer.
+  const ChildResult r =
+      RunChild(strace, args, InputKind::kDevNull, "", WithSanitizerOption("detect_leaks=0", {}), 120, dir.path);
+  ASSERT_FALSE(r.timed_out);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const std::vector<TracedCall> calls = ReadTrace(ReadFileText(aside.File("trace")));
+  int renames = 0;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const TracedCall& c = calls[i];
+    if (c.call.rfind("rename", 0) != 0 || c.paths.size() < 2 || !c.paths[0].ends_with(".part~")) continue;
+    ++renames;
+    const std::string& temp = c.paths[0];
+    const std::string folder = std::filesystem::path(c.paths[1]).parent_path().string();
+    const auto syncs = [](const TracedCall& s, const std::string& path) {
+      return (s.call == "fsync" || s.call == "fdatasync") && !s.paths.empty() && s.paths[0] == path;
+    };
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.begin() + long(i), [&](const TracedCall& s) { return syncs(s, temp); }))
+        << temp << " was renamed onto " << c.paths[1] << " without being synced first";
+    EXPECT_TRUE(std::any_of(calls.begin() + long(i) + 1, calls.end(), [&](const TracedCall& s) { return syncs(s, folder); }))
+        << "the folder " << folder << " was not synced after " << c.paths[1] << " took its name";
+  }
+  EXPECT_GT(renames, 0) << "no output was put in place by a rename";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, CommitReachesTheDisk, testing::ValuesIn(WriterRuns()), RunName);
+
+// A file system that keeps no locks (every flock fails, as on some network
+// mounts): the run writes its outputs and says once, naming the folder,
+// that it writes them there without a lock and what that risks.
+struct LocklessCase {
+  const char* name;
+  int err;
+};
+struct LocklessRun {
+  StopRun run;
+  LocklessCase fs;
+};
+void PrintTo(const LocklessRun& c, std::ostream* os) { *os << c.run.name << c.fs.name; }
+class FolderWithoutLocks : public testing::TestWithParam<LocklessRun> {};
+
+TEST_P(FolderWithoutLocks, IsWrittenSayingSoOnce) {
+  const StopRun& run = GetParam().run;
+  TempDir dir;
+  PrepareRun(dir, run);
+  const EnvChanges env =
+      Preloading(GPR_LOCKLESS_HOOKS_LIB, {"GPR_FLOCK_ERRNO=" + std::to_string(GetParam().fs.err)});
+  const ChildResult r = RunChild(ProgramBinDir() + "/" + run.program, run.args, InputKind::kDevNull, "", env, 60,
+                                 dir.path);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  const std::string line = "The folder " + dir.path + " cannot be locked (" + std::strerror(GetParam().fs.err) +
+                           "): its outputs are put in place without a lock, and the outputs of another run written "
+                           "there at the same time may be mixed with them.\n";
+  size_t count = 0;
+  for (size_t at = r.out.find(line); at != std::string::npos; at = r.out.find(line, at + 1)) ++count;
+  EXPECT_EQ(count, 1u) << r.out;
+}
+
+std::vector<LocklessRun> LocklessRuns() {
+  const LocklessCase kinds[] = {{"NoLocks", ENOLCK}, {"NotSupported", EOPNOTSUPP}};
+  std::vector<LocklessRun> cases;
+  for (const StopRun& run : WriterRuns()) {
+    const std::string name = run.name;
+    if (name == "FliplinePair" || name == "Midgather" || name == "Tracewarp" || name == "Depthcut" ||
+        name == "SurveygenSet")
+      for (const LocklessCase& k : kinds) cases.push_back({run, k});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FolderWithoutLocks, testing::ValuesIn(LocklessRuns()),
+                         [](const testing::TestParamInfo<LocklessRun>& i) {
+                           return std::string(i.param.run.name) + i.param.fs.name;
                          });
 
 }  // namespace

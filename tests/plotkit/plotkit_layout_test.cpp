@@ -358,6 +358,9 @@ struct PlaceCase {
   // Expected: moved up (dy > 0), moved sideways (dx != 0), a size below 2.
   bool up, sideways, smaller;
   const char* met;  // what the place asked meets ("" nothing)
+  // The ways it may move and how far (PkPlaceRule's `moves` and `reach`).
+  int moves = PK_MOVES_ANY_WAY;
+  double reach = 0;
 };
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
@@ -386,6 +389,8 @@ TEST_P(PlaceLabel, TextMovesShrinksOrIsLeftOutAsTheRoomAllows) {
   const std::vector<double> room = c.room.empty() ? std::vector<double>{asked[0], asked[1], asked[2], asked[3]} : c.room;
   std::copy(room.begin(), room.end(), rule.room);
   rule.gap = 2;
+  rule.moves = c.moves;
+  rule.reach = c.reach;
   PkPlacedText placed{};
   EXPECT_EQ(pk_place_label(100, 100, "Text", &rule, &placed), c.status);
   EXPECT_EQ(placed.status, c.status);
@@ -400,6 +405,16 @@ TEST_P(PlaceLabel, TextMovesShrinksOrIsLeftOutAsTheRoomAllows) {
   EXPECT_EQ(placed.y > 100, c.up);
   EXPECT_EQ(placed.x != 100, c.sideways);
   EXPECT_EQ(placed.size < 2, c.smaller);
+  if (c.moves == PK_MOVES_ALONG_X) {
+    EXPECT_EQ(placed.y, 100) << "moved along x only";
+  }
+  if (c.moves == PK_MOVES_ALONG_Y) {
+    EXPECT_EQ(placed.x, 100) << "moved along y only";
+  }
+  if (c.reach > 0) {
+    EXPECT_LE(std::fabs(placed.x - 100) * 399.0 / 400, c.reach + 1e-9);
+    EXPECT_LE(std::fabs(placed.y - 100), c.reach + 1e-9);
+  }
   EXPECT_GE(r.cap, kLegibleCapPixels - 0.01) << "never below the legible size on a page";
   // Where it lies, nothing else does, and it stays inside its room.
   for (int i = 0; i < before; ++i) {
@@ -409,11 +424,17 @@ TEST_P(PlaceLabel, TextMovesShrinksOrIsLeftOutAsTheRoomAllows) {
   auto meets = [&](double x0, double x1, double y0, double y1) {
     return r.x0 < x1 - 0.5 && x0 < r.x1 - 0.5 && r.y0 < y1 - 0.5 && y0 < r.y1 - 0.5;
   };
+  // A pixel at least between it and a frame's side or a data area.
+  auto within_a_pixel = [&](double x0, double x1, double y0, double y1) {
+    return std::max(x0 - r.x1, r.x0 - x1) < 1 - 1e-6 && std::max(y0 - r.y1, r.y0 - y1) < 1 - 1e-6;
+  };
   for (int i = 0; i < pk_recorded_shape_count(); ++i) {
     const PkShapeRecord& s = *pk_recorded_shape(i);
     if (s.kind == PK_SHAPE_FRAME)  // its sides
-      EXPECT_FALSE(meets(s.x0, s.x0, s.y0, s.y1) || meets(s.x1, s.x1, s.y0, s.y1) || meets(s.x0, s.x1, s.y0, s.y0) ||
-                   meets(s.x0, s.x1, s.y1, s.y1));
+      EXPECT_FALSE(within_a_pixel(s.x0, s.x0, s.y0, s.y1) || within_a_pixel(s.x1, s.x1, s.y0, s.y1) ||
+                   within_a_pixel(s.x0, s.x1, s.y0, s.y0) || within_a_pixel(s.x0, s.x1, s.y1, s.y1));
+    else if (s.kind == PK_SHAPE_DATA)
+      EXPECT_FALSE(within_a_pixel(s.x0, s.x1, s.y0, s.y1));
     else
       EXPECT_FALSE(meets(s.x0, s.x1, s.y0, s.y1)) << s.kind;
   }
@@ -457,7 +478,31 @@ INSTANTIATE_TEST_SUITE_P(
                     pk_reserve(PK_SHAPE_DATA, 0, 400, 110, 300);
                   },
                   {0, 400, 98, 110},
-                  PK_SHRUNK, false, false, true, "the data area"}),
+                  PK_SHRUNK, false, false, true, "the data area"},
+        PlaceCase{"AFrameSideUnderAPixelBelowMovesItUp",
+                  [] { pk_reserve(PK_SHAPE_FRAME, 50, 300, 20, 99.5); },
+                  {0, 400, 80, 140},
+                  PK_MOVED, true, false, false, "a frame"},
+        PlaceCase{"AFrameSideAPixelBelowLeavesItInPlace",
+                  [] { pk_reserve(PK_SHAPE_FRAME, 50, 300, 20, 99); },
+                  {0, 400, 80, 140},
+                  PK_PLACED, false, false, false, ""},
+        PlaceCase{"ADataAreaUnderAPixelLeftMovesItRight",
+                  [] { pk_reserve(PK_SHAPE_DATA, 0, 99.8, 0, 300); },
+                  {0, 400, 100, 100},
+                  PK_MOVED, false, true, false, "the data area"},
+        PlaceCase{"ATickThroughItAlongYOnlyLeavesItOut",
+                  [] { pk_reserve(PK_SHAPE_TICK, 110, 110, 90, 120); },
+                  {0, 400, 90, 120},
+                  PK_LEFT_OUT, false, false, false, "a tick mark", PK_MOVES_ALONG_Y},
+        PlaceCase{"ATickThroughItAlongXOnlyMovesItSideways",
+                  [] { pk_reserve(PK_SHAPE_TICK, 110, 110, 90, 120); },
+                  {0, 400, 90, 120},
+                  PK_MOVED, false, true, false, "a tick mark", PK_MOVES_ALONG_X},
+        PlaceCase{"ALabelBelowBeyondItsReachLeavesItOut", [] { label(95, 95, "Under"); }, {0, 400, 100, 300},
+                  PK_LEFT_OUT, false, false, false, "label \"Under\"", PK_MOVES_ANY_WAY, 3},
+        PlaceCase{"ALabelBelowWithinItsReachMovesItUp", [] { label(95, 95, "Under"); }, {0, 400, 100, 300},
+                  PK_MOVED, true, false, false, "label \"Under\"", PK_MOVES_ANY_WAY, 20}),
     [](const testing::TestParamInfo<PlaceCase>& i) { return std::string(i.param.name); });
 
 // A text placed as asked draws exactly the pixels label() draws.
@@ -473,6 +518,50 @@ TEST_F(KeptShapes, TextPlacedAsAskedDrawsAsLabelDoes) {
   rule.room[1] = 400, rule.room[3] = 300;
   EXPECT_EQ(pk_place_label(100, 100, "Same 0.5", &rule, nullptr), PK_PLACED);
   EXPECT_EQ(a.bytes8, by_label);
+}
+
+// A window of next to no width away from 0 (an axis range of 1e-13 at 100)
+// squeezes every text into one column of pixels, its strokes' offsets lost
+// to rounding: the text is left out and said to be flat, and nothing is
+// drawn; in an ordinary window the same text is placed as asked.
+TEST_F(KeptShapes, TextDrawnAtNoWidthIsLeftOut) {
+  ArrayPage page(401, 301, 8);
+  StartPlacePage();
+  pk_record_labels(1);
+  PkPlaceRule rule{};
+  rule.room[0] = 100, rule.room[1] = 100 + 1e-13, rule.room[3] = 300;
+  PkPlacedText placed{};
+  viewport(0, 133.3, 0, 100);
+  window(100, 100 + 1e-13, 0, 300);
+  EXPECT_EQ(pk_place_label(100, 100, "Left title", &rule, &placed), PK_LEFT_OUT);
+  EXPECT_EQ(placed.flat, 1);
+  EXPECT_EQ(pk_recorded_label_count(), 0) << "nothing drawn";
+  StartPlacePage();
+  rule.room[0] = 0, rule.room[1] = 400;
+  EXPECT_EQ(pk_place_label(100, 100, "Left title", &rule, &placed), PK_PLACED);
+  EXPECT_EQ(placed.flat, 0);
+  EXPECT_EQ(pk_recorded_label_count(), 1);
+}
+
+// A label drawn past the page's edge, wholly or in part, is cut there: it
+// is listed as cut (and so logged), one within the page is not.
+TEST_F(KeptShapes, LabelPastThePageEdgeIsListedAsCut) {
+  ArrayPage page(401, 301, 8);
+  StartPlacePage();
+  pk_record_labels(1);
+  label(100, 100, "Inside");
+  EXPECT_EQ(pk_hidden_label_count(), 0);
+  label(390, 100, "Partly past the edge");
+  label(100, 320, "Above the page");
+  ASSERT_EQ(pk_hidden_label_count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    int how = -1;
+    const PkLabelRecord* l = pk_hidden_label(i, &how);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(how, 1) << l->text;
+  }
+  EXPECT_EQ(pk_hidden_label(0, nullptr)->text, "Partly past the edge");
+  EXPECT_EQ(pk_hidden_label(1, nullptr)->text, "Above the page");
 }
 
 // Off the page's right edge, a text comes back onto it; wider than the
@@ -570,10 +659,10 @@ TEST_P(PlaceBeside, TextsKeepTheirClearanceOrTheSecondGivesWay) {
   const PkLabelRecord& second = *pk_recorded_label(1);
   const double gx = std::max(second.x0 - first.x1, first.x0 - second.x1);
   const double gy = std::max(second.y0 - first.y1, first.y0 - second.y1);
-  if (c.first_upright != c.second_upright) {
-    EXPECT_GE(std::max(gx, gy), 1 - 1e-6);
-  } else if ((c.first_upright ? gx : gy) < -0.5) {  // on one line
+  if (c.first_upright == c.second_upright && (c.first_upright ? gx : gy) < -0.5) {  // on one line
     EXPECT_GE(c.first_upright ? gy : gx, std::min(first.ch, second.ch) / 2 - 1e-6);
+  } else {  // turned against each other, or on neighbouring lines
+    EXPECT_GE(std::max(gx, gy), 1 - 1e-6);
   }
 }
 
@@ -586,7 +675,11 @@ INSTANTIATE_TEST_SUITE_P(
         ClearanceCase{"LevelTextsOnALineMoreThanHalfACharacterApart", false, false, false, 0, 1.2, 0, true},
         ClearanceCase{"UprightTextsOnALineUnderHalfACharacterApart", true, true, true, 0, 0.9, 0, false},
         ClearanceCase{"UprightTextsOnALineHalfACharacterApart", true, true, true, 0, 1, 0, true},
-        ClearanceCase{"LevelTextsOnTwoLinesTouching", false, false, true, 0, 0, 0, true},
+        ClearanceCase{"LevelTextsOnTwoLinesTouching", false, false, true, 0, 0, 0, false},
+        ClearanceCase{"LevelTextsOnTwoLinesUnderAPixelApart", false, false, true, 0, 0, 0.9, false},
+        ClearanceCase{"LevelTextsOnTwoLinesAPixelApart", false, false, true, 0, 0, 1, true},
+        ClearanceCase{"UprightTextsOnTwoColumnsUnderAPixelApart", true, true, false, 0, 0, 0.9, false},
+        ClearanceCase{"UprightTextsOnTwoColumnsAPixelApart", true, true, false, 0, 0, 1, true},
         ClearanceCase{"LevelTextsOffEachOthersLineCloseBeside", false, false, false, 1, 0, 0.5, true},
         ClearanceCase{"TurnedBesideLevelTouching", true, false, false, 0, 0, 0, false},
         ClearanceCase{"TurnedBesideLevelUnderAPixelApart", true, false, false, 0, 0, 0.9, false},

@@ -494,11 +494,37 @@ std::vector<std::array<double, 4>> LayViewports(Rng& rng, int n, double width, d
 // `extra` (the case's stream of its own) sets viewports side by side 0.5 to
 // 3 units apart in one case of four: the numbers of one viewport's right
 // axis stand by those of the next one's left axis.
-std::vector<std::array<double, 4>> GenerateViewports(Rng& rng, Rng& extra, int n, double width, std::string& how) {
+//
+// `layered` (another stream of its own) lays the second of several
+// viewports in one case of five over the first instead: inside it
+// (nested), or over a part of it (overlapping), its texts among the first
+// one's frame, data and texts.
+std::vector<std::array<double, 4>> GenerateViewports(Rng& rng, Rng& extra, Rng& layered, int n, double width,
+                                                     std::string& how) {
   const double left = rng.Real(3, 22), right = rng.Real(1, 14);
   const double bottom = rng.Chance(0.25) ? 4 : rng.Real(4, 20), top = rng.Real(2, 16);
   const double across_gap = extra.Chance(0.25) ? extra.Real(0.5, 3) : -1;
-  return LayViewports(rng, n, width, left, right, bottom, top, how, 1, across_gap);
+  std::vector<std::array<double, 4>> v = LayViewports(rng, n, width, left, right, bottom, top, how, 1, across_gap);
+  if (n < 2 || !layered.Chance(0.2)) return v;
+  const std::array<double, 4> outer = v[0];
+  const double w = outer[1] - outer[0], h = outer[3] - outer[2];
+  auto round1 = [](double x) { return std::round(x * 10) / 10; };
+  if (layered.Chance(0.5)) {
+    // Inside the first, a fifth to a third in from each side; in one case
+    // of two its top up to 3 units under the first one's, its texts among
+    // those of the first one's top.
+    const double fx = layered.Real(0.2, 0.34), fy = layered.Real(0.2, 0.34);
+    const double top = layered.Chance(0.5) ? outer[3] - layered.Real(0, 3) : outer[3] - fy * h;
+    v[1] = {round1(outer[0] + fx * w), round1(outer[1] - fx * w), round1(outer[2] + fy * h), round1(top)};
+    how += ", the second nested in the first";
+  } else {
+    // Moved over the first by a third to two thirds of its size, on the page.
+    const double dx = layered.Real(0.33, 0.67) * w, dy = layered.Real(0.33, 0.67) * h;
+    const double x1 = std::min(outer[0] + dx, width - 1 - w), y1 = std::max(outer[2] - dy, 1.0);
+    v[1] = {round1(x1), round1(x1 + w), round1(y1), round1(y1 + h)};
+    how += ", the second overlapping the first";
+  }
+  return v;
 }
 
 // `n` viewports stacked, side by side or in a grid between the margins
@@ -622,6 +648,7 @@ PageCase GeneratePage(uint64_t seed, int index, PageSpace space) {
   // their range, viewports side by side at small gaps) is drawn from a
   // stream of its own, so that the rest of each page stays as it was.
   Rng extra(seed, uint64_t(index) + (edges ? 15001 : 10001));
+  Rng layered(seed, uint64_t(index) + 20001);
   PageCase c;
   std::ostringstream summary;
   // The input line.
@@ -649,7 +676,7 @@ PageCase GeneratePage(uint64_t seed, int index, PageSpace space) {
   int n = rng.Int(1, 4);
   const double width = portrait ? 75 : 100.0 * 4 / 3;
   std::string how;
-  c.viewports = edges ? GenerateEdgeViewports(rng, n, width, portrait, how, c.refused) : GenerateViewports(rng, extra, n, width, how);
+  c.viewports = edges ? GenerateEdgeViewports(rng, n, width, portrait, how, c.refused) : GenerateViewports(rng, extra, layered, n, width, how);
   // The limits as written; on a portrait page a right limit past 75 is
   // brought back to 75.
   const std::vector<std::array<double, 4>> viewports = c.viewports;
@@ -1027,7 +1054,33 @@ INSTANTIATE_TEST_SUITE_P(
         CriterionCase{"NumbersOfTwoRowsTouching",
                       kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
                                 "487.89 28.00 516.61 40.00 1023 767 11.53 130\ndir 0.00 11.05\n",
+                      {}, "", "", "stand 0 pixels apart, under the 1 that keeps them apart"},
+        CriterionCase{"TextsOfTwoRowsUnderAPixelApart",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "450.00 27.50 600.00 39.50 1023 767 11.53 B4 title\ndir 0.00 11.05\n",
+                      {}, "", "", "stand 0.5 pixels apart, under the 1 that keeps them apart"},
+        CriterionCase{"TextsOfTwoRowsAPixelApart",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "450.00 27.00 600.00 39.00 1023 767 11.53 B4 title\ndir 0.00 11.05\n",
                       {}, "", "", ""},
+        CriterionCase{"TextsOfTwoRowsNamedByTheProgram",
+                      kTitle1 + "487.89 40.00 516.61 52.00 1023 767 11.53 120\ndir 0.00 11.05\n"
+                                "450.00 28.00 600.00 40.00 1023 767 11.53 B4 title\ndir 0.00 11.05\n",
+                      {}, "", "Bottom axis title \"B4 title\" of viewport 4 drawn at 90 % of its size\n", ""},
+        CriterionCase{"UprightTextsOfNeighbouringColumnsTouching",
+                      kTitle1 + "40.00 100.00 52.00 180.00 1023 767 9.00 L4 depth\ndir 90.00 8.64\n"
+                                "52.00 90.00 61.00 110.00 1023 767 9.00 25\ndir 90.00 8.64\n",
+                      {"L4 depth"}, "", "", "stand 0 pixels apart, under the 1 that keeps them apart"},
+        CriterionCase{"NumberOnAFrameLine", kTitle1 + "487.89 48.00 516.61 61.00 1023 767 11.53 120\ndir 0.00 11.05\n", {},
+                      "", "", "\"120\" (487.89, 48) - (516.61, 61) stands 0 pixels from the line of a frame"},
+        CriterionCase{"NumberUnderAPixelFromAFrameSide",
+                      kTitle1 + "60.00 100.00 75.50 112.00 1023 767 11.53 25\ndir 0.00 11.05\n", {}, "", "",
+                      "stands 0.5 pixels from the line of a frame (76, 61) - (920, 230)"},
+        CriterionCase{"NumberAPixelFromAFrameLine",
+                      kTitle1 + "487.89 48.00 516.61 60.00 1023 767 11.53 120\ndir 0.00 11.05\n", {}, "", "", ""},
+        CriterionCase{"NumberOnAFrameLineNamed",
+                      kTitle1 + "487.89 48.00 516.61 61.00 1023 767 11.53 120\ndir 0.00 11.05\n", {}, "",
+                      "Number \"120\" of the bottom axis of viewport 4 drawn at 87 % of its size\n", ""},
         CriterionCase{"TurnedTitleTouchingANumber",
                       kTitle1 + "40.00 100.00 52.00 180.00 1023 767 9.00 L4 depth\ndir 90.00 8.64\n"
                                 "52.00 150.00 70.00 159.00 1023 767 9.00 2.5\ndir 0.00 8.64\n",

@@ -1,14 +1,17 @@
 // Runs of one program at once, writing the same outputs: every run that
 // ends with 0 put its whole output in place (the last one to do so stands),
 // a set of outputs (MIDGATHER's DZT and report, DEPTHCUT's slices, volumes
-// and report) is always one run's whole set, never a mix, and nothing else
-// is left beside them (no temporary, no kept older file).  The order that
-// went wrong is tried on purpose, holding a run between two steps of its
-// commit (GPR_OUTPUT_HOLD); the loops start the runs together round after
-// round.
+// and report, surveygen's DT1, HD, MRK and XYZ) is always one run's whole
+// set, never a mix, and nothing else is left beside them (no temporary, no
+// kept older file).  HEADEDIT runs that change one file's header at once
+// each keep their change.  A run stopped while it puts its outputs in place
+// leaves every older file as it was.  The order that went wrong is tried
+// on purpose, holding a run between two steps of its commit
+// (GPR_OUTPUT_HOLD); the loops start the runs together round after round.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,8 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "dzt_io.h"
 #include "fixtures.h"
 #include "held_runs.h"
+#include "output_safety.h"
 #include "testsupport.h"
 
 namespace {
@@ -87,6 +92,15 @@ void DepthcutSetup(const std::string& dir) {
 
 std::vector<std::string> CommandArgs(int run) { return {"job" + std::to_string(run) + ".cmd"}; }
 
+// A surveyed DT1 line with its HD, MRK and XYZ files; each run's line has
+// a length, tick interval and seed of its own, so each of its four files
+// differs from the other runs'.
+std::vector<std::string> SurveygenArgs(int run) {
+  return {"--format=dt1", "--samples=32", "--traces=" + std::to_string(30 + 2 * run),
+          "--ticks=" + std::to_string(8 + run), "--seed=" + std::to_string(run + 1), "--mrk=OUT.MRK",
+          "--xyz=OUT.XYZ", "OUT.DT1"};
+}
+
 const Job kJobs[] = {
     {"Flipline", "flipline", FliplineSetup, [](int run) { return std::vector<std::string>{"IN" + std::to_string(run) + ".DZT", "X.DZT"}; },
      {"X.DZT"}},
@@ -94,6 +108,7 @@ const Job kJobs[] = {
     {"Depthcut", "depthcut", DepthcutSetup, CommandArgs,
      {"SLICE01.TXT", "SLICE02.TXT", "SLICE03.TXT", "SLICE04.TXT", "SLICE01.PCX", "SLICE02.PCX", "SLICE03.PCX",
       "SLICE04.PCX", "vol.T3D", "vol.SLD", "L0.INF"}},
+    {"Surveygen", "surveygen", [](const std::string&) {}, SurveygenArgs, {"OUT.DT1", "OUT.HD", "OUT.MRK", "OUT.XYZ"}},
 };
 
 // What one run's set of outputs holds, name by name (a missing file: empty).
@@ -234,5 +249,196 @@ INSTANTIATE_TEST_SUITE_P(Midgather, RunsAtOnce,
                          testing::Values(LoopCase{kJobs[1], 2, 300}, LoopCase{kJobs[1], 3, 200}), LoopName);
 INSTANTIATE_TEST_SUITE_P(Depthcut, RunsAtOnce, testing::Values(LoopCase{kJobs[2], 2, 300}, LoopCase{kJobs[2], 3, 200}),
                          LoopName);
+INSTANTIATE_TEST_SUITE_P(Surveygen, RunsAtOnce,
+                         testing::Values(LoopCase{kJobs[3], 2, 300}, LoopCase{kJobs[3], 3, 200}), LoopName);
+
+// ------------------------------------------------ a signal while the outputs are put in place
+// A run stands at a step of putting its outputs in place (just before an
+// older file is kept aside, or just after an output took its name) and is
+// sent a signal that ends it: it ends with its stopped status and leaves
+// the folder as it was, every older file of its outputs' names in place and
+// nothing new, as a stopped run does at any other moment.
+struct StopWriter {
+  const char* name;
+  const char* program;
+  std::vector<std::string> args;
+  std::vector<std::string> outputs;  // older files of these names are there before
+  int stopped;                       // the status the program lists for a run stopped by a signal
+};
+struct StopStep {
+  const char* name;
+  const char* step;
+  int sig;
+};
+struct StopInCommitCase {
+  StopWriter writer;
+  StopStep when;
+};
+void PrintTo(const StopInCommitCase& c, std::ostream* os) { *os << c.writer.name << c.when.name; }
+class StopWhilePuttingInPlace : public testing::TestWithParam<StopInCommitCase> {};
+
+TEST_P(StopWhilePuttingInPlace, LeavesEveryOlderFileAndEndsStopped) {
+  const StopWriter& w = GetParam().writer;
+  TempDir dir, aside;
+  const RunResult made = RunProgram("surveygen", {"--traces=60", "--samples=64", "--ticks=20", "LINE.DZT"}, dir.path);
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  ASSERT_EQ(RunProgram("surveygen", {"--format=dt1", "--traces=40", "--samples=64", "LINE.DT1"}, dir.path).status, 0);
+  for (const std::string& name : w.outputs) WriteFileText(dir.File(name), "older " + name + "\r\n");
+  const FolderFiles before = ReadFolderFiles(dir.path);
+  HoldPoint hold(aside.File("hold"));
+  BackgroundRun run;
+  ASSERT_TRUE(run.Start(ProgramBinDir() + "/" + w.program, w.args, dir.path,
+                        {kFixedTime, hold.Env(GetParam().when.step)}, aside.File("screen")));
+  ASSERT_TRUE(hold.Reached(run)) << "the run never stood at " << GetParam().when.step << ": " << run.Output();
+  ASSERT_EQ(kill(run.pid, GetParam().when.sig), 0);
+  ASSERT_TRUE(hold.ReleaseUntilEnd(run));
+  EXPECT_EQ(run.status, w.stopped) << run.Output();
+  EXPECT_EQ(FolderChanges(before, ReadFolderFiles(dir.path)), "");
+}
+
+std::vector<StopInCommitCase> StopInCommitCases() {
+  const StopWriter writers[] = {
+      {"Markfind", "markfind", {"LINE.DZT", "10", "OUT.MRK"}, {"OUT.MRK"}, 6},
+      {"MarkfindFirstOfItsName", "markfind", {"LINE.DZT", "10", "OUT.MRK"}, {}, 6},
+      {"FliplinePair", "flipline", {"LINE.DT1", "OUT.DT1"}, {"OUT.DT1", "OUT.HD"}, 3},
+      {"SurveygenSet", "surveygen", SurveygenArgs(0), {"OUT.DT1", "OUT.HD", "OUT.MRK", "OUT.XYZ"}, 3},
+  };
+  const StopStep steps[] = {
+      {"KeepingTerminated", "keeping", SIGTERM}, {"KeepingInterrupted", "keeping", SIGINT},
+      {"KeepingHungUp", "keeping", SIGHUP},      {"RenamedTerminated", "renamed", SIGTERM},
+      {"RenamedInterrupted", "renamed", SIGINT}, {"RenamedHungUp", "renamed", SIGHUP},
+  };
+  std::vector<StopInCommitCase> cases;
+  for (const StopWriter& w : writers)
+    for (const StopStep& s : steps) cases.push_back({w, s});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StopWhilePuttingInPlace, testing::ValuesIn(StopInCommitCases()),
+                         [](const testing::TestParamInfo<StopInCommitCase>& i) {
+                           return std::string(i.param.writer.name) + i.param.when.name;
+                         });
+
+// ------------------------------------------------ HEADEDIT runs at once on one file
+// Run k sets its own field of the one header (5 rh_sps, 6 rh_spm, 7 rh_mpm)
+// to a value of its own in each round (each round's values differ from the
+// round before's, and scans per second stay within HEADEDIT's 0.1 to 128);
+// a run that wrote back a copy of the header it read before another run's
+// save would put that run's field back.
+constexpr int kEditFields[3] = {5, 6, 7};
+
+float EditValue(int round, int run) { return float(round % 100 + 1) + 0.25f * float(run); }
+
+float FieldOf(const DztHdr& h, int field) { return field == 5 ? h.rh_sps() : field == 6 ? h.rh_spm() : h.rh_mpm(); }
+
+struct EditFolder {
+  TempDir dir, aside;
+  EditFolder() { WriteSeededDzt(dir.File("LINE.DZT"), 20, 64, 7); }
+  bool Start(BackgroundRun& r, int run, int round, std::vector<std::string> env = {}) {
+    env.push_back(kFixedTime);
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", double(EditValue(round, run)));
+    return r.Start(ProgramBinDir() + "/headedit", {"LINE.DZT", std::to_string(kEditFields[run]), value}, dir.path,
+                   env, aside.File("screen" + std::to_string(run)));
+  }
+  // The runs whose change the header does not hold, as text ("" when it
+  // holds every one's).
+  std::string Lost(int runs, int round) const {
+    const std::vector<uint8_t> bytes = ReadFileBytes(dir.File("LINE.DZT"));
+    DztHdr h;
+    if (bytes.size() < DZT_HDR_BYTES) return "the file is cut short";
+    std::copy_n(bytes.begin(), DZT_HDR_BYTES, h.bytes.begin());
+    std::string lost;
+    for (int run = 0; run < runs; ++run)
+      if (FieldOf(h, kEditFields[run]) != EditValue(round, run)) lost += "run " + std::to_string(run) + "'s field; ";
+    return lost;
+  }
+  std::string LeftBehind() const {
+    std::string left;
+    for (const std::string& name : NamesIn(dir.path))
+      if (name != "LINE.DZT") left += name + " ";
+    return left;
+  }
+};
+
+// Run 0 stands with its folder's lock taken; run 1, started then, waits for
+// it and edits the header run 0 saved: both changes are kept.
+TEST(HeldEdit, SecondRunWaitsAndBothChangesStay) {
+  EditFolder folder;
+  HoldPoint first_hold(folder.aside.File("hold0")), second_hold(folder.aside.File("hold1"));
+  BackgroundRun first, second;
+  ASSERT_TRUE(folder.Start(first, 0, 0, {first_hold.Env("locked")}));
+  ASSERT_TRUE(first_hold.Reached(first)) << "run 0 never stood with the lock taken: " << first.Output();
+  ASSERT_TRUE(folder.Start(second, 1, 0, {second_hold.Env("waiting")}));
+  const bool waited = second_hold.Reached(second);
+  second_hold.Release();
+  ASSERT_TRUE(first_hold.ReleaseUntilEnd(first));
+  ASSERT_TRUE(second_hold.ReleaseUntilEnd(second));
+  EXPECT_TRUE(waited) << "run 1 read the header while run 0 was changing it";
+  EXPECT_EQ(first.status, 0) << first.Output();
+  EXPECT_EQ(second.status, 0) << second.Output();
+  EXPECT_EQ(folder.Lost(2, 0), "");
+  EXPECT_EQ(folder.LeftBehind(), "");
+}
+
+// A dialogue reads the header while a batch run stands with the lock
+// taken; the batch run saves its field, then the dialogue, which waited for
+// the lock to save, reads the header again and writes nothing over the
+// batch run's change.
+TEST(HeldEdit, DialogueDoesNotWriteOverAChangeMadeMeanwhile) {
+  EditFolder folder;
+  HoldPoint batch_hold(folder.aside.File("hold0")), dialogue_hold(folder.aside.File("hold1"));
+  BackgroundRun batch, dialogue;
+  ASSERT_TRUE(folder.Start(batch, 0, 0, {batch_hold.Env("locked")}));
+  ASSERT_TRUE(batch_hold.Reached(batch)) << batch.Output();
+  // The listing's pauses, field 6 set to 44, done, save.
+  WriteFileText(folder.aside.File("keys"), "...6\n44\nd\ns");
+  ASSERT_TRUE(dialogue.Start(ProgramBinDir() + "/headedit", {"LINE.DZT"}, folder.dir.path,
+                             {kFixedTime, dialogue_hold.Env("waiting")}, folder.aside.File("screen1"),
+                             folder.aside.File("keys")));
+  const bool waited = dialogue_hold.Reached(dialogue);
+  dialogue_hold.Release();
+  ASSERT_TRUE(batch_hold.ReleaseUntilEnd(batch));
+  ASSERT_TRUE(dialogue_hold.ReleaseUntilEnd(dialogue));
+  EXPECT_TRUE(waited) << "the dialogue saved without waiting for the lock: " << dialogue.Output();
+  EXPECT_EQ(batch.status, 0) << batch.Output();
+  EXPECT_EQ(dialogue.status, 5) << dialogue.Output();
+  EXPECT_NE(dialogue.Output().find("ERROR: the header of LINE.DZT was changed by another run while it was edited.  "
+                                   "Changes not saved to disk."),
+            std::string::npos)
+      << dialogue.Output();
+  EXPECT_EQ(folder.Lost(1, 0), "");
+  EXPECT_EQ(folder.LeftBehind(), "");
+}
+
+class EditsAtOnce : public testing::TestWithParam<int> {};
+
+TEST_P(EditsAtOnce, LoseNoChange) {
+  const int runs = GetParam(), rounds = runs == 2 ? 300 : 200;
+  EditFolder folder;
+  int bad_rounds = 0;
+  std::string first_bad;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<std::unique_ptr<BackgroundRun>> started;
+    for (int run = 0; run < runs; ++run) {
+      started.push_back(std::make_unique<BackgroundRun>());
+      ASSERT_TRUE(folder.Start(*started.back(), run, round));
+    }
+    std::string wrong;
+    for (int run = 0; run < runs; ++run) {
+      ASSERT_TRUE(started[size_t(run)]->Wait()) << "run " << run << " did not end";
+      if (started[size_t(run)]->status != 0)
+        wrong += "run " + std::to_string(run) + " ended with " + std::to_string(started[size_t(run)]->status) + "; ";
+    }
+    wrong += folder.Lost(runs, round);
+    const std::string left = folder.LeftBehind();
+    if (!left.empty()) wrong += "left behind: " + left;
+    if (!wrong.empty() && bad_rounds++ == 0) first_bad = "round " + std::to_string(round) + ": " + wrong;
+  }
+  EXPECT_EQ(bad_rounds, 0) << "of " << rounds << " rounds; first " << first_bad;
+}
+
+INSTANTIATE_TEST_SUITE_P(Headedit, EditsAtOnce, testing::Values(2, 3),
+                         [](const testing::TestParamInfo<int>& i) { return i.param == 2 ? "TwoRuns" : "ThreeRuns"; });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "mark_lines.h"
 #include "radarfile.h"
 #include "testsupport.h"
 
@@ -143,5 +144,127 @@ INSTANTIATE_TEST_SUITE_P(
                               "--seed=7"},
                              {0, 70, 140, 210, 280, 350, 420, 490, 560, 630, 700}}),
     [](const testing::TestParamInfo<LineCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------- every program over every convention
+// Each program that reads or writes marker words, over each convention and
+// its edge lines: the marks it reads are the line's own, and a line that
+// counts its scans gives an output that counts on from the line's first
+// count (a suite's line keeps the suite's words).
+struct MarkProgram {
+  const char* name;
+  void (*check)(const TempDir& d, const MarkLineFacts& line);
+};
+void PrintTo(const MarkProgram& p, std::ostream* os) { *os << p.name; }
+
+// The output's first words in the input's convention.
+void ExpectOutputConvention(const TempDir& d, const std::string& out, const MarkLineFacts& line) {
+  int64_t scans = 0;
+  if (line.counts)
+    EXPECT_TRUE(DztCountsFrom(d.File(out), line.first_count, &scans))
+        << out << " counts its " << scans << " scans from " << line.first_count;
+  else
+    EXPECT_TRUE(DztHoldsSuiteWords(d.File(out), &scans)) << out << " keeps the suite's words in its " << scans
+                                                        << " scans";
+}
+
+// A trace utility's run (a line of several channels answers the channel
+// prompt with the first).
+void RunUtility(const TempDir& d, const MarkLineFacts& line, const std::string& program,
+                const std::vector<std::string>& args) {
+  const RunResult r = RunProgram(program, args, d.path, line.channels > 1 ? "1" : "");
+  ASSERT_EQ(r.status, 0) << r.out;
+}
+
+const MarkProgram kMarkPrograms[] = {
+    {"Markfind",
+     [](const TempDir& d, const MarkLineFacts& line) { EXPECT_EQ(MarkfindMarks(d, "IN.DZT"), line.marks); }},
+    {"Headshow",
+     [](const TempDir& d, const MarkLineFacts& line) {
+       const RunResult r = RunProgram("headshow", {"IN.DZT", "/a"}, d.path, line.channels > 1 ? "1x" : "x");
+       EXPECT_EQ(r.status, 0);
+       EXPECT_NE(r.out.find("found = " + std::to_string(line.marks.size()) + "\n"), std::string::npos)
+           << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
+     }},
+    {"Thinout",
+     [](const TempDir& d, const MarkLineFacts& line) {
+       RunUtility(d, line, "thinout", {"IN.DZT", "OUT.DZT", "-1", "-1", "1"});
+       EXPECT_EQ(MarkfindMarks(d, "OUT.DZT"), MarksHalved(line.marks));
+       ExpectOutputConvention(d, "OUT.DZT", line);
+     }},
+    {"Tracepack",
+     [](const TempDir& d, const MarkLineFacts& line) {
+       RunUtility(d, line, "tracepack", {"IN.DZT", "OUT.DZT", "-1", "-1", "2"});
+       EXPECT_EQ(MarkfindMarks(d, "OUT.DZT"), MarksHalved(line.marks));
+       ExpectOutputConvention(d, "OUT.DZT", line);
+     }},
+    {"Flipline",
+     [](const TempDir& d, const MarkLineFacts& line) {
+       const std::vector<uint8_t> in = ReadFileBytes(d.File("IN.DZT"));
+       RunUtility(d, line, "flipline", {"IN.DZT", "OUT.DZT"});
+       EXPECT_EQ(MarkfindMarks(d, "OUT.DZT"), MarksFlipped(line.marks, line.scans));
+       if (line.counts) {
+         ExpectOutputConvention(d, "OUT.DZT", line);
+       } else {
+         // The suite's words are moved with their scans, as they stand.
+         const std::vector<uint8_t> out = ReadFileBytes(d.File("OUT.DZT"));
+         ASSERT_EQ(out.size(), in.size());
+         for (int64_t t = 0; t < line.scans; ++t)
+           EXPECT_EQ(GetLeU16(&out[size_t(line.data_offset + t * line.scan_bytes)]),
+                     GetLeU16(&in[size_t(line.data_offset + (line.scans - 1 - t) * line.scan_bytes)]))
+               << "scan " << t;
+       }
+     }},
+    {"Wavework",
+     [](const TempDir& d, const MarkLineFacts& line) {
+       const RunResult r = RunOneFileJob(d, "wavework", "IN.DZT", "OUT.DZT", "stack = 2\n");
+       ASSERT_EQ(r.status, 0) << r.out;
+       EXPECT_EQ(MarkfindMarks(d, "OUT.DZT"), MarksHalved(line.marks));
+       ExpectOutputConvention(d, "OUT.DZT", line);
+     }},
+    {"Formswap",
+     [](const TempDir& d, const MarkLineFacts& line) {
+       const RunResult r = RunOneFileJob(d, "formswap", "IN.DZT", "OUT.DZT", "");
+       ASSERT_EQ(r.status, 0) << r.out;
+       EXPECT_EQ(MarkfindMarks(d, "OUT.DZT"), line.marks);
+       ExpectOutputConvention(d, "OUT.DZT", line);
+     }},
+    {"Tracewarp",
+     [](const TempDir& d, const MarkLineFacts& line) {
+       // The line placed 0.1 m a trace by three marks, binned at 0.2 m:
+       // every output trace is marked, in the input's convention.
+       const int64_t last = line.scans - 1, mid = last / 2;
+       WriteFileText(d.File("TW.MRK"), "3\n0\n" + std::to_string(mid) + "\n" + std::to_string(last) + "\n");
+       WriteFileText(d.File("TW.XYZ"), "3\n0 0 0\n" + std::to_string(0.1 * double(mid)) + " 0 0\n" +
+                                           std::to_string(0.1 * double(last)) + " 0 0\n");
+       WriteFileText(d.File("TW.CMD"), "batch = \"TRUE\"\ndat_infilename = \"IN.DZT\"\nmrk_infilename = \"TW.MRK\"\n"
+                                       "xyz_infilename = \"TW.XYZ\"\ndat_outfilename = \"OUT.DZT\"\nspatial_dir = 0\n"
+                                       "spatial_start = 0\nspatial_stop = 10\nspatial_step = 0.2\nbin_size = 0.2\n");
+       const RunResult r = RunProgram("tracewarp", {"TW.CMD"}, d.path);
+       ASSERT_EQ(r.status, 0) << r.out;
+       int64_t scans = 0;
+       ExpectOutputConvention(d, "OUT.DZT", line);
+       DztCountsFrom(d.File("OUT.DZT"), 0, &scans);
+       std::vector<int> every;
+       for (int t = 0; t < int(scans); ++t) every.push_back(t);
+       EXPECT_EQ(MarkfindMarks(d, "OUT.DZT"), every);
+     }},
+};
+
+class MarksEveryProgram : public testing::TestWithParam<std::tuple<MarkProgram, MarkLine>> {};
+
+TEST_P(MarksEveryProgram, ReadInTheLinesConvention) {
+  const auto& [program, kind] = GetParam();
+  TempDir d;
+  const MarkLineFacts line = WriteMarkLine(d, kind.kind, "IN.DZT");
+  if (line.absent) GTEST_SKIP() << FieldDataAbsent();
+  ASSERT_FALSE(line.marks.empty());
+  program.check(d, line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MarksEveryProgram,
+                         testing::Combine(testing::ValuesIn(kMarkPrograms), testing::ValuesIn(AllMarkLines())),
+                         [](const testing::TestParamInfo<std::tuple<MarkProgram, MarkLine>>& i) {
+                           return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
+                         });
 
 }  // namespace

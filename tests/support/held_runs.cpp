@@ -35,14 +35,15 @@ BackgroundRun::~BackgroundRun() {
 }
 
 bool BackgroundRun::Start(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-                          const std::vector<std::string>& env, const std::string& log_path) {
+                          const std::vector<std::string>& env, const std::string& log_path,
+                          const std::string& input_path) {
   log = log_path;
   status = -1;
   pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(127);
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = open(input_path.c_str(), O_RDONLY);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0) _exit(127);
     dup2(in, STDIN_FILENO);

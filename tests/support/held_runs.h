@@ -8,7 +8,7 @@
 #include <vector>
 
 // A program run in the background, its standard output and error written to
-// a file (standard input is /dev/null).
+// a file (standard input is /dev/null, or a file of keys).
 struct BackgroundRun {
   pid_t pid = -1;
   int status = -1;  // exit status or 128 + signal, once ended
@@ -23,7 +23,8 @@ struct BackgroundRun {
   // changed by `env` ("NAME=value"; GPR_HEADLESS=1 always).  False when it
   // could not be started.
   bool Start(const std::string& exe, const std::vector<std::string>& args, const std::string& cwd,
-             const std::vector<std::string>& env, const std::string& log_path);
+             const std::vector<std::string>& env, const std::string& log_path,
+             const std::string& input_path = "/dev/null");
   // True once the run has ended (its status is then known).
   bool Ended();
   // Waits for the end; kills the run and returns false after `timeout_seconds`.

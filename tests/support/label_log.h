@@ -122,15 +122,30 @@ inline std::string LabelFaults(const LoggedScreen& s) {
   return out.str();
 }
 
+// The sides of a logged frame as lines, or the box of another shape.
+struct ShapePart {
+  double x0, y0, x1, y1;
+};
+inline std::vector<ShapePart> ShapeParts(const LoggedShape& sh) {
+  if (sh.kind == "frame")
+    return {{sh.x0, sh.y0, sh.x0, sh.y1}, {sh.x1, sh.y0, sh.x1, sh.y1}, {sh.x0, sh.y0, sh.x1, sh.y0},
+            {sh.x0, sh.y1, sh.x1, sh.y1}};
+  return {{sh.x0, sh.y0, sh.x1, sh.y1}};
+}
+
 // Every two labels of one screen that stand too near to be read apart,
-// one line each; empty when each stands clear.  Two texts of one direction
-// on one line (level ones sharing more than half a pixel row, upright ones
-// as much of a column) stand at least half a character's width of the
-// smaller apart; a turned text and a level one (or two alike at a slant)
-// at least a pixel.  Texts of one direction on different lines are
-// LabelFaults' alone.  A log that gives no direction and character width
-// (one written before it gave them) has them reckoned: level, and three
-// quarters of the capitals' height (narrower than any figure of the fonts).
+// and every label that stands on a frame's line or the data, one line
+// each; empty when each stands clear.  Two texts of one direction on one
+// line (level ones sharing more than half a pixel row, upright ones as
+// much of a column) stand at least half a character's width of the
+// smaller apart; any other two (of one direction on neighbouring lines, a
+// turned text and a level one, two alike at a slant) at least a pixel.  A
+// label keeps a pixel from every frame's side (or piece of one) and data
+// area; one that runs into them is ShapeFaults' alone, as two overlapping
+// labels are LabelFaults'.  A log that gives no direction and character
+// width (one written before it gave them) has them reckoned: level, and
+// three quarters of the capitals' height (narrower than any figure of the
+// fonts).
 inline std::string CrowdedLabels(const LoggedScreen& s) {
   constexpr double kPi = 3.14159265358979323846;
   auto level = [&](double a) { return std::fabs(std::sin(a * kPi / 180)) < 1e-3; };
@@ -145,10 +160,8 @@ inline std::string CrowdedLabels(const LoggedScreen& s) {
       if (gx < -0.5 && gy < -0.5) continue;  // overlapping: LabelFaults says so
       const bool parallel = std::fabs(std::sin((a.dir - b.dir) * kPi / 180)) < 1e-3;
       double need = 1, apart = std::max(gx, gy);
-      if (parallel && (level(a.dir) || upright(a.dir))) {
-        const bool on_line = level(a.dir) ? gy < -0.5 : gx < -0.5;
-        if (!on_line) continue;
-        need = std::min(ca, cb) / 2;
+      if (parallel && (level(a.dir) || upright(a.dir)) && (level(a.dir) ? gy < -0.5 : gx < -0.5)) {
+        need = std::min(ca, cb) / 2;  // on one line
         apart = level(a.dir) ? gx : gy;
       }
       if (apart < need - 0.02)  // the log gives hundredths
@@ -156,6 +169,20 @@ inline std::string CrowdedLabels(const LoggedScreen& s) {
             << ") and \"" << b.text << "\" (" << b.x0 << ", " << b.y0 << ") - (" << b.x1 << ", " << b.y1
             << ") stand " << apart << " pixels apart, under the " << need << " that keeps them apart\n";
     }
+  for (const LoggedShape& sh : s.shapes) {
+    if (sh.kind == "tick") continue;
+    for (const LoggedLabel& l : s.labels)
+      for (const ShapePart& b : ShapeParts(sh)) {
+        const double gx = std::max(b.x0 - l.x1, l.x0 - b.x1), gy = std::max(b.y0 - l.y1, l.y0 - b.y1);
+        if (gx < -0.5 && gy < -0.5) continue;  // over it: ShapeFaults says so
+        const double apart = std::max(gx, gy);
+        if (apart >= 1 - 0.02) continue;
+        out << s.name << ": \"" << l.text << "\" (" << l.x0 << ", " << l.y0 << ") - (" << l.x1 << ", " << l.y1
+            << ") stands " << apart << " pixels from the " << (sh.kind == "data" ? "data area" : "line of a frame")
+            << " (" << sh.x0 << ", " << sh.y0 << ") - (" << sh.x1 << ", " << sh.y1 << "), under the 1 that keeps it clear\n";
+        break;
+      }
+  }
   return out.str();
 }
 
@@ -197,23 +224,13 @@ inline std::string UnlitPoints(const LoggedScreen& s, const RgbPicture& pic, con
 // As in LabelFaults, a label that merely touches one (shares a pixel row
 // or column with it) does not count.
 inline std::string ShapeFaults(const LoggedScreen& s) {
-  struct Box {
-    double x0, y0, x1, y1;
-  };
-  auto meets = [](const LoggedLabel& a, const Box& b) {
+  auto meets = [](const LoggedLabel& a, const ShapePart& b) {
     return a.x0 < b.x1 - 0.5 && b.x0 < a.x1 - 0.5 && a.y0 < b.y1 - 0.5 && b.y0 < a.y1 - 0.5;
   };
   std::ostringstream out;
   for (const LoggedShape& sh : s.shapes) {
-    std::vector<Box> parts;
-    if (sh.kind == "frame") {
-      parts = {{sh.x0, sh.y0, sh.x0, sh.y1}, {sh.x1, sh.y0, sh.x1, sh.y1}, {sh.x0, sh.y0, sh.x1, sh.y0},
-               {sh.x0, sh.y1, sh.x1, sh.y1}};
-    } else {
-      parts = {{sh.x0, sh.y0, sh.x1, sh.y1}};
-    }
     for (const LoggedLabel& l : s.labels)
-      for (const Box& b : parts)
+      for (const ShapePart& b : ShapeParts(sh))
         if (meets(l, b)) {
           out << s.name << ": \"" << l.text << "\" (" << l.x0 << ", " << l.y0 << ") - (" << l.x1 << ", " << l.y1
               << ") lies over the " << (sh.kind == "frame"  ? "side of a frame"

@@ -85,7 +85,7 @@ void SurveyTraceStored(const SurveyModel& m, int64_t trace, int bits, uint32_t* 
   if (n > 1) out[1] = (SurveyTraceMarked(m, trace) ? 0xE8u : 0xF1u) << high;
 }
 
-int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::string* error) {
+int StageDztSurvey(const char* filename, const SurveyFileOptions& opt, OutputFile& out, std::string* error) {
   const SurveyParams& p = opt.model;
   auto refuse = [&](const char* why) {
     if (error) *error = why;
@@ -135,12 +135,11 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
   }
 
   const double unit = SurveyStoredUnit(models, 2, opt.amplitude);
-  OutputFile out;
   if (!out.Open(filename)) return 3;
   DztTraceWriter w;
   int status = w.Open(out, p.samples, opt.bits, opt.channels, hdr_ptrs.data());
   if (status != 0) return status;
-  if (opt.recent && !extended) w.mark_style = DztMarkStyle::kScanCounter;
+  if (opt.recent && !extended) w.marks.style = DztMarkStyle::kScanCounter;
   if (extended) {
     // The rest of the extended header, up to the first scan, with each
     // channel's range-gain block where its header places it.
@@ -168,7 +167,7 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
       for (int c = 0; c < opt.channels; ++c) {
         SurveyTraceStored(models[size_t(c)], first + t, opt.bits, values.data(), extended, unit);
         // A scan counter's mark (the writer numbers the scans).
-        if (w.mark_style == DztMarkStyle::kScanCounter)
+        if (w.marks.style == DztMarkStyle::kScanCounter)
           values[1] = SurveyTraceMarked(models[size_t(c)], first + t) ? DztCounterMarkValue(opt.bits / 8) : 0;
         int64_t col = t * opt.channels + c;
         if (opt.bits == 8)
@@ -183,8 +182,14 @@ int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::stri
   }
   if (status == 0) status = w.Close();
   // An unfinished file is removed when it is not committed.
-  if (status == 0 && !out.Commit()) status = 5;
+  if (status == 0 && !out.Finish()) status = 5;
   return status;
+}
+
+int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::string* error) {
+  OutputFile out;
+  const int status = StageDztSurvey(filename, opt, out, error);
+  return status == 0 && !CommitOutputs({&out}) ? 5 : status;
 }
 
 void SurveyTraceSigned16(const SurveyModel& m, int64_t trace, int16_t* out, double unit) {
@@ -251,18 +256,20 @@ GprHeaderValues SurveyHeaderValues(const SurveyParams& p, const char* filename) 
   return v;
 }
 
-// Puts a complete file in its place; an unfinished one is removed.
-int CommitWritten(OutputFile& out, int status) {
+// Closes a complete file, to be put in place with the rest of its set; an
+// unfinished one is removed.
+int FinishWritten(OutputFile& out, int status) {
   if (status != 0) {
     out.Discard();
     return status;
   }
-  return out.Commit() ? 0 : kSurveyWriteFailed;
+  return out.Finish() ? 0 : kSurveyWriteFailed;
 }
 
 }  // namespace
 
-int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::string* error) {
+int StageDt1Survey(const char* filename, const SurveyFileOptions& opt, OutputFile& out, OutputFile& hd_out,
+                   std::string* error) {
   if (const char* why = SingleChannelRefusal(opt)) {
     if (error) *error = why;
     return -1;
@@ -273,9 +280,10 @@ int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::stri
     if (error) *error = "a DT1 file name must end in .DT1";
     return -1;
   }
-  int status = SaveSsHdFile(SurveyHeaderValues(p, filename), hd.c_str(), SsHdLayout::kLabelled);
+  if (!hd_out.Open(hd)) return kSurveyHeaderStatusBase + 2;
+  int status = SaveSsHdFile(SurveyHeaderValues(p, filename), hd_out, SsHdLayout::kLabelled);
+  if (status == 0 && !hd_out.Finish()) status = 3;
   if (status != 0) return kSurveyHeaderStatusBase + status;
-  OutputFile out;
   if (!out.Open(filename)) return kSurveyWriteFailed;
   SurveyModel m = BuildSurveyModel(p);
   status = StreamTraces(out, m, opt.amplitude, kSsTraceHdrBytes, [&](int64_t t, uint8_t* rec) {
@@ -288,10 +296,16 @@ int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::stri
                     1.0f, float(p.time_window_ns), 0.0f, 0.0f, 0.0f, 0.0f, nullptr, &h);
     std::copy(h.b, h.b + kSsTraceHdrBytes, rec);
   });
-  return CommitWritten(out, status);
+  return FinishWritten(out, status);
 }
 
-int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::string* error) {
+int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::string* error) {
+  OutputFile out, hd;
+  const int status = StageDt1Survey(filename, opt, out, hd, error);
+  return status == 0 && !CommitOutputs({&out, &hd}) ? kSurveyWriteFailed : status;
+}
+
+int StageSegySurvey(const char* filename, const SurveyFileOptions& opt, OutputFile& out, std::string* error) {
   if (const char* why = SingleChannelRefusal(opt)) {
     if (error) *error = why;
     return -1;
@@ -300,7 +314,6 @@ int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::str
   SegyReelHdr reel;
   int status = SetSgyFileHeader(SurveyHeaderValues(p, filename), nullptr, kSgyFormatInt16, &reel);
   if (status != 0) return kSurveyHeaderStatusBase + status;
-  OutputFile out;
   if (!out.Open(filename)) return kSurveyWriteFailed;
   status = out.Write(reel.b, kSegyReelHdrBytes) ? 0 : kSurveyWriteFailed;
   const int interval_ps = int(p.time_window_ns * 1000.0 / (p.samples - 1));
@@ -311,5 +324,11 @@ int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::str
       SetSgyTraceHeader(long(t + 1), 0.1, 0.0, double(t) * p.trace_step_m, 0, p.samples, interval_ps, &h);
       std::copy(h.b, h.b + kSegyTraceHdrBytes, rec);
     });
-  return CommitWritten(out, status);
+  return FinishWritten(out, status);
+}
+
+int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::string* error) {
+  OutputFile out;
+  const int status = StageSegySurvey(filename, opt, out, error);
+  return status == 0 && !CommitOutputs({&out}) ? kSurveyWriteFailed : status;
 }

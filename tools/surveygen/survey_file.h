@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "survey_model.h"
 
 struct SurveyFileOptions {
@@ -50,7 +51,10 @@ double SurveyStoredUnit(const std::vector<SurveyModel>& models, int first, doubl
 
 // Writes the survey as a DZT file.  Returns 0, or a status of
 // SaveDztFileMsg (the writer's), or -1 for options it cannot write (the
-// reason in `error`).
+// reason in `error`).  The Stage form writes it whole into `out`, opened
+// on `filename`, and leaves it to be put in place with the other files of
+// its set (CommitOutputs); the Write form puts it in place itself.
+int StageDztSurvey(const char* filename, const SurveyFileOptions& opt, OutputFile& out, std::string* error);
 int WriteDztSurvey(const char* filename, const SurveyFileOptions& opt, std::string* error);
 
 // Signed 16-bit samples of `trace` (DT1 and SEG-Y hold no marker words),
@@ -67,5 +71,11 @@ constexpr int kSurveyWriteFailed = 20;
 // 16-bit integers.  One channel, 16 bits.  Returns 0, -1 for options they
 // cannot write (reason in `error`), or the status of SaveSsHdFile /
 // SetSgyFileHeader plus kSurveyHeaderStatusBase, or kSurveyWriteFailed.
+// The Stage forms write into outputs they open (the DT1 into `out`, its
+// HD into `hd`) and leave them to be put in place as one set, as
+// StageDztSurvey does.
+int StageDt1Survey(const char* filename, const SurveyFileOptions& opt, OutputFile& out, OutputFile& hd,
+                   std::string* error);
+int StageSegySurvey(const char* filename, const SurveyFileOptions& opt, OutputFile& out, std::string* error);
 int WriteDt1Survey(const char* filename, const SurveyFileOptions& opt, std::string* error);
 int WriteSegySurvey(const char* filename, const SurveyFileOptions& opt, std::string* error);

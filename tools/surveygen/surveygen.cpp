@@ -228,8 +228,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // The side files are written first under temporary names and take their
-  // names only once the survey is written, so a failure leaves nothing.
+  // The side files are written first under temporary names; the survey's
+  // files and they take their names together, as one set, only once all
+  // are written whole, so a failure or a stop leaves none of them and every
+  // older file of their names as it was.
   OutputFile side[2];
   const std::string* side_names[2] = {&s.mrk, &s.xyz};
   int status = 0;
@@ -246,27 +248,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "surveygen: %s\n", error.c_str());
     return 2;
   }
+  OutputFile data, hd_out;
   if (s.format == "dzt") {
-    status = WriteDztSurvey(output.c_str(), s.file, &error);
+    status = StageDztSurvey(output.c_str(), s.file, data, &error);
     if (status > 0) error = MsgText(SaveDztFileMsg, status);
   } else if (s.format == "dt1") {
-    status = WriteDt1Survey(output.c_str(), s.file, &error);
+    status = StageDt1Survey(output.c_str(), s.file, data, hd_out, &error);
     if (status > kSurveyHeaderStatusBase && status < kSurveyWriteFailed)
       error = MsgText(SaveSsHdFileMsg, status - kSurveyHeaderStatusBase);
   } else {
-    status = WriteSegySurvey(output.c_str(), s.file, &error);
+    status = StageSegySurvey(output.c_str(), s.file, data, &error);
     if (status > kSurveyHeaderStatusBase && status < kSurveyWriteFailed)
       error = MsgText(SetSgyFileHeaderMsg, status - kSurveyHeaderStatusBase);
   }
   if (status == kSurveyWriteFailed) error = "cannot write " + output;
-  for (int k = 0; k < 2 && status == 0; ++k) {
-    if (side_names[k]->empty() || side[k].Commit()) continue;
+  if (status == 0 && !CommitOutputs({&data, &hd_out, &side[0], &side[1]})) {
     status = kSurveyWriteFailed;
-    error = "cannot write " + *side_names[k];
-    // The run's files go together: what was already put in place goes.
-    RemoveFile(output);
-    if (!hd.empty()) RemoveFile(hd);
-    if (k == 1 && !s.mrk.empty()) RemoveFile(s.mrk);
+    error = "cannot write " + output;
+    for (size_t k = 1; k < 4; ++k)
+      if (!names[k]->empty()) error += ", " + *names[k];
   }
   if (status != 0) {
     std::fprintf(stderr, "surveygen: %s\n", error.c_str());

@@ -1,12 +1,18 @@
 // RADSCOPE's asked texts, end to end through the label log and the console:
-// an axis that shows ticks and draws none (none falls in its range, or its
-// interval cannot be written) keeps its title and says why it has no
-// ticks; a portrait page drawn on a wider screen is the same page as its
-// PCX or EPS page (nothing past the page's edge, and the same texts kept or
-// left out on every picture of a run); a long text is logged whole.
+// an axis that shows ticks and draws none (none falls in its range, its
+// interval cannot be written, or it runs against the range) keeps its
+// title and says why it has no ticks; a portrait page drawn on a wider
+// screen is the same page as its PCX or EPS page (nothing past the page's
+// edge, and the same texts kept or left out on every picture of a run); a
+// long text is logged whole; no text is drawn flat (one that would be is
+// left out and named); a label file's text past the page's edge is listed
+// as cut and named.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "label_log.h"
@@ -32,6 +38,10 @@ struct AskedTextCase {
   // Columns of the page when it is narrower than the screen (a portrait
   // page): no label lies beyond them on any picture.
   int page_columns = 0;
+  // Other files of the run (a label file), name and text.
+  std::vector<std::pair<std::string, std::string>> side_files = {};
+  // Texts every picture lists as cut (past the page's edge).
+  std::vector<std::string> cut = {};
 };
 void PrintTo(const AskedTextCase& c, std::ostream* os) { *os << c.name; }
 
@@ -93,6 +103,7 @@ TEST_P(RadscopeAskedTextCheck, ShownOnEveryPictureOrNamed) {
     ASSERT_EQ(gen.status, 0) << gen.out << gen.err;
   }
   for (size_t i = 0; i < c.files.size(); ++i) WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), c.files[i]);
+  for (const auto& [name, text] : c.side_files) WriteFileText(dir.File(name), text);
   const RunResult r = RunProgram("radscope", {"V1.CMD"}, dir.path, "", {"GPR_LABEL_LOG=" + dir.File("labels.log")});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
@@ -119,6 +130,16 @@ TEST_P(RadscopeAskedTextCheck, ShownOnEveryPictureOrNamed) {
       bool found = false;
       for (const LoggedLabel& l : s.labels) found = found || (l.text == text && l.hidden.empty());
       EXPECT_TRUE(found) << "\"" << text << "\" is not shown whole on picture " << s.name;
+    }
+    for (const std::string& text : c.cut)
+      EXPECT_TRUE(std::any_of(s.hidden.begin(), s.hidden.end(),
+                              [&](const LoggedLabel& h) { return h.text == text && h.hidden == "cut"; }))
+          << "\"" << text << "\" is not listed as cut on picture " << s.name;
+    // No text of two letters or figures is drawn flat (a column of dashes).
+    for (const LoggedLabel& l : s.labels) {
+      const auto signs = std::count_if(l.text.begin(), l.text.end(), [](char ch) { return std::isalnum((unsigned char)ch) != 0; });
+      EXPECT_FALSE(signs >= 2 && (l.x1 - l.x0 < 0.5 || l.y1 - l.y0 < 0.5))
+          << "\"" << l.text << "\" is drawn at no width or height on picture " << s.name;
     }
     // A text the console names as left out is on no picture of the run.
     for (const std::string& line : lines) {
@@ -222,7 +243,46 @@ INSTANTIATE_TEST_SUITE_P(
                        std::string(kTitle97) + "\"\n"},
                       {kDzt},
                       {kTitle97, "Line 7"},
-                      {}}),
+                      {}},
+        // Ticks every 10 on the time axis, which runs from 50 down to 0:
+        // the interval steps away from the range, and the note says so (it
+        // said no tick fell in the range, with the interval rounded to 20).
+        AskedTextCase{"TickIntervalAgainstTheRange",
+                      {"batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 261\npcx_outfilename = \"P.PCX\"\n"
+                       "data_infilename = \"LINE.DZT\"\nvx1 = 20\nvx2 = 110\nvy1 = 20\nvy2 = 80\n"
+                       "laxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nlaxis_tick_int = 10\nlaxis_title = \"Time\"\n"},
+                      {kDzt},
+                      {"Time"},
+                      {"Left axis of viewport 1 draws no tick: its tick interval 10 is positive and its range 50 to 0 "
+                       "runs down.\n"}},
+        // Left and top axes over a range of 1e-14: the left axis's title
+        // and number would be drawn in one column of pixels (they were,
+        // unnamed); they are left out and named.
+        AskedTextCase{"AxisRangeOfNextToNothing",
+                      {"batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 261\npcx_outfilename = \"P.PCX\"\n"
+                       "data_infilename = \"LINE.DZT\"\nvx1 = 20\nvx2 = 115\nvy1 = 20\nvy2 = 80\ntitle = \"Viewport title\"\n"
+                       "taxis_tick_show = \"TRUE\"\ntaxis_tick_ano = \"TRUE\"\ntaxis_min = 0\ntaxis_max = 1e-14\n"
+                       "taxis_title = \"Top title\"\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nlaxis_min = 0\n"
+                       "laxis_max = 1e-14\nlaxis_title = \"Left title\"\n"},
+                      {kDzt},
+                      {},
+                      {"Number \"0\" of the left axis of viewport 1 left out: it would be drawn at no width.\n",
+                       "Left axis title \"Left title\" of viewport 1 left out: it would be drawn at no width.\n"}},
+        // A label file's texts past the page's right edge, one in part and
+        // one wholly: each is listed as cut and named (they were logged as
+        // drawn, and nothing was said).
+        AskedTextCase{"LabelFileTextsPastThePageEdge",
+                      {"batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 261\npcx_outfilename = \"P.PCX\"\n"
+                       "data_infilename = \"LINE.DZT\"\nvx1 = 20\nvx2 = 110\nvy1 = 20\nvy2 = 80\nlbl_infilename = \"A.LBL\"\n"},
+                      {kDzt},
+                      {"Inside the page"},
+                      {"Label \"Partly past the edge\" of label file A.LBL cut: it lies partly off the page.\n",
+                       "Label \"Beyond the page\" of label file A.LBL cut: it lies wholly off the page.\n"},
+                      0,
+                      {{"A.LBL", "viewport(0, 133.33, 0, 100); window(0, 133.33, 0, 100); csize(1.5); lorg(1);\n"
+                                 "label(125, 50, \"Partly past the edge\");\nlabel(140, 30, \"Beyond the page\");\n"
+                                 "label(40, 90, \"Inside the page\");\n"}},
+                      {"Partly past the edge", "Beyond the page"}}),
     [](const testing::TestParamInfo<AskedTextCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

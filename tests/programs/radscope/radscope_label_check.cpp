@@ -980,6 +980,8 @@ std::string StrayTitle(const LoggedScreen& s, const LoggedLabel& l, const NamedT
       case TitleSide::Top: of_side = ny > o.y1 && nx >= o.x0 - 1 && nx <= o.x1 + 1; break;
       case TitleSide::Viewport: break;
     }
+    // A viewport title stands above its top side's numbers too.
+    if (t.side == TitleSide::Viewport) of_side = ny > o.y1 && nx >= o.x0 - 1 && nx <= o.x1 + 1;
     if (!of_side || !IsNumber(n.text)) continue;
     if (upright ? n.x0 < b.x1 - 0.5 && b.x0 < n.x1 - 0.5 : n.y0 < b.y1 - 0.5 && b.y0 < n.y1 - 0.5)
       return out.str() + "shares a row with the number \"" + n.text + "\"";
@@ -1061,7 +1063,15 @@ INSTANTIATE_TEST_SUITE_P(
         MovedTitleCase{"TopTitlePastThePageTop", {{20, 110, 15, 94}}, "", {kTopAxisFewNumbers},
                        {{"T3: (a) an", 1, TitleSide::Top}}},
         MovedTitleCase{"TopTitleFurtherPastThePageTop", {{20, 110, 15, 96}}, "", {kTopAxisFewNumbers},
-                       {{"T3: (a) an", 1, TitleSide::Top}}}),
+                       {{"T3: (a) an", 1, TitleSide::Top}}},
+        // A one-letter title of a portrait page over a top axis with numbers
+        // and a title: it stands above them (it was placed between two of
+        // the numbers, in their row, and read as one).
+        MovedTitleCase{"ShortTitleOverTopNumbersOfAPortraitPage",
+                       {{15, 60, 15, 80}},
+                       "portrait = \"TRUE\"\n",
+                       {"title = \"A\"\ntaxis_tick_show = \"TRUE\"\ntaxis_tick_ano = \"TRUE\"\ntaxis_title = \"1\"\n"},
+                       {{"A", 1, TitleSide::Viewport}}}),
     [](const testing::TestParamInfo<MovedTitleCase>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- messages
@@ -1183,6 +1193,10 @@ struct ApartCase {
   // The level axis's numbers are thinned: each is drawn at its size, none
   // named as set smaller or left out.
   bool thinned = false;
+  // GPR_ADAPTER of the run (empty: the default adapter).
+  std::string adapter = "";
+  // The numbers the pictures show at least, all told.
+  size_t numbers = 5;
 };
 void PrintTo(const ApartCase& c, std::ostream* os) { *os << c.name; }
 
@@ -1199,7 +1213,9 @@ TEST_P(RadscopeTextsApartCheck, TextsOnALineReadApart) {
   }
   for (size_t i = 0; i < c.command_files.size(); ++i)
     WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), c.command_files[i]);
-  const RunResult r = RunProgram("radscope", {"V1.CMD"}, dir.path, "", {"GPR_LABEL_LOG=" + dir.File("labels.log")});
+  std::vector<std::string> env = {"GPR_LABEL_LOG=" + dir.File("labels.log")};
+  if (!c.adapter.empty()) env.push_back("GPR_ADAPTER=" + c.adapter);
+  const RunResult r = RunProgram("radscope", {"V1.CMD"}, dir.path, "", env);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const std::vector<LoggedScreen> screens = ParseLabelLog(ReadFileText(dir.File("labels.log")));
   size_t numbers = 0;
@@ -1208,7 +1224,7 @@ TEST_P(RadscopeTextsApartCheck, TextsOnALineReadApart) {
     EXPECT_EQ(LabelFaults(s), "");
     numbers += size_t(std::count_if(s.labels.begin(), s.labels.end(), [](const LoggedLabel& l) { return IsNumber(l.text); }));
   }
-  EXPECT_GT(numbers, 4u) << "the axes' numbers are not on the page";
+  EXPECT_GE(numbers, c.numbers) << "the axes' numbers are not on the page";
   if (c.thinned) {
     EXPECT_EQ(r.out.find("Number \""), std::string::npos) << r.out;
   }
@@ -1248,8 +1264,125 @@ INSTANTIATE_TEST_SUITE_P(
         // The right axis's "0" of one viewport stood against the left
         // axis's "0" of the next: "00".
         SideBySide("RightAndLeftAxesTwoUnitsApart", "262", "vx1 = 10\nvx2 = 61.5\nvy1 = 10\nvy2 = 85\n",
-                   "vx1 = 63.5\nvx2 = 115\nvy1 = 10\nvy2 = 85\n")),
+                   "vx1 = 63.5\nvx2 = 115\nvy1 = 10\nvy2 = 85\n"),
+        // The viewport title stood 0.87 px above the top axis's numbers
+        // ("Lin100e ant200...").
+        ApartCase{"TitleOverTheTopNumbers",
+                  {"--traces=400 --samples=512 LINE.DZT"},
+                  {"batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 261\npcx_outfilename = \"P.PCX\"\n"
+                   "data_infilename = \"LINE.DZT\"\nvx1 = 10\nvx2 = 40\nvy1 = 10\nvy2 = 80\ntitle = \"Line antenna\"\n"
+                   "taxis_tick_show = \"TRUE\"\ntaxis_tick_ano = \"TRUE\"\n"},
+                  false,
+                  "",
+                  3},
+        // On the 320 x 240 page of a VGA adapter the bottom axis's title
+        // overlapped its numbers by 0.03 px.
+        ApartCase{"BottomTitleUnderTheNumbersOfAVgaPage",
+                  {"--format=dt1 --traces=300 --samples=400 XLINE.DT1"},
+                  {"batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 261\npcx_outfilename = \"P.PCX\"\n"
+                   "data_infilename = \"XLINE.DT1\"\nvx1 = 15\nvx2 = 121.3\nvy1 = 15\nvy2 = 85\n"
+                   "baxis_tick_show = \"TRUE\"\nbaxis_tick_ano = \"TRUE\"\nbaxis_title = \"B1 axis title\"\n"},
+                  false,
+                  "vga"},
+        // The first viewport's left number "30", set smaller, stood on the
+        // second one's frame top (212.00 = 212.00) and shared its pixels.
+        ApartCase{"NumberOnTheFrameOfTheViewportBelow",
+                  {"--traces=400 --samples=512 LINE.DZT"},
+                  {"batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 257\npcx_outfilename = \"P.PCX\"\n"
+                   "data_infilename = \"LINE.DZT\"\nnext_cmd_filename = \"V2.CMD\"\nvx1 = 34.2\nvx2 = 105.9\n"
+                   "vy1 = 26.1\nvy2 = 75.6\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nlaxis_ano_size = 2.0\n",
+                   "data_infilename = \"LINE.DZT\"\nvx1 = 19.7\nvx2 = 82.6\nvy1 = 21.6\nvy2 = 44.4\n"},
+                  false,
+                  "",
+                  3}),
     [](const testing::TestParamInfo<ApartCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- numbers by their ticks
+// Viewports that share edges, their numbers crowded at the shared corners:
+// every number drawn stands with its middle on a tick of its own, in line
+// with it (a number set smaller moved round the frame's corner, 2 px off
+// its tick, and read as the next viewport's left number).
+struct TickNumberCase {
+  const char* name;
+  std::vector<std::string> command_files;
+};
+void PrintTo(const TickNumberCase& c, std::ostream* os) { *os << c.name; }
+
+// Why number `n` of screen `s` is not read as a tick's: empty when a tick
+// mark runs up or down to its middle's column (or along to its middle's
+// row), within half a pixel.
+std::string OffItsTick(const LoggedScreen& s, const LoggedLabel& n) {
+  const double mx = (n.x0 + n.x1) / 2, my = (n.y0 + n.y1) / 2;
+  for (const LoggedShape& t : s.shapes) {
+    if (t.kind != "tick") continue;
+    if (t.x0 == t.x1 && std::fabs(mx - t.x0) <= 0.5 && (n.y1 <= t.y0 || n.y0 >= t.y1)) return "";
+    if (t.y0 == t.y1 && std::fabs(my - t.y0) <= 0.5 && (n.x1 <= t.x0 || n.x0 >= t.x1)) return "";
+  }
+  std::ostringstream out;
+  out << s.name << ": \"" << n.text << "\" (" << n.x0 << ", " << n.y0 << ") - (" << n.x1 << ", " << n.y1
+      << ") stands in line with no tick mark";
+  return out.str();
+}
+
+class RadscopeTickNumberCheck : public testing::TestWithParam<TickNumberCase> {};
+
+TEST_P(RadscopeTickNumberCheck, EveryNumberInLineWithItsTick) {
+  const TickNumberCase& c = GetParam();
+  TempDir dir;
+  const RunResult gen = RunProgram("surveygen", {"--traces=400", "--samples=512", "LINE.DZT"}, dir.path);
+  ASSERT_EQ(gen.status, 0) << gen.out << gen.err;
+  for (size_t i = 0; i < c.command_files.size(); ++i)
+    WriteFileText(dir.File("V" + std::to_string(i + 1) + ".CMD"), c.command_files[i]);
+  const RunResult r = RunProgram("radscope", {"V1.CMD"}, dir.path, "", {"GPR_LABEL_LOG=" + dir.File("labels.log")});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  size_t numbers = 0;
+  for (const LoggedScreen& s : ParseLabelLog(ReadFileText(dir.File("labels.log"))))
+    for (const LoggedLabel& l : s.labels) {
+      if (!IsNumber(l.text)) continue;
+      ++numbers;
+      EXPECT_EQ(OffItsTick(s, l), "");
+    }
+  EXPECT_GT(numbers, 4u) << "the axes' numbers are not on the page";
+}
+
+// Viewports of the 1024 x 768 page in a grid of `cols` x `rows` sharing
+// their edges, each with numbers on its left and bottom sides.
+std::vector<std::string> TouchingGrid(int cols, int rows) {
+  std::vector<std::string> files;
+  const double w = 105.0 / cols, h = 80.0 / rows;
+  for (int i = 0; i < cols * rows; ++i) {
+    const int c = i % cols, r = i / cols;
+    std::ostringstream cmd;
+    if (i == 0)
+      cmd << "batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 261\npcx_outfilename = \"P.PCX\"\n";
+    cmd << "data_infilename = \"LINE.DZT\"\nvx1 = " << 15 + c * w << "\nvx2 = " << 15 + (c + 1) * w
+        << "\nvy1 = " << 90 - (r + 1) * h << "\nvy2 = " << 90 - r * h << "\n"
+        << "laxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nbaxis_tick_show = \"TRUE\"\nbaxis_tick_ano = \"TRUE\"\n";
+    if (i + 1 < cols * rows) cmd << "next_cmd_filename = \"V" << i + 2 << ".CMD\"\n";
+    files.push_back(cmd.str());
+  }
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, RadscopeTickNumberCheck,
+    testing::Values(
+        // Two viewports one above the other sharing an edge: the upper
+        // one's bottom "0" moved left round its corner, beside the lower
+        // one's left frame.
+        TickNumberCase{"TwoStackedSharingAnEdge",
+                       {"batch = \"TRUE\"\ndisplay_none = \"TRUE\"\nvideo_mode = 261\npcx_outfilename = \"P.PCX\"\n"
+                        "data_infilename = \"LINE.DZT\"\nnext_cmd_filename = \"V2.CMD\"\nvx1 = 15\nvx2 = 120\nvy1 = 50\n"
+                        "vy2 = 90\nlaxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\nbaxis_tick_show = \"TRUE\"\n"
+                        "baxis_tick_ano = \"TRUE\"\n",
+                        "data_infilename = \"LINE.DZT\"\nvx1 = 15\nvx2 = 120\nvy1 = 10\nvy2 = 50\n"
+                        "laxis_tick_show = \"TRUE\"\nlaxis_tick_ano = \"TRUE\"\n"}},
+        TickNumberCase{"GridOfFiveByFourSharingEdges", TouchingGrid(5, 4)}),
+    [](const testing::TestParamInfo<TickNumberCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 

@@ -19,6 +19,7 @@ struct Fixture {
   ScanImage image;
   Fixture(int scans, int rows, int v, int mid = 127, int left = 5, int zero = 3) {
     info.format = ScanFormat::Dzt;
+    info.dzt_marks = DztMarkStyle::kSuite;
     info.num_scans = scans;
     info.data_left = left;
     info.zero_rows = zero;

@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "fixtures.h"
+#include "mark_lines.h"
 #include "output_safety.h"
 #include "png_picture.h"
 #include "ramac_builder.h"
@@ -738,5 +739,38 @@ INSTANTIATE_TEST_SUITE_P(Modes, ScanlookPanels,
                                          PanelCase{"Mode261ShortDt1", 261, 1023, 767, true, 200},
                                          PanelCase{"Mode18Dzt", 18, 639, 479, false, 512}),
                          [](const testing::TestParamInfo<PanelCase>& i) { return std::string(i.param.name); });
+
+
+// ---------------------------------------------------------------- tick marks
+// A marked scan shows a black notch over samples 3 to 20, in the line's own
+// convention, over every convention and its edge lines.
+class ScanlookMarks : public testing::TestWithParam<MarkLine> {};
+
+TEST_P(ScanlookMarks, NotchTheLinesMarkedScans) {
+  TempDir dir;
+  const MarkLineFacts line = WriteMarkLine(dir, GetParam().kind, "IN.DZT");
+  ASSERT_FALSE(line.marks.empty());
+  const RunResult r = Scanlook(dir, {"IN.DZT", "-g261"}, line.channels > 1 ? "1\n " : " ");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const VerticalScale vs = ComputeVerticalScale(128, 767, 0, 1.0);
+  const ScanDataArea a = ComputeScanDataArea(1023, 767, line.scans, vs.displayed_rows);
+  std::map<int, int> black;  // samples 3 to 20 shown black, by scan
+  VisitDataArea(ReadPicture(Shot(dir, 1)), 1023, 767, 128, line.scans,
+                [&](int k, int s, const std::array<int, 3>& rgb) {
+                  if (s >= 3 && s <= 20 && rgb == DataColour(0)) ++black[k];
+                });
+  std::vector<int> notched, expected;
+  for (const auto& [k, n] : black)
+    if (n == 18 * vs.rows_per_sample) notched.push_back(k);
+  // The middle scan is crossed by the cursor and not looked at.
+  for (int m : line.marks)
+    if (m != a.width / 2) expected.push_back(m);
+  EXPECT_EQ(notched, expected);
+}
+
+// The field line is shown whole by ScanlookField above: the lines here are
+// the 128-sample ones.
+INSTANTIATE_TEST_SUITE_P(Lines, ScanlookMarks, testing::ValuesIn(AllMarkLines(false)),
+                         [](const testing::TestParamInfo<MarkLine>& i) { return std::string(i.param.name); });
 
 }  // namespace

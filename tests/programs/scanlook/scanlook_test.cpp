@@ -330,6 +330,7 @@ void FillDztInfo(ScanlookInfo& info, const std::string& path, const DztFixture& 
   info.file_name = path;
   info.data.reset(OpenFile(path, "rb"));
   info.format = ScanFormat::Dzt;
+  info.dzt_marks = DztMarkStyle::kSuite;  // as the fixture writes them
   info.bits = shape.bits;
   info.is_signed = 0;
   info.channels = shape.channels;

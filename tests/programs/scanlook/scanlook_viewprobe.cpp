@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
   info.data_name = name;
   info.data.reset(std::fopen(name.c_str(), "rb"));
   info.format = a.format == "dzt" ? ScanFormat::Dzt : a.format == "ekko" ? ScanFormat::PulseEkko : ScanFormat::Ramac;
+  if (info.format == ScanFormat::Dzt) info.dzt_marks = DztMarkStyle::kSuite;  // MakeData marks with the suite's words
   info.bits = a.bits;
   info.is_signed = a.format == "dzt" ? 0 : 1;
   info.file_header_bytes = a.format == "dzt" ? 1024 : 0;

@@ -105,8 +105,18 @@ INSTANTIATE_TEST_SUITE_P(Modes, PkdemoLabelCheck,
                                                    false,
                                                    {"Text \"csize 3\" drawn at 87 % of its size on the screen: at its "
                                                     "size it meets label \"ldir 30\"."}},
-                                         // The low screens: 640 x 350 and 320 x 200.
-                                         PagesCase{"Mode16", {"--mode=16"}},
+                                         // The low screens: 640 x 350 and 320 x 200, where
+                                         // the sizes' column stands tight: a size whose
+                                         // text came within a pixel of the row below moves
+                                         // to keep that pixel, on every page.
+                                         PagesCase{"Mode16",
+                                                   {"--mode=16"},
+                                                   false,
+                                                   false,
+                                                   {"Text \"csize 1\" moved on the screen: at its place it meets label "
+                                                    "\"csize 0.53\".",
+                                                    "Text \"csize 1\" moved on the EPS page: ",
+                                                    "Text \"csize 1\" moved on the HP-GL page: "}},
                                          PagesCase{"Mode19",
                                                    {"--mode=19"},
                                                    false,
