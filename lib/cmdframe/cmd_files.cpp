@@ -1,6 +1,7 @@
 // The keyword programs' file lists and the checks on their names.
 #include "cmd_files.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstddef>
 #include <unordered_map>
@@ -25,6 +26,7 @@ void ReadCmdInputCount(CmdReader& reader, CmdFileLists& lists, const std::string
   int least = reader.program != nullptr ? reader.program->least_input_files : 0;
   int n = ParseCmdInt(value);
   if (n >= least) lists.num_input_files = n;
+  else WarnCmdRefused(reader, value, CmdValueKind::kInt, CmdIntRange(least, INT_MAX), "num_input_files");
   CmdTraceInt(reader.program, "num_input_files", lists.num_input_files);
 }
 
@@ -177,4 +179,14 @@ CmdNameClash CheckCmdFileNames(const CmdFileLists& lists, bool inputs_must_diffe
   if (AnyShared(outs)) return CmdNameClash::kOutputRepeated;
   if (AnyAcross(jobs, outs)) return CmdNameClash::kOutputIsJobFile;
   return CmdNameClash::kNone;
+}
+
+int ReadCmdSampleType(const CmdReader& reader, std::string_view value) {
+  const int n = ParseCmdInt(value);
+  switch (n) {
+    case 0: case 1: case -1: case 2: case -2: case 3: case -3: case -5: case -6: case 4: case 8: return n;
+    default:
+      WarnCmdOutsideDomain(reader, value, CmdValueKind::kInt, " (it must be one of 1, -1, 2, -2, 3, -3, -5, -6, 4 and 8)");
+      return 0;
+  }
 }

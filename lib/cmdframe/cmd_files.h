@@ -115,3 +115,9 @@ using CmdFileKeysFn = SameFileKeys (*)(std::string_view name, PathLookupCache* c
 CmdNameClash CheckCmdFileNames(const CmdFileLists& lists, bool inputs_must_differ,
                                const std::vector<std::string>& job_files,
                                CmdFileKeysFn keys_of = SameFileKeysOf);
+
+// The sample type code of a raw layout (`input_datatype`, `output_datatype`):
+// 1, -1, 2, -2, 3, -3 (signed and unsigned 8, 16 and 32 bits), -5, -6 (12
+// and 24 bits), 4 and 8 (floats), or 0 for none.  Any other number reads as
+// 0 with a warning naming the codes.
+int ReadCmdSampleType(const CmdReader& reader, std::string_view value);

@@ -80,6 +80,7 @@ void FrameReport(CmdFrame& f, const char* fmt, ...) {
   va_start(ap, fmt);
   std::string text = VFormatText(fmt, ap);
   va_end(ap);
+  ConsoleEndOpenLine();
   std::fputs(text.c_str(), stdout);
   if (f.log.IsOpen()) f.log.Write(text);
 }
@@ -89,6 +90,7 @@ void FrameWarning(CmdFrame& f, const std::string& line) {
     EraseProgress(f.progress_width);
     f.progress_width = 0;
   }
+  ConsoleEndOpenLine();
   std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
   if (f.log.IsOpen()) f.log.Write(line);
@@ -220,6 +222,13 @@ void FrameFileFailed(CmdFrame& f, const char* message, int index, const std::str
                      const char* what) {
   FrameReport(f, "\n%s\n", message);
   FrameReport(f, "File #%d %s %s\n", index, name.c_str(), what);
+}
+
+bool FrameOutputsRefused(CmdFrame& f, const std::vector<std::string>& outputs, int index, const std::string& name) {
+  const std::string refusal = FirstOutputRefusal(outputs);
+  if (refusal.empty()) return false;
+  FrameFileFailed(f, refusal.c_str(), index, name, "NOT PROCESSED");
+  return true;
 }
 
 uint64_t FrameSkipAdvice(uint64_t need, uint64_t avail) { return need / (avail ? avail : 1) + 2; }

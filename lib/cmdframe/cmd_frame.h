@@ -160,6 +160,11 @@ bool FrameEscPrompt(CmdFrame& f);
 // "File #%d %s <what>\n" (what: "NOT PROCESSED", "NOT SAVED").
 void FrameFileFailed(CmdFrame& f, const char* message, int index, const std::string& name,
                      const char* what);
+// A file's outputs checked before its work: the first of `outputs` (empty
+// names skipped) that cannot be written is named with the reason
+// (OutputRefusal) and the file reported failed as FrameFileFailed does with
+// "NOT PROCESSED".  True when one was refused.
+bool FrameOutputsRefused(CmdFrame& f, const std::vector<std::string>& outputs, int index, const std::string& name);
 
 // The skip value the memory advice proposes: need / avail + 2 (a free figure
 // of 0 counts as 1 byte, so nothing divides by zero).

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cstdint>
@@ -249,7 +250,8 @@ CmdRange CmdCheckedRange(CmdValueKind kind, const CmdRange& range) {
   const CmdRange limits = IsCmdRealKind(kind)          ? kCmdRealRange
                           : kind == CmdValueKind::kInt ? CmdIntRange(INT_MIN, INT_MAX)
                                                        : CmdRange{};
-  return {std::max(range.lo, limits.lo), std::min(range.hi, limits.hi)};
+  const bool row_lo = range.lo >= limits.lo;
+  return {row_lo ? range.lo : limits.lo, std::min(range.hi, limits.hi), row_lo && range.lo_open};
 }
 
 bool CmdValueHasExtraSign(std::string_view value) {
@@ -273,7 +275,7 @@ bool CmdValueInRange(std::string_view value, CmdValueKind kind, const CmdRange& 
   switch (kind) {
     case CmdValueKind::kInt: {
       int64_t n = 0;
-      return CmdIntValue(value, n) && double(n) >= range.lo && double(n) <= range.hi;
+      return CmdIntValue(value, n) && range(double(n));
     }
     case CmdValueKind::kRealOrInvalid:
       if (value.find('"') != std::string_view::npos) return true;
@@ -284,7 +286,7 @@ bool CmdValueInRange(std::string_view value, CmdValueKind kind, const CmdRange& 
       // which no checked range holds.
       const CmdRange checked = CmdCheckedRange(kind, range);
       const double x = ParseCmdReal(value);
-      return x >= checked.lo && x <= checked.hi;
+      return checked(x);
     }
     default: return true;
   }
@@ -302,6 +304,7 @@ CmdReader::~CmdReader() { Close(); }
 
 bool CmdReader::Open(std::string& file_name) {
   Close();
+  const std::string given = file_name;
   file.reset(OpenCmdFile(file_name));
   const char* refusal = PathExists(file_name) ? CmdFileRefusal(file_name) : nullptr;
   if (refusal != nullptr) {
@@ -309,7 +312,18 @@ bool CmdReader::Open(std::string& file_name) {
     Say("WARNING: " + file_name + " is not read: " + refusal + ".\n");
     return false;
   }
-  if (!file) return false;
+  if (!file) {
+    // Named with the reason the system gives for the name as given (the
+    // other forms tried are named too), on a line of its own.
+    errno = 0;
+    FileHandle again(OpenFile(given, "r"));
+    const int err = errno;
+    std::string line = "ERROR: the command file " + given + " cannot be opened: " +
+                       (err == ENOENT ? std::string("there is no such file") : WhyNotWritable(given, err));
+    if (file_name != given) line += " (nor can " + file_name + ")";
+    Say(line + ".\n");
+    return false;
+  }
   name = file_name;
   bytes_read = 0;
   return true;
@@ -369,6 +383,7 @@ void CmdReader::Say(const std::string& line) const {
   if (frame != nullptr) {
     FrameWarning(*frame, line);
   } else {
+    ConsoleEndOpenLine();
     std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
   }
@@ -393,15 +408,29 @@ bool RefusedNumber(std::string_view value, CmdValueKind kind, const CmdRange& ra
   return readable && !CmdValueInRange(value, kind, range);
 }
 
-// "(it must lie from <lo> to <hi>)".
-std::string RangeText(CmdValueKind kind, const CmdRange& range) {
+}  // namespace
+
+std::string CmdRangeText(CmdValueKind kind, const CmdRange& range) {
   const CmdRange checked = CmdCheckedRange(kind, range);
-  char limits[80];
-  std::snprintf(limits, sizeof limits, "%.15g to %.15g", checked.lo, checked.hi);
-  return std::string(" (it must lie from ") + limits + ")";
+  char limits[96];
+  if (checked.lo_open)
+    std::snprintf(limits, sizeof limits, "be greater than %.15g and at most %.15g", checked.lo, checked.hi);
+  else
+    std::snprintf(limits, sizeof limits, "lie from %.15g to %.15g", checked.lo, checked.hi);
+  return std::string(" (it must ") + limits + ")";
 }
 
-}  // namespace
+void WarnCmdOutsideDomain(const CmdReader& reader, std::string_view value, CmdValueKind kind,
+                          const std::string& domain, const char* keyword) {
+  // A word that holds no number was named when it was read as 0, and a
+  // quoted word gives no number at all.
+  if (value.find('"') != std::string_view::npos || !CmdValueReadable(value, kind)) return;
+  const std::string name = !reader.keyword.empty() ? reader.keyword : keyword != nullptr ? keyword : "the setting";
+  if (domain.empty())
+    reader.Warn(CannotBeRead(value, name, 0) + " (" + name + " does not take it); it is ignored.");
+  else
+    reader.Warn(CannotBeRead(value, name, 0) + domain + "; it is ignored.");
+}
 
 bool CheckCmdSetting(CmdReader& reader, int found, const std::string& keyword,
                      std::string& value, CmdValueKind kind, CmdTraceFn trace,
@@ -413,7 +442,14 @@ bool CheckCmdSetting(CmdReader& reader, int found, const std::string& keyword,
   const bool readable = CmdValueReadable(value, kind);
   // A list's items are checked one by one as its handler reads them.
   if (kind != CmdValueKind::kRealList && RefusedNumber(value, kind, range, readable)) {
-    reader.Warn(CannotBeRead(value, keyword, 0) + RangeText(kind, range) + "; it is ignored.");
+    reader.Warn(CannotBeRead(value, keyword, 0) + CmdRangeText(kind, range) + "; it is ignored.");
+    return false;
+  }
+  // A value that holds no number reads as 0, which a keyword whose range
+  // leaves 0 out cannot mean either.
+  const bool numeric = IsCmdRealKind(kind) || kind == CmdValueKind::kInt;
+  if (!readable && numeric && value.find('"') == std::string::npos && !CmdCheckedRange(kind, range)(0.0)) {
+    reader.Warn(CannotBeRead(value, keyword, 0) + CmdRangeText(kind, range) + "; it is ignored.");
     return false;
   }
   if (!readable) {
@@ -473,18 +509,37 @@ bool ReadCmdList(CmdReader& reader, std::string_view first, int count,
       reader.UnreadLine(std::move(line));
       break;
     }
-    // Past the count, a note on a line of its own holds no items.
-    if (int(items.size()) >= count && TrimStr(line).starts_with(';')) continue;
+    // A note on a line of its own holds no items.
+    if (TrimStr(line).starts_with(';')) continue;
     take(line);
   }
   if (listed != nullptr) *listed = int(items.size()) + beyond;
   return int(items.size()) == count;
 }
 
-CmdListRead ReadCmdRealList(CmdReader& reader, std::string_view first, int count, std::vector<double>& values) {
+void RefuseCmdShortList(const CmdReader& reader, int line, const std::string& count_setting,
+                        const std::vector<std::string>& items) {
+  std::string held = items.empty() ? "nothing" : FormatText("%zu item%s:", items.size(), items.size() == 1 ? "" : "s");
+  constexpr size_t kShown = 10;
+  for (size_t i = 0; i < items.size() && i < kShown; ++i) held += " " + items[i];
+  if (items.size() > kShown) held += " ...";
+  std::string text = count_setting + ", but " + reader.keyword + " holds " + held;
+  std::erase(text, '\0');
+  if (reader.frame != nullptr)
+    FrameRefuseSetting(*reader.frame, reader.name, line, text);
+  else
+    reader.Say("ERROR: " + reader.name + " line " + std::to_string(line) + ": " + text + "\n");
+}
+
+CmdListRead ReadCmdRealList(CmdReader& reader, std::string_view first, int count, std::vector<double>& values,
+                            const std::string& count_setting) {
   std::vector<std::string> items;
   std::vector<int> lines;
-  if (!ReadCmdList(reader, first, count, items, nullptr, &lines)) return CmdListRead::kShort;
+  const int list_line = reader.line_number;
+  if (!ReadCmdList(reader, first, count, items, nullptr, &lines)) {
+    RefuseCmdShortList(reader, list_line, count_setting, items);
+    return CmdListRead::kShort;
+  }
   constexpr CmdValueKind kItem = CmdValueKind::kRealList;
   std::vector<double> read;
   read.reserve(items.size());
@@ -492,7 +547,13 @@ CmdListRead ReadCmdRealList(CmdReader& reader, std::string_view first, int count
     const std::string& item = items[i];
     const bool readable = CmdValueReadable(item, CmdValueKind::kReal);
     if (RefusedNumber(item, kItem, reader.range, readable)) {
-      reader.WarnAt(lines[i], CannotBeRead(item, reader.keyword, int(i) + 1) + RangeText(kItem, reader.range) +
+      reader.WarnAt(lines[i], CannotBeRead(item, reader.keyword, int(i) + 1) + CmdRangeText(kItem, reader.range) +
+                                  "; the list is ignored.");
+      return CmdListRead::kRefused;
+    }
+    // An item that holds no number reads as 0, unless the keyword cannot mean 0.
+    if (!readable && !CmdCheckedRange(kItem, reader.range)(0.0)) {
+      reader.WarnAt(lines[i], CannotBeRead(item, reader.keyword, int(i) + 1) + CmdRangeText(kItem, reader.range) +
                                   "; the list is ignored.");
       return CmdListRead::kRefused;
     }
@@ -518,21 +579,21 @@ int FindCmdKeyword(std::string_view keyword, std::span<const char* const> names)
 
 void SetCmdIntAbove(const CmdReader& reader, std::string_view value, int& setting, int above,
                     const char* keyword) {
-  SetCmdIntIf(reader, value, setting, [above](int n) { return n > above; }, keyword);
+  SetCmdIntIf(reader, value, setting, CmdIntRange(above == INT_MAX ? INT_MAX : above + 1, INT_MAX), keyword);
 }
 
 void SetCmdIntInRange(const CmdReader& reader, std::string_view value, int& setting, int lo, int hi,
                       const char* keyword) {
-  SetCmdIntIf(reader, value, setting, [lo, hi](int n) { return n >= lo && n <= hi; }, keyword);
+  SetCmdIntIf(reader, value, setting, CmdIntRange(lo, hi), keyword);
 }
 
 void SetCmdRealAbove(const CmdReader& reader, std::string_view value, double& setting, const char* keyword) {
-  SetCmdRealIf(reader, value, setting, [](double x) { return x > 0.0; }, keyword);
+  SetCmdRealIf(reader, value, setting, kCmdPositive, keyword);
 }
 
 void SetCmdRealAtLeast(const CmdReader& reader, std::string_view value, double& setting,
                        const char* keyword) {
-  SetCmdRealIf(reader, value, setting, [](double x) { return x >= 0.0; }, keyword);
+  SetCmdRealIf(reader, value, setting, kCmdNonNegative, keyword);
 }
 
 void SetCmdString(const CmdReader& reader, std::string_view value, std::string& setting, size_t max_len,
@@ -570,5 +631,7 @@ void SetCmdCoded(const CmdReader& reader, std::string_view value, int& setting, 
     n = ParseCmdInt(value);
   }
   if (n >= lo && n <= hi) setting = n;
+  else if (n != setting) WarnCmdOutsideDomain(reader, value, CmdValueKind::kInt, CmdRangeText(CmdValueKind::kInt, CmdIntRange(lo, hi)),
+                            keyword);
   if (keyword != nullptr) CmdTraceInt(reader.program, keyword, setting);
 }

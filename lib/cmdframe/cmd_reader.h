@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform.h"
@@ -102,12 +103,22 @@ constexpr double kCmdRealLimit = 1e15;
 struct CmdRange {
   double lo = -DBL_MAX;
   double hi = DBL_MAX;
+  bool lo_open = false;  // `lo` itself is outside (a number must be greater)
+  // True when `x` lies inside (the checked setters take a range as their
+  // check: a number outside it is refused with a warning naming the range).
+  constexpr bool operator()(double x) const { return (lo_open ? x > lo : x >= lo) && x <= hi; }
 };
 // Positions, times and scales that a program's arithmetic carries (the
 // range every real has when its row gives none).
 constexpr CmdRange kCmdRealRange{-kCmdRealLimit, kCmdRealLimit};
 // Integers from `lo` to `hi`.
 constexpr CmdRange CmdIntRange(int lo, int hi) { return {double(lo), double(hi)}; }
+// Numbers of `lo` or more, and numbers greater than `lo`.
+constexpr CmdRange CmdAtLeast(double lo) { return {lo, DBL_MAX}; }
+constexpr CmdRange CmdAbove(double lo) { return {lo, DBL_MAX, true}; }
+// The domains most keywords have: 0 or more, greater than 0.
+constexpr CmdRange kCmdNonNegative = CmdAtLeast(0);
+constexpr CmdRange kCmdPositive = CmdAbove(0);
 
 // The range a number of `kind` is checked against: a real's row range
 // narrowed to kCmdRealRange, an integer's to the int range; the row's own
@@ -187,8 +198,8 @@ const char* CmdFileRefusal(const std::string& name);
 // a huge count in the file takes no memory by itself.  With `listed`, the
 // list is read to its end (the items beyond the count are counted, not
 // kept; once the count is reached a line starting with ';' is a note) and
-// `listed` receives the number of items it holds.  With `lines`, the line
-// of each item kept.
+// `listed` receives the number of items it holds.  A line starting with
+// ';' is a note and holds no items.  With `lines`, the line of each item kept.
 bool ReadCmdList(CmdReader& reader, std::string_view first, int count,
                  std::vector<std::string>& items, int* listed = nullptr, std::vector<int>* lines = nullptr);
 
@@ -204,8 +215,20 @@ enum class CmdListRead {
 // the keyword would be: a number outside the range, beyond kCmdRealLimit or
 // written as "nan" or "inf" refuses the whole list with a warning naming the
 // file, the item's line and the keyword; an item that is no number is read
-// as 0 with a warning.  `values` is filled only when the list is complete.
-CmdListRead ReadCmdRealList(CmdReader& reader, std::string_view first, int count, std::vector<double>& values);
+// as 0 with a warning (and refuses the list when 0 is outside the range).
+// `values` is filled only when the list is complete.  A short list is the
+// run's parameter error (RefuseCmdShortList with `count_setting`).
+CmdListRead ReadCmdRealList(CmdReader& reader, std::string_view first, int count, std::vector<double>& values,
+                            const std::string& count_setting);
+
+// A list of the setting being handled (reader.keyword) that holds fewer items
+// than its count: the run's parameter error (FrameRefuseSetting, or an
+// ERROR line without a frame) "ERROR: <file> line <line>: <count_setting>,
+// but <list> holds <n> items: <the items>" (at most ten of them shown, or
+// "holds nothing").  `count_setting` tells what the count asks for, as
+// "num_gain_on = 3".
+void RefuseCmdShortList(const CmdReader& reader, int line, const std::string& count_setting,
+                        const std::vector<std::string>& items);
 
 // A keyword of a program's table, its handler and the kind of value it reads.
 template <class Record>
@@ -309,10 +332,36 @@ void SetCmdString(const CmdReader& reader, std::string_view value, std::string& 
 // beyond the double range at its largest value, which is no finite number.
 bool CmdFiniteReal(double x);
 
+//
+// A number `ok` refuses is named in a warning (file, line, keyword and, when
+// `ok` is a CmdRange, the range), so no value is dropped without a word;
+// a number equal to the setting (a default written out, such as 0 for "not
+// given") changes nothing and is let pass.
+
+// " (it must lie from <lo> to <hi>)" or " (it must be greater than <lo> and
+// at most <hi>)": the range a number of `kind` is checked against.
+std::string CmdRangeText(CmdValueKind kind, const CmdRange& range);
+// Warns that the number `value` of the setting being handled (the reader's
+// keyword, else `keyword`) lies outside `domain` (a CmdRangeText, or empty
+// when the domain has no range to name); nothing for a value that holds no
+// number of `kind` (the engine named it) or a quoted word.
+void WarnCmdOutsideDomain(const CmdReader& reader, std::string_view value, CmdValueKind kind,
+                          const std::string& domain, const char* keyword = nullptr);
+// The same, the domain given as the setter's check.
+template <class Check>
+void WarnCmdRefused(const CmdReader& reader, std::string_view value, CmdValueKind kind, const Check& ok,
+                    const char* keyword) {
+  if constexpr (std::is_same_v<Check, CmdRange>)
+    WarnCmdOutsideDomain(reader, value, kind, CmdRangeText(kind, ok), keyword);
+  else
+    WarnCmdOutsideDomain(reader, value, kind, std::string(), keyword);
+}
+
 template <class Check>
 void SetCmdIntIf(const CmdReader& reader, std::string_view value, int& setting, Check ok, const char* keyword) {
   const int n = ParseCmdInt(value);
   if (ok(n)) setting = n;
+  else if (n != setting) WarnCmdRefused(reader, value, CmdValueKind::kInt, ok, keyword);
   if (keyword != nullptr) CmdTraceInt(reader.program, keyword, setting);
 }
 // The same for a long setting (read and traced as an int).
@@ -320,12 +369,14 @@ template <class Check>
 void SetCmdLongIf(const CmdReader& reader, std::string_view value, long& setting, Check ok, const char* keyword) {
   const int n = ParseCmdInt(value);
   if (ok(n)) setting = n;
+  else if (n != setting) WarnCmdRefused(reader, value, CmdValueKind::kInt, ok, keyword);
   if (keyword != nullptr) CmdTraceInt(reader.program, keyword, int(setting));
 }
 template <class Check>
 void SetCmdRealIf(const CmdReader& reader, std::string_view value, double& setting, Check ok, const char* keyword) {
   const double x = ParseCmdReal(value);
   if (CmdFiniteReal(x) && ok(x)) setting = x;
+  else if (x != setting) WarnCmdRefused(reader, value, CmdValueKind::kReal, ok, keyword);
   if (keyword != nullptr) CmdTraceReal(reader.program, keyword, setting);
 }
 // A number, or a quoted word holding INVALID_VALUE (not given, always taken).
@@ -335,6 +386,7 @@ void SetCmdRealOrInvalidIf(const CmdReader& reader, std::string_view value, doub
   double x = setting;
   ParseCmdRealOrInvalid(value, x);
   if (x == INVALID_VALUE || (CmdFiniteReal(x) && ok(x))) setting = x;
+  else if (x != setting) WarnCmdRefused(reader, value, CmdValueKind::kReal, ok, keyword);
   if (keyword != nullptr) CmdTraceReal(reader.program, keyword, setting);
 }
 // Any value is accepted.

@@ -9,5 +9,5 @@ void AssertionFailed(const char* expr, const char* module, int line) {
   std::fflush(stderr);
   RemoveUncommittedOutputs();
   RestoreTerminal();
-  _exit(3);
+  _exit(kAssertionFailedStatus);
 }

@@ -110,7 +110,21 @@ void PrintUsageBox(const std::vector<std::string>& lines) {
   std::fflush(stdout);
 }
 
+namespace {
+bool g_line_open = false;  // a text without a line end stands on the console's line
+}  // namespace
+
+void ConsoleLeaveLineOpen() { g_line_open = true; }
+
+void ConsoleEndOpenLine() {
+  if (!g_line_open) return;
+  g_line_open = false;
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
 void PrintErrorText(const char* text) {
+  g_line_open = false;  // the text starts on a line of its own
   std::printf("\n%s\n", text != nullptr ? text : "");
   std::fflush(stdout);
 }
@@ -118,6 +132,7 @@ void PrintErrorText(const char* text) {
 size_t ShowProgress(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (!ConsoleIsTerminal()) std::fputc('\n', stdout);
+  else g_line_open = true;
   std::fflush(stdout);
   return text.size();
 }
@@ -127,6 +142,7 @@ void EraseProgress(size_t blanks) {
 }
 
 void EraseConsoleLine(size_t blanks) {
+  g_line_open = false;
   std::printf("\r%s\r", std::string(blanks, ' ').c_str());
   std::fflush(stdout);
 }

@@ -187,27 +187,6 @@ bool StillOwnTemporary(OutputFile& out) {
   return false;
 }
 
-// Follows `path` while it is a symbolic link (a link that points nowhere
-// gives the name it points at, which is then created).  False with errno
-// ELOOP for a chain that does not end.
-bool FollowLinks(std::string& path) {
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st{};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-    std::string to(size_t(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
-    ssize_t n = readlink(path.c_str(), to.data(), to.size());
-    if (n < 0) return false;
-    if (size_t(n) >= to.size()) {
-      errno = ENAMETOOLONG;
-      return false;
-    }
-    to.resize(size_t(n));
-    path = (!to.empty() && to[0] == '/') ? to : FolderOf(path) + "/" + to;
-  }
-  errno = ELOOP;
-  return false;
-}
-
 }  // namespace
 
 std::string NameTooLongText(std::string_view name) {
@@ -251,19 +230,8 @@ bool OutputFile::Open(std::string_view name, size_t buffer_bytes) {
   Discard();
   final_name = std::string(name);
   write_failed = false;
-  std::string path = ResolvePath(name);
-  if (path.empty()) {
-    errno = ENOENT;
-    return false;
-  }
-  // Absolute, so that the signal handler removes the right file whatever
-  // the working folder is by then.
-  if (path[0] != '/') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return false;
-    path = std::string(cwd) + "/" + path;
-  }
-  if (!FollowLinks(path)) return false;
+  std::string path;
+  if (!OutputTargetPath(name, path)) return false;
   target = path;
   const size_t name_limit = NameLimitIn(FolderOf(path));
   if (LastComponent(path).size() > name_limit) {
@@ -666,9 +634,8 @@ FolderLocks::~FolderLocks() {
 }
 
 void LockFolderOf(std::string_view name, FolderLocks& locks) {
-  std::string path = ResolvePath(name);
-  if (path.empty()) return;
-  FollowLinks(path);
+  std::string path;
+  if (!OutputTargetPath(name, path)) return;
   LockFolders({FolderOf(path)}, locks);
   HoldAt("locked");
 }

@@ -26,8 +26,13 @@
 
 // ---------------------------------------------------------------- assertions
 // Prints "Assertion failed: (expr), file module, line n", then
-// "abnormal program termination", and ends the program with status 3.
+// "abnormal program termination", and ends the program with
+// kAssertionFailedStatus.
 // `module` is the source module's role name ("zr_util1", "dzt_io", ...).
+// The status of a failed internal check: one no program gives for anything
+// else (3 is the status of a run stopped by the user or a signal in several
+// programs); 70 is the usual status of an internal software error.
+constexpr int kAssertionFailedStatus = 70;
 [[noreturn]] void AssertionFailed(const char* expr, const char* module, int line);
 #define GPR_ASSERT(expr, module) \
   ((expr) ? (void)0 : AssertionFailed(#expr, module, __LINE__))
@@ -127,6 +132,14 @@ size_t ShowProgress(std::string_view text);
 void EraseProgress(size_t blanks);
 // Erases a prompt of `blanks` characters the same way, wherever the output goes.
 void EraseConsoleLine(size_t blanks);
+// The console's line left open by a text without a line end (a progress
+// text on a terminal, or one a program writes itself and names here): the
+// next message (PrintErrorText, a frame's report or warning) ends that line
+// first, so that a refusal stands on a line of its own.  Erasing the line
+// closes it.
+void ConsoleLeaveLineOpen();
+// Ends the open line with a line end; nothing when none is open.
+void ConsoleEndOpenLine();
 
 // ---------------------------------------------------------------- keyboard
 // Keys use the DOS codes: an ordinary key is its byte (Esc 27, Enter 13,
@@ -411,6 +424,30 @@ struct FileHandle {
 // one.  GPR_OUTPUT_HOLD ("STEP:FIFO") holds a commit at a named step for
 // tests (output_file.cpp).
 constexpr size_t kOutputBufferBytes = 65536;
+// The path an output of this name is written to: resolved as ResolvePath
+// does, links followed, and absolute where the working folder can be named
+// (a working folder deeper than the system names is the base of a relative
+// path).  False (errno set) when the name cannot be resolved.
+bool OutputTargetPath(std::string_view name, std::string& path);
+// True when the last component of `name` names a folder by its form alone:
+// nothing after a trailing separator, "." or "..".
+bool NamesAFolderByForm(std::string_view name);
+// Asked of every output before any work: why a file of this name cannot be
+// written, as one sentence that names it ("OUT.DZT cannot be written: it is
+// a folder."), or "" when it can.  Refused: a folder (a name ending in "/",
+// "." or ".." included), a FIFO, a device such as /dev/null or a socket
+// (unless `device_allowed`: a printer), a name in a folder that is missing,
+// may not be written or is read-only, another user's file in a shared
+// sticky folder, a file that may not be written, a name too long (the
+// sentence of NameTooLongText).
+std::string OutputRefusal(std::string_view name, bool device_allowed = false);
+// OutputRefusal of the first of `names` refused (empty names skipped), or
+// "" when every one can be written.
+std::string FirstOutputRefusal(const std::vector<std::string>& names);
+// Prints FirstOutputRefusal(names) on a line of its own; true when one was
+// refused.
+bool ReportOutputsRefused(const std::vector<std::string>& names);
+
 
 struct OutputFile {
   std::string final_name;  // the name given to Open

@@ -359,6 +359,11 @@ extern "C" int detect_adapter(void) {
   return int(AdapterFamily::None);
 }
 
+extern "C" int pk_mode_known(int mode) {
+  const long long asked = mode < 0 ? -(long long)mode : (long long)mode;
+  return asked != 0 && FindMode(asked) != nullptr ? 1 : 0;
+}
+
 extern "C" int init_graphics(int arg, const char* device) {
   PkState& g = Pk();
   const long long mode_asked = arg < 0 ? -(long long)arg : (long long)arg;

@@ -76,6 +76,9 @@ void close_graphics(void);
 int pk_close_stream(void);
 // 1 Graphics Station, 2 ATI, 3 Paradise, 4 Tseng, 5 SpeedStar, -1 none.
 int detect_adapter(void);
+// 1 when |mode| is a screen mode of the table init_graphics sets (the
+// adapter may still lack it), 0 for a code it does not know.
+int pk_mode_known(int mode);
 
 // ---------------------------------------------------------------- drawing
 void viewport(double x0, double x1, double y0, double y1);

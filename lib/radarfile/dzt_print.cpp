@@ -12,6 +12,7 @@
 
 #include "dzt_io.h"
 #include "hdr_print.h"
+#include "text_scan.h"
 
 // ---------------------------------------------------------------- history decoder
 namespace {
@@ -269,10 +270,11 @@ namespace {
 int ModelFrequencyMHz(std::string_view antname) {
   const char* text = DztAntennaFrequencyText(antname);
   if (text == nullptr) return 0;
-  char* end = nullptr;
-  double value = std::strtod(text, &end);
-  if (end == text) return 0;  // "unknown"
-  if (std::strstr(end, "GHz") != nullptr) value *= 1000.0;
+  size_t used = 0;
+  const std::optional<double> number = ScanLeadingNumber(text, &used);
+  if (!number) return 0;  // "unknown"
+  double value = *number;
+  if (std::strstr(text + used, "GHz") != nullptr) value *= 1000.0;
   return int(value + 0.5);
 }
 

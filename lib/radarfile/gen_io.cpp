@@ -610,6 +610,7 @@ int DescribeDt1File(const char* filename, int, const char* hd_filename, GprFileF
   f.trace_header_bytes = kSsTraceHdrBytes;
   f.data_offset = 0;
   f.time_window_ns = hd.total_time_ns;
+  if (hd.refused_time_window) f.time_window_word = hd.refused_time_window->empty() ? "\"\"" : *hd.refused_time_window;
   // A frequency no int holds is no frequency the outputs can carry.
   f.frequency_mhz = CheckedIntCast<int>(hd.ant_freq).value_or(0);
   f.antenna_separation = hd.ant_sep;

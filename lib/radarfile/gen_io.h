@@ -183,11 +183,15 @@ struct SegyReelHdr;
 // ---------------------------------------------------------------- side files and the file description
 // MRK file: a text file whose first line holds the number of marks n (at
 // least 2; text after the number, such as "; number of markers found", is
-// ignored), then n lines each beginning with the trace number of one mark,
+// ignored; a count that is no whole number in digits, "1e1", is refused,
+// status 6), then n lines each beginning with the trace number of one mark,
 // a whole number from 0 to 2147483647 (text after it and a blank or tab,
-// such as ";diff from previous", is ignored).  A blank line is mark 0.
+// such as ";diff from previous", is ignored; a blank line, or a control
+// byte inside the word, is refused).
 // XYZ file: the count n (at least 2), then n lines of three numbers x y z
-// separated by blanks (a tab is not a separator); blank lines are skipped.
+// separated by blanks (a tab is not a separator); blank lines are skipped;
+// a line of fewer numbers is refused (status 6).  A UTF-8 byte-order mark
+// before the count is passed over.
 // Each number is a finite decimal number written whole: "nan", "inf",
 // "1e309", "abc" and "2,5" are refused (status 6).
 // Both accept LF, CR LF and bare CR line ends (as the HD reader does); a
@@ -200,11 +204,15 @@ struct SegyReelHdr;
 // `fault` (when given) names the word refused: its line in the file,
 // counted from 1 for the count's line, and the word as written.
 struct SideFileFault {
-  // kWholeValue: a label file's integer argument.
-  enum What { kCoordinate, kValue, kTraceNumber, kWholeValue };
+  // kWholeValue: a label file's integer argument; kCount: the count line's
+  // word; kShortLine: a point line with too few numbers (`word` the line,
+  // `found` and `expected` its numbers).
+  enum What { kCoordinate, kValue, kTraceNumber, kWholeValue, kCount, kShortLine };
   long line = 0;
   std::string word;
   What what = kCoordinate;
+  int found = 0;
+  int expected = 0;
 };
 // One word of a side file read as a number of the kind `what` names: a
 // coordinate or value a finite decimal number written whole, a trace number
@@ -229,6 +237,34 @@ extern const char* const GetMrkDataMsg[7];
 int GetXyzData(const char* filename, int* num_ticks, std::vector<std::array<double, 3>>* tick_xyz,
                SideFileFault* fault = nullptr);
 extern const char* const GetXyzDataMsg[7];
+// The one check of a mark list read from an MRK file (GetMrkData), made by
+// every program that places marks on a line of `num_traces` traces: the
+// trace numbers strictly increasing (none repeated, none out of order), each
+// within the line.  0 when the list is sound; otherwise 1 (a mark not after
+// the one before it) or 2 (a mark past the last trace), with `fault` naming
+// the first such mark: its index, the line of the file it stands on (the
+// count's line is line 1) and the mark before it.
+struct MarkListFault {
+  int status = 0;
+  size_t index = 0;
+  long line = 0;
+  int mark = 0;
+  int previous = 0;
+  int64_t num_traces = 0;
+};
+int CheckMarkList(const std::vector<int>& marks, int64_t num_traces, MarkListFault* fault);
+// The refusal of a mark list, naming the file, the line and the mark:
+// "ERROR: LINE.MRK line 4: the mark 60 does not follow the mark 120 before
+// it; marks must increase." or "ERROR: LINE.MRK line 4: the mark 5000 lies
+// past the last trace of the line, 119."
+std::string MarkListFaultText(const std::string& filename, const MarkListFault& fault);
+
+// One warning line for each number of a file's HD text that is no finite
+// number (the value was not taken): "WARNING: LINE.HD line 7: the NOMINAL
+// FREQUENCY nan is no finite number."  None for the other formats.
+struct GprFileFacts;
+std::vector<std::string> HeaderNumberWarnings(const GprFileFacts& facts);
+
 // The four-column variant: each line holds x y z p (p a value, named so in
 // a fault).  Statuses as GetXyzData's (the caller words the messages).
 int ReadXyzpPoints(const char* filename, int* num_sets, std::vector<std::array<double, 4>>* xyzp,
@@ -342,6 +378,9 @@ struct GprFileFacts {
   int64_t trace_bytes = 0;       // one channel's trace: its header and samples
   int byte_order = 0;            // 1 for a big-endian SEG-Y file
   double time_window_ns = 0.0;   // from the binary header (SEG-Y), HD file or DZT header
+  // The window a text header (HD, .rad) states as a word that gives none
+  // ("nan", "-3", "abc"), so that a refusal names it; empty otherwise.
+  std::string time_window_word;
 
   // Statuses of the readers behind the facts: GetGprFileType, and the
   // header reader of the format (ReadOneDztHeader for the channel,

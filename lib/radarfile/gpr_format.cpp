@@ -82,9 +82,10 @@ bool TimeWindowPlacesSamples(double time_window_ns) {
   return std::isfinite(time_window_ns) && time_window_ns > 0.0;
 }
 
-std::string TimeWindowFaultText(const std::string& filename, double time_window_ns) {
-  return FormatText("%s states a time window of %g ns, which places no sample in time.", filename.c_str(),
-                    time_window_ns);
+std::string TimeWindowFaultText(const std::string& filename, double time_window_ns, std::string_view stated) {
+  const std::string value = stated.empty() ? FormatText("%g", time_window_ns) : std::string(stated);
+  return FormatText("%s states a time window of %s ns, which places no sample in time.", filename.c_str(),
+                    value.c_str());
 }
 
 int TraceHeaderSamples(const GprFileFacts& facts) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "gen_io.h"
 
@@ -81,8 +82,9 @@ double NsPerSample(double time_window_ns, int64_t samples);
 bool TimeWindowPlacesSamples(double time_window_ns);
 // The refusal of a file whose window places no sample in time, naming the
 // file and the value: "LINE.DZT states a time window of nan ns, which places
-// no sample in time."
-std::string TimeWindowFaultText(const std::string& filename, double time_window_ns);
+// no sample in time."  A text header's window is named as the file writes
+// it (`stated`, GprFileFacts::time_window_word) where it gives one.
+std::string TimeWindowFaultText(const std::string& filename, double time_window_ns, std::string_view stated = {});
 
 // Bytes from one scan to the next in the file the facts describe: one trace
 // of every channel (a DZT scan holds its channels one after the other; the

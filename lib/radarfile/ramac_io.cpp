@@ -22,6 +22,18 @@ bool StartsWith(const std::string& text, const char* key) {
   return text.compare(0, std::strlen(key), key) == 0;
 }
 
+// The keys of a .rad file that state a number, as named in a fault: the
+// key `key` starts with, or null for a text key.
+const char* NumericRamacKey(const std::string& key) {
+  static constexpr const char* kKeys[] = {"SAMPLES",  "DISTANCE FLAG", "TIME FLAG",  "TIME INTERVAL",
+                                          "DISTANCE INTERVAL", "ANTENNAS", "TIMEWINDOW", "LAST TRACE"};
+  // ANTENNA SEPARATION does not start with ANTENNAS, so it is asked first.
+  if (StartsWith(key, "ANTENNA SEPARATION")) return "ANTENNA SEPARATION";
+  for (const char* k : kKeys)
+    if (StartsWith(key, k)) return k;
+  return nullptr;
+}
+
 }  // namespace
 
 bool IsRamacDataName(std::string_view filename) {
@@ -41,20 +53,35 @@ int ReadRamacHeader(const char* rad_filename, RamacHeader* hdr) {
   bool distance_flag = false;
   bool time_flag = false;
   std::string line;
+  long line_number = 0;
   while (ReadHeaderLine(f.get(), line)) {
+    ++line_number;
     if (IsSkippedHeaderLine(line)) continue;
     const std::vector<std::string> words = SplitHeaderWords(line, "=:");
     const std::string key = words.empty() ? std::string() : words[0];
     const char* value = words.size() > 1 ? words[1].c_str() : "";
-    if (StartsWith(key, "SAMPLES")) hdr->samples = int(HeaderLongValueInInt(value));
-    else if (StartsWith(key, "DISTANCE FLAG")) distance_flag = HeaderIntValue(value) != 0;
-    else if (StartsWith(key, "TIME FLAG")) time_flag = HeaderIntValue(value) != 0;
-    else if (StartsWith(key, "TIME INTERVAL")) hdr->time_interval = std::atof(value);
-    else if (StartsWith(key, "DISTANCE INTERVAL")) hdr->distance_interval = std::atof(value);
-    else if (StartsWith(key, "ANTENNAS")) hdr->frequency = std::atof(value);
-    else if (StartsWith(key, "TIMEWINDOW")) hdr->time_window = std::atof(value);
-    else if (StartsWith(key, "LAST TRACE")) hdr->last_trace = HeaderLongValue(value);
-    else if (StartsWith(key, "ANTENNA SEPARATION")) hdr->antenna_separation = std::atof(value);
+    // The number of a numeric key through the checked reader: a word that
+    // is none is listed in the faults and leaves the value at 0.
+    const char* numeric = NumericRamacKey(key);
+    std::optional<double> number;
+    // ANTENNAS names the antenna, its frequency first ("250MHz" too).
+    const bool name = numeric != nullptr && std::strcmp(numeric, "ANTENNAS") == 0;
+    if (numeric != nullptr) number = ReadHeaderNumber(value, line_number, numeric, &hdr->number_faults, name);
+    const double real = number.value_or(0.0);
+    // Counts and flags take the whole part of the number.
+    const double whole = std::trunc(real);
+    if (StartsWith(key, "SAMPLES")) hdr->samples = int(std::clamp(whole, -2147483648.0, 2147483647.0));
+    else if (StartsWith(key, "DISTANCE FLAG")) distance_flag = whole != 0.0;
+    else if (StartsWith(key, "TIME FLAG")) time_flag = whole != 0.0;
+    else if (StartsWith(key, "TIME INTERVAL")) hdr->time_interval = real;
+    else if (StartsWith(key, "DISTANCE INTERVAL")) hdr->distance_interval = real;
+    else if (StartsWith(key, "ANTENNAS")) hdr->frequency = real;
+    else if (StartsWith(key, "TIMEWINDOW")) {
+      hdr->time_window = real;
+      if (real > 0.0) hdr->refused_time_window.reset();
+      else hdr->refused_time_window = std::string(FirstWord(value));
+    } else if (StartsWith(key, "LAST TRACE")) hdr->last_trace = int64_t(std::clamp(whole, -9e18, 9e18));
+    else if (StartsWith(key, "ANTENNA SEPARATION")) hdr->antenna_separation = real;
     else if (StartsWith(key, "COMMENT")) AppendLimited(hdr->comment, value, kRamacCommentMax);
     else AppendLimited(hdr->comment, "\n", kRamacCommentMax);
   }
@@ -99,6 +126,7 @@ int GetRamacFileFacts(const char* filename, const RamacHeader& hdr, GprFileFacts
                                : 0;
   r.byte_order = 0;
   r.time_window_ns = RamacTimeWindowNs(hdr);
+  if (hdr.refused_time_window) r.time_window_word = hdr.refused_time_window->empty() ? "\"\"" : *hdr.refused_time_window;
   const double mhz = RamacFrequencyMHz(hdr);
   r.frequency_mhz = std::isfinite(mhz) ? int(std::clamp(mhz, -1e9, 1e9)) : 0;
   r.antenna_separation = hdr.antenna_separation;

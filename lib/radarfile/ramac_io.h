@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <vector>
+
+#include "text_scan.h"
 
 struct GprFileFacts;
 
@@ -20,6 +24,10 @@ struct RamacHeader {
   double distance_interval = 0;    // DISTANCE INTERVAL (0 in time mode)
   double time_interval = 0;        // TIME INTERVAL (0 in distance mode)
   std::string comment;             // COMMENT values; a line feed for each unknown line
+  // Numbers that are no finite number (the value stays 0), and the
+  // TIMEWINDOW word of a file whose window is no positive number.
+  std::vector<HeaderNumberFault> number_faults;
+  std::optional<std::string> refused_time_window;
 };
 // Characters of comment text kept.
 constexpr size_t kRamacCommentMax = 1040;

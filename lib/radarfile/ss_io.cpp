@@ -62,23 +62,7 @@ std::string ReadHdText(FILE* fp) {
 // The leading integer of a text (blanks, a sign, digits), saturated to 32
 // bits; 0 when there is none.
 int32_t LeadingInt(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  bool neg = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) neg = s[i++] == '-';
-  int64_t v = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    v = v * 10 + (s[i] - '0');
-    if (v > INT32_MAX) v = int64_t(INT32_MAX) + 1;
-  }
-  v = neg ? -v : v;
-  return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-float LeadingReal(const std::string& s) {
-  double v = std::strtod(s.c_str(), nullptr);
-  if (!std::isfinite(v)) return 0.0f;
-  return float(std::clamp(v, -3.0e38, 3.0e38));
+  return int32_t(std::clamp<int64_t>(ScanLeadingInteger(s).value_or(0), INT32_MIN, INT32_MAX));
 }
 
 std::string Trimmed(std::string s) {
@@ -134,52 +118,65 @@ int HdKeyLine(std::string_view line, std::string& value) {
   return which;
 }
 
-int TakeHdKeyLine(int debug, std::string_view line, SsHdInfo& info) {
+int TakeHdKeyLine(int debug, std::string_view line, SsHdInfo& info, long line_number) {
   std::string value;
   const int which = HdKeyLine(line, value);
+  // Every key but the two texts states a number, read by the checked reader:
+  // a word that is no finite number is listed and reaches no field (a
+  // window so stated is kept as written, so that a refusal names it).
+  double number = 0.0;
+  if (which >= 0 && which != kKeyUnits && which != kKeyMode) {
+    const std::optional<double> n = ReadHeaderNumber(value, line_number, kGprCardKeys[which], &info.number_faults);
+    if (!n) {
+      if (which == kKeyWindow) info.refused_time_window = std::string(FirstWord(value));
+      if (debug) std::printf("%s: no number\n", kGprCardKeys[which]);
+      return which;
+    }
+    number = *n;
+  }
+  // Counts take the whole part ("3" of "3.18"), reals are held in a float.
+  const int32_t whole = int32_t(std::clamp(std::trunc(number), -2147483648.0, 2147483647.0));
+  const float real = float(std::clamp(number, -3.0e38, 3.0e38));
   if (which == kKeyTraces) {
-    int32_t v = LeadingInt(value);
-    if (v > 0) info.num_traces = v;
+    if (whole > 0) info.num_traces = whole;
     if (debug) std::printf("num_traces = %d\n", info.num_traces);
   } else if (which == kKeySamples) {
-    int32_t v = LeadingInt(value);
-    if (v > 0) info.num_samples = v;
+    if (whole > 0) info.num_samples = whole;
     if (debug) std::printf("num_samples = %d\n", info.num_samples);
   } else if (which == kKeyTimeZero) {
-    int32_t v = LeadingInt(value);
-    if (v >= 0) info.time_zero_sample = v;
+    if (whole >= 0) info.time_zero_sample = whole;
     if (debug) std::printf("time_zero_sample = %d\n", info.time_zero_sample);
   } else if (which == kKeyWindow) {
-    int32_t v = LeadingInt(value);
-    if (v > 0) info.total_time_ns = v;
+    if (whole > 0) {
+      info.total_time_ns = whole;
+      info.refused_time_window.reset();
+    } else {
+      info.refused_time_window = std::string(FirstWord(value));
+    }
     if (debug) std::printf("total_time_ns = %d\n", info.total_time_ns);
   } else if (which == kKeyStart) {
-    info.start_pos = LeadingReal(value);
+    info.start_pos = real;
     if (debug) std::printf("start_pos = %g\n", double(info.start_pos));
   } else if (which == kKeyFinal) {
-    info.final_pos = LeadingReal(value);
+    info.final_pos = real;
     if (debug) std::printf("final_pos = %g\n", double(info.final_pos));
   } else if (which == kKeyStep) {
-    info.step_size = LeadingReal(value);
+    info.step_size = real;
     if (debug) std::printf("step_size = %g\n", double(info.step_size));
   } else if (which == kKeyUnits) {
     info.pos_units = value.substr(0, 7);
     if (debug) std::printf("pos_units = %s\n", info.pos_units.c_str());
   } else if (which == kKeyFrequency) {
-    float v = LeadingReal(value);
-    if (v > 0.0f) info.ant_freq = v;
+    if (real > 0.0f) info.ant_freq = real;
     if (debug) std::printf("ant_freq = %g\n", double(info.ant_freq));
   } else if (which == kKeySeparation) {
-    float v = LeadingReal(value);
-    if (v > 0.0f) info.ant_sep = v;
+    if (real > 0.0f) info.ant_sep = real;
     if (debug) std::printf("ant_sep = %g\n", double(info.ant_sep));
   } else if (which == kKeyVoltage) {
-    float v = LeadingReal(value);
-    if (v > 0.0f) info.pulser_voltage = v;
+    if (real > 0.0f) info.pulser_voltage = real;
     if (debug) std::printf("pulser_voltage = %g\n", double(info.pulser_voltage));
   } else if (which == kKeyStacks) {
-    int32_t v = LeadingInt(value);
-    if (v > 0) info.num_stacks = v;
+    if (whole > 0) info.num_stacks = whole;
     if (debug) std::printf("num_stacks = %d\n", info.num_stacks);
   } else if (which == kKeyMode) {
     info.survey_mode = value.substr(0, 31);
@@ -329,7 +326,7 @@ int GetSsHdFile(int debug, SsHdInfo* info, const char* hd_filename) {
   size_t survey_line = lines.size();
   for (size_t i = 0; i < lines.size(); ++i) {
     if (debug) std::printf("%s\n", lines[i].c_str());
-    const int which = TakeHdKeyLine(debug, lines[i], *info);
+    const int which = TakeHdKeyLine(debug, lines[i], *info, long(i) + 1);
     if (which < 0) continue;
     if (which == kKeyMode) survey_line = i;
     ++fields_found;
@@ -574,21 +571,33 @@ void ReadSsHdView(FILE* fp, SsHdView& hd) {
   bool title_done = false;
   bool first = true;
   const size_t max = kSsHdViewCommentMax;
-  for (const std::string& line : text.lines) {
+  for (size_t index = 0; index < text.lines.size(); ++index) {
+    const std::string& line = text.lines[index];
     if (IsSkippedHeaderLine(line)) continue;
     // A key line is read wherever it stands, before the date line too, and
-    // by the same key reader as the describer's.
+    // by the same key reader as the describer's; its number by the checked
+    // reader (a word that is none is listed and leaves the value at 0).
     std::string value;
     const int which = HdKeyLine(line, value);
-    if (which == kKeyTraces) hd.num_scans = HeaderLongValue(value.c_str());
-    else if (which == kKeySamples) hd.samples = int(HeaderLongValueInInt(value.c_str()));
-    else if (which == kKeyTimeZero) hd.time_zero = HeaderIntValue(value.c_str());
-    else if (which == kKeyWindow) hd.time_window = std::atof(value.c_str());
-    else if (which == kKeyStart) hd.start_position = std::atof(value.c_str());
-    else if (which == kKeyFinal) hd.final_position = std::atof(value.c_str());
-    else if (which == kKeyStep) hd.step = std::atof(value.c_str());
-    else if (which == kKeyFrequency) hd.frequency = std::atof(value.c_str());
-    else if (which == kKeySeparation) hd.antenna_separation = std::atof(value.c_str());
+    std::optional<double> number;
+    if (which >= 0 && which != kKeyUnits && which != kKeyMode)
+      number = ReadHeaderNumber(value, long(index) + 1, kGprCardKeys[which], &hd.number_faults);
+    const double real = number.value_or(0.0);
+    // Counts take the whole part of the number ("3" of "3.18").
+    const int whole = int(std::clamp(std::trunc(real), -2147483648.0, 2147483647.0));
+    if (which == kKeyTraces) hd.num_scans = int64_t(std::clamp(std::trunc(real), -9e18, 9e18));
+    else if (which == kKeySamples) hd.samples = whole;
+    else if (which == kKeyTimeZero) hd.time_zero = whole;
+    else if (which == kKeyWindow) hd.time_window = real;
+    else if (which == kKeyStart) hd.start_position = real;
+    else if (which == kKeyFinal) hd.final_position = real;
+    else if (which == kKeyStep) hd.step = real;
+    else if (which == kKeyFrequency) hd.frequency = real;
+    else if (which == kKeySeparation) hd.antenna_separation = real;
+    if (which == kKeyWindow) {
+      if (real > 0.0) hd.refused_time_window.reset();
+      else hd.refused_time_window = std::string(FirstWord(value));
+    }
     if (which >= 0 && which != kKeyUnits && which != kKeyVoltage && which != kKeyStacks && which != kKeyMode) {
       first = false;
       continue;

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform.h"
+#include "text_scan.h"
 
 // The values of one HD file.  Text fields hold at most the characters the
 // reader takes (job 9, titles 69, units 7, survey mode 31).
@@ -47,6 +49,12 @@ struct SsHdInfo {
   double traces_per_sec = 0.0;
   double meters_per_mark = 0.0;
   std::vector<double> gain_pts;  // dB
+  // The numbers of key lines that are no finite number (the field keeps
+  // what it had), in the order of their lines.
+  std::vector<HeaderNumberFault> number_faults;
+  // The TOTAL TIME WINDOW word of a file whose window is no positive
+  // number ("nan", "-3", "abc"); none while the file states a window.
+  std::optional<std::string> refused_time_window;
 };
 
 // The date line of an HD file: a line without '=' that holds a '/'
@@ -86,7 +94,9 @@ int HdKeyLine(std::string_view line, std::string& value);
 // only when positive, ...).  Returns the key it took, or -1.  The debug flag
 // prints the value.  Every reader of an HD's keys goes through it, so that
 // the recogniser and the describer read the same values.
-int TakeHdKeyLine(int debug, std::string_view line, SsHdInfo& info);
+// A number that is no finite number is listed in info.number_faults under
+// `line_number`.
+int TakeHdKeyLine(int debug, std::string_view line, SsHdInfo& info, long line_number = 0);
 
 // Blanks every text field (job 15 blanks, titles 79, units 7, survey mode
 // 31), zeroes the numbers and the date and empties the history.
@@ -209,6 +219,11 @@ struct SsHdView {
   double antenna_separation = 0;
   std::string date;             // HdDateText of the date line
   std::string comment;          // title lines and unknown lines, at most 1040 characters
+  // Numbers that are no finite number (the field stays 0), and the TOTAL
+  // TIME WINDOW word of a file whose window is no positive number, as
+  // SsHdInfo has them.
+  std::vector<HeaderNumberFault> number_faults;
+  std::optional<std::string> refused_time_window;
 };
 constexpr size_t kSsHdViewCommentMax = 1040;
 // Reads the HD file open at `fp` from its current position into `hd`.

@@ -56,6 +56,42 @@ std::optional<int64_t> ScanWholeWord(std::string_view word, int64_t lo, int64_t 
   return v;
 }
 
+std::string NumberFaultText(std::string_view where, std::string_view what, std::string_view word,
+                            std::string_view reason) {
+  std::string shown;
+  if (word.empty()) shown = "\"\"";
+  for (const char c : word) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && c != '\t') || b == 0x7F)
+      shown += FormatText("\\x%02X", unsigned(b));
+    else
+      shown.push_back(c);
+  }
+  std::string text(where);
+  text.append(": the ").append(what).append(" ").append(shown).append(" ").append(reason);
+  return text;
+}
+
+std::optional<double> ReadHeaderNumber(std::string_view value, long line, std::string_view key,
+                                       std::vector<HeaderNumberFault>* faults, bool leading) {
+  const std::string_view word = FirstWord(value);
+  const std::optional<double> v = leading ? ScanLeadingNumber(word) : ScanFiniteWord(word);
+  if (!v && faults != nullptr) faults->push_back(HeaderNumberFault{line, std::string(key), std::string(word)});
+  return v;
+}
+
+std::string HeaderNumberFaultText(const std::string& filename, const HeaderNumberFault& fault) {
+  return NumberFaultText(filename + " line " + std::to_string(fault.line), fault.key, fault.word,
+                         "is no finite number");
+}
+
+std::string_view FirstWord(std::string_view text) {
+  const size_t start = text.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  const size_t end = text.find_first_of(" \t", start);
+  return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
 std::optional<int> ScanLeadingInt(std::string_view s, bool* out_of_range) {
   std::optional<int64_t> v = ScanLeadingInteger(s);
   bool too_large = v && (*v > INT_MAX || *v < INT_MIN);
@@ -88,17 +124,6 @@ std::vector<std::string> SplitHeaderWords(const std::string& line, const char* s
   }
   if (!word.empty()) words.push_back(word);
   return words;
-}
-
-int HeaderIntValue(const char* text) {
-  const double v = std::strtod(text, nullptr);
-  return std::isfinite(v) ? int(std::clamp(v, -2147483648.0, 2147483647.0)) : 0;
-}
-
-int64_t HeaderLongValue(const char* text) { return std::strtoll(text, nullptr, 10); }
-
-int64_t HeaderLongValueInInt(const char* text) {
-  return std::clamp<int64_t>(HeaderLongValue(text), INT32_MIN, INT32_MAX);
 }
 
 void AppendLimited(std::string& out, std::string_view text, size_t max) {

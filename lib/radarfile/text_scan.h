@@ -34,6 +34,37 @@ std::optional<double> ScanFiniteWord(std::string_view word);
 // and digits only).  Empty for anything else: "20.9", "20abc", "1e3".
 std::optional<int64_t> ScanWholeWord(std::string_view word, int64_t lo, int64_t hi);
 
+// The refusal of a number word, the same for every text that states one (a
+// side file, a header text, a command line): "<where>: the <what> <word>
+// <reason>", without a closing full stop.  The word is shown as written,
+// an empty one as "" and bytes below 0x20 (a tab aside) or 0x7F as \xNN.
+std::string NumberFaultText(std::string_view where, std::string_view what, std::string_view word,
+                            std::string_view reason);
+// The first blank-delimited word of `text` (blanks and tabs before it
+// passed over); empty when there is none.
+std::string_view FirstWord(std::string_view text);
+
+// ---------------------------------------------------------------- numbers of header texts
+// A number a "KEY = value" text header states (an HD file, a .rad file)
+// that is no finite number: its line (counted from 1), the key and the
+// word as written.  The readers keep such a value out of the record (the
+// field keeps what it had) and list the fault for the caller to name.
+struct HeaderNumberFault {
+  long line = 0;
+  std::string key;
+  std::string word;
+};
+// The number a header value states: its first word read as a side file's
+// number is (a finite decimal number written whole), or with `leading` the
+// finite number the word starts with (an antenna name "250MHz").  Empty for
+// anything else, which is added to `faults` (when given) under `line` and
+// `key`.
+std::optional<double> ReadHeaderNumber(std::string_view value, long line, std::string_view key,
+                                       std::vector<HeaderNumberFault>* faults, bool leading = false);
+// "LINE.HD line 7: the TOTAL TIME WINDOW nan is no finite number"
+// (without a closing full stop).
+std::string HeaderNumberFaultText(const std::string& filename, const HeaderNumberFault& fault);
+
 // ---------------------------------------------------------------- header text lines
 // The viewer's reading of the "KEY = value" text headers (HD and .rad
 // files): lines without their trailing carriage returns, each cut to
@@ -47,11 +78,5 @@ bool ReadHeaderLine(FILE* fp, std::string& line, size_t limit = kHeaderLineLimit
 bool IsSkippedHeaderLine(const std::string& line);
 // The words of a line split at any of `seps` (empty words dropped).
 std::vector<std::string> SplitHeaderWords(const std::string& line, const char* seps);
-// A header value as a whole number held inside int (strtod, then clamped;
-// 0 for a value that is not finite).
-int HeaderIntValue(const char* text);
-// A header value as strtoll reads it, and the same held inside int.
-int64_t HeaderLongValue(const char* text);
-int64_t HeaderLongValueInInt(const char* text);
 // Appends `text` to `out` while `out` holds fewer than `max` characters.
 void AppendLimited(std::string& out, std::string_view text, size_t max);

@@ -70,7 +70,7 @@ bool OutputsRefused(CmdFrame& f, const SliceInfo& in, const std::vector<std::str
   const std::string clash = OutputClashingWithInput(in, job_files);
   if (!clash.empty()) {
     ConsoleColour("1;31;40");
-    std::printf("\nERROR: Output file %s is an input file.\n", UpperCopy(clash).c_str());
+    std::printf("\nERROR: Output file %s is an input file.\n", clash.c_str());
     ConsoleColour(kColourGreen);
     FrameLog(f, "ERROR: Output file %s is an input file.\n", clash.c_str());
     return true;
@@ -93,6 +93,30 @@ bool OutputsRefused(CmdFrame& f, const SliceInfo& in, const std::vector<std::str
   return true;
 }
 
+// The first output that cannot be written (a folder, a FIFO, a device, a
+// folder that may not be written ...) named with the reason, or "".  An
+// out_directory not made yet is made before the outputs are written: its
+// names are checked once it is there.
+std::string OutputRefusalIn(const SliceInfo& in) {
+  if (in.out_directory_given && !PathExists(in.out_directory)) return "";
+  std::string refusal;
+  VisitOutputNames(in, [&](const std::string& name) {
+    refusal = OutputRefusal(name);
+    return refusal.empty();
+  });
+  return refusal;
+}
+
+// Whether the run's outputs may be written where they go: none is an input
+// or exists under overwrite protection (2), and each can be written (6).
+// 0 when they may.
+int OutputsStatus(CmdFrame& f, SliceInfo& in) {
+  if (OutputsRefused(f, in, FrameJobFiles(f, in.cmd_filename)))
+    return StopBeforeWork(f, kDepthcutProgram.error_log_line);
+  if (const std::string refusal = OutputRefusalIn(in); !refusal.empty()) return StepFailed(f, in, refusal.c_str(), 6);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,7 +134,10 @@ int main(int argc, char** argv) {
     // A file of the input list that cannot be opened is named.
     std::string message = status > 0 ? MsgText(GetParametersMsg, status) : "";
     if (!info.unopened.empty()) message += "\n" + UnopenedFileLine(info.unopened);
-    return FrameParameterFailure(f, status > 0 ? message.c_str() : nullptr);
+    const int parameter_status = FrameParameterFailure(f, status > 0 ? message.c_str() : nullptr);
+    // A profile, or its XYZ or MRK file, that cannot be opened is a profile
+    // that cannot be read, not a fault of the parameters.
+    return status >= 14 && status <= 16 ? 5 : parameter_status;
   }
 
   FrameLogModes(f);
@@ -119,15 +146,18 @@ int main(int argc, char** argv) {
 
   if (MemoryShort(f, info)) return StopBeforeWork(f, "End of messages.  Program terminated because not enough RAM.\n");
   if (FrameEscPrompt(f)) return kFrameExitUser;
-  // The run goes ahead: its output folder is made now.  A folder just made
-  // holds no file, so the checks below find nothing in it to refuse.
-  MakeOutDirectory(&info);
-  if (OutputsRefused(f, info, FrameJobFiles(f, info.cmd_filename)))
-    return StopBeforeWork(f, kDepthcutProgram.error_log_line);
+  if (const int refused = OutputsStatus(f, info); refused != 0) return refused;
 
   std::printf("Generating Slices:\n");
   status = GenerateSlices(&info);
   if (status > 0) return StepFailed(f, info, MsgText(GenerateSlicesMsg, status), 5);
+  // Every profile and its XYZ and MRK files have been read and taken: the
+  // output folder is made now, so that a refused profile leaves none.  A
+  // folder just made holds no file; one that could not be made leaves the
+  // outputs in the start folder, whose names are checked then.
+  MakeOutDirectory(&info);
+  if (info.out_directory_given)
+    if (const int refused = OutputsStatus(f, info); refused != 0) return refused;
 
   // Slices, volume and report are written under temporary names and put in
   // place together at the end: a failed or interrupted run leaves none of

@@ -1,6 +1,7 @@
 // DEPTHCUT's parameters: command line, command file, grid geometry, output
 // names and the summary.
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -193,6 +194,9 @@ int GetCmdFileArgs(SliceInfo* InfoPtr) {
   if (!reader.Open(in.cmd_filename)) return 2;
   RunCmdSettings<Info>(reader, std::span<const CmdKeyword<Info>>(kKeywords), in);
   reader.Close();
+  // A refused setting is the one fault told: an output name refused is not
+  // then also said to be missing.
+  if (FrameSettingRefused(ProgramFrame())) return 0;
   if (in.txt_outfilename.empty() && in.pcx_outfilename.empty() && in.t3d_outfilename.empty() &&
       in.sld_outfilename.empty())
     return 3;
@@ -262,7 +266,9 @@ int GetParameters(int argc, char** argv, SliceInfo* InfoPtr) {
   // The output folder: the start folder unless the command file names one,
   // which is made only once every check has passed (MakeOutDirectory).
   in.out_directory_given = !in.out_directory.empty();
-  if (!in.out_directory_given) in.out_directory = in.start_directory;
+  // (a start folder deeper than a path can name: the outputs are named
+  // from the working folder)
+  if (!in.out_directory_given) in.out_directory = in.start_directory.size() < PATH_MAX ? in.start_directory : "";
 
   SliceAxis* axes[3] = {&in.x, &in.y, &in.z};
   for (int a = 0; a < 3; ++a) {
@@ -357,15 +363,14 @@ void DisplayParameters(const SliceInfo* InfoPtr) {
             t.minute, t.second, MonthName(t.month), t.day, t.year);
   PagedLine(lines, "%s\n", kDepthcutProgram.credit);
   ConsoleResetColour();
-  PagedLine(lines, "\ncmd_filename = %s\n", UpperCopy(in.cmd_filename).c_str());
+  // Names are shown as given: they are this system's names, letter case included.
+  PagedLine(lines, "\ncmd_filename = %s\n", in.cmd_filename.c_str());
   PagedLine(lines, "\ninput data files [%d]:\n", in.num_input_files);
-  std::vector<std::string> upper;
-  for (const auto& n : in.dat_infilename) upper.push_back(UpperCopy(n));
-  FramePrintNameColumns(ProgramFrame(), upper, lines);
-  PagedLine(lines, "current working directory = %s\n", UpperCopy(in.start_directory).c_str());
-  PagedLine(lines, "out_directory             = %s\n", UpperCopy(in.out_directory).c_str());
+  FramePrintNameColumns(ProgramFrame(), in.dat_infilename, lines);
+  PagedLine(lines, "current working directory = %s\n", in.start_directory.c_str());
+  PagedLine(lines, "out_directory             = %s\n", in.out_directory.c_str());
   for (const NamedOutput& o : NamedOutputs(in))
-    if (!o.name->empty()) PagedLine(lines, "%-26s= %s\n", o.label, UpperCopy(*o.name).c_str());
+    if (!o.name->empty()) PagedLine(lines, "%-26s= %s\n", o.label, o.name->c_str());
   PagedLine(lines, "Overwrite protection of output files is %s\n", in.overwrite_protect ? "ON" : "OFF");
   ConsoleColour(kColourCyan);
   PagedLine(lines, "\nUSER INPUT FOR TRANSFORMING PARAMETERS:\n");

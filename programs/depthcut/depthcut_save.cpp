@@ -262,7 +262,7 @@ int SaveDepthCutData(SliceInfo* InfoPtr) {
   const int slices = SliceCount(in);
   auto progress = [&](int s, const std::string& name) {
     FrameEraseProgress(f);
-    FrameProgress(f, "Writing slice %d to file %s ...", s, UpperCopy(name).c_str());
+    FrameProgress(f, "Writing slice %d to file %s ...", s, name.c_str());
   };
   for (int s = 0; s < slices; ++s) {
     if (!in.txt_outfilename.empty()) {

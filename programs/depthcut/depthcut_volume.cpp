@@ -416,6 +416,7 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
     if (!facts.disagreement.empty()) FrameReport(f, "%s\n", facts.disagreement.c_str());
     return 3;
   }
+  for (const std::string& warning : HeaderNumberWarnings(facts)) FrameReport(f, "%s\n", warning.c_str());
   if (facts.storage_format == USER_DEFINED) {
     FrameLog(f, "ERROR: Storage format not recognized.  User must define in CMD file.\n");
     if (!facts.disagreement.empty()) FrameReport(f, "%s\n", facts.disagreement.c_str());
@@ -429,7 +430,7 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
   // Slices are cut at times: a window that places no sample in time would
   // leave every cell empty.
   if (!TimeWindowPlacesSamples(facts.time_window_ns)) {
-    FrameReport(f, "%s\n", TimeWindowFaultText(name, facts.time_window_ns).c_str());
+    FrameReport(f, "%s\n", TimeWindowFaultText(name, facts.time_window_ns, facts.time_window_word).c_str());
     return 3;
   }
   const double total_time = facts.time_window_ns;
@@ -443,6 +444,11 @@ int SliceOneFile(SliceInfo& in, const std::string& name) {
   s = GetMrkData(mrk_name.c_str(), &num_ticks, &ticks, &fault);
   if (s != 0) {
     FrameReport(f, "%s\n", SideFileStatusText(GetMrkDataMsg, s, mrk_name, fault).c_str());
+    return 9;
+  }
+  MarkListFault list_fault;
+  if (CheckMarkList(ticks, facts.traces, &list_fault) != 0) {
+    FrameReport(f, "%s\n", MarkListFaultText(mrk_name, list_fault).c_str());
     return 9;
   }
   int num_xyz = 0;
@@ -569,12 +575,14 @@ int GenerateSlices(SliceInfo* InfoPtr) {
   for (const std::string& name : in.dat_infilename) {
     std::printf("Slicing file %s ", name.c_str());
     std::fflush(stdout);
+    ConsoleLeaveLineOpen();
     const int s = SliceOneFile(in, name);
     if (s != 0) return s;
   }
 
   std::printf("Calculating Volume cell values ... ");
+  ConsoleLeaveLineOpen();
   FinishVolume(InfoPtr);
-  std::printf("\n");
+  ConsoleEndOpenLine();
   return 0;
 }

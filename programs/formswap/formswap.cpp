@@ -38,6 +38,11 @@ int main(int argc, char** argv) {
   FormswapInfo record;
   for (int i = 0; i < params.num_input_files; ++i) {
     LoadCmdValues(params, DeriveFileNames(params, i), &record);
+    const auto& outs = record.info.out_filenames;
+    if (const std::string refusal = FirstOutputRefusal({outs[0], outs[1], outs[2], outs[3]}); !refusal.empty()) {
+      PrintErrorText(refusal.c_str());
+      return kExitConvert;
+    }
 
     FrameProgress(f, "Getting Information ...");
     status = GetInfo(0, &record);

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "dzt_io.h"
 #include "numconv.h"
 #include "sgy_io.h"
+#include "text_scan.h"
 #include "ss_io.h"
 #include "zr_util1.h"
 
@@ -212,10 +215,14 @@ int DescribeDzt(FormswapInfo& r, const GprFileFacts& f) {
   if (nproc > 0 && inside(proc, nproc)) {
     std::string decoded;
     DecodeProcHist(1024, decoded, nproc, h.data() + proc);
-    size_t at = decoded.find("Static stacking N=");
+    static constexpr std::string_view kStacking = "Static stacking N=";
+    const size_t at = decoded.find(kStacking);
     if (at != std::string::npos) {
-      int n = std::atoi(decoded.c_str() + at + std::strlen("Static stacking N="));
-      if (n > 0) g.number_of_stacks = n;
+      // The decoder writes the count as a whole number; it is read back by
+      // the checked reader (a stack count is positive).
+      const std::string_view rest = std::string_view(decoded).substr(at + kStacking.size());
+      const std::optional<int64_t> n = ScanWholeWord(FirstWord(rest.substr(0, rest.find('\n'))), 1, INT_MAX);
+      if (n) g.number_of_stacks = int(*n);
     }
   }
   if (g.nominal_frequency <= 0) g.nominal_frequency = f.frequency_mhz;
@@ -458,6 +465,7 @@ int DescribeInput(FormswapInfo& r) {
     std::printf("\n%s\n%s\n", MsgText(GetGprFileFactsMsg, facts_status), f.disagreement.c_str());
     return 20;
   }
+  for (const std::string& warning : HeaderNumberWarnings(f)) std::printf("\n%s\n", warning.c_str());
   const int format = f.storage_format;
   g.input_format = format;
   int status = ReadSideFiles(r);
@@ -472,6 +480,15 @@ int DescribeInput(FormswapInfo& r) {
   if (status != 0) return status;
   if (DebugMode()) std::printf("Start of initialize and check section\n");
   if (g.total_traces < 1) return 10;
+  // Marks from the MRK file go onto the output's traces as they stand: a
+  // list out of order or past the line would lose marks without a word.
+  if (r.num_mrk_ticks > 0) {
+    MarkListFault fault;
+    if (CheckMarkList(g.tick_tracenum, g.total_traces, &fault) != 0) {
+      std::printf("\n%s\n", MarkListFaultText(g.mrk_filename, fault).c_str());
+      return 15;
+    }
+  }
   if (g.in_samps_per_trace < 2) return 11;
   if (g.in_bits_per_samp != 8 && g.in_bits_per_samp != 16 && g.in_bits_per_samp != 32 &&
       g.in_bits_per_samp != 64)

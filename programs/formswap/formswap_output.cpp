@@ -172,7 +172,7 @@ GprHeaderValues HeaderValuesOfRun(const FormswapInfo& rec) {
   GprHeaderValues v = HeaderValuesOf(g);
   for (std::string* text : {&v.pos_units, &v.survey_mode, &v.job_number, &v.title1, &v.title2}) TrimStr(*text);
   v.proc_hist = WithLine(HistoryText(rec), DivisorLine(rec.divisor16));
-  v.source_filename = UpperCopy(g.dat_infilename);
+  v.source_filename = g.dat_infilename;  // as given: the name of the file on this system
   return v;
 }
 

@@ -1,6 +1,7 @@
 // FORMSWAP's parameters: command line, command file, name checks, summary.
 #include "formswap_params.h"
 
+#include <climits>
 #include <cstdio>
 #include <span>
 
@@ -49,18 +50,9 @@ void TraceText(const char* keyword, const std::string& value) {
   CmdTraceText(&kFormswapProgram, keyword, value);
 }
 
-int ElementTypeOrZero(int n) {
-  switch (n) {
-    case 1: case -1: case 2: case -2: case 3: case -3: case -5: case -6: case 4: case 8: return n;
-    default: return 0;
-  }
-}
-
-// A date field is stored only when it lies in its range.
-void StoreDateField(const std::string& v, unsigned& field, int lo, int hi, int offset,
-                    const char* name) {
-  int n = ParseCmdInt(v);
-  if (n >= lo && n <= hi) field = unsigned(n - offset);
+// A date field, its range given by its row, stored less `offset`.
+void StoreDateField(const std::string& v, unsigned& field, int offset, const char* name) {
+  field = unsigned(ParseCmdInt(v) - offset);
   TraceInt(name, int(field));
 }
 
@@ -69,7 +61,7 @@ void ReadGainList(CmdReader& rd, Params& p, std::string& value) {
   FormswapCmdValues& v = p.values;
   if (v.num_gain_pts <= 1) return;
   std::vector<double> gains;
-  switch (ReadCmdRealList(rd, value, v.num_gain_pts, gains)) {
+  switch (ReadCmdRealList(rd, value, v.num_gain_pts, gains, FormatText("num_gain_pts = %d", v.num_gain_pts))) {
     case CmdListRead::kRefused: return;  // the points stay as they were
     case CmdListRead::kShort:
       v.gain_pts.clear();
@@ -144,16 +136,15 @@ constexpr CmdKeyword<Params> kKeywords[] = {
     CmdInputListKeyword<Params>(),
     CmdOutputListKeyword<Params>(),
     {"channel", [](CmdReader&, Params& p, std::string& v) {
-       int n = ParseCmdInt(v);
-       if (n > 0) VAL(channel) = n - 1;
+       VAL(channel) = ParseCmdInt(v) - 1;
        if (DebugMode()) std::printf("channel=%d\n", VAL(channel));
-     }, K::kInt},
+     }, K::kInt, CmdIntRange(1, INT_MAX)},
     {"other_format", [](CmdReader&, Params& p, std::string& v) {
        if (ParseCmdBool(v)) VAL(input_format) = 4;
        if (DebugMode()) std::printf("input_format = %d\n", VAL(input_format));
      }, K::kBool},
-    {"input_datatype", [](CmdReader&, Params& p, std::string& v) {
-       VAL(input_datatype) = ElementTypeOrZero(ParseCmdInt(v));
+    {"input_datatype", [](CmdReader& rd, Params& p, std::string& v) {
+       VAL(input_datatype) = ReadCmdSampleType(rd, v);
        TraceInt("input_datatype", VAL(input_datatype));
      }, K::kInt},
     {"file_header_bytes", [](CmdReader& rd, Params& p, std::string& v) {
@@ -168,8 +159,8 @@ constexpr CmdKeyword<Params> kKeywords[] = {
     {"in_time_window", [](CmdReader& rd, Params& p, std::string& v) {
        SetCmdRealAbove(rd, v, VAL(in_time_window), "in_time_window");
      }, K::kReal},
-    {"output_datatype", [](CmdReader&, Params& p, std::string& v) {
-       VAL(output_datatype) = ElementTypeOrZero(ParseCmdInt(v));
+    {"output_datatype", [](CmdReader& rd, Params& p, std::string& v) {
+       VAL(output_datatype) = ReadCmdSampleType(rd, v);
        TraceInt("output_datatype", VAL(output_datatype));
      }, K::kInt},
     {"timezero_sample", [](CmdReader& rd, Params& p, std::string& v) {
@@ -212,22 +203,22 @@ constexpr CmdKeyword<Params> kKeywords[] = {
        SetCmdString(rd, v, VAL(position_units), 15, false, "position_units");
      }, K::kString},
     // The packed date holds years 1980-2107; a value outside a field's
-    // range is ignored like any other failed check.
+    // range is refused with a warning like any other failed check.
     {"year_created", [](CmdReader&, Params& p, std::string& v) {
-       StoreDateField(v, VAL(time_date_created).year, 1980, 2107, 1980, "year_created");
-     }, K::kInt},
+       StoreDateField(v, VAL(time_date_created).year, 1980, "year_created");
+     }, K::kInt, CmdIntRange(1980, 2107)},
     {"month_created", [](CmdReader&, Params& p, std::string& v) {
-       StoreDateField(v, VAL(time_date_created).month, 0, 12, 0, "month_created");
-     }, K::kInt},
+       StoreDateField(v, VAL(time_date_created).month, 0, "month_created");
+     }, K::kInt, CmdIntRange(0, 12)},
     {"day_created", [](CmdReader&, Params& p, std::string& v) {
-       StoreDateField(v, VAL(time_date_created).day, 0, 31, 0, "day_created");
-     }, K::kInt},
+       StoreDateField(v, VAL(time_date_created).day, 0, "day_created");
+     }, K::kInt, CmdIntRange(0, 31)},
     {"hour_created", [](CmdReader&, Params& p, std::string& v) {
-       StoreDateField(v, VAL(time_date_created).hour, 0, 23, 0, "hour_created");
-     }, K::kInt},
+       StoreDateField(v, VAL(time_date_created).hour, 0, "hour_created");
+     }, K::kInt, CmdIntRange(0, 23)},
     {"minute_created", [](CmdReader&, Params& p, std::string& v) {
-       StoreDateField(v, VAL(time_date_created).min, 0, 59, 0, "minute_created");
-     }, K::kInt},
+       StoreDateField(v, VAL(time_date_created).min, 0, "minute_created");
+     }, K::kInt, CmdIntRange(0, 59)},
     {"num_gain_pts", [](CmdReader& rd, Params& p, std::string& v) {
        SetCmdIntAbove(rd, v, VAL(num_gain_pts), 1, "num_gain_pts");
      }, K::kInt},
@@ -239,10 +230,9 @@ constexpr CmdKeyword<Params> kKeywords[] = {
        SetCmdString(rd, v, VAL(survey_mode), 31, false, "survey_mode");
      }, K::kString},
     {"nominal_rdp", [](CmdReader&, Params& p, std::string& v) {
-       double x = ParseCmdReal(v);
-       if (x >= 0.0) VAL(nominal_rdp) = x;
+       VAL(nominal_rdp) = ParseCmdReal(v);
        if (DebugMode()) std::printf("nominal_RDP = %g\n", VAL(nominal_rdp));
-     }, K::kReal},
+     }, K::kReal, kCmdNonNegative},
     {"proc_hist", [](CmdReader& rd, Params& p, std::string& v) {
        ReadTextBlock(rd, v, false, VAL(has_proc_hist), VAL(proc_hist), "proc_hist");
      }},

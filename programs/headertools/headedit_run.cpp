@@ -11,6 +11,7 @@
 
 #include "headedit.h"
 #include "platform.h"
+#include "text_scan.h"
 
 namespace headedit {
 namespace {
@@ -70,22 +71,13 @@ bool ReadAnswer(std::string& line) {
 }
 
 // The leading number of a typed answer (no digits counts as 0).
-double LeadingNumber(const std::string& s) {
-  const char* p = s.c_str();
-  char* end = nullptr;
-  double v = std::strtod(p, &end);
-  return end == p || !std::isfinite(v) ? 0.0 : v;
-}
+double LeadingNumber(const std::string& s) { return ScanLeadingNumber(s).value_or(0.0); }
 
-// The whole of a batch argument as a finite number.
+// The whole of a batch argument as a finite number, in plain decimals.
 bool StrictNumber(const std::string& s, double* v) {
-  // Plain decimal notation only (strtod would also take hexadecimal).
-  if (s.empty() || s.find_first_of("xX") != std::string::npos) return false;
-  const char* p = s.c_str();
-  char* end = nullptr;
-  errno = 0;
-  *v = std::strtod(p, &end);
-  return end != p && *end == '\0' && errno == 0 && std::isfinite(*v);
+  const std::optional<double> n = ScanFiniteWord(s);
+  if (n) *v = *n;
+  return n.has_value();
 }
 
 struct FieldRule {
@@ -236,7 +228,7 @@ void EditValueField(const FieldRule& r, Session& s, DztHdr& h) {
 
 // Typed number at 1-based column `col` of an answer (0 past its end).
 int NumberAtColumn(const std::string& s, size_t col) {
-  return col - 1 < s.size() ? std::atoi(s.c_str() + col - 1) : 0;
+  return col - 1 < s.size() ? ScanLeadingInt(std::string_view(s).substr(col - 1)).value_or(0) : 0;
 }
 
 void EditDate(int field, Session& s, DztHdr& h) {
@@ -471,20 +463,20 @@ void FieldLoop(Session& s, DztHdr& h) {
     if (line.find_first_of("Dd") != std::string::npos) return;
     TrimPrintable(line);
     if (line.empty()) continue;
-    long field = std::strtol(line.c_str(), nullptr, 10);
+    const int64_t field = ScanLeadingInteger(line).value_or(0);
     if (field < 0 || field > kLastField) continue;
     EditField(int(field), s, h);
   }
 }
 
+// A file that is not there is said as before; any other file that cannot
+// be edited in place (a folder, a FIFO, a device, a file that may not be
+// written, a read-only file system) is named on one line with the reason.
 void PrintOpenFailure(const char* name, int err) {
-  std::printf("Unable to open input file %s\n", name);
   if (err == ENOENT || err == ENOTDIR)
-    std::printf("File or path name not found.\n");
-  else if (err == EACCES || err == EPERM || err == EROFS)
-    std::printf("Read and Write Access denied.\n");
+    std::printf("Unable to open input file %s\nFile or path name not found.\n", name);
   else
-    std::printf("Unknown access error.\n");
+    std::printf("Unable to open input file %s: %s.\n", name, WhyNotWritable(name, err).c_str());
 }
 
 // True when the header `chosen` of the file `name` still holds the bytes of

@@ -7,6 +7,7 @@
 #include "radarfile.h"
 #include "markfind.h"
 #include "platform.h"
+#include "text_scan.h"
 
 namespace markfind {
 
@@ -31,13 +32,7 @@ void PrintUsage() {
 }
 
 // max_ticks as a whole positive number, or 0.
-int64_t ParseMaxTicks(const char* text) {
-  char* end = nullptr;
-  errno = 0;
-  long long v = std::strtoll(text, &end, 10);
-  if (end == text || *end != '\0' || errno != 0 || v < 1) return 0;
-  return v;
-}
+int64_t ParseMaxTicks(const char* text) { return ScanWholeWord(text, 1, INT64_MAX).value_or(0); }
 
 void ListMarks(const MarkScan& scan, const char* name) {
   if (scan.marks.empty()) {
@@ -79,7 +74,19 @@ std::string AskForName() {
   return word;
 }
 
+// Why the marks cannot be saved under the name given, or "": a name that
+// names a folder ("SUB/", "SUB/.", "SUB/..") is refused as it is given,
+// before it takes the extension (which would make it a hidden ".MRK" in
+// that folder); any other is checked as the MRK file it becomes.
+std::string MarksRefusal(const std::string& given) {
+  return OutputRefusal(NamesAFolderByForm(given) ? given : MrkName(given));
+}
+
 int SaveMarks(const MarkScan& scan, const std::string& given, const char* dzt_name) {
+  if (const std::string refusal = MarksRefusal(given); !refusal.empty()) {
+    std::printf("\n%s\n", refusal.c_str());
+    return kNotSaved;
+  }
   std::string name = MrkName(given);
   OutputFile out;
   if (SameFileIgnoringCase(name, dzt_name) || !out.Open(name)) {
@@ -148,6 +155,7 @@ int RunMarkfind(int argc, char** argv) {
   const int64_t max_ticks = ParseMaxTicks(argv[2]);
   if (max_ticks < 1) {
     PrintUsage();
+    std::printf("ERROR: max_ticks \"%s\" is not a whole number of at least 1.\n", argv[2]);
     return kBadMaxTicks;
   }
   // The file must open before its header is looked at (status 1), and
@@ -186,6 +194,12 @@ int RunMarkfind(int argc, char** argv) {
                 static_cast<long long>(file_size - data_offset));
     return kBadHeader;
   }
+  // An output named on the command line is checked before the scan.
+  if (argc > 3)
+    if (const std::string refusal = MarksRefusal(argv[3]); !refusal.empty()) {
+      std::printf("\n%s\n", refusal.c_str());
+      return kNotSaved;
+    }
   std::printf("\nMARKFIND is finding tick marks in %s ...", name);
   std::fflush(stdout);
   MarkScan scan;

@@ -87,10 +87,11 @@ int main(int argc, char** argv) {
   ConsoleColour(kColourGreen);
   std::printf("\nPROBEFILE (Lastest Program Compile Date = %s at %s):\n\n", ansi ? kRevisionDate : "Aug  9 19:1",
               kRevisionTime);
-  std::string shown = UpperCopy(name);
+  // Names as given: they are this system's names, letter case included.
+  std::string shown = name;
   if (format == DT1) {
     std::string hd = CompanionHdName(name);
-    shown += " (" + UpperCopy(hd.empty() ? ReplaceExtension(name, ".HD") : hd) + ")";
+    shown += " (" + (hd.empty() ? ReplaceExtension(name, ".HD") : hd) + ")";
   }
   PrintField("Filename:", shown);
   PrintField("Storage format:", StorageFormatText(format));

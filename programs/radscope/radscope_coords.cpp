@@ -70,6 +70,13 @@ int ReadMarks(InfoStruct& in) {
     ReportText(SideFileStatusText(GetMrkDataMsg, status, in.mrk_infilename, fault).c_str());
     return 7;
   }
+  // Marks place traces along the axis: one out of order or past the line
+  // would stretch the axis or stack traces on one position.
+  MarkListFault list_fault;
+  if (CheckMarkList(traces, in.total_traces, &list_fault) != 0) {
+    ReportText(MarkListFaultText(in.mrk_infilename, list_fault).c_str());
+    return 7;
+  }
   in.tick_tracenum.assign(traces.begin(), traces.end());
   in.num_ticks = count;
   return 0;

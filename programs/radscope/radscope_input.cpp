@@ -229,6 +229,7 @@ int DescribeInput(InfoStruct* InfoPtr) {
         return 4;
       default: ReportText(GetGprFileFactsMsg[facts]); return 4;
     }
+    for (const std::string& warning : HeaderNumberWarnings(f)) ReportText(warning.c_str());
     in.input_format = f.storage_format;
     in.file_header_bytes = f.header_bytes;
     in.trace_header_bytes = f.trace_header_bytes;
@@ -237,7 +238,7 @@ int DescribeInput(InfoStruct* InfoPtr) {
     // none.
     const double stated_window = f.storage_format == SEGY ? SegyWindow(f) : f.time_window_ns;
     if (in.coord_mode != kCoordSampleNumbers && !TimeWindowPlacesSamples(stated_window)) {
-      ReportText(("ERROR: " + TimeWindowFaultText(in.dat_infilename, stated_window)).c_str());
+      ReportText(("ERROR: " + TimeWindowFaultText(in.dat_infilename, stated_window, f.time_window_word)).c_str());
       return 4;
     }
     switch (f.storage_format) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <span>
@@ -61,8 +62,11 @@ const CmdProgram* P() { return &kRadscopeProgram; }
 // ---------------------------------------------------------------- values
 // The checks of the setters (lib/cmdframe's checked setters store a value
 // only when it passes its check and is a finite number).
-const auto kPositive = [](auto x) { return x > 0; };
-const auto kNonNegative = [](auto x) { return x >= 0; };
+constexpr CmdRange kPositive = kCmdPositive;
+constexpr CmdRange kNonNegative = kCmdNonNegative;
+constexpr CmdRange kColourIndex = CmdIntRange(0, 255);
+constexpr CmdRange kLineStyle = CmdIntRange(0, 7);
+constexpr CmdRange kVelocity{0.01, 0.3};
 
 // A quoted text up to `max_len` characters; an empty text is ignored.
 void SetText(const std::string& v, std::string& s, size_t max_len, const char* name) {
@@ -76,7 +80,9 @@ void SetText(const std::string& v, std::string& s, size_t max_len, const char* n
 bool ReadList(CmdReader& rd, const std::string& v, int& count, std::vector<std::string>& items,
               const char* what) {
   if (count <= 0) return false;
+  const int list_line = rd.line_number;
   if (!ReadCmdList(rd, v, count, items)) {
+    RefuseCmdShortList(rd, list_line, FormatText("num_%s = %d", what, count), items);
     if (DebugMode()) std::printf("\n%s_found < num_%s\n", what, what);
     count = 0;
     return false;
@@ -105,9 +111,11 @@ void ReadBadTraces(CmdReader& rd, Info& in, std::string& v) {
 
 // Reads a list of `count` reals into `values`: a short list drops the list
 // and its count (false); a refused one leaves both as they were (false).
-bool ReadRealList(CmdReader& rd, const std::string& v, int& count, std::vector<double>& values, const char* what) {
+// `count_setting` tells what the count asks for ("num_wiggles = 3").
+bool ReadRealList(CmdReader& rd, const std::string& v, int& count, std::vector<double>& values, const char* what,
+                  const std::string& count_setting) {
   if (count <= 0) return false;
-  switch (ReadCmdRealList(rd, v, count, values)) {
+  switch (ReadCmdRealList(rd, v, count, values, count_setting)) {
     case CmdListRead::kComplete: return true;
     case CmdListRead::kShort:
       if (DebugMode()) std::printf("\n%s_found < num_%s\n", what, what);
@@ -121,12 +129,14 @@ bool ReadRealList(CmdReader& rd, const std::string& v, int& count, std::vector<d
 
 void ReadGainList(CmdReader& rd, int& count, std::vector<double>& list, std::string& v, const char* what) {
   if (count < 2) return;
-  ReadRealList(rd, v, count, list, what);
+  ReadRealList(rd, v, count, list, what, FormatText("num_%s = %d", what, count));
 }
 
 void ReadWiggles(CmdReader& rd, Info& in, std::string& v) {
   std::vector<double> positions;
-  if (!ReadRealList(rd, v, in.num_wiggles, positions, "wiggles") && in.num_wiggles > 0) return;  // refused
+  if (!ReadRealList(rd, v, in.num_wiggles, positions, "wiggles", FormatText("num_wiggles = %d", in.num_wiggles)) &&
+      in.num_wiggles > 0)
+    return;  // refused
   in.wiggle_traceval.clear();
   for (double x : positions) in.wiggle_traceval.push_back({x, 0.0});
 }
@@ -155,7 +165,10 @@ void ReadLayerReals(CmdReader& rd, Info& in, std::string& v, std::vector<double>
                     const char* what) {
   if (count <= 0) return;
   std::vector<double> values;
-  if (!ReadRealList(rd, v, count, values, what)) {
+  const std::string count_setting = count == in.num_layers
+                                        ? FormatText("num_layers = %d", in.num_layers)
+                                        : FormatText("num_layers = %d asks for %d values", in.num_layers, count);
+  if (!ReadRealList(rd, v, count, values, what, count_setting)) {
     if (count == 0) DropLayers(in);  // a short list; a refused one leaves the layers
     return;
   }
@@ -179,6 +192,8 @@ int LayerModeItem(const std::string& s) {
 void ReadLayerModes(CmdReader& rd, Info& in, std::string& v) {
   if (in.num_layers <= 0) return;
   std::vector<int> modes;
+  std::vector<std::string> items;  // as written, for the message of a short list
+  const int list_line = rd.line_number;
   auto take = [&](std::string_view text) {
     for (auto& item : SplitCmdItems(text)) {
       if (int(modes.size()) >= in.num_layers) break;
@@ -186,6 +201,7 @@ void ReadLayerModes(CmdReader& rd, Info& in, std::string& v) {
       int m = LayerModeItem(item);
       if (quoted && m == 0) continue;
       modes.push_back(m);
+      items.push_back(item);
     }
   };
   std::string first = v;
@@ -196,9 +212,11 @@ void ReadLayerModes(CmdReader& rd, Info& in, std::string& v) {
       rd.UnreadLine(std::move(line));
       break;
     }
-    take(TrimStr(line));
+    if (TrimStr(line).starts_with(';')) continue;  // a note holds no items
+    take(line);
   }
   if (int(modes.size()) < in.num_layers) {
+    RefuseCmdShortList(rd, list_line, FormatText("num_layers = %d", in.num_layers), items);
     if (DebugMode()) std::printf("\nlayer_mode_found < num_layers\n");
     DropLayers(in);
     return;
@@ -295,11 +313,12 @@ void SetBatch(const std::string& v) {
   FrameSetBatch(ParseCmdBool(v));
 }
 
-bool IsDataType(int t) {
-  switch (t) {
-    case 1: case -1: case 2: case -2: case 3: case -3: case -5: case -6: case 4: case 8: return true;
-    default: return false;
-  }
+// A gain count: 0 (none) or 2 points and more.
+void SetGainCount(const CmdReader& rd, const std::string& v, int& count, const char* name) {
+  const int n = ParseCmdInt(v);
+  if (n == 0 || n >= 2) count = n;
+  else WarnCmdOutsideDomain(rd, v, K::kInt, " (it must be 0 or from 2 to 2147483647)");
+  CmdTraceInt(P(), name, count);
 }
 
 #define KW(name, kind, ...) {name, [](CmdReader& rd, Info& in, std::string& v) { (void)rd; (void)in; (void)v; __VA_ARGS__; }, kind}
@@ -318,11 +337,11 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("trace_header_bytes", K::kInt, SetCmdIntIf(rd, v, in.trace_header_bytes, kPositive, "trace_header_bytes")),
     KW("samples_per_trace", K::kInt, SetCmdLongIf(rd, v, in.total_samps, kNonNegative, "samples_per_trace")),
     KW("total_time", K::kReal, SetCmdRealIf(rd, v, in.total_time, kPositive, "total_time")),
-    KW("input_datatype", K::kInt, { int t = ParseCmdInt(v); in.input_datatype = IsDataType(t) ? t : 0; CmdTraceInt(P(), "input_datatype", in.input_datatype); }),
+    KW("input_datatype", K::kInt, in.input_datatype = ReadCmdSampleType(rd, v); CmdTraceInt(P(), "input_datatype", in.input_datatype)),
     KW("max_data_val", K::kReal, SetCmdRealIf(rd, v, in.max_data_val, kCmdAnyValue, "max_data_val")),
     KW("min_data_val", K::kReal, SetCmdRealIf(rd, v, in.min_data_val, kCmdAnyValue, "min_data_val")),
     KW("row_by_row", K::kBool, SetCmdSwitchOnOnly(rd, v, in.row_by_row, "row_by_row")),
-    KW("channel", K::kInt, { int n = ParseCmdInt(v); if (n > 0) in.channel = n - 1; CmdTraceInt(P(), "channel", in.channel); }),
+    KWR("channel", K::kInt, CmdIntRange(1, INT_MAX), { in.channel = ParseCmdInt(v) - 1; CmdTraceInt(P(), "channel", in.channel); }),
     KW("first_trace", K::kInt, SetCmdLongIf(rd, v, in.first_trace, kNonNegative, "first_trace")),
     KW("last_trace", K::kInt, SetCmdLongIf(rd, v, in.last_trace, kNonNegative, "last_trace")),
     KW("skip_traces", K::kInt, SetCmdLongIf(rd, v, in.skip_traces, kNonNegative, "skip_traces")),
@@ -343,7 +362,7 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("horiz_mode", K::kAny, SetHorizMode(v, in.horiz_mode)),
     KW("horiz_start", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.horiz_start, kCmdAnyValue, "horiz_start")),
     KW("horiz_stop", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.horiz_stop, kCmdAnyValue, "horiz_stop")),
-    KW("num_layers", K::kInt, SetNumLayers(in, v)),
+    KWR("num_layers", K::kInt, CmdIntRange(0, kRadscopeMaxLayers), SetNumLayers(in, v)),
     KW("layer_rdp[]", K::kRealList, ReadLayerReals(rd, in, v, in.layer_rdp, in.num_layers, "layer_rdp")),
     KW("layer_mode[]", K::kAny, ReadLayerModes(rd, in, v)),
     KW("layer_val[]", K::kRealList, ReadLayerReals(rd, in, v, in.layer_val, in.num_layers - 1, "layer_val")),
@@ -352,13 +371,13 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("tick_tracenum[]", K::kAny, {}),
     KW("tick_xyz[][]", K::kAny, {}),
     KW("range", K::kInt, SetCmdIntIf(rd, v, in.range, kNonNegative, "range")),
-    KW("epc_threshold", K::kInt, SetCmdIntIf(rd, v, in.epc_threshold, [](int n) { return n >= 0 && n <= 255; }, "epc_threshold")),
-    KW("epc_contrast", K::kInt, SetCmdIntIf(rd, v, in.epc_contrast, [](int n) { return n >= 0 && n <= 255; }, "epc_contrast")),
+    KW("epc_threshold", K::kInt, SetCmdIntIf(rd, v, in.epc_threshold, kColourIndex, "epc_threshold")),
+    KW("epc_contrast", K::kInt, SetCmdIntIf(rd, v, in.epc_contrast, kColourIndex, "epc_contrast")),
     KW("epc_gain", K::kRealOrInvalid, SetCmdRealOrInvalidIf(rd, v, in.epc_gain, kPositive, "epc_gain")),
     KW("epc_sign", K::kInt, { int n = ParseCmdInt(v); in.epc_sign = n > 0 ? 1 : n < 0 ? -1 : 0; CmdTraceInt(P(), "epc_sign", in.epc_sign); }),
     KW("change_gain", K::kBool, SetCmdSwitchOnOnly(rd, v, in.change_gain, "change_gain")),
-    KW("num_gain_off", K::kInt, SetCmdIntIf(rd, v, in.num_gain_off, [](int n) { return n == 0 || n >= 2; }, "num_gain_off")),
-    KW("num_gain_on", K::kInt, SetCmdIntIf(rd, v, in.num_gain_on, [](int n) { return n == 0 || n >= 2; }, "num_gain_on")),
+    KW("num_gain_off", K::kInt, SetGainCount(rd, v, in.num_gain_off, "num_gain_off")),
+    KW("num_gain_on", K::kInt, SetGainCount(rd, v, in.num_gain_on, "num_gain_on")),
     KW("gain_off[]", K::kRealList, ReadGainList(rd, in.num_gain_off, in.gain_off, v, "gain_off")),
     KW("gain_on[]", K::kRealList, ReadGainList(rd, in.num_gain_on, in.gain_on, v, "gain_on")),
     KW("background", K::kBool, SetCmdSwitch(rd, v, in.background, "background")),
@@ -368,9 +387,9 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("inst_pow", K::kBool, SetInstAttribute(v, in.inst_pow, in.inst_amp, "inst_pow")),
     KW("envelope", K::kBool, SetCmdSwitch(rd, v, in.envelope, "envelope")),
     KW("stretch", K::kInt, { in.stretch = std::clamp(ParseCmdInt(v), 0, 99); CmdTraceInt(P(), "stretch", in.stretch); }),
-    KW("local_offset", K::kReal, SetCmdRealIf(rd, v, in.local_offset, [](double x) { return x >= 0 && x <= 127.5; }, "local_offset")),
+    KW("local_offset", K::kReal, SetCmdRealIf(rd, v, in.local_offset, CmdRange{0, 127.5}, "local_offset")),
     KW("local_change", K::kReal, SetCmdRealIf(rd, v, in.local_change, kCmdAnyValue, "local_change")),
-    KW("brightness", K::kInt, SetCmdIntIf(rd, v, in.brightness, [](int n) { return n >= -128 && n <= 128; }, "brightness")),
+    KW("brightness", K::kInt, SetCmdIntIf(rd, v, in.brightness, CmdIntRange(-128, 128), "brightness")),
     KW("negative", K::kBool, SetCmdSwitch(rd, v, in.negative, "negative")),
     KW("display_wiggle", K::kBool, SetCmdSwitchOnOnly(rd, v, in.display_wiggle, "display_wiggle")),
     KW("num_wiggles", K::kInt, SetCmdIntIf(rd, v, in.num_wiggles, kNonNegative, "num_wiggles")),
@@ -384,8 +403,8 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("obj_depth", K::kReal, SetCmdRealIf(rd, v, in.obj_depth, kNonNegative, "obj_depth")),
     KW("obj_radius", K::kReal, SetCmdRealIf(rd, v, in.obj_radius, kNonNegative, "obj_radius")),
     KW("obj_loc", K::kReal, SetCmdRealIf(rd, v, in.obj_loc, kCmdAnyValue, "obj_loc")),
-    KW("hyp_vel", K::kReal, SetCmdRealIf(rd, v, in.hyp_vel, [](double x) { return x >= 0.01 && x <= 0.3; }, "hyp_vel")),
-    KW("hyp_color", K::kInt, SetCmdIntIf(rd, v, in.hyp_color, [](int n) { return n >= 0 && n <= 255; }, "hyp_color")),
+    KW("hyp_vel", K::kReal, SetCmdRealIf(rd, v, in.hyp_vel, kVelocity, "hyp_vel")),
+    KW("hyp_color", K::kInt, SetCmdIntIf(rd, v, in.hyp_color, kColourIndex, "hyp_color")),
     KW("debug", K::kBool, SetDebug(v)),
     KW("batch", K::kBool, SetBatch(v)),
     KW("display_all", K::kBool, SetCmdSwitch(rd, v, in.display_all, "display_all")),
@@ -427,12 +446,12 @@ const CmdKeyword<Info> kDataKeywords[] = {
     KW("hline_start", K::kReal, SetCmdRealIf(rd, v, in.hline_start, kCmdAnyValue, "hline_start")),
     KW("hline_int", K::kReal, SetCmdRealIf(rd, v, in.hline_int, kCmdAnyValue, "hline_int")),
     KW("hline_stop", K::kReal, SetCmdRealIf(rd, v, in.hline_stop, kCmdAnyValue, "hline_stop")),
-    KW("hline_style", K::kInt, SetCmdIntIf(rd, v, in.hline_style, [](int n) { return n >= 0 && n <= 7; }, "hline_style")),
+    KW("hline_style", K::kInt, SetCmdIntIf(rd, v, in.hline_style, kLineStyle, "hline_style")),
     KW("add_vlines", K::kBool, SetCmdSwitchOnOnly(rd, v, in.add_vlines, "add_vlines")),
     KW("vline_start", K::kReal, SetCmdRealIf(rd, v, in.vline_start, kCmdAnyValue, "vline_start")),
     KW("vline_int", K::kReal, SetCmdRealIf(rd, v, in.vline_int, kCmdAnyValue, "vline_int")),
     KW("vline_stop", K::kReal, SetCmdRealIf(rd, v, in.vline_stop, kCmdAnyValue, "vline_stop")),
-    KW("vline_style", K::kInt, SetCmdIntIf(rd, v, in.vline_style, [](int n) { return n >= 0 && n <= 7; }, "vline_style")),
+    KW("vline_style", K::kInt, SetCmdIntIf(rd, v, in.vline_style, kLineStyle, "vline_style")),
 };
 #undef KW
 #undef KWR

@@ -21,10 +21,19 @@
 
 namespace {
 
-void PrintBlanksLine(int blanks) { std::printf("\r%*s\r", blanks, ""); }
 
 // The closing lines of a failed first viewport: the log's ERROR line, the
 // log closed, and the note naming it.
+// Why a page file the run is to write cannot be written, or "" (the
+// printer and the plotter are the devices GPR_PRINTER names, not files).
+std::string PageOutputRefusal(const InfoStruct& in) {
+  std::vector<std::string> names;
+  if (in.save_eps) names.push_back(in.eps_outfilename);
+  if (in.save_pcx) names.push_back(in.pcx_outfilename);
+  std::erase_if(names, [](const std::string& n) { return n == "PRINTER" || n == "PLOTTER"; });
+  return FirstOutputRefusal(names);
+}
+
 void CloseWithError(CmdFrame& f) {
   FrameLog(f, "%s", kRadscopeProgram.error_log_line);
   const bool had_log = f.log.IsOpen();
@@ -94,10 +103,18 @@ int RadscopeMain(int argc, char** argv) {
     if (first) {
       std::printf("\n\nGetting user parameters and data limits ...");
       std::fflush(stdout);
+      ConsoleLeaveLineOpen();
       const int status = GetParameters(argc, args.data(), rec);
       if (status > 0 || FrameSettingRefused(f))
         return FrameParameterFailure(f, status > 0 ? GetParametersMsg[status] : nullptr);
-      PrintBlanksLine(53);
+      if (const std::string refusal = PageOutputRefusal(*rec); !refusal.empty()) {
+        std::printf("\n%s\n", refusal.c_str());
+        FrameLog(f, "%s\n", refusal.c_str());
+        DeallocInfoStruct(rec);
+        CloseWithError(f);
+        return kRadscopeExitPageNotWritten;
+      }
+      EraseConsoleLine(53);
       run.debug_fixed = run.batch_fixed = true;
       run.first_done = true;
       run.save_eps = rec->save_eps;

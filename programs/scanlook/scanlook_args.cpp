@@ -7,6 +7,7 @@
 
 #include "plotkit.h"
 #include "scanlook_info.h"
+#include "text_scan.h"
 
 namespace {
 
@@ -17,25 +18,29 @@ bool HasY(const char* arg) { return std::strstr(arg, "-y") != nullptr; }
 // is not a positive whole number.
 bool VideoCode(const char* arg, int& code) {
   if (std::strlen(arg) < 3) return false;
-  const char* text = arg + 2;
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || errno == ERANGE || v <= 0 || v > INT_MAX) return false;
-  code = int(v);
-  return true;
+  const std::optional<int64_t> v = ScanWholeWord(arg + 2, 1, INT_MAX);
+  if (v) code = int(*v);
+  return v.has_value();
 }
 
-// Scan numbers as the C library reads them: leading digits, 0 for none.
-int64_t ScanNumber(const char* arg) { return std::strtoll(arg, nullptr, 10); }
+// A scan number read whole by the checked reader (a sign and digits); a
+// word that is none is kept for the refusal (the first such word only).
+int64_t ScanNumber(ScanlookArgs& a, const char* arg, const char* what) {
+  const std::optional<int64_t> v = ScanWholeWord(arg, INT64_MIN, INT64_MAX);
+  if (!v && a.bad_scan_what.empty()) {
+    a.bad_scan_what = what;
+    a.bad_scan_word = arg;
+  }
+  return v.value_or(0);
+}
 
 void SetFirst(ScanlookArgs& a, const char* arg) {
-  a.first = ScanNumber(arg);
+  a.first = ScanNumber(a, arg, "first scan");
   a.first_given = true;
 }
 
 void SetLast(ScanlookArgs& a, const char* arg) {
-  a.last = ScanNumber(arg);
+  a.last = ScanNumber(a, arg, "last scan");
   a.last_given = true;
 }
 
@@ -59,6 +64,7 @@ int ParseScanlookArgs(int argc, char** argv, ScanlookArgs& a) {
       break;
     }
   if (g >= 0) {
+    a.video_arg = o[g];
     if (!VideoCode(o[g], a.video_mode)) return kArgsBadVideo;
     a.video_given = true;
   }
@@ -115,7 +121,7 @@ int ParseScanlookArgs(int argc, char** argv, ScanlookArgs& a) {
       }
       break;
   }
-  return kArgsOk;
+  return a.bad_scan_what.empty() ? kArgsOk : kArgsBadScan;
 }
 
 void PrintScanlookBanner() {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "scanlook_info.h"
+#include "text_scan.h"
 
 namespace {
 
@@ -19,21 +20,12 @@ void Flush() { std::fflush(stdout); }
 // A whole number on its own (blanks around it allowed).
 std::optional<int64_t> WholeNumber(std::string text) {
   TrimPrintable(text);
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  errno = 0;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (*end != '\0' || errno == ERANGE) return std::nullopt;
-  return int64_t(v);
+  return ScanWholeWord(text, INT64_MIN, INT64_MAX);
 }
 
 std::optional<double> RealNumber(std::string text) {
   TrimPrintable(text);
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
-  return v;
+  return ScanFiniteWord(text);
 }
 
 // Asks `prompt` until `ok` accepts the number; nullopt at the end of input.

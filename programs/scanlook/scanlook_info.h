@@ -56,12 +56,17 @@ constexpr int kScanlookStartMarkSpacing = 32767;
 struct ScanlookArgs {
   std::string file_arg;     // the data file name as given
   int video_mode = 0;       // -g code; 0 when not given (probe)
+  std::string video_arg;    // the -g argument as given
   bool video_given = false;
   bool segy = false;        // -y in the last argument
   int64_t first = 0;        // first scan to read
   bool first_given = false;
   int64_t last = -1;        // last scan to read; -1 when not given
   bool last_given = false;
+  // The first scan argument that is no whole number ("first scan" or
+  // "last scan" and the word), for the refusal.
+  std::string bad_scan_what;
+  std::string bad_scan_word;
 };
 
 // Statuses of ParseScanlookArgs.
@@ -69,6 +74,7 @@ constexpr int kArgsOk = 0;
 constexpr int kArgsUsage = 1;        // no argument: print the usage
 constexpr int kArgsTooMany = 2;      // three or more without -g
 constexpr int kArgsBadVideo = 3;     // a -g code that is not a positive number
+constexpr int kArgsBadScan = 4;      // a first or last scan that is no whole number
 
 // ---------------------------------------------------------------- vertical scale
 struct VerticalScale {
@@ -192,6 +198,11 @@ struct ScanlookInfo {
   OutputFile debug_out;
   bool debug_last_cr = false;
   bool debug_unwritten = false;  // gpdebug.txt could not be written whole
+  bool debug_written = false;    // something was written to gpdebug.txt
+  // The files asked for in the window (the EPS picture, the scan dump) that
+  // could not be written, one sentence each with the reason: said on the
+  // console when the window closes, and in the exit status.
+  std::vector<std::string> unwritten;
 };
 
 // The image: R rows × W columns of bytes, W = data_left + scans read, R =

@@ -564,6 +564,18 @@ int HyperbolaDialogue(ScanlookInfo& info, ScanImage& image) {
   return result;
 }
 
+namespace {
+
+// Notes a file asked for in the window that was not written: `refusal`
+// when it was refused before it was opened, else the reason `err` gives.
+void NoteUnwritten(ScanlookInfo& info, const std::string& name, const std::string& refusal, int err) {
+  info.unwritten.push_back(!refusal.empty() ? refusal
+                                            : FormatText("%s cannot be written: %s.", name.c_str(),
+                                                         WhyNotWritable(name, err).c_str()));
+}
+
+}  // namespace
+
 void WriteEpsDump(ScanlookInfo& info, const ScanImage& image) {
   (void)image;
   if (!HelpModes() || info.screen_copy.size() < size_t(kEpsHeight)) return;
@@ -601,13 +613,15 @@ void WriteEpsDump(ScanlookInfo& info, const ScanImage& image) {
   const ViewKey k = NextViewKey();
   if (!k.end && !Char(k, KEY_ESC) && !is_data) {
     OutputFile out;
-    if (!out.Open(name)) {
+    if (const std::string refusal = OutputRefusal(name); !refusal.empty() || !out.Open(name)) {
+      NoteUnwritten(info, name, refusal, errno);
       failure(cannot_open);
     } else {
       box();
       PanelText(tx, y1 - 2 * line, FormatText("Writing EPS format image to %s ...", name.c_str()), pk_max_color,
                 inside, line);
       if (!(WriteEpsImage(out, info.screen_copy.data()) && out.Commit())) {
+        NoteUnwritten(info, name, "", errno);
         out.Discard();
         failure(FormatText("Error writing file %s", name.c_str()));
       }
@@ -628,7 +642,8 @@ int WriteScanDump(ScanlookInfo& info, const ScanImage& image) {
       ShownDumpScans(image.new_to_old, info.data_left, int(info.view.view_first), int(info.first_scan),
                      int(info.view.view_last - info.view.view_first + 1), image.end_col);
   OutputFile out;
-  if (!out.Open(kScanDumpName)) {
+  if (const std::string refusal = OutputRefusal(kScanDumpName); !refusal.empty() || !out.Open(kScanDumpName)) {
+    NoteUnwritten(info, kScanDumpName, refusal, errno);
     ShowScanlookStatus(info, FormatText("Cannot open file %s", kScanDumpName));
     return 0;
   }
@@ -642,7 +657,10 @@ int WriteScanDump(ScanlookInfo& info, const ScanImage& image) {
     PrintErrorText(FormatText("Problem reading scan %d", failed).c_str());
     return kScanlookExitError;
   }
-  if (status != 0 || !out.Commit()) ShowScanlookStatus(info, FormatText("Cannot write file %s", kScanDumpName));
+  if (status != 0 || !out.Commit()) {
+    NoteUnwritten(info, kScanDumpName, "", errno);
+    ShowScanlookStatus(info, FormatText("Cannot write file %s", kScanDumpName));
+  }
   return 0;
 }
 

@@ -6,6 +6,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "plotkit.h"
 #include "scanlook_info.h"
@@ -43,6 +46,7 @@ struct Recognised {
   SegyReelHdr reel;
   bool byte_swap = false;
   int64_t test_scans = 0;
+  std::string header_name;  // the .rad or HD file read with the data
 };
 
 // Recognition in the fixed order: RAMAC, DZT, DT1 + HD, SEG-Y (with -y),
@@ -58,6 +62,7 @@ int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, Recognised& r)
   }
   if (ramac == kScanTestAccepted) {
     info.format = ScanFormat::Ramac;
+    r.header_name = companion;
     return 0;
   }
   DztHeaderOptions viewer;
@@ -82,6 +87,7 @@ int RecogniseFormat(ScanlookInfo& info, const ScanlookArgs& args, Recognised& r)
   }
   if (dt1 == GprIdentifyResult::kMatch) {
     info.format = ScanFormat::PulseEkko;
+    r.header_name = companion;
     return 0;
   }
   if (args.segy) {
@@ -134,6 +140,26 @@ int SetUpDzt(ScanlookInfo& info, const DztHeaderBlock& dzt) {
   info.antenna_text = antenna != nullptr ? antenna : named_mhz > 0 ? FormatText("%d MHz", named_mhz) : "";
   info.comment = DztHeaderString(h, h.rh_text(), kScanlookCommentMax);
   return 0;
+}
+
+// The numbers of a text header (HD, .rad) that are no finite number, each
+// named as a warning (the value is taken as 0), and a window the header
+// states that places no sample in time, refused naming what it states.
+// Returns 0, or the exit status of the refusal.
+int CheckHeaderNumbers(const ScanlookInfo& info, const std::string& header_name,
+                       const std::vector<HeaderNumberFault>& faults, const std::optional<std::string>& refused_window,
+                       double window) {
+  const HeaderNumberFault* window_fault = nullptr;
+  for (const HeaderNumberFault& fault : faults) {
+    if (refused_window && (fault.key == kGprCardKeys[kKeyWindow] || fault.key == "TIMEWINDOW"))
+      window_fault = &fault;
+    else
+      std::printf("\nWARNING: %s.", HeaderNumberFaultText(header_name, fault).c_str());
+  }
+  if (!refused_window) return 0;
+  if (window_fault != nullptr) std::printf("\nERROR: %s.", HeaderNumberFaultText(header_name, *window_fault).c_str());
+  const std::string stated = refused_window->empty() ? "\"\"" : *refused_window;
+  return Fail(("\nERROR: " + TimeWindowFaultText(info.data_name, window, stated) + "\n").c_str());
 }
 
 void SetUpPulseEkko(ScanlookInfo& info, const SsHdView& hd) {
@@ -260,9 +286,13 @@ std::string ShownDataName(const std::string& name) {
 }
 
 int Finish(ScanlookInfo& info, int status) {
+  // A failed run that wrote nothing to the debug file leaves an older one
+  // as it was.
+  if (status != kScanlookExitOk && !info.debug_written) info.debug_out.Discard();
   FinishScanlookDebug(info);
-  // A run that went well still fails when its debug file was not written.
-  if (info.debug_unwritten && status == kScanlookExitOk) return kScanlookExitNoFile;
+  // A run that went well still fails when its debug file, or a file asked
+  // for in the window, was not written.
+  if ((info.debug_unwritten || !info.unwritten.empty()) && status == kScanlookExitOk) return kScanlookExitNoFile;
   return status;
 }
 
@@ -278,6 +308,7 @@ void ScanlookDebugPrintf(ScanlookInfo& info, const char* fmt, ...) {
   std::string dos;
   AppendDosText(dos, text, info.debug_last_cr);
   info.debug_out.Write(dos.data(), dos.size());
+  if (!dos.empty()) info.debug_written = true;
 }
 
 void FinishScanlookDebug(ScanlookInfo& info) {
@@ -316,6 +347,10 @@ int RunScanlook(int argc, char** argv) {
   }
   ScanlookInfo info;
   if (int s = OpenScanlookData(args.file_arg, info); s != 0) return s;
+  if (parsed == kArgsBadScan)
+    std::printf("\n%s.\n", NumberFaultText("SCANLOOK", args.bad_scan_what, args.bad_scan_word, "is no whole number").c_str());
+  if (parsed == kArgsBadVideo)
+    std::printf("\nThe video code of %s is not a whole number above 0.\n", args.video_arg.c_str());
   if (parsed != kArgsOk) return Fail("Type SCANLOOK with no parameters to see usage.\n");
   TakeRange(info, args);
 
@@ -324,12 +359,22 @@ int RunScanlook(int argc, char** argv) {
   // adapter cannot set falls back: the mode kept, and named in the
   // summary, is the one the screen shows.
   if (args.video_given) {
+    const bool known = pk_mode_known(args.video_mode) != 0;
     const int shown = init_graphics(args.video_mode, "CRT");
     const bool graphics = pk_max_color > 0;
+    const int opened = pk_mode;
     close_graphics();
     if (!graphics) {
       std::printf("\nGraphics mode %d cannot be used.\n", args.video_mode);
       return kScanlookExitError;
+    }
+    // A code the video library does not know opens another mode: the view
+    // would not be the one asked for.
+    if (!known) {
+      std::printf("\nGraphics mode %d cannot be used: it is no video code of the usage's table (mode %d "
+                  "would be shown).\n",
+                  args.video_mode, opened);
+      return Fail("Type SCANLOOK with no parameters to see usage.\n");
     }
     info.video_mode = shown;
   } else {
@@ -338,10 +383,14 @@ int RunScanlook(int argc, char** argv) {
 
   // The debug file, never over the data file.
   const bool over_data = SameFileIgnoringCase(info.file_name, kDebugFileName);
-  if (over_data || !info.debug_out.Open(kDebugFileName)) {
-    const std::string why = over_data ? "it is the data file" : WhyNotWritable(kDebugFileName, errno);
+  const std::string refusal = over_data ? std::string() : OutputRefusal(kDebugFileName);
+  if (over_data || !refusal.empty() || !info.debug_out.Open(kDebugFileName)) {
     std::printf("\nUnable to open dbfile %s\n", kDebugFileName);
-    std::printf("%s cannot be written: %s.\n", kDebugFileName, why.c_str());
+    if (!refusal.empty())
+      std::printf("%s\n", refusal.c_str());
+    else
+      std::printf("%s cannot be written: %s.\n", kDebugFileName,
+                  over_data ? "it is the data file" : WhyNotWritable(kDebugFileName, errno).c_str());
     return kScanlookExitNoFile;
   }
   ReadTitleFile(info);
@@ -354,10 +403,14 @@ int RunScanlook(int argc, char** argv) {
       status = SetUpDzt(info, found.dzt);
       break;
     case ScanFormat::PulseEkko:
-      SetUpPulseEkko(info, found.hd);
+      status = CheckHeaderNumbers(info, found.header_name, found.hd.number_faults, found.hd.refused_time_window,
+                                  found.hd.time_window);
+      if (status == 0) SetUpPulseEkko(info, found.hd);
       break;
     case ScanFormat::Ramac:
-      SetUpRamac(info, found.rad);
+      status = CheckHeaderNumbers(info, found.header_name, found.rad.number_faults, found.rad.refused_time_window,
+                                  found.rad.time_window);
+      if (status == 0) SetUpRamac(info, found.rad);
       break;
     case ScanFormat::Segy:
       status = SetUpSegy(info, found.reel, found.byte_swap, found.test_scans);
@@ -383,5 +436,6 @@ int RunScanlook(int argc, char** argv) {
   const int view = RunScanlookView(info, image);
   close_graphics();
   for (const std::string& note : ScreenTextNotes()) std::printf("%s\n", note.c_str());
+  for (const std::string& text : info.unwritten) std::printf("%s\n", text.c_str());
   return Finish(info, view);
 }

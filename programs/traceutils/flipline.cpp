@@ -83,6 +83,7 @@ int FliplineMain(int argc, char** argv) {
     std::printf("%s", same);
     return 1;
   }
+  if (ReportOutputsRefused({out_name, out_hd})) return in.path == TuPath::kDzt ? 5 : 7;
   ConsoleColour(kColourCyan);
 
   // The traces are those the header counts, as every trace utility counts

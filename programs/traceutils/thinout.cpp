@@ -45,14 +45,19 @@ int ThinoutMain(int argc, char** argv) {
     return 1;
   }
   const std::string in_name = argv[1], out_name = argv[2];
-  const int64_t given_start = std::atol(argv[3]), given_end = std::atol(argv[4]);
+  int64_t given_start = 0, given_end = 0;
+  if (!TuWholeArgument("THINOUT", 3, "START", argv[3], &given_start) ||
+      !TuWholeArgument("THINOUT", 4, "END", argv[4], &given_end))
+    return 1;
   int64_t skip = 0;
   bool batch = false;
   for (int a = 5; a < argc; ++a) {
     const std::string arg = UpperCopy(argv[a]);
     if (arg.find("/D") != std::string::npos) SetDebugMode(true);
     if (arg.find("/B") != std::string::npos) batch = true;
-    if (arg[0] >= '0' && arg[0] <= '9') skip = std::atol(argv[a]);
+    // A word starting with a digit gives skip; a switch may follow it ("2/b").
+    const std::string number = std::string(argv[a]).substr(0, arg.find('/'));
+    if (arg[0] >= '0' && arg[0] <= '9' && !TuWholeArgument("THINOUT", a, "SKIP", number.c_str(), &skip)) return 1;
   }
   if (batch) SetBatchMode(true);
 

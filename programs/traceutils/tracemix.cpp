@@ -215,6 +215,7 @@ int TracemixMain(int argc, char** argv) {
     std::printf("%s", same_out);
     return 1;
   }
+  if (ReportOutputsRefused({out_name, out_hd})) return a.path == TuPath::kDzt ? 5 : 7;
   ConsoleColour(kColourCyan);
 
   const std::string line = FormatText(add ? "\nTRACEMIX: %s added to %s\n" : "\nTRACEMIX: %s subtracted from %s\n",

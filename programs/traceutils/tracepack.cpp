@@ -46,7 +46,11 @@ int TracepackMain(int argc, char** argv) {
     return 1;
   }
   const std::string in_name = argv[1], out_name = argv[2];
-  int64_t start = std::atol(argv[3]), end = std::atol(argv[4]), stack = std::atol(argv[5]);
+  int64_t start = 0, end = 0, stack = 0;
+  if (!TuWholeArgument("TRACEPACK", 3, "START", argv[3], &start) ||
+      !TuWholeArgument("TRACEPACK", 4, "END", argv[4], &end) ||
+      !TuWholeArgument("TRACEPACK", 5, "STACK", argv[5], &stack))
+    return 1;
   bool batch = false;
   for (int a = 6; a < argc; ++a) {
     const std::string arg = UpperCopy(argv[a]);

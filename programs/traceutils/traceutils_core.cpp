@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "numconv.h"
+#include "text_scan.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ int LoadTuInput(const std::string& name, int channel, TuInput* in) {
   if (in->path == TuPath::kOther) return kTuOtherFormat;
   if (status == 7) return kTuBadLayout;  // the header claims more than the file holds
   if (status != 0) return kTuHeaderFailed;
+  for (const std::string& warning : HeaderNumberWarnings(f)) std::printf("\n%s\n", warning.c_str());
 
   in->file_size = FileSize(name);
   in->data_offset = f.data_offset;
@@ -191,6 +194,17 @@ std::vector<TuRound> TuRounds(int64_t start, int64_t end, int64_t k) {
     if (rounds.back().last) break;
   }
   return rounds;
+}
+
+bool TuWholeArgument(const char* program, int index, const char* name, const char* word, int64_t* value) {
+  const std::optional<int64_t> v = ScanWholeWord(word, INT64_MIN, INT64_MAX);
+  if (v) {
+    *value = *v;
+    return true;
+  }
+  const std::string where = FormatText("%s: argument %d (%s)", program, index, name);
+  std::printf("\n%s.\n", NumberFaultText(where, "value", word, "is no whole number").c_str());
+  return false;
 }
 
 bool TuApplyRange(int64_t n, int64_t* start, int64_t* end, int64_t* k, bool k_is_skip) {

@@ -106,6 +106,12 @@ struct TuRound {
 int64_t TuRoundCount(int64_t start, int64_t end, int64_t k);
 std::vector<TuRound> TuRounds(int64_t start, int64_t end, int64_t k);
 
+// A number argument of TRACEPACK or THINOUT (START, END, SKIP, STACK) read
+// whole by the checked reader: a sign and digits.  A word that is none is
+// named ("THINOUT: argument 3 (START): the value abc is no whole number.")
+// and false returned.
+bool TuWholeArgument(const char* program, int index, const char* name, const char* word, int64_t* value);
+
 // The range rules of TRACEPACK and THINOUT for an input of n traces:
 // start below 1 becomes 0; end becomes n - 1 when below 1, not above start
 // or not below n; false when end - start is then below 1.  A stack below 1

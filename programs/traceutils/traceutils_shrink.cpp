@@ -227,7 +227,12 @@ int LoadForShrink(const char* program, const std::string& name, int channel, boo
   if (st == kTuNotRecognised) {
     RedLine(FormatText("%s\n", MsgText(GetGprFileTypeMsg, in->facts.type_status)));
     PrintTuUnrecognisedInput(*in);
-    if (!formswap_on_failure) return 1;
+    // An input (or its HD) that cannot be opened is no matter of format:
+    // both programs end as for any input they cannot read, and FORMSWAP,
+    // which converts formats, is no help.
+    const int why = in->facts.type_status;
+    const bool unopened = (why >= 2 && why <= 4) || (why >= 6 && why <= 8);
+    if (!formswap_on_failure || unopened) return 1;
     PrintFormswapLines(program);
     return 3;
   }
@@ -295,14 +300,22 @@ int TuShrinkFront(const char* program, const std::string& in_name, const std::st
     if (in->path == TuPath::kSegy) PrintSegyReelHdr(f.byte_order, f.traces, "stdout", in_name.c_str(), f.reel.get());
   }
   WarnTuTracesShort(program, in_name, *in);
+  const int64_t asked_end = *end;
   if (!TuApplyRange(in->records, start, end, k, k_is_skip)) {
     RedLine(FormatText("%s - ERROR: (end - start) is less than 1.\n", program));
     return 4;
   }
+  // An END the rules replace by the last trace is said, so that the traces
+  // written are no surprise (-1 asks for the last trace).  The line of the
+  // announcement before it is still open: the note takes a line of its own.
+  if (asked_end != -1 && asked_end != *end)
+    std::printf("\n%s: END %lld %s; the last trace, %lld, is taken as END.\n", program, (long long)asked_end,
+                asked_end >= in->records ? "is past the last trace" : "is not after START", (long long)*end);
   const std::string out_hd = in->path == TuPath::kDt1 ? TuOutputHdName(out_name) : std::string();
   if (TuOutputsClash({out_name, out_hd}, {in_name, in->path == TuPath::kDt1 ? f.hd_filename : std::string()})) {
     RedLine(same);
     return 2;
   }
+  if (ReportOutputsRefused({out_name, out_hd})) return 5;
   return 0;
 }

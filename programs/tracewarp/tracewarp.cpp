@@ -105,6 +105,10 @@ int main(int argc, char** argv) {
     CloseLogAndFinish(f, "TRACEWARP finished.\n");
     return 2;
   }
+  // Every output must be one that can be written before any work is done.
+  const std::string refusal =
+      FirstOutputRefusal({info.dat_outfilename, info.inf_outfilename, info.mrk_outfilename, info.xyz_outfilename});
+  if (!refusal.empty()) return ErrorTail(f, info, refusal.c_str(), 6);
 
   // 5-7.
   FrameLogModes(f);

@@ -144,11 +144,15 @@ void DebugEcho(const char* fmt, const std::string& v) {
 
 bool ValidType(int t) { return DataElementBytes(t) != 0; }
 
-// A checked integer setting, echoed in debug mode in the program's own form.
-void SetIntIf(const CmdReader& rd, const std::string& v, int& setting, bool (*ok)(int), const char* echo) {
-  SetCmdIntIf(rd, v, setting, ok, nullptr);
+// An integer setting within `range`, echoed in debug mode in the program's
+// own form.
+void SetInt(const CmdReader& rd, const std::string& v, int& setting, const CmdRange& range, const char* echo) {
+  SetCmdIntIf(rd, v, setting, range, nullptr);
   if (echo && DebugMode()) std::printf(echo, setting);
 }
+
+constexpr CmdRange kPositiveCount = CmdIntRange(1, INT_MAX);
+constexpr CmdRange kCount = CmdIntRange(0, INT_MAX);
 
 // The output names that follow from the data output's name.
 void SetOutputNames(Info& in) {
@@ -175,21 +179,20 @@ constexpr std::array<CmdKeyword<Info>, 19> kKeywords{{
        DebugEcho("data=%s\n", in.xyz_infilename);
      }, K::kString},
     {"file_header_bytes", [](CmdReader& rd, Info& in, std::string& v) {
-       SetIntIf(rd, v, in.file_header_bytes, [](int n) { return n > 0; }, "file_header_bytes = %d\n");
+       SetInt(rd, v, in.file_header_bytes, kPositiveCount, "file_header_bytes = %d\n");
      }, K::kInt},
     {"trace_header_bytes", [](CmdReader& rd, Info& in, std::string& v) {
-       SetIntIf(rd, v, in.trace_header_bytes, [](int n) { return n > 0; }, "trace_header_bytes = %d\n");
+       SetInt(rd, v, in.trace_header_bytes, kPositiveCount, "trace_header_bytes = %d\n");
      }, K::kInt},
     {"samples_per_trace", [](CmdReader& rd, Info& in, std::string& v) {
-       SetIntIf(rd, v, in.data_samps, [](int n) { return n >= 0; }, "data_samps = %d\n");
+       SetInt(rd, v, in.data_samps, kCount, "data_samps = %d\n");
      }, K::kInt},
-    {"total_time", [](CmdReader&, Info& in, std::string& v) {
-       double x = ParseCmdReal(v);
-       if (x > 0.0) in.total_time = x;
+    {"total_time", [](CmdReader& rd, Info& in, std::string& v) {
+       SetCmdRealIf(rd, v, in.total_time, kCmdPositive, nullptr);
        if (DebugMode()) std::printf("total_time = %g\n", in.total_time);
      }, K::kReal, kCmdRealRange},
-    {"input_datatype", [](CmdReader&, Info& in, std::string& v) {
-       int n = ParseCmdInt(v);
+    {"input_datatype", [](CmdReader& rd, Info& in, std::string& v) {
+       int n = ReadCmdSampleType(rd, v);
        if (DebugMode()) std::printf("itemp (input_datatype) = %d\n", n);
        in.input_datatype = ValidType(n) ? n : 0;
        if (DebugMode()) std::printf("input_datatype = %d\n", in.input_datatype);
@@ -199,10 +202,10 @@ constexpr std::array<CmdKeyword<Info>, 19> kKeywords{{
        SetOutputNames(in);
      }, K::kString},
     {"channel", [](CmdReader& rd, Info& in, std::string& v) {
-       SetIntIf(rd, v, in.channel, [](int n) { return n >= 0; }, nullptr);
+       SetInt(rd, v, in.channel, kCount, nullptr);
      }, K::kInt},
     {"spatial_dir", [](CmdReader& rd, Info& in, std::string& v) {
-       SetIntIf(rd, v, in.spatial_dir, [](int n) { return n == 0 || n == 1; }, nullptr);
+       SetInt(rd, v, in.spatial_dir, CmdIntRange(0, 1), nullptr);
      }, K::kInt},
     {"spatial_start", [](CmdReader&, Info& in, std::string& v) { ParseCmdRealOrInvalid(v, in.spatial_start); },
      K::kRealOrInvalid, kCmdRealRange},
@@ -210,9 +213,10 @@ constexpr std::array<CmdKeyword<Info>, 19> kKeywords{{
      K::kRealOrInvalid, kCmdRealRange},
     {"spatial_step", [](CmdReader&, Info& in, std::string& v) { ParseCmdRealOrInvalid(v, in.spatial_step); },
      K::kRealOrInvalid, kCmdRealRange},
-    {"bin_size", [](CmdReader&, Info& in, std::string& v) {
+    {"bin_size", [](CmdReader& rd, Info& in, std::string& v) {
        double x = ParseCmdReal(v);
        if (x != 0.0) in.bin_size = x;
+       else WarnCmdOutsideDomain(rd, v, K::kReal, " (it must not be 0)");
      }, K::kReal, kCmdRealRange},
     {"other_format", [](CmdReader&, Info& in, std::string& v) {
        if (ParseCmdBool(v)) in.storage_format = USER_DEFINED;
@@ -395,6 +399,11 @@ int TicksFromFiles(Info& in) {
     Report("\n%s\n", SideFileStatusText(GetMrkDataMsg, status, in.mrk_infilename, fault).c_str());
     return 18;
   }
+  MarkListFault list_fault;
+  if (CheckMarkList(marks, in.total_traces, &list_fault) != 0) {
+    Report("\n%s\n", MarkListFaultText(in.mrk_infilename, list_fault).c_str());
+    return 18;
+  }
   status = GetXyzData(in.xyz_infilename.c_str(), &n_xyz, &in.tick_xyz, &fault);
   if (status != 0) {
     Report("\n%s\n", SideFileStatusText(GetXyzDataMsg, status, in.xyz_infilename, fault).c_str());
@@ -484,6 +493,7 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
       if (!in.facts.disagreement.empty()) Report("%s\n", in.facts.disagreement.c_str());
       return 24;
     }
+    for (const std::string& warning : HeaderNumberWarnings(in.facts)) Report("%s\n", warning.c_str());
     in.storage_format = in.facts.storage_format;
     in.file_header_bytes = in.facts.header_bytes;
     in.trace_header_bytes = in.facts.trace_header_bytes;
@@ -524,7 +534,7 @@ int GetParameters(int argc, char** argv, TwarpInfo* InfoPtr) {
   if (in.data_samps < 2) return 13;
   if (!(in.ns_per_samp > 0.0)) {
     if (!TimeWindowPlacesSamples(in.total_time))
-      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(in.dat_infilename, in.total_time).c_str());
+      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(in.dat_infilename, in.total_time, in.facts.time_window_word).c_str());
     return 14;
   }
   if (in.first_trace < 0) in.first_trace = 0;

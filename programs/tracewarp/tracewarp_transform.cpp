@@ -319,7 +319,8 @@ int TransformGprData(TwarpInfo* InfoPtr) {
     FrameReport(f, " %" PRId64, i);
   }
   if (any_empty) {
-    FrameLog(f, "To avoid empty bins, increase bin size or spatial step.\n");
+    // The list of empty bins ends its line in the log as on the screen.
+    FrameLog(f, "\nTo avoid empty bins, increase bin size or spatial step.\n");
     std::printf("\n");
   } else {
     std::printf("There are no empty bins\n");

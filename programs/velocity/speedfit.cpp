@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     ConsoleResetColour();
     return 2;
   }
+  if (VelocityOutputsRefused(f, info, 7)) return 7;
 
   FrameLogModes(f);
   if (!info.display_none) {

@@ -317,6 +317,14 @@ int VelocityStepFailure(CmdFrame& f, int status, bool blank_line) {
   return status;
 }
 
+bool VelocityOutputsRefused(CmdFrame& f, const VelocitySettings& in, int status) {
+  const std::string refusal = FirstOutputRefusal({in.dzt_outfilename, in.inf_outfilename});
+  if (refusal.empty()) return false;
+  FrameReport(f, "\n%s\n", refusal.c_str());
+  VelocityStepFailure(f, status, true);
+  return true;
+}
+
 bool CommitVelocityOutputs(VelocitySettings& in, const char* info_message, const char* dzt_message) {
   if (info_message == nullptr && CommitOutputs({in.pending_dzt, in.pending_inf})) return true;
   for (OutputFile* out : {in.pending_dzt, in.pending_inf})

@@ -101,6 +101,10 @@ int VelocityStepFailure(CmdFrame& f, int status, bool blank_line = false);
 // (`dzt_message`), neither is put in place, every older file of those names
 // is kept, the message is shown and logged, and the result is false.
 bool CommitVelocityOutputs(VelocitySettings& in, const char* info_message, const char* dzt_message);
+// The DZT file and the report checked before any work: when one cannot be
+// written it is named with the reason (screen and log), the run is closed
+// as a failed save and true returned (the caller ends with `status`).
+bool VelocityOutputsRefused(CmdFrame& f, const VelocitySettings& in, int status);
 
 // The report's blocks both programs write: the input file's layout
 // ("traces/channel" ... "ant_freq") and the range gain.

@@ -50,6 +50,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < info.num_input_files; ++i) {
     SelectInputFile(&info, i);
     const std::string name = info.dat_infilename[size_t(i)];
+    if (FrameOutputsRefused(f, {info.dat_outfilename[size_t(i)], info.hd_outfilename}, i, name)) {
+      ++failed_files;
+      continue;
+    }
 
     FrameProgress(f, "Getting file %s ...", name.c_str());
     status = GetGprDataAsGrid(0, &info);
@@ -70,7 +74,7 @@ int main(int argc, char** argv) {
       if (status == kCopyNoMemory) FrameCopyMemoryAdvice(f, ProcessBytesNeeded(&info), FreeMemoryBytes());
       ++failed_files;
     } else {
-      FrameProgress(f, "Saving file %s ...", name.c_str());
+      FrameProgress(f, "Saving file %s ...", info.dat_outfilename[size_t(i)].c_str());
       status = SaveGprData(&info);
       FrameEraseProgress(f);
       if (status > 0) {

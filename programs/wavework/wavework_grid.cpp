@@ -242,6 +242,7 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
     FrameReport(ProgramFrame(), "%s\n%s\n", MsgText(GetGprFileFactsMsg, facts_status), facts.disagreement.c_str());
     return 15;
   }
+  for (const std::string& warning : HeaderNumberWarnings(facts)) FrameReport(ProgramFrame(), "%s\n", warning.c_str());
   in.storage_format = facts.storage_format == MOD_DZT ? DZT : facts.storage_format;
   in.file_header_bytes = facts.header_bytes;
   in.trace_header_bytes = facts.trace_header_bytes;
@@ -261,7 +262,7 @@ int GetGprDataAsGrid(int command, WaveworkInfo* InfoPtr) {
   if (in.total_samps < kMinSamples) return 11;
   if (!(in.ns_per_samp > 0.0)) {
     if (!TimeWindowPlacesSamples(in.total_time))
-      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(name, in.total_time).c_str());
+      FrameReport(ProgramFrame(), "%s\n", TimeWindowFaultText(name, in.total_time, facts.time_window_word).c_str());
     return 12;
   }
   // The saved headers carry the window as a whole number of ns in an int.

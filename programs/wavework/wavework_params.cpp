@@ -1,6 +1,7 @@
 // WAVEWORK's parameters: command line, command file, processing queue, summary.
 #include "wavework_params.h"
 
+#include <climits>
 #include <cstdio>
 #include <span>
 
@@ -63,8 +64,9 @@ void WithdrawStep(Info& in, int k) {
 }
 
 // ---------------------------------------------------------------- FFT pair
-void ReadCutoff(Info& in, const std::string& value, bool high) {
+void ReadCutoff(const CmdReader& rd, Info& in, const std::string& value, bool high) {
   double v = ParseCmdReal(value);
+  if (v < 0) WarnCmdRefused(rd, value, CmdValueKind::kReal, kCmdNonNegative, nullptr);
   double& mine = high ? in.hi_freq_cutoff : in.lo_freq_cutoff;
   bool& mine_seen = high ? in.hi_cutoff_seen : in.lo_cutoff_seen;
   bool other_seen = high ? in.lo_cutoff_seen : in.hi_cutoff_seen;
@@ -78,11 +80,12 @@ void ReadCutoff(Info& in, const std::string& value, bool high) {
 }
 
 // ---------------------------------------------------------------- gain lists
-void ReadGainCount(Info& in, const std::string& value, bool on) {
+void ReadGainCount(const CmdReader& rd, Info& in, const std::string& value, bool on) {
   int n = ParseCmdInt(value);
   int& count = on ? in.num_gain_on : in.num_gain_off;
   int& pending = on ? in.pending_gain_on : in.pending_gain_off;
   if (n == 0 || n >= 2) count = n;
+  else WarnCmdOutsideDomain(rd, value, CmdValueKind::kInt, " (it must be 0 or from 2 to 2147483647)");
   TraceInt(on ? "num_gain_on" : "num_gain_off", count);
   if (count >= 2 && pending < 0) {
     QueueStep(in, on ? RG_ON : RG_OFF, count);
@@ -95,7 +98,10 @@ void ReadGainList(CmdReader& rd, Info& in, std::string& value, bool on) {
   if (pending < 0) return;
   int& count = on ? in.num_gain_on : in.num_gain_off;
   std::vector<double> gains;
-  const CmdListRead read = count >= 2 ? ReadCmdRealList(rd, value, count, gains) : CmdListRead::kShort;
+  const CmdListRead read =
+      count >= 2 ? ReadCmdRealList(rd, value, count, gains,
+                                   FormatText("%s = %d", on ? "num_gain_on" : "num_gain_off", count))
+                 : CmdListRead::kShort;
   // A refused list was never given: the step still waits for its list.
   if (read == CmdListRead::kRefused) return;
   const int k = pending;
@@ -127,9 +133,10 @@ void ReadWindow(Info& in, const std::string& value, int& setting, int code, cons
   TraceInt(name, setting);
 }
 
-void ReadMedian(Info& in, const std::string& value, int& setting, int code, const char* name) {
-  int n = ParseCmdInt(value);
-  if (n >= 0) setting = n;
+// A value below 0 is refused with a warning; the step is still queued with
+// the setting in force (a keyword queues a step each time it is given).
+void ReadMedian(const CmdReader& rd, Info& in, const std::string& value, int& setting, int code, const char* name) {
+  SetCmdIntIf(rd, value, setting, kCmdNonNegative, nullptr);
   if (setting > 0) {
     if (setting % 2 == 0) ++setting;
     QueueStep(in, code, setting);
@@ -137,9 +144,8 @@ void ReadMedian(Info& in, const std::string& value, int& setting, int code, cons
   TraceInt(name, setting);
 }
 
-void ReadSmooth(Info& in, const std::string& value, int& setting, int code, const char* name) {
-  int n = ParseCmdInt(value);
-  if (n >= 0) setting = n;
+void ReadSmooth(const CmdReader& rd, Info& in, const std::string& value, int& setting, int code, const char* name) {
+  SetCmdIntIf(rd, value, setting, kCmdNonNegative, nullptr);
   TraceInt(name, setting);
   if (setting > 0) QueueStep(in, code, setting);
 }
@@ -150,10 +156,15 @@ void ReadFlagStep(Info& in, const std::string& value, int& setting, int code, co
   if (setting) QueueStep(in, code, 1.0);
 }
 
-void ReadInstant(Info& in, const std::string& value, bool power) {
+// The two attributes exclude each other: the second one asked for is
+// refused with a warning and the first stays.
+void ReadInstant(const CmdReader& rd, Info& in, const std::string& value, bool power) {
   int& mine = power ? in.inst_pow : in.inst_amp;
   int other = power ? in.inst_amp : in.inst_pow;
   if (other == 1) {
+    if (ParseCmdBool(value))
+      rd.Warn(FormatText("%s is not taken while %s is on (only one of them can be applied); it is ignored.",
+                         power ? "inst_pow" : "inst_amp", power ? "inst_amp" : "inst_pow"));
     mine = 0;
   } else {
     mine = ParseCmdBool(value);
@@ -171,14 +182,13 @@ constexpr CmdKeyword<Info> kKeywords[] = {
     CmdInputListKeyword<Info>(),
     CmdOutputListKeyword<Info>(),
     {"channel", [](CmdReader&, Info& in, std::string& v) {
-       int n = ParseCmdInt(v);
-       if (n >= 1) in.channel = n - 1;
+       in.channel = ParseCmdInt(v) - 1;
        TraceInt("channel", in.channel);
-     }, K::kInt},
-    {"vsmooth", [](CmdReader&, Info& in, std::string& v) { ReadSmooth(in, v, in.vsmooth, VSMOOTH, "vsmooth"); }, K::kInt},
-    {"hsmooth", [](CmdReader&, Info& in, std::string& v) { ReadSmooth(in, v, in.hsmooth, HSMOOTH, "hsmooth"); }, K::kInt},
-    {"high_freq_cutoff", [](CmdReader&, Info& in, std::string& v) { ReadCutoff(in, v, true); }, K::kReal},
-    {"low_freq_cutoff", [](CmdReader&, Info& in, std::string& v) { ReadCutoff(in, v, false); }, K::kReal},
+     }, K::kInt, CmdIntRange(1, INT_MAX)},
+    {"vsmooth", [](CmdReader& rd, Info& in, std::string& v) { ReadSmooth(rd, in, v, in.vsmooth, VSMOOTH, "vsmooth"); }, K::kInt},
+    {"hsmooth", [](CmdReader& rd, Info& in, std::string& v) { ReadSmooth(rd, in, v, in.hsmooth, HSMOOTH, "hsmooth"); }, K::kInt},
+    {"high_freq_cutoff", [](CmdReader& rd, Info& in, std::string& v) { ReadCutoff(rd, in, v, true); }, K::kReal},
+    {"low_freq_cutoff", [](CmdReader& rd, Info& in, std::string& v) { ReadCutoff(rd, in, v, false); }, K::kReal},
     {"preprocFFT", [](CmdReader&, Info& in, std::string& v) {
        in.preprocFFT = ParseCmdBool(v);
        TraceInt("preprocFFT", in.preprocFFT);
@@ -198,16 +208,16 @@ constexpr CmdKeyword<Info> kKeywords[] = {
        SetCmdRealIf(rd, v, in.amp_scale, kCmdAnyValue, "amp_scale");
        if (in.amp_scale != 0.0 && in.amp_scale != 1.0) QueueStep(in, AMP_SCALE, in.amp_scale);
      }, K::kReal},
-    {"stack", [](CmdReader&, Info& in, std::string& v) { ReadSmooth(in, v, in.stack, STACK, "stack"); }, K::kInt},
-    {"spatial_median", [](CmdReader&, Info& in, std::string& v) {
-       ReadMedian(in, v, in.spatial_median, SPAT_MED, "spatial_median");
+    {"stack", [](CmdReader& rd, Info& in, std::string& v) { ReadSmooth(rd, in, v, in.stack, STACK, "stack"); }, K::kInt},
+    {"spatial_median", [](CmdReader& rd, Info& in, std::string& v) {
+       ReadMedian(rd, in, v, in.spatial_median, SPAT_MED, "spatial_median");
      }, K::kInt},
-    {"temporal_median", [](CmdReader&, Info& in, std::string& v) {
-       ReadMedian(in, v, in.temporal_median, TEMP_MED, "temporal_median");
+    {"temporal_median", [](CmdReader& rd, Info& in, std::string& v) {
+       ReadMedian(rd, in, v, in.temporal_median, TEMP_MED, "temporal_median");
      }, K::kInt},
-    {"num_gain_off", [](CmdReader&, Info& in, std::string& v) { ReadGainCount(in, v, false); }, K::kInt},
+    {"num_gain_off", [](CmdReader& rd, Info& in, std::string& v) { ReadGainCount(rd, in, v, false); }, K::kInt},
     {"gain_off[]", [](CmdReader& rd, Info& in, std::string& v) { ReadGainList(rd, in, v, false); }, K::kRealList},
-    {"num_gain_on", [](CmdReader&, Info& in, std::string& v) { ReadGainCount(in, v, true); }, K::kInt},
+    {"num_gain_on", [](CmdReader& rd, Info& in, std::string& v) { ReadGainCount(rd, in, v, true); }, K::kInt},
     {"gain_on[]", [](CmdReader& rd, Info& in, std::string& v) { ReadGainList(rd, in, v, true); }, K::kRealList},
     {"samp_slide", [](CmdReader&, Info& in, std::string& v) {
        in.samp_slide = ParseCmdInt(v);
@@ -219,8 +229,8 @@ constexpr CmdKeyword<Info> kKeywords[] = {
        TraceInt("trace_equalize", in.trace_equalize);
        if (in.trace_equalize != -1) QueueStep(in, TRACE_EQUALIZE, in.trace_equalize);
      }, K::kInt},
-    {"inst_amp", [](CmdReader&, Info& in, std::string& v) { ReadInstant(in, v, false); }, K::kBool},
-    {"inst_pow", [](CmdReader&, Info& in, std::string& v) { ReadInstant(in, v, true); }, K::kBool},
+    {"inst_amp", [](CmdReader& rd, Info& in, std::string& v) { ReadInstant(rd, in, v, false); }, K::kBool},
+    {"inst_pow", [](CmdReader& rd, Info& in, std::string& v) { ReadInstant(rd, in, v, true); }, K::kBool},
     {"wind_forgrnd_rem", [](CmdReader&, Info& in, std::string& v) {
        ReadWindow(in, v, in.wind_forgrnd_rem, WIND_DIFF, "wind_forgrnd_rem");
      }, K::kInt},

@@ -258,9 +258,8 @@ bool StepSucceeded(const ProcStep& step, const StepOutcome& o) {
     FrameWarning(ProgramFrame(), line);
     return true;
   }
+  // The run prints and logs ProcessGprData's message with the file it failed.
   FrameLog(ProgramFrame(), "%s", line.c_str());
-  PrintErrorText(ProcessGprDataMsg[1]);
-  FrameLog(ProgramFrame(), "%s\n", ProcessGprDataMsg[1]);
   return false;
 }
 
@@ -860,8 +859,6 @@ int ProcessGprData(WaveworkInfo* InfoPtr) {
   for (const ProcStep& s : steps) {
     if (FindProcStep(s.type) == nullptr) {
       FrameLog(ProgramFrame(), "ProcessGprData(): step code %d is not a processing step.\n", s.type);
-      PrintErrorText(ProcessGprDataMsg[1]);
-      FrameLog(ProgramFrame(), "%s\n", ProcessGprDataMsg[1]);
       return 1;
     }
   }

@@ -32,6 +32,10 @@ int main(int argc, char** argv) {
     if (status > 0) PrintErrorText(MsgText(GetParametersMsg, status));
     return FinishWithError(&params);
   }
+  if (const std::string refusal = FirstOutputRefusal({params.xyz_outfilename}); !refusal.empty()) {
+    PrintErrorText(refusal.c_str());
+    return FinishWithError(&params);
+  }
 
   DisplayParameters(&params);
   if (FrameEscPrompt(f)) {

@@ -66,7 +66,7 @@ void ReadOutIndep(CmdReader& rd, Params& p, std::string& value) {
   if (p.num_out <= 0) return;
   std::vector<double> positions;
   // A refused list leaves an earlier one in force; a short list is dropped.
-  if (ReadCmdRealList(rd, value, p.num_out, positions) == CmdListRead::kRefused) return;
+  if (ReadCmdRealList(rd, value, p.num_out, positions, FormatText("num_out = %d", p.num_out)) == CmdListRead::kRefused) return;
   p.out_indep = std::move(positions);
 }
 

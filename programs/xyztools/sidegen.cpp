@@ -1,12 +1,14 @@
 // PATHGEN and TICKGEN: argument reading, the two file texts and their writing.
 #include "sidegen.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform.h"
+#include "text_scan.h"
 
 namespace {
 
@@ -70,20 +72,58 @@ int RefuseSideCount(const char* program, const char* what, const char* given) {
   return kSideGenUsage;
 }
 
+// An argument that is no number of its kind: named with its place and
+// name, as a usage error that makes no file.
+int RefuseSideArgument(const char* program, int index, const char* name, const char* given, const char* reason) {
+  const std::string where = FormatText("%s: argument %d (%s)", program, index, name);
+  std::printf("\n%s; no file made.\n", NumberFaultText(where, "value", given, reason).c_str());
+  return kSideGenUsage;
+}
+
+// The count argument of either program, refused as a whole number out of
+// range or as no whole number.
+bool ReadSideCount(const char* program, int index, const char* name, const char* what, const char* given,
+                   int* count, int* status) {
+  switch (ParseSideCount(given, count)) {
+    case SideCount::kOk: return true;
+    case SideCount::kOutOfRange: *status = RefuseSideCount(program, what, given); return false;
+    case SideCount::kNotWhole: break;
+  }
+  *status = RefuseSideArgument(program, index, name, given, "is no whole number");
+  return false;
+}
+
+// The real arguments argv[first..first + n - 1] into `values`; false (with
+// the exit status) at the first that is no finite number.
+bool ReadSideReals(const char* program, char** argv, int first, const char* const* names, double* values,
+                   int n, int* status) {
+  for (int k = 0; k < n; ++k) {
+    const std::optional<double> v = ParseSideReal(argv[first + k]);
+    if (!v) {
+      *status = RefuseSideArgument(program, first + k, names[k], argv[first + k], "is no finite number");
+      return false;
+    }
+    values[k] = *v;
+  }
+  return true;
+}
+
 // Largest coordinate PATHGEN writes: still printed with its decimals and
 // read back to the same value.
 constexpr double kMaxSideCoordinate = 1e15;
 
 }  // namespace
 
-bool ParseSideCount(const char* text, int* count) {
-  long long n = std::strtoll(text, nullptr, 10);  // no number gives 0; overflow saturates
-  if (n < -32768 || n > 32767) return false;
-  *count = int(n);
-  return true;
+SideCount ParseSideCount(const char* text, int* count) {
+  const std::string_view word(text);
+  const std::optional<int64_t> n = ScanWholeWord(word, INT64_MIN, INT64_MAX);
+  if (!n) return SideCount::kNotWhole;
+  if (*n < -32768 || *n > 32767) return SideCount::kOutOfRange;
+  *count = int(*n);
+  return SideCount::kOk;
 }
 
-double ParseSideReal(const char* text) { return std::strtod(text, nullptr); }
+std::optional<double> ParseSideReal(const char* text) { return ScanFiniteWord(text); }
 
 std::string PathgenText(int num_stations, double xstart, double xstep, double ystart, double ystep,
                         double zelev) {
@@ -124,20 +164,34 @@ int RunPathgen(int argc, char** argv) {
     PrintPathgenUsage();
     return kSideGenUsage;
   }
-  if (!ParseSideCount(argv[2], &num_stations)) return RefuseSideCount("PATHGEN", "stations", argv[2]);
-  const double xstart = ParseSideReal(argv[3]), xstep = ParseSideReal(argv[4]);
-  const double ystart = ParseSideReal(argv[5]), ystep = ParseSideReal(argv[6]);
-  const double zelev = ParseSideReal(argv[7]);
+  int status = kSideGenUsage;
+  if (!ReadSideCount("PATHGEN", 2, "num_stations", "stations", argv[2], &num_stations, &status)) return status;
+  static const char* const kNames[] = {"xstart", "xstep", "ystart", "ystep", "zelev"};
+  double v[5] = {};
+  if (!ReadSideReals("PATHGEN", argv, 3, kNames, v, 5, &status)) return status;
+  const double xstart = v[0], xstep = v[1], ystart = v[2], ystep = v[3], zelev = v[4];
   if (!SideValuesFit(xstart, xstep, num_stations, kMaxSideCoordinate) ||
       !SideValuesFit(ystart, ystep, num_stations, kMaxSideCoordinate) ||
       !SideValuesFit(zelev, 0.0, num_stations, kMaxSideCoordinate)) {
     std::printf("\nPATHGEN: every coordinate must be a finite number of at most 1e15; no file made.\n");
     return kSideGenUsage;
   }
+  if (ReportOutputsRefused({argv[1]})) return kSideGenNoOutput;
   return WriteSideFile(argv[1], PathgenText(num_stations, xstart, xstep, ystart, ystep, zelev));
 }
 
 void PrintTickgenUsage() { std::printf("\nUsage: TICKGEN start step num filename\n"); }
+
+// The first of the tick values start + i * step that the MRK readers would
+// not read back as written (a trace number: a whole number from 0 to
+// 2147483647), or none.
+std::optional<double> FirstUnreadableTick(double start, double step, int num) {
+  for (int i = 0; i < num; ++i) {
+    const double v = start + step * double(i);
+    if (!(std::isfinite(v) && v == std::floor(v) && v >= 0.0 && v <= double(INT_MAX))) return v;
+  }
+  return std::nullopt;
+}
 
 int RunTickgen(int argc, char** argv) {
   int num = 0;
@@ -146,12 +200,20 @@ int RunTickgen(int argc, char** argv) {
     PrintTickgenUsage();
     return kSideGenUsage;
   }
-  if (!ParseSideCount(argv[3], &num)) return RefuseSideCount("TICKGEN", "tick values", argv[3]);
-  const double start = ParseSideReal(argv[1]), step = ParseSideReal(argv[2]);
-  // Tick values are trace numbers, read back as integers.
-  if (!SideValuesFit(start, step, num, 2147483647.0)) {
-    std::printf("\nTICKGEN: every tick value must be a finite number within the integer range; no file made.\n");
+  int status = kSideGenUsage;
+  static const char* const kNames[] = {"start", "step"};
+  double v[2] = {};
+  if (!ReadSideReals("TICKGEN", argv, 1, kNames, v, 2, &status)) return status;
+  if (!ReadSideCount("TICKGEN", 3, "num", "tick values", argv[3], &num, &status)) return status;
+  const double start = v[0], step = v[1];
+  // Tick values are trace numbers: each must read back from the file as
+  // the MRK readers take it, a whole number from 0 to 2147483647.
+  if (const std::optional<double> bad = FirstUnreadableTick(start, step, num)) {
+    std::printf("\nTICKGEN: the tick value %s is no whole number from 0 to 2147483647, as an MRK file holds; "
+                "no file made.\n",
+                FormatText("%.15g", *bad).c_str());
     return kSideGenUsage;
   }
+  if (ReportOutputsRefused({argv[4]})) return kSideGenNoOutput;
   return WriteSideFile(argv[4], TickgenText(start, step, num));
 }

@@ -6,6 +6,7 @@
 // as DOS text (CR LF) under a temporary name, renamed when complete.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // Exit statuses of both programs.
@@ -13,11 +14,14 @@ constexpr int kSideGenOk = 0;
 constexpr int kSideGenUsage = 1;     // too few arguments or a count out of range
 constexpr int kSideGenNoOutput = 2;  // the output could not be opened or written
 
-// A count argument: its leading decimal integer (text without one is 0).
-// False when the value lies outside -32768..32767, which a count cannot hold.
-bool ParseSideCount(const char* text, int* count);
-// A real argument as the standard conversion reads it (no number gives 0).
-double ParseSideReal(const char* text);
+// A count argument, read whole as the side files' numbers are: a whole
+// number in digits (an optional sign), within -32768..32767, which the
+// count line holds.
+enum class SideCount { kOk, kNotWhole, kOutOfRange };
+SideCount ParseSideCount(const char* text, int* count);
+// A real argument, read whole as the side files' numbers are: a finite
+// decimal number ("abc", "nan", "inf", "2,5" and "1e309" are none).
+std::optional<double> ParseSideReal(const char* text);
 
 // The text of PATHGEN's XYZ file (line ends as "\n"): the count line, then
 // one line per station (none for a count of 0 or less).

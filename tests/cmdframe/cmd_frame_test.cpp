@@ -131,3 +131,77 @@ TEST(FramePagingTest, PausesEveryTwentyOneLinesUnlessBatch) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message never continues a text a program left open on the console's
+// line (a progress text without its line end): it starts a line of its own,
+// once, and a line erased or ended is not ended again.
+struct OpenLineCase {
+  const char* name;
+  void (*run)(CmdFrame& f);
+  const char* printed;
+};
+void PrintTo(const OpenLineCase& c, std::ostream* os) { *os << c.name; }
+
+class FrameOpenLineTest : public testing::TestWithParam<OpenLineCase> {};
+
+TEST_P(FrameOpenLineTest, MessageStartsOnALineOfItsOwn) {
+  CmdFrame f;
+  testing::internal::CaptureStdout();
+  GetParam().run(f);
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), GetParam().printed);
+}
+
+void Open(const char* text) {
+  std::printf("%s", text);
+  ConsoleLeaveLineOpen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, FrameOpenLineTest,
+    testing::Values(
+        OpenLineCase{"ReportAfterProgress",
+                     [](CmdFrame& f) {
+                       Open("Slicing file W0.DZT ");
+                       FrameReport(f, "W0.DZT states a time window of 0 ns.\n");
+                       FrameReport(f, "second\n");
+                     },
+                     "Slicing file W0.DZT \nW0.DZT states a time window of 0 ns.\nsecond\n"},
+        OpenLineCase{"WarningAfterProgress",
+                     [](CmdFrame& f) {
+                       Open("Getting user parameters and data limits ...");
+                       FrameWarning(f, "ERROR: N.LBL line 1: bad\n");
+                     },
+                     "Getting user parameters and data limits ...\nERROR: N.LBL line 1: bad\n"},
+        OpenLineCase{"ErrorTextEndsItItself",
+                     [](CmdFrame& f) {
+                       Open("Getting ...");
+                       PrintErrorText("failed");
+                       FrameReport(f, "after\n");
+                     },
+                     "Getting ...\nfailed\nafter\n"},
+        OpenLineCase{"ErasedLineIsNotEnded",
+                     [](CmdFrame& f) {
+                       Open("Getting ...");
+                       EraseConsoleLine(3);
+                       FrameReport(f, "next\n");
+                     },
+                     "Getting ...\r   \rnext\n"},
+        OpenLineCase{"EndedOnce",
+                     [](CmdFrame&) {
+                       Open("Calculating ... ");
+                       ConsoleEndOpenLine();
+                       ConsoleEndOpenLine();
+                     },
+                     "Calculating ... \n"},
+        OpenLineCase{"NothingOpenNothingAdded",
+                     [](CmdFrame& f) {
+                       FrameReport(f, "Empty bin number(s):");
+                       FrameReport(f, " 3");
+                     },
+                     "Empty bin number(s): 3"}),
+    [](const testing::TestParamInfo<OpenLineCase>& i) { return std::string(i.param.name); });
+
+}  // namespace

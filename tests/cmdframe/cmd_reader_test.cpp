@@ -203,7 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"ListBeforeCountIgnored", "items[] = a b\nnum_items = 2\n", {}, 2, -1},
         ListCase{"ItemsBeyondCountIgnored", "num_items = 2\nitems[] = a b c\nint_val = 5\n", {"a", "b"}, 2, 5},
         ListCase{"TabsDoNotSeparate", "num_items = 2\nitems[] = a\tb c\n", {"a\tb", "c"}, 2, -1},
-        ListCase{"NoteLineInsideListGivesItems", "num_items = 3\nitems[] = a\n; note\n", {"a", ";", "note"}, 3, -1}),
+        // A note line is no part of a list, before its count is reached too.
+        ListCase{"NoteLineInsideListHoldsNoItems", "num_items = 3\nitems[] = a\n; note\n  ;more\nb c\n", {"a", "b", "c"},
+                 3, -1}),
     [](const testing::TestParamInfo<ListCase>& i) { return std::string(i.param.name); });
 
 TEST(CmdListSizeTest, LongLineIsReadWhole) {
@@ -492,10 +494,12 @@ struct RealList {
 };
 constexpr CmdKeyword<RealList> kRealListTable[] = {
     {"count", [](CmdReader&, RealList& r, std::string& v) { r.count = ParseCmdInt(v); }, CmdValueKind::kInt},
-    {"list[]", [](CmdReader& rd, RealList& r, std::string& v) { r.read = ReadCmdRealList(rd, v, r.count, r.values); },
+    {"list[]", [](CmdReader& rd, RealList& r, std::string& v) { r.read = ReadCmdRealList(rd, v, r.count, r.values, "count = " + std::to_string(r.count)); },
      CmdValueKind::kRealList},
-    {"part[]", [](CmdReader& rd, RealList& r, std::string& v) { r.read = ReadCmdRealList(rd, v, r.count, r.values); },
+    {"part[]", [](CmdReader& rd, RealList& r, std::string& v) { r.read = ReadCmdRealList(rd, v, r.count, r.values, "count = " + std::to_string(r.count)); },
      CmdValueKind::kRealList, CmdRange{0.0, 100.0}},
+    {"pos[]", [](CmdReader& rd, RealList& r, std::string& v) { r.read = ReadCmdRealList(rd, v, r.count, r.values, "count = " + std::to_string(r.count)); },
+     CmdValueKind::kRealList, kCmdPositive},
     {"after", [](CmdReader&, RealList& r, std::string& v) { r.after = ParseCmdInt(v); }, CmdValueKind::kInt},
 };
 
@@ -504,7 +508,8 @@ struct RealListCase {
   const char* text;
   CmdListRead read;
   std::vector<double> values;
-  const char* warning;  // after "WARNING: <file> "; nullptr: none
+  const char* warning;  // after "<kind>: <file> "; nullptr: none
+  const char* kind = "WARNING";
 };
 void PrintTo(const RealListCase& c, std::ostream* os) { *os << c.name; }
 
@@ -518,7 +523,7 @@ TEST_P(CmdRealListTest, ChecksEachItemAsASingleValue) {
   EXPECT_EQ(r.read, c.read);
   EXPECT_EQ(r.values, c.values);
   EXPECT_EQ(r.after, 4);  // the line after the list is read as a setting
-  EXPECT_EQ(out, c.warning ? "WARNING: " + path + " " + c.warning + "\n" : "");
+  EXPECT_EQ(out, c.warning ? std::string(c.kind) + ": " + path + " " + c.warning + "\n" : "");
 }
 
 #define LIST_REFUSED "(it must lie from -1e+15 to 1e+15); the list is ignored."
@@ -540,7 +545,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "is ignored."},
         RealListCase{"NoNumberReadsAsZero", "count = 3\nlist[] = 1 x 3\nafter = 4\n", CmdListRead::kComplete, {1, 0, 3},
                      "line 2: the value \"x\" of list[] (item 2) cannot be read; it is read as 0."},
-        RealListCase{"Short", "count = 3\nlist[] = 1 2\nafter = 4\n", CmdListRead::kShort, {-9}, nullptr}),
+        RealListCase{"NoNumberWhereZeroIsOutside", "count = 2\npos[] = 1 x\nafter = 4\n", CmdListRead::kRefused, {-9},
+                     "line 2: the value \"x\" of pos[] (item 2) cannot be read (it must be greater than 0 and at most "
+                     "1e+15); the list is ignored."},
+        // A short list is the run's error, naming the count and what the
+        // list holds; the note lines after it are not taken as items.
+        RealListCase{"Short", "count = 3\nlist[] = 1 2\nafter = 4\n", CmdListRead::kShort, {-9},
+                     "line 2: count = 3, but list[] holds 2 items: 1 2", "ERROR"},
+        RealListCase{"ShortBeforeNotes", "count = 3\nlist[] = 7\n; the third\n;\n2\nafter = 4\n", CmdListRead::kShort,
+                     {-9}, "line 2: count = 3, but list[] holds 2 items: 7 2", "ERROR"},
+        RealListCase{"EmptyList", "count = 2\nlist[] =\nafter = 4\n", CmdListRead::kShort, {-9},
+                     "line 2: count = 2, but list[] holds nothing", "ERROR"}),
     [](const testing::TestParamInfo<RealListCase>& i) { return std::string(i.param.name); });
 #undef LIST_REFUSED
 

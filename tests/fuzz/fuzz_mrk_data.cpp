@@ -9,7 +9,16 @@ GPR_FUZZ_TARGET() {
   int count = 0;
   std::vector<int> marks;
   SideFileFault fault;
-  // A refused word is named: a line after the count's and the word itself.
-  if (GetMrkData(path.c_str(), &count, &marks, &fault) == 6 && (fault.line < 2 || fault.word.empty()))
+  const int status = GetMrkData(path.c_str(), &count, &marks, &fault);
+  // A refused word is named: the count's word on line 1, or a mark's line
+  // after it with its word (empty only for a line without a mark).
+  if (status == 6 && (fault.what == SideFileFault::kCount ? fault.line != 1 || fault.word.empty() : fault.line < 2))
+    std::abort();
+  if (status != 0) return;
+  // The list's check names a mark of the list, on its line.
+  MarkListFault list;
+  if (CheckMarkList(marks, 100, &list) != 0 &&
+      (list.index >= marks.size() || list.line != long(list.index) + 2 || list.mark != marks[list.index] ||
+       MarkListFaultText("in.mrk", list).empty()))
     std::abort();
 }

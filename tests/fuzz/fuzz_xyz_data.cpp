@@ -9,7 +9,9 @@ GPR_FUZZ_TARGET() {
   int count = 0;
   std::vector<std::array<double, 3>> points;
   SideFileFault fault;
-  // A refused word is named: a line after the count's and the word itself.
-  if (GetXyzData(path.c_str(), &count, &points, &fault) == 6 && (fault.line < 2 || fault.word.empty()))
+  // A refused word is named: the count's word on line 1, or a point's line
+  // after it with the word (or the line short of numbers) itself.
+  if (GetXyzData(path.c_str(), &count, &points, &fault) == 6 &&
+      (fault.word.empty() || (fault.what == SideFileFault::kCount ? fault.line != 1 : fault.line < 2)))
     std::abort();
 }

@@ -788,7 +788,7 @@ TEST(OutputFile, FailedAssertionRemovesTheTemporary) {
   TempDir dir;
   ChildResult r = RunChild(Probe(), {"output", "OUT.DAT", "1000", "assert"}, InputKind::kDevNull, "", {}, 20,
                            dir.path);
-  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.status, 70);  // a failed assertion's own status
   EXPECT_NE(r.err.find("Assertion failed"), std::string::npos);
   EXPECT_TRUE(ReadFolderFiles(dir.path).empty());
 }

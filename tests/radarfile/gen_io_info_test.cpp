@@ -521,9 +521,9 @@ TEST(ExtractSsInfoFromSegy, DebugTracesTheCards) {
 TEST(ExtractSsInfoFromSegyDeathTest, MissingArgumentIsAProgrammerError) {
   SegyReelHdr h;
   GprFileInfo info;
-  EXPECT_EXIT(ExtractSsInfoFromSegy(&info, nullptr), ::testing::ExitedWithCode(3),
+  EXPECT_EXIT(ExtractSsInfoFromSegy(&info, nullptr), ::testing::ExitedWithCode(70),
               "Assertion failed: \\(HdrPtr != NULL && InfoPtr != NULL\\), file gen_io\\.c, line [0-9]+");
-  EXPECT_EXIT(ExtractSsInfoFromSegy(nullptr, &h), ::testing::ExitedWithCode(3),
+  EXPECT_EXIT(ExtractSsInfoFromSegy(nullptr, &h), ::testing::ExitedWithCode(70),
               "HdrPtr != NULL && InfoPtr != NULL");
 }
 

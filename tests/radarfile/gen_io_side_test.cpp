@@ -52,22 +52,23 @@ INSTANTIATE_TEST_SUITE_P(
                 "2 ; number of markers found\r\n    10 ;diff from previous =      0\r\n"
                 "    35 ;diff from previous =     25\r\n",
                 0, {10, 35}},
-        MrkCase{"BlankLineIsMarkZero", "3\n5\n\n7\n", 0, {5, 0, 7}},
+        MrkCase{"ByteOrderMarkBeforeTheCount", "\xEF\xBB\xBF" "3\r\n10\r\n20\r\n30\r\n", 0, {10, 20, 30}},
+        MrkCase{"CommentRightAfterTheCount", "2;markers\n4\n8\n", 0, {4, 8}},
         MrkCase{"TabsAroundTheNumber", "2\n\t4\n \t+6\tx\n", 0, {4, 6}},
         MrkCase{"BareCr", "3\r10\r20\r30\r", 0, {10, 20, 30}},
         MrkCase{"CrRunsWithLf", "3\r\r\n10\r\r\n20\r30", 0, {10, 20, 30}},
-        MrkCase{"BlankLineBetweenBareCrEnds", "3\r5\n\r7\r", 0, {5, 0, 7}},
         MrkCase{"LargestTraceNumber", "2\n0\n2147483647\n", 0, {0, 2147483647}},
         MrkCase{"LastLineWithoutLineEnd", "2\n1\n2", 0, {1, 2}},
         MrkCase{"LinesBeyondCountIgnored", "2\n1\n2\n3\n", 0, {1, 2}},
         MrkCase{"OverLongLineIsOneMark", "2\n" + LongLine("12", "345") + "\n9\n", 0, {12, 9}},
-        MrkCase{"OnlyTheFirstCharactersAreRead", "2\n" + LongLine("", "5") + "\n6\n", 0, {0, 6}},
+        MrkCase{"OnlyTheFirstCharactersAreRead", "2\n" + LongLine("3", "5") + "\n6\n", 0, {3, 6}},
         MrkCase{"EndOfFileByteEndsData", "3\n1\n2\n\x1a" "3\n", 4, {}},
         MrkCase{"FewerLinesThanCount", "5\n1\n2\n3\n4\n", 4, {}},
         MrkCase{"CountOfOne", "1\n7\n", 5, {}},
         MrkCase{"CountOfZero", "0\n", 5, {}},
         MrkCase{"NegativeCount", "-4\n1\n2\n", 5, {}},
-        MrkCase{"CountNotANumber", "marks\n1\n2\n", 5, {}},
+        MrkCase{"CountNotANumber", "marks\n1\n2\n", 6, {}},
+        MrkCase{"EmptyCountLine", "\n1\n2\n", 5, {}},
         MrkCase{"CountBeyondInt", "99999999999\n1\n2\n", 2, {}},
         MrkCase{"EmptyFile", "", 2, {}}),
     [](const ::testing::TestParamInfo<MrkCase>& info) { return info.param.name; });
@@ -116,10 +117,11 @@ INSTANTIATE_TEST_SUITE_P(
         XyzCase{"BareCrWithoutLastEnd", "2\r\r1 2 3\r4 5 6", 0, {{1, 2, 3}, {4, 5, 6}}},
         XyzCase{"LargestDoubleIsFinite", "2\n1e308 2 3\n4 5 -1e308\n", 0, {{1e308, 2, 3}, {4, 5, -1e308}}},
         XyzCase{"LinesAfterThePointsAreNotRead", "2\n1 2 3\n4 5 6\nnan 0 0\n", 0, {{1, 2, 3}, {4, 5, 6}}},
-        XyzCase{"MissingValue", "2\n1 2\n4 5 6\n", 4, {}},
+        XyzCase{"MissingValue", "2\n1 2\n4 5 6\n", 6, {}},
+        XyzCase{"ByteOrderMarkBeforeTheCount", "\xEF\xBB\xBF" "2\n1 2 3\n4 5 6\n", 0, {{1, 2, 3}, {4, 5, 6}}},
         XyzCase{"FewerPointsThanCount", "3\n1 2 3\n4 5 6\n", 4, {}},
         XyzCase{"CountOfOne", "1\n1 2 3\n", 5, {}},
-        XyzCase{"CountNotANumber", "points\n1 2 3\n4 5 6\n", 5, {}},
+        XyzCase{"CountNotANumber", "points\n1 2 3\n4 5 6\n", 6, {}},
         XyzCase{"CountBeyondInt", "4294967298\n1 2 3\n4 5 6\n", 2, {}},
         XyzCase{"EmptyFile", "", 2, {}}),
     [](const ::testing::TestParamInfo<XyzCase>& info) { return info.param.name; });
@@ -215,9 +217,88 @@ INSTANTIATE_TEST_SUITE_P(
                         "ERROR: LINE.MRK line 3: the trace number 2147483648" + kNoMark},
         RefusedWordCase{"MrkExponent", SideKind::kMrk, "3\r0\r1e+06\r12\r", 3, "1e+06",
                         "ERROR: LINE.MRK line 3: the trace number 1e+06" + kNoMark},
-        RefusedWordCase{"MrkNanAfterBlankLine", SideKind::kMrk, "3\n5\n\nnan ;diff\n", 4, "nan",
-                        "ERROR: LINE.MRK line 4: the trace number nan" + kNoMark}),
+        RefusedWordCase{"MrkNanAfterBareCrLines", SideKind::kMrk, "3\r5\r6\rnan ;diff\n", 4, "nan",
+                        "ERROR: LINE.MRK line 4: the trace number nan" + kNoMark},
+        // A line without a mark, and a mark word holding a control byte,
+        // are refused rather than read as 0 or cut short at the byte.
+        RefusedWordCase{"MrkBlankLine", SideKind::kMrk, "3\n5\n\n7\n", 3, "",
+                        "ERROR: LINE.MRK line 3: the trace number \"\"" + kNoMark},
+        RefusedWordCase{"MrkBlankLineBetweenBareCrEnds", SideKind::kMrk, "3\r5\n\r7\r", 3, "",
+                        "ERROR: LINE.MRK line 3: the trace number \"\"" + kNoMark},
+        RefusedWordCase{"MrkBlanksOnly", SideKind::kMrk, "2\n" + LongLine("", "5") + "\n6\n", 2, "",
+                        "ERROR: LINE.MRK line 2: the trace number \"\"" + kNoMark},
+        RefusedWordCase{"MrkNulInsideTheWord", SideKind::kMrk, std::string("2\n6\0 0\n9\n", 9), 2,
+                        std::string("6\0", 2), "ERROR: LINE.MRK line 2: the trace number 6\\x00" + kNoMark},
+        RefusedWordCase{"MrkControlByteInsideTheWord", SideKind::kMrk, "2\n4\n1\x01" "2\n", 3, "1\x01" "2",
+                        "ERROR: LINE.MRK line 3: the trace number 1\\x012" + kNoMark},
+        // The count: a whole number in digits, whatever the reader.
+        RefusedWordCase{"MrkCountWithExponent", SideKind::kMrk, "1e1\n1\n2\n", 1, "1e1",
+                        "ERROR: LINE.MRK line 1: the count 1e1 is no whole number."},
+        RefusedWordCase{"MrkCountAsDecimal", SideKind::kMrk, "2.0\r\n1\r\n2\r\n", 1, "2.0",
+                        "ERROR: LINE.MRK line 1: the count 2.0 is no whole number."},
+        RefusedWordCase{"MrkByteOrderMarkAfterBlank", SideKind::kMrk, " \xEF\xBB\xBF" "2\n1\n2\n", 1, "\xEF\xBB\xBF" "2",
+                        "ERROR: LINE.MRK line 1: the count \xEF\xBB\xBF" "2 is no whole number."},
+        RefusedWordCase{"XyzCountWithExponent", SideKind::kXyz, "1e1\n1 2 3\n4 5 6\n", 1, "1e1",
+                        "ERROR: LINE.XYZ line 1: the count 1e1 is no whole number."},
+        RefusedWordCase{"XyzpCountWord", SideKind::kXyzp, "two\n1 2 3 4\n4 5 6 7\n", 1, "two",
+                        "ERROR: LINE.XYZP line 1: the count two is no whole number."},
+        // A point line with too few numbers names the line.
+        RefusedWordCase{"XyzTwoNumbers", SideKind::kXyz, "2\n1 2\n4 5 6\n", 2, "1 2",
+                        "ERROR: LINE.XYZ line 2: the point 1 2 holds 2 of its 3 numbers."},
+        RefusedWordCase{"XyzOneNumberAfterBlankLines", SideKind::kXyz, "2\r\n1 2 3\r\n\r\n  7  \r\n", 4, "7",
+                        "ERROR: LINE.XYZ line 4: the point 7 holds 1 of its 3 numbers."},
+        RefusedWordCase{"XyzpThreeNumbers", SideKind::kXyzp, "2\n1 2 3 4\n4 5 6\n", 3, "4 5 6",
+                        "ERROR: LINE.XYZP line 3: the point 4 5 6 holds 3 of its 4 numbers."}),
     [](const ::testing::TestParamInfo<RefusedWordCase>& info) { return info.param.name; });
+
+// The one check of a mark list: strictly increasing, within the line.
+struct MarkListCase {
+  std::string name;
+  std::vector<int> marks;
+  int64_t traces;
+  int status;
+  size_t index;         // of the mark at fault
+  std::string message;  // for LINE.MRK
+};
+void PrintTo(const MarkListCase& c, std::ostream* os) { *os << c.name; }
+
+class MarkListCheck : public ::testing::TestWithParam<MarkListCase> {};
+
+TEST_P(MarkListCheck, TakesIncreasingMarksOnTheLineOnly) {
+  const MarkListCase& c = GetParam();
+  MarkListFault fault{7, 7, 7, 7, 7, 7};
+  ASSERT_EQ(CheckMarkList(c.marks, c.traces, &fault), c.status);
+  EXPECT_EQ(fault.status, c.status);
+  if (c.status == 0) return;
+  EXPECT_EQ(fault.index, c.index);
+  EXPECT_EQ(fault.line, long(c.index) + 2);
+  EXPECT_EQ(fault.mark, c.marks[c.index]);
+  EXPECT_EQ(MarkListFaultText("LINE.MRK", fault), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, MarkListCheck,
+    ::testing::Values(
+        MarkListCase{"Increasing", {0, 60, 119}, 120, 0, 0, ""},
+        MarkListCase{"TwoNeighbours", {118, 119}, 120, 0, 0, ""},
+        MarkListCase{"Empty", {}, 120, 0, 0, ""},
+        MarkListCase{"OutOfOrder", {0, 120, 60}, 200, 1, 2,
+                     "ERROR: LINE.MRK line 4: the mark 60 does not follow the mark 120 before it; marks must increase."},
+        MarkListCase{"Repeated", {0, 60, 60, 90}, 120, 1, 2,
+                     "ERROR: LINE.MRK line 4: the mark 60 does not follow the mark 60 before it; marks must increase."},
+        MarkListCase{"FirstOfTwoFaults", {5, 4, 5000}, 120, 1, 1,
+                     "ERROR: LINE.MRK line 3: the mark 4 does not follow the mark 5 before it; marks must increase."},
+        MarkListCase{"PastTheLastTrace", {0, 60, 5000}, 120, 2, 2,
+                     "ERROR: LINE.MRK line 4: the mark 5000 lies past the last trace of the line, 119."},
+        MarkListCase{"OneTracePast", {0, 120}, 120, 2, 1,
+                     "ERROR: LINE.MRK line 3: the mark 120 lies past the last trace of the line, 119."},
+        MarkListCase{"FirstMarkPast", {2147483647, 2}, 3, 2, 0,
+                     "ERROR: LINE.MRK line 2: the mark 2147483647 lies past the last trace of the line, 2."},
+        MarkListCase{"NegativeMark", {-1, 2}, 3, 2, 0,
+                     "ERROR: LINE.MRK line 2: the mark -1 lies before the first trace of the line, 0."},
+        MarkListCase{"LineWithoutTraces", {0, 1}, 0, 2, 0,
+                     "ERROR: LINE.MRK line 2: the mark 0 lies past the end of a line of no traces."}),
+    [](const ::testing::TestParamInfo<MarkListCase>& info) { return info.param.name; });
 
 TEST(SideFiles, MissingFileGivesStatusOne) {
   TempDir d;

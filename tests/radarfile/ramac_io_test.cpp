@@ -28,6 +28,70 @@ TEST(RamacHeaderTest, ReadsTheRadKeys) {
   EXPECT_NE(rad.comment.find("field note"), std::string::npos);
 }
 
+// Every number a .rad states, over words that are no finite number: listed
+// with the line, key and word, the value left at 0 (no word reaches an int
+// conversion); a negative number is a number. A TIMEWINDOW that is no
+// number above 0 is kept as written for the refusal.
+struct RadNumberCase {
+  const char* key;
+  int line;  // of the key in the builder's .rad
+};
+void PrintTo(const RadNumberCase& c, std::ostream* os) { *os << c.key; }
+
+class RadNumberWords : public ::testing::TestWithParam<RadNumberCase> {};
+
+TEST_P(RadNumberWords, AreListedAndLeftAtZero) {
+  const RadNumberCase& c = GetParam();
+  TempDir dir;
+  for (const std::string word : {"nan", "inf", "-inf", "abc", "1e999", "-3"}) {
+    RamacFixture shape;
+    std::vector<std::string> lines;
+    const std::string text = MakeRadText(shape);
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.push_back(text.substr(at, end - at));
+    ASSERT_EQ(lines[size_t(c.line - 1)].rfind(c.key, 0), 0u) << lines[size_t(c.line - 1)];
+    lines[size_t(c.line - 1)] = std::string(c.key) + ":" + word;
+    shape.rad_lines = lines;
+    WriteRamacFiles(dir.File("r.rd3"), shape);
+    RamacHeader rad;
+    ASSERT_EQ(ReadRamacHeader(dir.File("r.rad").c_str(), &rad), 0);
+    const std::string key = c.key;
+    const double value = key == "SAMPLES" ? rad.samples
+                         : key == "DISTANCE INTERVAL" ? rad.distance_interval
+                         : key == "ANTENNAS" ? rad.frequency
+                         : key == "ANTENNA SEPARATION" ? rad.antenna_separation
+                         : key == "TIME INTERVAL" ? rad.time_interval
+                         : key == "TIMEWINDOW" ? rad.time_window
+                                              : double(rad.last_trace);
+    if (word == "-3") {
+      EXPECT_TRUE(rad.number_faults.empty()) << key;
+      EXPECT_EQ(value, key == "TIME INTERVAL" ? 0.0 : -3.0) << key;  // DISTANCE FLAG 1 drops the time interval
+    } else {
+      ASSERT_EQ(rad.number_faults.size(), 1u) << key << " " << word;
+      EXPECT_EQ(rad.number_faults[0].line, c.line);
+      EXPECT_EQ(rad.number_faults[0].key, key);
+      EXPECT_EQ(rad.number_faults[0].word, word);
+      EXPECT_EQ(value, 0.0) << key << " " << word;
+    }
+    EXPECT_EQ(rad.refused_time_window.has_value(), key == "TIMEWINDOW") << word;
+    GprFileFacts facts;
+    ASSERT_EQ(GetRamacFileFacts(dir.File("r.rd3").c_str(), rad, &facts), 0);
+    EXPECT_EQ(facts.time_window_word, key == "TIMEWINDOW" ? word : "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, RadNumberWords,
+                         ::testing::Values(RadNumberCase{"SAMPLES", 1}, RadNumberCase{"DISTANCE INTERVAL", 4},
+                                           RadNumberCase{"ANTENNAS", 5}, RadNumberCase{"ANTENNA SEPARATION", 6},
+                                           RadNumberCase{"TIME INTERVAL", 7}, RadNumberCase{"TIMEWINDOW", 11},
+                                           RadNumberCase{"LAST TRACE", 12}),
+                         [](const ::testing::TestParamInfo<RadNumberCase>& info) {
+                           std::string name;
+                           for (const char ch : std::string(info.param.key))
+                             if (ch != ' ') name += ch;
+                           return name;
+                         });
+
 TEST(RamacHeaderTest, TimeFlagDropsTheDistanceInterval) {
   TempDir dir;
   RamacFixture shape;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -359,6 +361,80 @@ TEST(GetSsHdFile, KeyValuesAndHistory) {
   EXPECT_TRUE(info.proc_hist.empty());  // nothing after it
   EXPECT_EQ(info.survey_mode, "CMP");
 }
+
+// Every number an HD states, over words that are no finite number and a
+// negative number: a word is listed with its line, key and word and reaches
+// no field (the sound value of the line before stays); -3 is a number, kept
+// where the key takes it. A window that is no number above 0 is kept as
+// written for the refusal.
+struct HdNumberCase {
+  const char* key;
+  const char* sound;      // the key's value on the line before
+  bool takes_negative;    // whether -3 replaces the value
+};
+void PrintTo(const HdNumberCase& c, std::ostream* os) { *os << c.key; }
+
+class HdNumberWords : public ::testing::TestWithParam<HdNumberCase> {};
+
+// The field of `info` the key sets, as a double.
+double HdField(const SsHdInfo& info, const std::string& key) {
+  if (key == "NUMBER OF TRACES") return info.num_traces;
+  if (key == "NUMBER OF PTS/TRC") return info.num_samples;
+  if (key == "TIMEZERO AT POINT") return info.time_zero_sample;
+  if (key == "TOTAL TIME WINDOW") return info.total_time_ns;
+  if (key == "STARTING POSITION") return info.start_pos;
+  if (key == "FINAL POSITION") return info.final_pos;
+  if (key == "STEP SIZE USED") return info.step_size;
+  if (key == "NOMINAL FREQUENCY") return info.ant_freq;
+  if (key == "ANTENNA SEPARATION") return info.ant_sep;
+  if (key == "PULSER VOLTAGE (V)") return info.pulser_voltage;
+  return info.num_stacks;
+}
+
+TEST_P(HdNumberWords, AreListedAndKeptOutOfTheRecord) {
+  const HdNumberCase& c = GetParam();
+  TempDir t;
+  for (const std::string word : {"nan", "inf", "-INF", "abc", "1e999", "2,5", "50abc", "-3"}) {
+    SsHdInfo info;
+    const std::string text = "1234\r\n13/12/2026\r\n" + std::string(c.key) + " = " + c.sound + "\r\n" + c.key +
+                             " = " + word + "  ns\r\nSURVEY MODE = Reflection\r\n";
+    ASSERT_EQ(ReadHd(text, &info, t), 0) << word;
+    const double sound = std::stod(c.sound);
+    if (word == "-3") {
+      EXPECT_TRUE(info.number_faults.empty()) << c.key;
+      EXPECT_EQ(HdField(info, c.key), c.takes_negative ? -3.0 : sound) << c.key;
+    } else {
+      ASSERT_EQ(info.number_faults.size(), 1u) << c.key << " " << word;
+      EXPECT_EQ(info.number_faults[0].line, 4);
+      EXPECT_EQ(info.number_faults[0].key, c.key);
+      EXPECT_EQ(info.number_faults[0].word, word);
+      EXPECT_EQ(HeaderNumberFaultText("L.HD", info.number_faults[0]),
+                "L.HD line 4: the " + std::string(c.key) + " " + word + " is no finite number");
+      EXPECT_EQ(HdField(info, c.key), sound) << c.key << " " << word;
+    }
+    if (std::string(c.key) == "TOTAL TIME WINDOW") {
+      ASSERT_TRUE(info.refused_time_window.has_value()) << word;
+      EXPECT_EQ(*info.refused_time_window, word);
+    } else {
+      EXPECT_FALSE(info.refused_time_window.has_value()) << word;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HdNumberWords,
+    ::testing::Values(HdNumberCase{"NUMBER OF TRACES", "12", false}, HdNumberCase{"NUMBER OF PTS/TRC", "64", false},
+                      HdNumberCase{"TIMEZERO AT POINT", "3", false}, HdNumberCase{"TOTAL TIME WINDOW", "48", false},
+                      HdNumberCase{"STARTING POSITION", "1.5", true}, HdNumberCase{"FINAL POSITION", "9.5", true},
+                      HdNumberCase{"STEP SIZE USED", "0.25", true}, HdNumberCase{"NOMINAL FREQUENCY", "400", false},
+                      HdNumberCase{"ANTENNA SEPARATION", "0.5", false}, HdNumberCase{"PULSER VOLTAGE (V)", "12", false},
+                      HdNumberCase{"NUMBER OF STACKS", "8", false}),
+    [](const ::testing::TestParamInfo<HdNumberCase>& info) {
+      std::string name;
+      for (const char ch : std::string(info.param.key))
+        if (std::isalpha(static_cast<unsigned char>(ch))) name += ch;
+      return name;
+    });
 
 // The keys the writers put after SURVEY MODE are keys, not history: an
 // output that states them again must not carry the input's copies too.

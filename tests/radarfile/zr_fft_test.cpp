@@ -323,9 +323,9 @@ struct AssertCase {
 
 class NumericAssertions : public ::testing::TestWithParam<AssertCase> {};
 
-TEST_P(NumericAssertions, EndTheProgramWithStatus3) {
+TEST_P(NumericAssertions, EndTheProgramWithTheAssertionStatus) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(GetParam().call(), ::testing::ExitedWithCode(3), GetParam().pattern);
+  EXPECT_EXIT(GetParam().call(), ::testing::ExitedWithCode(70), GetParam().pattern);
 }
 
 double g_trace[1024];

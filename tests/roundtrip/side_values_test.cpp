@@ -8,6 +8,8 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fixtures.h"
@@ -168,6 +170,88 @@ INSTANTIATE_TEST_SUITE_P(Programs, SideFileWord, ::testing::ValuesIn(WordCases()
                            return name;
                          });
 
+// ---------------------------------------------------------------- mark lists and file shapes
+// One table of MRK and XYZ files over every program that places marks on a
+// line: a list out of order, with a mark repeated or past the line, a line
+// without a mark, a control byte inside a mark, a count that is no whole
+// number and a point line short of numbers are refused by each alike,
+// naming the file and the line; a byte-order mark before the count is
+// passed over.
+struct ShapeCase {
+  std::string name;
+  std::string mrk;
+  std::string xyz;
+  std::string said;  // empty: every program takes the files
+};
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kNoMark = " is no whole number from 0 to 2147483647.";
+
+const ShapeCase kShapes[] = {
+    {"ByteOrderMarks", "\xEF\xBB\xBF" + std::string(kMrk), "\xEF\xBB\xBF" + std::string(kXyz), ""},
+    {"XyzByteOrderMark", kMrk, "\xEF\xBB\xBF" + std::string(kXyz), ""},
+    {"MarksOutOfOrder", "3\r\n0\r\n30\r\n20\r\n", kXyz,
+     "ERROR: LINE1.MRK line 4: the mark 20 does not follow the mark 30 before it; marks must increase."},
+    {"MarkRepeated", "3\r\n0\r\n20\r\n20\r\n", kXyz,
+     "ERROR: LINE1.MRK line 4: the mark 20 does not follow the mark 20 before it; marks must increase."},
+    {"MarkPastTheLine", "3\r\n0\r\n20\r\n5000\r\n", kXyz,
+     "ERROR: LINE1.MRK line 4: the mark 5000 lies past the last trace of the line, 40."},
+    {"MarkOneTracePastTheLine", "3\n0\n20\n41\n", kXyz,
+     "ERROR: LINE1.MRK line 4: the mark 41 lies past the last trace of the line, 40."},
+    {"LargestMark", "3\n0\n20\n2147483647\n", kXyz,
+     "ERROR: LINE1.MRK line 4: the mark 2147483647 lies past the last trace of the line, 40."},
+    {"LineWithoutAMark", "3\r\n0\r\n\r\n40\r\n", kXyz, "ERROR: LINE1.MRK line 3: the trace number \"\"" + kNoMark},
+    {"NulInsideAMark", std::string("3\n0\n2\0" "0\n40\n", 11), kXyz,
+     "ERROR: LINE1.MRK line 3: the trace number 2\\x000" + kNoMark},
+    {"MarkCountWithAnExponent", "3e0\n0\n20\n40\n", kXyz, "ERROR: LINE1.MRK line 1: the count 3e0 is no whole number."},
+    {"PointOfTwoNumbers", kMrk, "3\r\n0 5 101.25\r\n10 5\r\n20 5 101.125\r\n",
+     "ERROR: LINE1.XYZ line 3: the point 10 5 holds 2 of its 3 numbers."},
+    {"PointCountWithAnExponent", kMrk, "3e0\r\n0 5 101.25\r\n10 5 101.5\r\n20 5 101.125\r\n",
+     "ERROR: LINE1.XYZ line 1: the count 3e0 is no whole number."},
+};
+
+struct ShapeReader {
+  const char* program;
+  int status;  // the program's status for a side file it cannot use
+  bool reads_mrk;
+};
+const ShapeReader kShapeReaders[] = {
+    {"gridfill", 1, false}, {"tracewarp", 1, true}, {"depthcut", 5, true}, {"formswap", 2, true}, {"radscope", 1, true}};
+
+using ShapeRun = std::tuple<ShapeReader, ShapeCase>;
+class SideFileShape : public ::testing::TestWithParam<ShapeRun> {};
+
+TEST_P(SideFileShape, IsTakenOrRefusedByOneRule) {
+  const auto& [reader, c] = GetParam();
+  TempDir dir;
+  WriteFileBytes(dir.File("LINE1.DZT"), MakeDztFile(Line(48.0f)));
+  WriteFileText(dir.File("LINE1.MRK"), c.mrk);
+  WriteFileText(dir.File("LINE1.XYZ"), c.xyz);
+  const ProgramJob job = JobFor(reader.program);
+  const RunResult r = RunJob(dir, job);
+  if (c.said.empty()) {
+    EXPECT_EQ(r.status, 0) << r.out;
+    return;
+  }
+  EXPECT_EQ(r.status, reader.status) << r.out;
+  EXPECT_TRUE(Has(r.out, c.said + "\n")) << c.said << "\n---\n" << r.out;
+  ExpectNoOutputs(dir, job);
+}
+
+// Each reader over every case of the files it reads (GRIDFILL reads no MRK).
+std::vector<ShapeRun> ShapeRuns() {
+  std::vector<ShapeRun> runs;
+  for (const ShapeReader& reader : kShapeReaders)
+    for (const ShapeCase& c : kShapes)
+      if (reader.reads_mrk || c.mrk == kMrk) runs.emplace_back(reader, c);
+  return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SideFileShape, ::testing::ValuesIn(ShapeRuns()),
+                         [](const ::testing::TestParamInfo<ShapeRun>& info) {
+                           return std::string(std::get<0>(info.param).program) + "_" + std::get<1>(info.param).name;
+                         });
+
 // Files whose lines end in bare carriage returns (as some loggers write
 // them) are read as those with line feeds: the run goes through.
 class SideFileBareCr : public ::testing::TestWithParam<std::string> {};
@@ -262,11 +346,12 @@ TEST_P(TimeWindow, OfNoTimeIsRefusedNamingTheFileAndTheValue) {
   WriteFileText(dir.File("LINE1.XYZ"), kXyz);
   const RunResult r = RunJob(dir, job);
   EXPECT_EQ(r.status, c.status) << r.out;
-  // The value as the header holds it: a DZT's float, an HD's number (a word
-  // that is none leaves the window at 0).
-  const double value = c.kind == Kind::kDzt ? double(float(std::stod(c.window))) : 0.0;
-  const std::string said = FormatText("%s states a time window of %g ns, which places no sample in time.",
-                                      name.c_str(), value);
+  // The value as the header holds it: a DZT's float, an HD's word as the
+  // file writes it.
+  const std::string value =
+      c.kind == Kind::kDzt ? FormatText("%g", double(float(std::stod(c.window)))) : c.window;
+  const std::string said = FormatText("%s states a time window of %s ns, which places no sample in time.",
+                                      name.c_str(), value.c_str());
   EXPECT_TRUE(Has(r.out, said)) << said << "\n---\n" << r.out;
   ExpectNoOutputs(dir, job);
 }
@@ -285,6 +370,9 @@ std::vector<WindowCase> WindowCases() {
       cases.push_back({p.program, p.status, Kind::kDzt, w});
       if (p.reads_dt1) cases.push_back({p.program, p.status, Kind::kDt1, w});
     }
+    // Words an HD may hold that no number reads as a window.
+    if (p.reads_dt1)
+      for (const char* w : {"-3", "abc", "1e999", "48abc", "-inf"}) cases.push_back({p.program, p.status, Kind::kDt1, w});
   }
   return cases;
 }
@@ -293,6 +381,63 @@ INSTANTIATE_TEST_SUITE_P(Programs, TimeWindow, ::testing::ValuesIn(WindowCases()
                          [](const ::testing::TestParamInfo<WindowCase>& info) {
                            return info.param.program + (info.param.kind == Kind::kDzt ? "Dzt" : "Dt1") +
                                   std::to_string(info.index);
+                         });
+
+// A number of an HD file that is no finite number, where the file can still
+// be used, is named as a warning with the HD's name, its line and the word,
+// by every program that reads DT1 files; the run goes on.
+struct HdWordCase {
+  std::string program;
+  std::string key;   // the HD line that starts so holds the word
+  std::string word;
+};
+void PrintTo(const HdWordCase& c, std::ostream* os) { *os << c.program << " " << c.key << " " << c.word; }
+
+class HdNumberWord : public ::testing::TestWithParam<HdWordCase> {};
+
+TEST_P(HdNumberWord, IsNamedAndTheRunGoesOn) {
+  const HdWordCase& c = GetParam();
+  TempDir dir;
+  Dt1Fixture d;
+  d.traces = kTraces;
+  d.samples = 64;
+  d.crlf = true;
+  d.step = 0.0;  // positions from the MRK and XYZ files
+  WriteDt1Files(dir.File("LINE1.DT1"), d);
+  std::string hd = ReadFileText(dir.File("LINE1.HD"));
+  const size_t at = hd.find(c.key);
+  ASSERT_NE(at, std::string::npos) << hd;
+  const size_t value = hd.find('=', at) + 2, end = hd.find('\r', value);
+  hd.replace(value, end - value, c.word);
+  WriteFileText(dir.File("LINE1.HD"), hd);
+  long line = 1;
+  for (size_t k = 0; k < at; ++k) line += hd[k] == '\n';
+  WriteFileText(dir.File("LINE1.MRK"), kMrk);
+  WriteFileText(dir.File("LINE1.XYZ"), kXyz);
+  ProgramJob job = JobFor(c.program, "LINE1.DT1");
+  // WAVEWORK writes its output in the input's format.
+  const size_t dzt = job.cmd.find("PROC.DZT");
+  if (dzt != std::string::npos) job.cmd.replace(dzt, 8, "PROC.DT1");
+  const RunResult r = RunJob(dir, job);
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string said = "WARNING: LINE1.HD line " + std::to_string(line) + ": the " + c.key + " " + c.word +
+                           " is no finite number.\n";
+  EXPECT_TRUE(Has(r.out, said)) << said << "\n---\n" << r.out;
+}
+
+std::vector<HdWordCase> HdWordCases() {
+  std::vector<HdWordCase> cases;
+  for (const char* program : {"depthcut", "radscope", "tracewarp", "wavework"})
+    for (const auto& [key, word] : std::vector<std::pair<std::string, std::string>>{
+             {"NOMINAL FREQUENCY", "nan"}, {"ANTENNA SEPARATION", "inf"}, {"STARTING POSITION", "abc"},
+             {"NUMBER OF STACKS", "1e999"}})
+      cases.push_back({program, key, word});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, HdNumberWord, ::testing::ValuesIn(HdWordCases()),
+                         [](const ::testing::TestParamInfo<HdWordCase>& info) {
+                           return info.param.program + std::to_string(info.index);
                          });
 
 // Sample numbers place nothing in time: RADSCOPE still draws such a file

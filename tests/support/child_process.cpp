@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sched.h>
@@ -93,6 +94,11 @@ ChildResult RunChild(const std::string& exe, const std::vector<std::string>& arg
   pid_t pid = fork();
   if (pid == 0) {
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
+    for (const std::string& step : control.cwd_below)
+      if (chdir(step.c_str()) != 0) _exit(127);
+    if (control.run_as_uid >= 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(gid_t(control.run_as_uid)) != 0 || setuid(uid_t(control.run_as_uid)) != 0))
+      _exit(127);
     if (piped) {
       dup2(in_pipe[0], STDIN_FILENO);
       close(in_pipe[0]);

@@ -62,6 +62,12 @@ struct ChildControl {
   // priority on the test's processor, so that the test sees the text before
   // the child gets much further.
   std::string stop_reading_after;
+  // Not negative: the child runs as this user (and group of the same
+  // number), without supplementary groups; the test must run as root.
+  int run_as_uid = -1;
+  // Folders the child enters one after another below `cwd` before it
+  // starts the program: a working folder deeper than a path can name.
+  std::vector<std::string> cwd_below;
 };
 
 // Runs `exe` (a path) with `args`, giving `input` on standard input as

@@ -356,6 +356,8 @@ FILE_STATUSES = {
 # refusal that says one of these counts as naming the keyword.
 NAMED_BY = [
     (r".*", r"num_input_files|input_filelist\[\]|output_filelist\[\]", r"file\(s\) not specified|file not specified"),
+    # an output refused before the work, named with the reason
+    (r".*", r".*_outfilename|output_filelist\[\]", r"cannot be written: |the name \S+ is too long \("),
     (r"wavework|formswap", r"channel", r"invalid channel"),
     (r"wavework", r"spatial_median", r"spat_med:"),
     (r"wavework", r"temporal_median", r"temp_med:"),
@@ -458,7 +460,11 @@ def snapshot(folder, inputs, out, err):
             data = data.replace(name, b"<folder>")
         return hashlib.sha256(data).hexdigest()
 
-    shot = {"<stdout>": digest(without_warnings(out.encode("latin-1"))), "<stderr>": digest(err.encode("latin-1"))}
+    # A warning starts a line of its own on the console, ending a progress
+    # text left open there first: the console text is compared without its
+    # line ends.
+    console = without_warnings(out.encode("latin-1")).replace(b"\n", b"")
+    shot = {"<stdout>": digest(console), "<stderr>": digest(err.encode("latin-1"))}
     for root, _, files in os.walk(folder):
         for name in files:
             rel = os.path.relpath(os.path.join(root, name), folder)

@@ -217,6 +217,11 @@ int main(int argc, char** argv) {
         Usage();
         return 1;
       }
+  // Every file of the run must be one that can be written before any is made.
+  if (const std::string refusal = FirstOutputRefusal({output, hd, s.mrk, s.xyz}); !refusal.empty()) {
+    std::fprintf(stderr, "surveygen: %s\n", refusal.c_str());
+    return 2;
+  }
   std::string error;
   // The side files' ticks are checked before the survey is written.
   std::vector<SurveyTick> ticks;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -326,14 +327,26 @@ struct RefusedRunCase {
   std::string said;   // a text of the refusal
   bool batch = true;
   std::string keys;
+  std::function<void(const TempDir&)> files = nullptr;  // more files beside the two profiles
 };
 void PrintTo(const RefusedRunCase& c, std::ostream* os) { *os << c.name; }
+
+// A third profile "L2.DZT" beside the two, with what `keep` names of its
+// MRK and XYZ files (copies of L1's) and bytes that are no radar file.
+std::function<void(const TempDir&)> ThirdProfile(bool mrk, bool xyz) {
+  return [mrk, xyz](const TempDir& d) {
+    WriteFileBytes(d.File("L2.DZT"), std::vector<uint8_t>(3000, 7));
+    if (mrk) WriteFileBytes(d.File("L2.MRK"), ReadFileBytes(d.File("L1.MRK")));
+    if (xyz) WriteFileBytes(d.File("L2.XYZ"), ReadFileBytes(d.File("L1.XYZ")));
+  };
+}
 
 class DepthcutRefusedRun : public ::testing::TestWithParam<RefusedRunCase> {};
 
 TEST_P(DepthcutRefusedRun, MakesNoOutputFolder) {
   const RefusedRunCase& c = GetParam();
   Job job;
+  if (c.files) c.files(job.dir);
   const ChildResult r = job.Run(job.Cmd("out_directory = \"res/a\"\n" + c.extra, c.batch), c.keys);
   EXPECT_EQ(r.status, c.status) << r.out;
   EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
@@ -345,14 +358,35 @@ INSTANTIATE_TEST_SUITE_P(
     Refusals, DepthcutRefusedRun,
     ::testing::Values(
         RefusedRunCase{"LastBelowFirst", "x_last = -1\n", 1, "X: Inappropriate values for first, last, and columns.", true, ""},
-        RefusedRunCase{"MissingInput", "num_input_files = 2\ninput_filelist[] = L0.DZT GONE.DZT\n", 1,
+        RefusedRunCase{"MissingInput", "num_input_files = 2\ninput_filelist[] = L0.DZT GONE.DZT\n", 5,
                        "unable to open a data file from the input list.", true, ""},
+        RefusedRunCase{"MissingXyz", "num_input_files = 3\ninput_filelist[] = L0.DZT L1.DZT L2.DZT\n", 5,
+                       "unable to open a XYZ file from the input list.", true, "", ThirdProfile(true, false)},
+        RefusedRunCase{"MissingMrk", "num_input_files = 3\ninput_filelist[] = L0.DZT L1.DZT L2.DZT\n", 5,
+                       "unable to open a MRK file from the input list.", true, "", ThirdProfile(false, true)},
+        RefusedRunCase{"UnreadableProfile", "num_input_files = 3\ninput_filelist[] = L0.DZT L1.DZT L2.DZT\n", 5,
+                       "GenerateSlices() ERROR: Problem getting GPR file type and essential info.", true, "",
+                       ThirdProfile(true, true)},
         RefusedRunCase{"VolumeDoesNotFit", "x_columns = 60000\ny_rows = 60000\n", 2,
                        "becuase there is not enough memory", true, ""},
         RefusedRunCase{"NulInAName", std::string("sld_outfilename = \"v") + '\0' + "l\"\n", 1,
                        "sld_outfilename holds a NUL byte after \"v\"", true, ""},
         RefusedRunCase{"EscAtThePrompt", "", 3, "Program terminated by user.", false, " \x1b"}),
     [](const ::testing::TestParamInfo<RefusedRunCase>& i) { return std::string(i.param.name); });
+
+// An output name that holds a folder is refused once, for what it is: not
+// then also as an output not given.
+TEST(DepthcutRun, OutputNameWithAFolderIsOneRefusal) {
+  Job job;
+  const ChildResult r = job.Run("batch = 1\nnum_input_files = 2\ninput_filelist[] = L0.DZT L1.DZT\n"
+                                "txt_outfilename = \"../x\"\n"
+                                "x_first = 0\nx_last = 2\nx_columns = 4\ny_first = -0.5\ny_last = 1.5\ny_rows = 2\n"
+                                "z_first = 0\nz_last = 32\nz_layers = 4\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("txt_outfilename \"../x\" holds a folder"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Output file not specified."), std::string::npos) << r.out;
+  EXPECT_EQ(ReadFileText(job.dir.File("DEPTHCUT.LOG")).find("Output file not specified."), std::string::npos);
+}
 
 // True when `text` is valid UTF-8.
 bool ValidUtf8(const std::string& text) {

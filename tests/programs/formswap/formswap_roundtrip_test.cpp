@@ -432,15 +432,16 @@ TEST(FormswapHeaderTest, HeaderTextsNameTheFilesInCapitals) {
 
   ASSERT_EQ(RunJob(dir, Job("in.raw", "out.dt1", layout)).status, 0);
   const std::string hd = ReadFileText(dir.File("out.hd"));
-  EXPECT_TRUE(Has(hd, "= IN.RAW")) << hd;
-  EXPECT_FALSE(Has(hd, "in.raw")) << hd;
+  // The source is named as given: that is its name on this system.
+  EXPECT_TRUE(Has(hd, "= in.raw")) << hd;
+  EXPECT_FALSE(Has(hd, "IN.RAW")) << hd;
 
   ASSERT_EQ(RunJob(dir, Job("in.raw", "out.sgy", layout)).status, 0);
   SegyContent s = ReadSegyContent(dir.File("out.sgy"));
   ASSERT_EQ(s.status, 0);
   const std::string cards(reinterpret_cast<const char*>(s.reel.b), 3200);
-  EXPECT_TRUE(Has(cards, "= IN.RAW")) << cards;
-  EXPECT_FALSE(Has(cards, "in.raw"));
+  EXPECT_TRUE(Has(cards, "= in.raw")) << cards;
+  EXPECT_FALSE(Has(cards, "IN.RAW"));
 }
 
 TEST(FormswapHeaderTest, DztInputKeepsItsGainTextAndCodedHistory) {
@@ -537,17 +538,29 @@ TEST(FormswapHeaderTest, ValuesOfOneInputNeverReachTheNextOutput) {
 }
 
 // ---------------------------------------------------------------- marks
+// Marks in ascending order mark their traces; a list out of order is
+// refused naming the mark (it kept the marks up to the first that fell).
 TEST(FormswapMarkTest, MrkEntriesMarkTheirTracesInAscendingOrder) {
   struct Case {
     const char* list;
     std::vector<int> marked;
+    const char* said;
   };
-  for (const Case& m : {Case{"3\n0\n5\n9\n", {0, 5, 9}}, Case{"3\n9\n5\n0\n", {9}}}) {
+  for (const Case& m : {Case{"3\n0\n5\n9\n", {0, 5, 9}, nullptr},
+                        Case{"3\n9\n5\n0\n", {}, "ERROR: IN.MRK line 3: the mark 5 does not follow the mark 9 before it; "
+                                               "marks must increase.\n"}}) {
     TempDir dir;
     InputCase c{"Dt1", InKind::kDt1, 2};
     Written in = WriteInput(dir, c);
     WriteFileText(dir.File("IN.MRK"), m.list);
-    ASSERT_EQ(RunJob(dir, Job(in.name, "OUT.DZT", "use_mark_file = \"TRUE\"\n")).status, 0);
+    const RunResult r = RunJob(dir, Job(in.name, "OUT.DZT", "use_mark_file = \"TRUE\"\n"));
+    if (m.said != nullptr) {
+      EXPECT_EQ(r.status, 2) << r.out;
+      EXPECT_TRUE(Has(r.out, m.said)) << r.out;
+      EXPECT_FALSE(PathExists(dir.File("OUT.DZT")));
+      continue;
+    }
+    ASSERT_EQ(r.status, 0) << r.out;
     DztContent d = ReadDztContent(dir.File("OUT.DZT"));
     ASSERT_EQ(d.status, 0);
     for (int t = 0; t < kTraces; ++t) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,43 @@ TEST(Headedit, MissingFileGivesStatus2) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("Unable to open input file none.dzt\nFile or path name not found."), std::string::npos);
 }
+
+// A name that is no file to edit in place is refused on one line that
+// names it and the reason; what is there is left as it was.
+struct NotEditableCase {
+  const char* label;
+  const char* name;
+  std::function<void(const TempDir&)> make;
+  const char* why;
+};
+std::ostream& operator<<(std::ostream& os, const NotEditableCase& c) { return os << c.label; }
+
+class HeadeditNotEditable : public testing::TestWithParam<NotEditableCase> {};
+
+TEST_P(HeadeditNotEditable, IsRefusedNamingTheFileAndWhy) {
+  const NotEditableCase& c = GetParam();
+  TempDir d;
+  c.make(d);
+  RunResult r = RunProgram("headedit", {c.name, "6", "1"}, d.path);
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find(std::string("Unable to open input file ") + c.name + ": " + c.why + ".\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Unknown access error."), std::string::npos) << r.out;
+  struct stat st{};
+  EXPECT_EQ(stat(d.File("SUB").c_str(), &st) == 0 && S_ISDIR(st.st_mode), std::string(c.name).rfind("SUB", 0) == 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HeadeditNotEditable,
+    testing::Values(
+        NotEditableCase{"Folder", "SUB", [](const TempDir& d) { ASSERT_EQ(mkdir(d.File("SUB").c_str(), 0755), 0); },
+                        "it is a folder"},
+        NotEditableCase{"FolderWithASlash", "SUB/",
+                        [](const TempDir& d) { ASSERT_EQ(mkdir(d.File("SUB").c_str(), 0755), 0); }, "it is a folder"},
+        NotEditableCase{"Fifo", "F.DZT", [](const TempDir& d) { ASSERT_EQ(mkfifo(d.File("F.DZT").c_str(), 0644), 0); },
+                        "it is a FIFO (named pipe)"},
+        NotEditableCase{"DevNull", "/dev/null", [](const TempDir&) {}, "it is a device"}),
+    [](const testing::TestParamInfo<NotEditableCase>& info) { return std::string(info.param.label); });
 
 struct BadHeaderCase {
   std::string label;

@@ -167,6 +167,34 @@ TEST(Markfind, NeverOverwritesTheDztFile) {
   EXPECT_EQ(ReadFileBytes(d.File("LINE.MRK")), dzt);
 }
 
+// A folder given as the MRK file's name (which would become a hidden
+// ".MRK" inside it) is refused before the scan, naming it and why; the
+// folder is left as it was.
+class MarkfindFolderOutput : public testing::TestWithParam<const char*> {};
+
+TEST_P(MarkfindFolderOutput, IsRefusedBeforeTheScan) {
+  const std::string given = GetParam();
+  TempDir d;
+  ASSERT_TRUE(std::filesystem::create_directory(d.File("SUB")));
+  WriteFileBytes(d.File("SUB/x.dzt"), MarkedDzt(8, 20, {{2, 0xE8}, {5, 0xE8}}));
+  RunResult r = RunProgram("markfind", {"SUB/x.dzt", "5", given}, d.path);
+  EXPECT_EQ(r.status, 5) << r.out;
+  EXPECT_NE(r.out.find(given + " cannot be written: it is a folder.\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("is finding tick marks"), std::string::npos) << "refused after the scan\n" << r.out;
+  for (const char* folder : {"", "/SUB"})
+    for (const auto& e : std::filesystem::directory_iterator(d.path + folder))
+      EXPECT_NE(e.path().filename().string().rfind(".", 0), 0u) << "left: " << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MarkfindFolderOutput, testing::Values("SUB/", "SUB/.", "SUB/..", "SUB/./"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                           const std::string n = i.param;
+                           return n == "SUB/" ? std::string("TrailingSlash")
+                                  : n == "SUB/." ? std::string("Dot")
+                                  : n == "SUB/.." ? std::string("DotDot")
+                                                  : std::string("DotAndSlash");
+                         });
+
 TEST(Markfind, EndOfInputAnswersNoAndPagesContinue) {
   TempDir d;
   std::map<int, uint32_t> marks;

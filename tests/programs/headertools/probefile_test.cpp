@@ -52,7 +52,7 @@ TEST(Probefile, DztReportExactly) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "\nPROBEFILE (Lastest Program Compile Date = Aug  9 19:1 at 15:44:05):\n\n"
-            "Filename:                     LINE1.DZT\n"
+            "Filename:                     line1.dzt\n"
             "Storage format:               GSSI SIR-10 or SIR-2\n"
             "File header bytes:            1024\n"
             "Number of file headers:       1\n"
@@ -124,7 +124,7 @@ const ProbeCase kProbeCases[] = {
        WriteDt1WithCompanionHd(d.File("a.b.dt1"), Dt1Fixture{});
      },
      "a.b.dt1", 0,
-     Report("A.B.DT1 (A.B.HD)", "S&S PulseEKKO", 0, 0, 128, 200, 1, 10, "2-byte signed short integers", 100)},
+     Report("a.b.dt1 (a.b.hd)", "S&S PulseEKKO", 0, 0, 128, 200, 1, 10, "2-byte signed short integers", 100)},
     {"Dt1WithHdOnDosName",
      [](const TempDir& d) {
        Dt1Fixture s;
@@ -132,16 +132,16 @@ const ProbeCase kProbeCases[] = {
        WriteDt1Files(d.File("line1.dt1"), s, ".hd");
      },
      ".\\line1.dt1", 0,
-     Report(".\\LINE1.DT1 (.\\LINE1.HD)", "S&S PulseEKKO", 0, 0, 128, 200, 1, 10, "2-byte signed short integers", 100)},
+     Report(".\\line1.dt1 (.\\line1.hd)", "S&S PulseEKKO", 0, 0, 128, 200, 1, 10, "2-byte signed short integers", 100)},
     {"SegyLittleEndian",
      [](const TempDir& d) { WriteFileBytes(d.File("a.sgy"), MakeSegyFile(SegyFixture{false, 1, 512, 100, 3})); },
-     "a.sgy", 0, Report("A.SGY", "SEG-Y", 3600, 1, 240, 512, 1, 3, "4-byte floating point real", 51)},
+     "a.sgy", 0, Report("a.sgy", "SEG-Y", 3600, 1, 240, 512, 1, 3, "4-byte floating point real", 51)},
     {"SegyBigEndian",
      [](const TempDir& d) { WriteFileBytes(d.File("b.sgy"), MakeSegyFile(SegyFixture{true, 2, 100, 1000, 4})); },
-     "b.sgy", 0, Report("B.SGY", "SEG-Y", 3600, 1, 240, 100, 1, 4, "4-byte signed long integers", 99)},
+     "b.sgy", 0, Report("b.sgy", "SEG-Y", 3600, 1, 240, 100, 1, 4, "4-byte signed long integers", 99)},
     {"UnrecognisedRawFile",
      [](const TempDir& d) { WriteFileBytes(d.File("x.raw"), std::vector<uint8_t>(5000, 0x41)); },
-     "x.raw", 0, Report("X.RAW", "USER DEFINED", -1, -1, -1, -1, -1, -1, "invalid or unrecognized type", 0)},
+     "x.raw", 0, Report("x.raw", "USER DEFINED", -1, -1, -1, -1, -1, -1, "invalid or unrecognized type", 0)},
     {"MissingFile", [](const TempDir&) {}, "none.dzt", 2,
      "\nGetGprFileType() ERROR opening input GPR file: file or path name not found.\nFile not opened: none.dzt\n"},
     {"ShortFile", [](const TempDir& d) { WriteFileBytes(d.File("s.dzt"), std::vector<uint8_t>(100, 1)); }, "s.dzt", 2,
@@ -158,7 +158,7 @@ TEST(Probefile, FieldFiles) {
   if (dir.empty()) GTEST_SKIP() << FieldDataAbsent();
   RunResult r = RunProgram("probefile", {"file____032.dzt"}, dir);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, Report("FILE____032.DZT", "GSSI SIR-10 or SIR-2", 1024, 1, 0, 512, 1, 1040,
+  EXPECT_EQ(r.out, Report("file____032.dzt", "GSSI SIR-10 or SIR-2", 1024, 1, 0, 512, 1, 1040,
                           "2-byte unsigned short integers", 48));
   // A recent unit's DT1 whose trace headers hold no second trace number is
   // described by its HD.

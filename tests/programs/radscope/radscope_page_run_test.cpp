@@ -81,23 +81,34 @@ TEST_F(PageRunTest, BatchRunWritesEpsAndPcx) {
                                             "RADSCOPE.LOG"}));
 }
 
+// The EPS page fails as it is written (the disk full: every file is
+// limited to 300 kB, which the PCX page fits in and the EPS page does not).
 TEST_F(PageRunTest, UnwrittenEpsGivesStatusSevenAndPcxIsStillWritten) {
-  Cmd("VIEW.CMD", "eps_outfilename = \"NOWHERE/PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n");
-  const RunResult r = Run({"VIEW.CMD"});
+  Cmd("VIEW.CMD", "eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n");
+  const ChildResult r = RunUnderFileLimit("radscope", {"VIEW.CMD"}, dir.path, 300 * 1024);
   EXPECT_EQ(r.status, kRadscopeExitPageNotWritten) << r.out << r.err;
-  EXPECT_NE(r.out.find("LabelViewportsEPS() ERROR: unable to open EPS file."), std::string::npos);
+  EXPECT_NE(r.out.find("LabelViewportsEPS() ERROR: fprintf() to EPS file returned EOF."), std::string::npos) << r.out;
   EXPECT_TRUE(ReadPcxFacts(dir.File("PAGE.PCX")).ok);
-  EXPECT_NE(ReadFileText(dir.File("RADSCOPE.LOG")).find("LabelViewportsEPS() ERROR: unable to open EPS file."),
+  EXPECT_FALSE(PathExists(dir.File("PAGE.EPS")));
+  EXPECT_NE(ReadFileText(dir.File("RADSCOPE.LOG")).find("LabelViewportsEPS() ERROR: fprintf() to EPS file"),
             std::string::npos);
 }
 
-TEST_F(PageRunTest, UnwrittenPcxGivesStatusSevenAndEpsIsStillWritten) {
-  Cmd("VIEW.CMD", "eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"NOWHERE/PAGE.PCX\"\n");
-  const RunResult r = Run({"VIEW.CMD"});
-  EXPECT_EQ(r.status, kRadscopeExitPageNotWritten) << r.out << r.err;
-  EXPECT_EQ(r.out.find("saved to disk"), std::string::npos);
-  EXPECT_NE(r.out.find("LabelViewportsPCX() ERROR: unable to open output PCX file."), std::string::npos);
-  EXPECT_TRUE(PathExists(dir.File("PAGE.EPS")));
+// A page file that cannot be made (in a missing folder) is refused before
+// any page is drawn, naming it and why: neither page is written.
+TEST_F(PageRunTest, PageInAMissingFolderIsRefusedBeforeThePage) {
+  for (const char* pages : {"eps_outfilename = \"PAGE.EPS\"\npcx_outfilename = \"NOWHERE/PAGE.PCX\"\n",
+                            "eps_outfilename = \"NOWHERE/PAGE.EPS\"\npcx_outfilename = \"PAGE.PCX\"\n"}) {
+    Cmd("VIEW.CMD", pages);
+    const RunResult r = Run({"VIEW.CMD"});
+    EXPECT_EQ(r.status, kRadscopeExitPageNotWritten) << r.out << r.err;
+    EXPECT_NE(r.out.find(" cannot be written: the folder NOWHERE does not exist.\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("retreiving data"), std::string::npos) << r.out;
+    EXPECT_NE(ReadFileText(dir.File("RADSCOPE.LOG")).find(" cannot be written: the folder NOWHERE does not exist."),
+              std::string::npos);
+    EXPECT_FALSE(PathExists(dir.File("PAGE.EPS")));
+    EXPECT_FALSE(PathExists(dir.File("PAGE.PCX")));
+  }
 }
 
 TEST_F(PageRunTest, FailedDrawingOfTheFirstViewportGivesStatusSix) {

@@ -608,8 +608,13 @@ TEST(RadscopeDepthTest, DepthModeNeedsAUsableModel) {
   InfoStruct in;
   folder.Cmd("none.cmd", data);
   EXPECT_EQ(folder.Params(in, "none.cmd"), 11);
+  // A short list is the run's own error (not a missing model).
   folder.Cmd("short.cmd", data + "num_layers = 2\nlayer_rdp[] = 4 9\nlayer_mode[] = 1\n");
-  EXPECT_EQ(folder.Params(in, "short.cmd"), 11);
+  EXPECT_EQ(folder.Params(in, "short.cmd"), 0);
+  EXPECT_NE(ProgramFrame().refused_setting.find("line 5: num_layers = 2, but layer_mode[] holds 1 item: 1"),
+            std::string::npos)
+      << ProgramFrame().refused_setting;
+  ProgramFrame().refused_setting.clear();
   folder.Cmd("zero.cmd", data + "num_layers = 1\nlayer_rdp[] = 0\nlayer_mode[] = 3\n");
   EXPECT_EQ(folder.Params(in, "zero.cmd"), 11);
   folder.Cmd("good.cmd", data + "num_layers = 1\nlayer_rdp[] = 4\nlayer_mode[] = 3\n");

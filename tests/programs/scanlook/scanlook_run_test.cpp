@@ -254,6 +254,92 @@ INSTANTIATE_TEST_SUITE_P(
                    "\n"}),
     [](const testing::TestParamInfo<HdTextCase>& i) { return std::string(i.param.name); });
 
+// A number an HD or .rad states as a word that is no finite number: a
+// window that places no sample in time is refused naming what the file
+// states (and the line of a word that is no number); any other such value
+// is named with its file, line and word and taken as 0.
+struct HeaderWordCase {
+  const char* name;
+  bool ramac;
+  std::string key;   // the line of the header that starts so is replaced
+  std::string line;  // by this one
+  int status;
+  std::vector<std::string> said;
+};
+void PrintTo(const HeaderWordCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookHeaderWord : public testing::TestWithParam<HeaderWordCase> {};
+
+std::vector<std::string> Replaced(std::vector<std::string> lines, const std::string& key, const std::string& line) {
+  for (std::string& l : lines)
+    if (l.rfind(key, 0) == 0) l = line;
+  return lines;
+}
+
+TEST_P(ScanlookHeaderWord, IsNamedAndAWindowOfNoTimeRefused) {
+  const HeaderWordCase& c = GetParam();
+  TempDir dir;
+  std::string data;
+  if (c.ramac) {
+    RamacFixture shape;
+    std::vector<std::string> lines;
+    const std::string text = MakeRadText(shape);
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.push_back(text.substr(at, end - at));
+    shape.rad_lines = Replaced(lines, c.key, c.line);
+    data = "r.rd3";
+    WriteRamacFiles(dir.File(data), shape);
+  } else {
+    Dt1Fixture shape;
+    shape.hd_lines = Replaced({"1234", "Test line", "24/06/21", "NUMBER OF TRACES   = 10", "NUMBER OF PTS/TRC  = 200",
+                               "TOTAL TIME WINDOW  = 100.000", "NOMINAL FREQUENCY  = 100.0"},
+                              c.key, c.line);
+    data = "line1.dt1";
+    WriteDt1Files(dir.File(data), shape, ".HD");
+  }
+  const RunResult r = Scanlook(dir, {data, "-g261"}, "\x1b");
+  EXPECT_EQ(r.status, c.status) << r.out;
+  for (const std::string& text : c.said) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n---\n" << r.out;
+}
+
+std::string NoTime(const std::string& data, const std::string& word) {
+  return "\nERROR: " + data + " states a time window of " + word + " ns, which places no sample in time.\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ScanlookHeaderWord,
+    testing::Values(
+        HeaderWordCase{"HdWindowNan", false, "TOTAL TIME WINDOW", "TOTAL TIME WINDOW  = nan", 1,
+                       {"\nERROR: line1.hd line 6: the TOTAL TIME WINDOW nan is no finite number.",
+                        NoTime("line1.dt1", "nan")}},
+        HeaderWordCase{"HdWindowInf", false, "TOTAL TIME WINDOW", "TOTAL TIME WINDOW  = inf", 1,
+                       {"line 6: the TOTAL TIME WINDOW inf is no finite number.", NoTime("line1.dt1", "inf")}},
+        HeaderWordCase{"HdWindowNegative", false, "TOTAL TIME WINDOW", "TOTAL TIME WINDOW  = -3", 1,
+                       {NoTime("line1.dt1", "-3")}},
+        HeaderWordCase{"HdWindowZero", false, "TOTAL TIME WINDOW", "TOTAL TIME WINDOW  = 0.000", 1,
+                       {NoTime("line1.dt1", "0.000")}},
+        HeaderWordCase{"HdWindowWord", false, "TOTAL TIME WINDOW", "TOTAL TIME WINDOW  = abc", 1,
+                       {"line 6: the TOTAL TIME WINDOW abc is no finite number.", NoTime("line1.dt1", "abc")}},
+        HeaderWordCase{"HdFrequencyNan", false, "NOMINAL FREQUENCY", "NOMINAL FREQUENCY  = nan", 0,
+                       {"\nWARNING: line1.hd line 7: the NOMINAL FREQUENCY nan is no finite number.",
+                        "Antenna frequency: 0 MHz\n", "Range in nanoseconds: 100.000000"}},
+        HeaderWordCase{"HdStepWord", false, "NOMINAL FREQUENCY", "STEP SIZE USED     = 0,25", 0,
+                       {"\nWARNING: line1.hd line 7: the STEP SIZE USED 0,25 is no finite number.",
+                        "Trace interval distance: 0.000000\n"}},
+        HeaderWordCase{"RadAntennasNan", true, "ANTENNAS", "ANTENNAS:nan", 0,
+                       {"\nWARNING: r.rad line 5: the ANTENNAS nan is no finite number.", "Antenna frequency: 0 MHz\n"}},
+        HeaderWordCase{"RadAntennasInf", true, "ANTENNAS", "ANTENNAS:-inf MHz", 0,
+                       {"\nWARNING: r.rad line 5: the ANTENNAS -inf is no finite number.", "Antenna frequency: 0 MHz\n"}},
+        HeaderWordCase{"RadAntennasWithoutABlank", true, "ANTENNAS", "ANTENNAS:500MHz", 0,
+                       {"Antenna frequency: 500 MHz\n"}},
+        HeaderWordCase{"RadWindowNan", true, "TIMEWINDOW", "TIMEWINDOW:nan", 1,
+                       {"\nERROR: r.rad line 11: the TIMEWINDOW nan is no finite number.", NoTime("r.rd3", "nan")}},
+        HeaderWordCase{"RadWindowNegative", true, "TIMEWINDOW", "TIMEWINDOW:-3", 1, {NoTime("r.rd3", "-3")}},
+        HeaderWordCase{"RadIntervalWord", true, "DISTANCE INTERVAL", "DISTANCE INTERVAL:x", 0,
+                       {"\nWARNING: r.rad line 4: the DISTANCE INTERVAL x is no finite number.",
+                        "Trace interval time (sec): 0.000000\n"}}),
+    [](const testing::TestParamInfo<HeaderWordCase>& i) { return std::string(i.param.name); });
+
 TEST(ScanlookShows, SegyWithTheFlag) {
   TempDir dir;
   std::vector<uint8_t> bytes = MakeSegyFile(SegyFixture{false, 3, 128, 100, 25});
@@ -423,10 +509,17 @@ TEST_P(ScanlookStatusTable, EndsWithTheStatusAndMessage) {
   const StatusCase& c = GetParam();
   TempDir dir;
   c.files(dir);
+  // A failed run leaves the debug file of an earlier run as it was.
+  const std::string older_debug = "num_scans=12\r\nan earlier run's lines\r\n";
+  const bool keeps_debug = c.status != 0 && !fs::exists(dir.File("gpdebug.txt"));
+  if (keeps_debug) WriteFileText(dir.File("gpdebug.txt"), older_debug);
   const FolderFiles before = ReadFolderFiles(dir.path);
   const RunResult r = Scanlook(dir, c.args, c.keys);
   EXPECT_EQ(r.status, c.status) << r.out << r.err;
   EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+  if (keeps_debug) {
+    EXPECT_EQ(ReadFileText(dir.File("gpdebug.txt")), older_debug) << "a failed run changed it";
+  }
   // Nothing but the debug file (and the pictures of a shown screen) is left.
   FolderFiles after = ReadFolderFiles(dir.path);
   for (auto it = after.begin(); it != after.end();)
@@ -562,6 +655,67 @@ TEST(ScanlookStatus, UnwrittenDebugFileIsAFailure) {
   EXPECT_NE(r.out.find("\nUnable to open dbfile gpdebug.txt\n"), std::string::npos) << r.out;
   EXPECT_TRUE(fs::is_symlink(dir.File("gpdebug.txt"))) << "the device's link is never replaced";
 }
+
+// A file asked for in the window that cannot be written whole (the disk
+// full, here a limit on the size of the files written) or is refused for
+// what its name is: said on the console when the window closes, with the
+// reason, and the run fails with the no-file status; nothing of it is left.
+enum class WindowFileFault { kFullDisk, kFolder, kFifo };
+struct WindowFileCase {
+  const char* name;
+  const char* keys;  // after the summary
+  const char* file;
+  WindowFileFault fault = WindowFileFault::kFullDisk;
+  const char* reason = "";  // the reason said, when known beforehand
+};
+void PrintTo(const WindowFileCase& c, std::ostream* os) { *os << c.name; }
+
+class ScanlookWindowFile : public testing::TestWithParam<WindowFileCase> {};
+
+TEST_P(ScanlookWindowFile, ThatFailsIsSaidOnTheConsoleAndInTheStatus) {
+  const WindowFileCase& c = GetParam();
+  TempDir dir;
+  DztFixture big;
+  big.traces = 600;
+  big.samples = 512;
+  WriteFileBytes(dir.File("a.dzt"), MakeDztFile(big));
+  ChildControl limit;
+  if (c.fault == WindowFileFault::kFullDisk) limit.file_size_limit = 20000;
+  if (c.fault == WindowFileFault::kFolder) {
+    ASSERT_TRUE(fs::create_directory(dir.File(c.file)));
+  }
+  if (c.fault == WindowFileFault::kFifo) {
+    ASSERT_EQ(mkfifo(dir.File(c.file).c_str(), 0644), 0);
+  }
+  const ChildResult r = RunChild(ProgramBinDir() + "/scanlook", {"a", "-g261"}, InputKind::kPipe,
+                                 std::string(" ") + c.keys + "\x1b", {"GPR_HEADLESS=1"}, 60, dir.path, limit);
+  ASSERT_FALSE(r.timed_out);
+  EXPECT_EQ(r.status, kScanlookExitNoFile) << r.out << r.err;
+  const std::string said = std::string(c.file) + " cannot be written: " + c.reason;
+  const size_t at = r.out.find(said);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  if (*c.reason != '\0') {
+    EXPECT_EQ(r.out.find('\n', at), at + said.size()) << "not one line\n" << r.out;
+  } else {
+    EXPECT_GT(r.out.find('\n', at), at + said.size() + 3) << "no reason given\n" << r.out;
+  }
+  if (c.fault == WindowFileFault::kFullDisk) {
+    EXPECT_FALSE(fs::exists(dir.File(c.file)));
+  } else {
+    EXPECT_EQ(fs::symlink_status(dir.File(c.file)).type(),
+              c.fault == WindowFileFault::kFolder ? fs::file_type::directory : fs::file_type::fifo);
+  }
+  EXPECT_EQ(TemporaryOf(dir.path, c.file), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ScanlookWindowFile,
+                         testing::Values(WindowFileCase{"EpsPicture", "p ", "a.eps"},
+                                         WindowFileCase{"ScanDump", "d", "scanlk.dmp"},
+                                         WindowFileCase{"EpsPictureIsAFolder", "p ", "a.eps", WindowFileFault::kFolder,
+                                                        "it is a folder."},
+                                         WindowFileCase{"ScanDumpIsAFifo", "d", "scanlk.dmp", WindowFileFault::kFifo,
+                                                        "it is a FIFO (named pipe)."}),
+                         [](const testing::TestParamInfo<WindowFileCase>& i) { return std::string(i.param.name); });
 
 TEST(ScanlookStatus, ModeThatOpensAsTextModeIsRefused) {
   TempDir dir;

@@ -84,7 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgsCase{"VideoNotNumber", {"-gabc"}, kArgsBadVideo, 0, -1, -1, false},
                     ArgsCase{"VideoZero", {"-g0"}, kArgsBadVideo, 0, -1, -1, false},
                     ArgsCase{"VideoEmpty", {"-g"}, kArgsBadVideo, 0, -1, -1, false},
-                    ArgsCase{"VideoNegative", {"-g-5"}, kArgsBadVideo, 0, -1, -1, false}),
+                    ArgsCase{"VideoNegative", {"-g-5"}, kArgsBadVideo, 0, -1, -1, false},
+                    ArgsCase{"VideoWithTail", {"-g261x"}, kArgsBadVideo, 0, -1, -1, false},
+                    ArgsCase{"FirstWord", {"abc"}, kArgsBadScan, 0, -1, -1, false},
+                    ArgsCase{"FirstWithTail", {"10abc", "200"}, kArgsBadScan, 0, -1, -1, false},
+                    ArgsCase{"LastFraction", {"-g261", "10", "20.5"}, kArgsBadScan, 0, -1, -1, false},
+                    ArgsCase{"SignedFirst", {"+10", "-y"}, kArgsOk, 0, 10, -1, true}),
     [](const testing::TestParamInfo<ArgsCase>& i) { return std::string(i.param.name); });
 
 TEST(ScanlookArgs, NegativeFirstIsReadAsGiven) {

@@ -417,7 +417,8 @@ TEST_P(NoPartialOutput, WhenTheFolderCannotBeWrittenOrTheDiskFills) {
   const FolderFiles before = ReadFolderFiles(d.path);
   RunResult r = RunProgram(p.name, p.args("line.dzt", "nofolder/out.dzt"), d.path);
   EXPECT_EQ(r.status, 5) << r.out;
-  EXPECT_NE(r.out.find("File or path name not found."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("nofolder/out.dzt cannot be written: the folder nofolder does not exist."), std::string::npos)
+      << r.out;
   EXPECT_EQ(FolderChanges(before, ReadFolderFiles(d.path)), "");
   ChildResult full = RunUnderFileLimit(p.name, p.args("line.dzt", "out.dzt"), d.path, 20000);
   EXPECT_NE(full.status, 0) << full.out;

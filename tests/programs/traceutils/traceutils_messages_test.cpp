@@ -105,7 +105,7 @@ TEST(TracemixOutput, ThatCannotBeMadeIsNamedAsGiven) {
   WriteFileBytes(dir.File("b.dzt"), MakeDztFile(f));
   const RunResult r = RunProgram("tracemix", {"a.dzt", "b.dzt", "gone/x.dzt"}, dir.path);
   EXPECT_EQ(r.status, 5) << r.out;
-  EXPECT_TRUE(Has(r.out, "\nTRACEMIX: ERROR - Unable to open output DZT file gone/x.dzt\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "\ngone/x.dzt cannot be written: the folder gone does not exist.\n")) << r.out;
 }
 
 }  // namespace

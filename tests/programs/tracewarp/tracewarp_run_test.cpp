@@ -393,9 +393,12 @@ TEST(TracewarpFailures, UnwritableOutputsExitSixAndLeaveNothing) {
     const FolderFiles before = ReadFolderFiles(job.dir.path);
     RunResult r = job.Run();
     EXPECT_EQ(r.status, 6) << r.out;
-    EXPECT_TRUE(Contains(r.out, data_is_folder ? "TwarpSaveGprData() ERROR: Data/information was not saved to disk."
-                                               : "TwarpSaveMrkXyzData() ERROR: Data/information was not saved"))
+    // Refused before any work, naming the file and why.
+    EXPECT_TRUE(Contains(r.out, data_is_folder ? "busy.dzt cannot be written: it is a folder."
+                                               : "no/such/folder/out.dzt cannot be written: the folder no/such/folder "
+                                                 "does not exist."))
         << r.out;
+    EXPECT_FALSE(Contains(r.out, "Getting Data")) << r.out;
     EXPECT_EQ(FolderChanges(before, ReadFolderFiles(job.dir.path), {"tracewarp.log"}), "");
   }
 }
@@ -471,7 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ParamCase{"ReversedStartStop", "spatial_start = 1.5\nspatial_stop = 0\nspatial_step = -0.05\n", 1,
                               "GetParameters() ERROR: Problem in subroutine GetTwarpRanges()."},
                     ParamCase{"MarksOnFallingTraces", "", 1,
-                              "GetTwarpRanges() ERROR: Marked trace numbers must be in ascending order.",
+                              "ERROR: line.mrk line 3: the mark 61 does not follow the mark 79 before it; marks must "
+                              "increase.",
                               "5\n79\n61\n40\n13\n0\n"},
                     ParamCase{"NoXyzFile", "xyz_infilename = \"\"\n", 1,
                               "GetParameters() ERROR: MRK and XYZ files must be specified for this GPR file."},

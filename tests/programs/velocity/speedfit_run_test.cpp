@@ -324,8 +324,9 @@ TEST(SpeedfitRunTest, UnwritableOutputEndsWithSevenAndLeavesNothing) {
   Fixture fx;
   RunResult r = fx.Run(Job("dzt_outfilename = \"nodir/out\"\n"));
   EXPECT_EQ(r.status, 7) << r.out;
-  EXPECT_TRUE(Contains(r.out, "SpfitSaveDztData() ERROR: Unable to open output NMO file."));
-  EXPECT_TRUE(Contains(r.out, "SpfitSaveGprData() ERROR: Data/information was not saved to disk."));
+  // Refused before any work, naming the file and why.
+  EXPECT_TRUE(Contains(r.out, "nodir/out.DZT cannot be written: the folder nodir does not exist.")) << r.out;
+  EXPECT_FALSE(Contains(r.out, "Getting Data")) << r.out;
 }
 
 // The report belongs to the output: when it cannot be written (a folder
@@ -335,12 +336,10 @@ TEST(SpeedfitRunTest, ReportThatCannotBeWrittenFailsTheRunWithoutOutput) {
   ASSERT_EQ(mkdir(fx.dir.File("out.INF").c_str(), 0755), 0);  // a folder takes the report's name
   RunResult r = fx.Run(Job("dzt_outfilename = \"out\"\n"));
   EXPECT_EQ(r.status, 7) << r.out;
-  EXPECT_TRUE(Contains(r.out, "SpfitSaveInfo() ERROR: Unable to open output TXT file."));
-  EXPECT_TRUE(Contains(r.out, "SpfitSaveGprData() ERROR: Data/information was not saved to disk."));
+  EXPECT_TRUE(Contains(r.out, "out.INF cannot be written: it is a folder.")) << r.out;
   EXPECT_FALSE(Contains(r.out, "WARNING")) << r.out;
   EXPECT_LT(FileSize(fx.dir.File("out.DZT")), 0);
-  EXPECT_TRUE(Contains(ReadFileText(fx.dir.File("SPEEDFIT.LOG")),
-                       "SpfitSaveInfo() ERROR: Unable to open output TXT file.\r\n"));
+  EXPECT_TRUE(Contains(ReadFileText(fx.dir.File("SPEEDFIT.LOG")), "out.INF cannot be written: it is a folder.\r\n"));
 }
 
 // The DZT file and the report are put in place together: a run stopped

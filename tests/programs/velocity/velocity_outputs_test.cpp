@@ -80,7 +80,7 @@ TEST_P(VelocityOutputs, ReportThatCannotBeWrittenLeavesNoDzt) {
   ASSERT_EQ(mkdir(dir.File("OUT.INF").c_str(), 0755), 0);
   const RunResult r = RunProgram(c.name, {"job.cmd"}, dir.path);
   EXPECT_EQ(r.status, 7) << r.out;
-  EXPECT_TRUE(Contains(r.out, "ERROR: Unable to open output TXT file.")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "OUT.INF cannot be written: it is a folder.")) << r.out;
   EXPECT_EQ(ReadFileText(dir.File("OUT.DZT")), kOlderDzt);
 }
 

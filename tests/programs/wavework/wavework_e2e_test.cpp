@@ -240,8 +240,12 @@ TEST(WaveworkEndToEndTest, FailingFilesAreReportedAndTheRestProcessed) {
   RunResult r = RunProgram("wavework", {"job.cmd"}, dir.path, "", {kFixedTime});
   EXPECT_EQ(r.status, 2) << r.out;
   EXPECT_NE(r.out.find("File #1 MISSING.DZT NOT PROCESSED\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("File #3 C.DZT NOT SAVED\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("SaveGprData() ERROR: Data/information was not saved to disk."), std::string::npos);
+  // The output in a missing folder is refused before the file is read.
+  EXPECT_NE(r.out.find("no/such/dir/O4.DZT cannot be written: the folder no/such/dir does not exist.\n"
+                       "File #3 C.DZT NOT PROCESSED\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("Getting file C.DZT"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("File #0"), std::string::npos);
   EXPECT_EQ(r.out.find("File #2"), std::string::npos);
   EXPECT_TRUE(PathExists(dir.File("O1.DZT")));
@@ -249,7 +253,8 @@ TEST(WaveworkEndToEndTest, FailingFilesAreReportedAndTheRestProcessed) {
   EXPECT_TRUE(PathExists(dir.File("O3.HD")));
   std::string log = ReadFileText(dir.File("wavework_s.log"));
   EXPECT_NE(log.find("File #1 MISSING.DZT NOT PROCESSED\r\n"), std::string::npos);
-  EXPECT_NE(log.find("SaveDztFile() Error: Problem opening output file.\r\n"), std::string::npos);
+  EXPECT_NE(log.find("no/such/dir/O4.DZT cannot be written: the folder no/such/dir does not exist.\r\n"),
+            std::string::npos);
   EXPECT_EQ(log.find("Processed data saved to disk"), std::string::npos);
   EXPECT_NE(log.find("WAVEWORK finished. Not every file was processed and saved.\r\n"), std::string::npos);
 }

@@ -286,10 +286,10 @@ TEST(ProcessGprData, AFailingStepStopsTheFileAndLeavesTheGridAsRead) {
   EXPECT_EQ(in.num_cols, 10);
   EXPECT_EQ(in.grid, before);
   const std::string text = log.Text();
-  EXPECT_NE(text.find("HSMOOTH: SmoothGridHorizontally() ERROR: Invalid function arguments.\r\n"
-                      "ProcessGprData() ERROR: Processing function reported error. See log file.\r\n"),
-            std::string::npos)
+  EXPECT_NE(text.find("HSMOOTH: SmoothGridHorizontally() ERROR: Invalid function arguments.\r\n"), std::string::npos)
       << text;
+  // Its own message is the caller's to print and log, with the file's name.
+  EXPECT_EQ(text.find("ProcessGprData() ERROR"), std::string::npos) << text;
   EXPECT_EQ(text.find("TRACE_EQUALIZE"), std::string::npos) << text;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cmd_frame.h"
 #include "gridfill.h"
 #include "gridfill_points.h"
 #include "testsupport.h"
@@ -24,7 +25,10 @@ struct ParamsRun {
   GridfillParams params;
   int status = -1;
 
+  std::string refused;  // the setting the run refused, if any
+
   ParamsRun(const std::string& input, const std::string& cmd) {
+    ProgramFrame().refused_setting.clear();  // a run starts with none refused
     WriteFileText(dir.File("in.xyz"), input);
     WriteFileText(dir.File("job.cmd"), cmd);
     char* saved = getcwd(nullptr, 0);
@@ -32,6 +36,8 @@ struct ParamsRun {
     std::string arg0 = "gridfill", arg1 = "job.cmd";
     char* argv[] = {arg0.data(), arg1.data(), nullptr};
     status = GetParameters(2, argv, &params);
+    refused = ProgramFrame().refused_setting;
+    ProgramFrame().refused_setting.clear();
     if (saved != nullptr && chdir(saved) != 0) ADD_FAILURE() << "cannot return to " << saved;
     free(saved);
   }
@@ -45,6 +51,7 @@ struct ParamsCase {
   const char* settings;  // after the two names
   int status;
   std::vector<double> out_indep;  // when the status is 0
+  const char* refused = nullptr;  // a setting the run refuses (the parameter error)
 };
 void PrintTo(const ParamsCase& c, std::ostream* os) { *os << c.name; }
 
@@ -54,7 +61,11 @@ TEST_P(GridfillParamsTest, GivesTheStatusAndTheOutputPositions) {
   const ParamsCase& c = GetParam();
   ParamsRun run(c.input, std::string(kNames) + c.settings);
   ASSERT_EQ(run.status, c.status) << GetParametersMsg[run.status];
-  if (c.status != 0) return;
+  if (c.refused != nullptr)
+    EXPECT_NE(run.refused.find(c.refused), std::string::npos) << run.refused;
+  else
+    EXPECT_EQ(run.refused, "");
+  if (c.status != 0 || c.refused != nullptr) return;
   EXPECT_EQ(GridfillPositions(run.params), c.out_indep);
   EXPECT_EQ(run.params.work_x.size(), size_t(run.params.num_in));
 }
@@ -113,9 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "indep_value = 1\nnum_out = 3\nout_indep[] = 5 90 140\n", 11, {}},
         ParamsCase{"ListOverSeveralLinesEndedBySetting", kIncreasing,
                    "indep_value = 1\nnum_out = 4\nout_indep[] = 1 2\n3\n\n 4 \nout_step = 7\n", 0, {1, 2, 3, 4}},
-        ParamsCase{"ShortListDroppedAndTheSettingAfterItRead", kIncreasing,
-                   "indep_value = 1\nnum_out = 3\nout_indep[] = 1 2\nout_start = 0\nout_stop = 10\n", 0,
-                   {0, 5, 10}},
+        // A short list is the run's error, named with its count and items.
+        ParamsCase{"ShortListRefused", kIncreasing,
+                   "indep_value = 1\nnum_out = 3\nout_indep[] = 1 2\nout_start = 0\nout_stop = 10\n", 0, {},
+                   "job.cmd line 5: num_out = 3, but out_indep[] holds 2 items: 1 2"},
         ParamsCase{"ListBeforeCountIgnored", kIncreasing,
                    "indep_value = 1\nout_indep[] = 1 2\nnum_out = 2\nout_start = 3\nout_stop = 4\n", 0, {3, 4}},
         ParamsCase{"ListUnderAnEarlierCountDropped", kIncreasing,
@@ -232,7 +244,7 @@ TEST_P(GetXyzpDataTest, ReadsFourValuesPerLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetXyzpDataTest,
     testing::Values(XyzpCase{"TwoSets", "2\r\n1 2 3 4\r\n5 6 7 8\r\n", 0, 2},
-                    XyzpCase{"ShortLine", "2\n1 2 3 4\n5 6 7\n", 4, 0},
+                    XyzpCase{"ShortLine", "2\n1 2 3 4\n5 6 7\n", 6, 0},
                     XyzpCase{"EarlyEnd", "3\n1 2 3 4\n5 6 7 8\n", 4, 0},
                     XyzpCase{"CountOne", "1\n1 2 3 4\n", 5, 0},
                     XyzpCase{"HugeCount", "2000000000\n1 2 3 4\n5 6 7 8\n", 4, 0},

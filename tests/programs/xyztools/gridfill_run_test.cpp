@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\nGridFill() ERROR: Problem performing interpolation.\n"}},
         FailCase{"ShortFourColumnFile", "3\n0 0 0 1\n1 1 1\n2 2 2 3\n",
                  Job("indep_value = 5\nnum_out = 3\nout_start = 1\nout_stop = 3\n"),
-                 {"\nGetXyzpData() Error: EOF reached or error before all values retreived.\n",
+                 {"\nERROR: in.xyz line 3: the point 1 1 1 holds 3 of its 4 numbers.\n",
                   "\nGetParameters() ERROR: Problem getting data from XYZ file.\n"}},
         FailCase{"OutputIsTheCommandFile", kTrack,
                  "xyz_infilename = \"in.xyz\"\nxyz_outfilename = \"JOB.CMD\"\nindep_value = 1\nnum_out = 2\n"
@@ -251,7 +251,8 @@ TEST(GridfillRunTest, MissingOutputFolderEndsWithError) {
                    "num_out = 2\nout_start = 0\nout_stop = 30\n");
   RunResult r = RunProgram("gridfill", {"job.cmd"}, f.dir.path);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(Has(r.out, "\nERROR: Unable to open output XYZ file.\n")) << r.out;
+  EXPECT_TRUE(Has(r.out, "none/out.xyz cannot be written: the folder none does not exist.\n")) << r.out;
+  EXPECT_FALSE(Has(r.out, "Interpolating")) << r.out;
 }
 
 // The example command file reads without a warning and resamples the

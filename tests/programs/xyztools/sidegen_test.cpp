@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,15 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "    1\r\n   2.000    3.000    4.000\r\n"},
         FileCase{"PathWideCoordinateKeepsOneBlank", "pathgen", {"out", "2", "-1234.5", "1", "0", "0", "7"},
                  "    2\r\n-1234.500    0.000    7.000\r\n-1233.500    0.000    7.000\r\n"},
-        FileCase{"PathNonNumericIsZero", "pathgen", {"out", "2", "abc", "1", "x", "0.25", "z"},
-                 "    2\r\n   0.000    0.000    0.000\r\n   1.000    0.250    0.000\r\n"},
-        FileCase{"TickNonNumericStart", "tickgen", {"abc", "2", "3", "out"}, "3\r\n0\r\n2\r\n4\r\n"},
-        FileCase{"TickHalfStaysHalf", "tickgen", {"0.5", "1", "2", "out"}, "2\r\n0.5\r\n1.5\r\n"},
-        FileCase{"TickSixSignificantDigits", "tickgen", {"123.4567", "0", "1", "out"}, "1\r\n123.457\r\n"},
         FileCase{"TickMillionStepHasNoExponent", "tickgen", {"0", "1e6", "3", "out"},
                  "3\r\n0\r\n1000000\r\n2000000\r\n"},
-        FileCase{"TickSevenDigitsWrittenWhole", "tickgen", {"1234567", "-2469134", "2", "out"},
-                 "2\r\n1234567\r\n-1234567\r\n"},
+        FileCase{"TickSevenDigitsWrittenWhole", "tickgen", {"1234567", "1000000", "2", "out"},
+                 "2\r\n1234567\r\n2234567\r\n"},
+        FileCase{"TickWholeValuesOfAFractionalStep", "tickgen", {"1", "0.5", "1", "out"}, "1\r\n1\r\n"},
+        FileCase{"TickSignedCountWord", "tickgen", {"+3", "+2", "+2", "out"}, "2\r\n3\r\n5\r\n"},
         FileCase{"TickZeroCount", "tickgen", {"5", "5", "0", "out"}, "0\r\n"},
         FileCase{"TickNegativeCount", "tickgen", {"5", "5", "-3", "out"}, "-3\r\n"}),
     [](const testing::TestParamInfo<FileCase>& i) { return std::string(i.param.name); });
@@ -79,7 +77,7 @@ struct RefusedCase {
   const char* name;
   const char* program;
   std::vector<std::string> args;
-  const char* message;
+  std::string message;
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
@@ -109,8 +107,16 @@ const char kPathUsageTail[] =
     "###############################################################################\n";
 const char kTickUsage[] = "\nUsage: TICKGEN start step num filename\n";
 const char kPathValues[] = "\nPATHGEN: every coordinate must be a finite number of at most 1e15; no file made.\n";
-const char kTickValues[] =
-    "\nTICKGEN: every tick value must be a finite number within the integer range; no file made.\n";
+// A tick value the MRK readers would refuse, named.
+std::string TickValue(const char* value) {
+  return std::string("\nTICKGEN: the tick value ") + value +
+         " is no whole number from 0 to 2147483647, as an MRK file holds; no file made.\n";
+}
+// An argument that is no number of its kind, named with its place.
+std::string Argument(const char* program, int index, const char* name, const std::string& word, const char* kind) {
+  return std::string("\n") + program + ": argument " + std::to_string(index) + " (" + name + "): the value " + word +
+         " is no " + kind + "; no file made.\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SideGenRefusedTest,
@@ -130,26 +136,63 @@ INSTANTIATE_TEST_SUITE_P(
                     "\nTICKGEN: the number of tick values (65536) must lie within -32768 ... 32767; no file made.\n"},
         RefusedCase{"TickCountBeyondInt", "tickgen", {"0", "1", "99999999999", "out"},
                     "\nTICKGEN: the number of tick values (99999999999) must lie within -32768 ... 32767; no file made.\n"},
-        RefusedCase{"PathNotANumber", "pathgen", {"out", "3", "nan", "1", "0", "1", "0"}, kPathValues},
-        RefusedCase{"PathInfiniteStep", "pathgen", {"out", "3", "0", "inf", "0", "1", "0"}, kPathValues},
+        RefusedCase{"PathNotANumber", "pathgen", {"out", "3", "nan", "1", "0", "1", "0"},
+                    Argument("PATHGEN", 3, "xstart", "nan", "finite number")},
+        RefusedCase{"PathInfiniteStep", "pathgen", {"out", "3", "0", "inf", "0", "1", "0"},
+                    Argument("PATHGEN", 4, "xstep", "inf", "finite number")},
         RefusedCase{"PathHugeElevation", "pathgen", {"out", "3", "0", "1", "0", "1", "1e308"}, kPathValues},
         RefusedCase{"PathLastStationBeyondTheLimit", "pathgen", {"out", "3", "0", "1", "9e14", "1e14", "0"},
                     kPathValues},
-        RefusedCase{"TickNotANumber", "tickgen", {"nan", "1", "3", "out"}, kTickValues},
-        RefusedCase{"TickHugeStart", "tickgen", {"-1e308", "1", "3", "out"}, kTickValues},
-        RefusedCase{"TickLastBeyondInt", "tickgen", {"0", "1e9", "4", "out"}, kTickValues},
+        RefusedCase{"TickNotANumber", "tickgen", {"nan", "1", "3", "out"},
+                    Argument("TICKGEN", 1, "start", "nan", "finite number")},
+        RefusedCase{"TickHugeStart", "tickgen", {"-1e308", "1", "3", "out"}, TickValue("-1e+308")},
+        RefusedCase{"TickLastBeyondInt", "tickgen", {"0", "1e9", "4", "out"}, TickValue("3000000000")},
         // Numbers of 310 digits (beyond every double) and of 309 (a double
         // that no line of the file holds).
         RefusedCase{"PathStartOf310Digits", "pathgen", {"out", "3", std::string(310, '9'), "1", "0", "1", "0"},
-                    kPathValues},
+                    Argument("PATHGEN", 3, "xstart", std::string(310, '9'), "finite number")},
         RefusedCase{"PathNegativeStepOf310Digits", "pathgen",
-                    {"out", "3", "0", "1", "0", "-" + std::string(310, '9'), "0"}, kPathValues},
+                    {"out", "3", "0", "1", "0", "-" + std::string(310, '9'), "0"},
+                    Argument("PATHGEN", 6, "ystep", "-" + std::string(310, '9'), "finite number")},
         RefusedCase{"PathElevationOf309Digits", "pathgen", {"out", "3", "0", "1", "0", "1", "1" + std::string(308, '0')},
                     kPathValues},
-        RefusedCase{"PathNotANumberNorth", "pathgen", {"out", "3", "0", "1", "-nan", "1", "0"}, kPathValues},
-        RefusedCase{"TickInfiniteStep", "tickgen", {"0", "inf", "3", "out"}, kTickValues},
-        RefusedCase{"TickStartOf310Digits", "tickgen", {std::string(310, '9'), "1", "3", "out"}, kTickValues},
-        RefusedCase{"TickStepOf309Digits", "tickgen", {"0", "-1" + std::string(308, '0'), "3", "out"}, kTickValues}),
+        RefusedCase{"PathNotANumberNorth", "pathgen", {"out", "3", "0", "1", "-nan", "1", "0"},
+                    Argument("PATHGEN", 5, "ystart", "-nan", "finite number")},
+        RefusedCase{"TickInfiniteStep", "tickgen", {"0", "inf", "3", "out"},
+                    Argument("TICKGEN", 2, "step", "inf", "finite number")},
+        RefusedCase{"TickStartOf310Digits", "tickgen", {std::string(310, '9'), "1", "3", "out"},
+                    Argument("TICKGEN", 1, "start", std::string(310, '9'), "finite number")},
+        RefusedCase{"TickStepOf309Digits", "tickgen", {"0", "-1" + std::string(308, '0'), "3", "out"},
+                    TickValue("-1e+308")},
+        // Words that are no number, or no number of the argument's kind,
+        // and values the MRK readers refuse: nothing is read as 0.
+        RefusedCase{"PathWordForAStep", "pathgen", {"P.XYZ", "5", "0", "abc", "0", "0", "0"},
+                    Argument("PATHGEN", 4, "xstep", "abc", "finite number")},
+        RefusedCase{"PathWordForElevation", "pathgen", {"out", "2", "abc", "1", "x", "0.25", "z"},
+                    Argument("PATHGEN", 3, "xstart", "abc", "finite number")},
+        RefusedCase{"PathDecimalComma", "pathgen", {"out", "2", "0", "1", "0", "1", "2,5"},
+                    Argument("PATHGEN", 7, "zelev", "2,5", "finite number")},
+        RefusedCase{"PathCountWithExponent", "pathgen", {"out", "1e1", "0", "1", "0", "1", "0"},
+                    Argument("PATHGEN", 2, "num_stations", "1e1", "whole number")},
+        RefusedCase{"PathCountWithTrailingText", "pathgen", {"out", "12abc", "0", "1", "0", "1", "0"},
+                    Argument("PATHGEN", 2, "num_stations", "12abc", "whole number")},
+        RefusedCase{"PathEmptyCount", "pathgen", {"out", "", "0", "1", "0", "1", "0"},
+                    Argument("PATHGEN", 2, "num_stations", "\"\"", "whole number")},
+        RefusedCase{"TickWordForAStep", "tickgen", {"0", "x", "3", "T.MRK"},
+                    Argument("TICKGEN", 2, "step", "x", "finite number")},
+        RefusedCase{"TickWordForStart", "tickgen", {"abc", "2", "3", "out"},
+                    Argument("TICKGEN", 1, "start", "abc", "finite number")},
+        RefusedCase{"TickCountWithExponent", "tickgen", {"0", "1", "1e1", "out"},
+                    Argument("TICKGEN", 3, "num", "1e1", "whole number")},
+        RefusedCase{"TickCountAsDecimal", "tickgen", {"0", "1", "3.0", "out"},
+                    Argument("TICKGEN", 3, "num", "3.0", "whole number")},
+        RefusedCase{"TickFractionalStep", "tickgen", {"0", "2.5", "3", "F.MRK"}, TickValue("2.5")},
+        RefusedCase{"TickHalfStart", "tickgen", {"0.5", "1", "2", "out"}, TickValue("0.5")},
+        RefusedCase{"TickSixSignificantDigits", "tickgen", {"123.4567", "0", "1", "out"}, TickValue("123.4567")},
+        RefusedCase{"TickNegativeStart", "tickgen", {"-10", "5", "3", "F.MRK"}, TickValue("-10")},
+        RefusedCase{"TickStepsBelowZero", "tickgen", {"1234567", "-2469134", "2", "out"}, TickValue("-1234567")},
+        RefusedCase{"TickPastTheLargestTraceNumber", "tickgen", {"2147483646", "1", "3", "out"},
+                    TickValue("2147483648")}),
     [](const testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
 
 TEST(SideGenTest, TickgenUsageIsItsOnlyText) {
@@ -166,7 +209,7 @@ TEST(SideGenTest, MissingFolderExitsTwo) {
            {"tickgen", {"0", "1", "3", "nodir/a.xyz"}}}) {
     RunResult r = RunProgram(program, args, dir.path);
     EXPECT_EQ(r.status, 2) << program;
-    EXPECT_EQ(r.out, "\nUnable to open output file nodir/a.xyz\n") << program;
+    EXPECT_EQ(r.out, "\nnodir/a.xyz cannot be written: the folder nodir does not exist.\n") << program;
     EXPECT_TRUE(ReadFolderFiles(dir.path).empty());
   }
 }
@@ -209,21 +252,32 @@ TEST(SideGenTest, OutputsReadBackThroughTheSuiteReaders) {
 
 struct CountCase {
   const char* text;
-  bool accepted;
+  SideCount result;
   int count;
 };
 
-TEST(SideGenTest, CountArgumentsHoldSixteenBits) {
-  for (const CountCase& c : {CountCase{"0", true, 0}, CountCase{"-3", true, -3}, CountCase{"32767", true, 32767},
-                             CountCase{"-32768", true, -32768}, CountCase{"32768", false, 0},
-                             CountCase{"40000", false, 0}, CountCase{"65536", false, 0},
-                             CountCase{"  12abc", true, 12}, CountCase{"abc", true, 0}}) {
+TEST(SideGenTest, CountArgumentsAreWholeNumbersOfSixteenBits) {
+  for (const CountCase& c :
+       {CountCase{"0", SideCount::kOk, 0}, CountCase{"-3", SideCount::kOk, -3}, CountCase{"32767", SideCount::kOk, 32767},
+        CountCase{"-32768", SideCount::kOk, -32768}, CountCase{"+7", SideCount::kOk, 7},
+        CountCase{"32768", SideCount::kOutOfRange, 0}, CountCase{"40000", SideCount::kOutOfRange, 0},
+        CountCase{"65536", SideCount::kOutOfRange, 0}, CountCase{"  12abc", SideCount::kNotWhole, 0},
+        CountCase{"12abc", SideCount::kNotWhole, 0}, CountCase{"abc", SideCount::kNotWhole, 0},
+        CountCase{"1e1", SideCount::kNotWhole, 0}, CountCase{"", SideCount::kNotWhole, 0},
+        CountCase{"3.0", SideCount::kNotWhole, 0}}) {
     int count = 99;
-    EXPECT_EQ(ParseSideCount(c.text, &count), c.accepted) << c.text;
-    if (c.accepted) {
-      EXPECT_EQ(count, c.count) << c.text;
-    }
+    EXPECT_EQ(ParseSideCount(c.text, &count), c.result) << c.text;
+    EXPECT_EQ(count, c.result == SideCount::kOk ? c.count : 99) << c.text;
   }
+}
+
+TEST(SideGenTest, RealArgumentsAreFiniteNumbersWrittenWhole) {
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"1.5", 1.5},          {"-2e3", -2000.0},       {"+.25", 0.25},         {"abc", std::nullopt},
+      {"nan", std::nullopt}, {"inf", std::nullopt},   {"-inf", std::nullopt}, {"1e309", std::nullopt},
+      {"2,5", std::nullopt}, {"1.5x", std::nullopt},  {"", std::nullopt},     {" 1", std::nullopt},
+      {"0x10", std::nullopt}};
+  for (const auto& [text, value] : cases) EXPECT_EQ(ParseSideReal(text), value) << text;
 }
 
 TEST(SideGenTest, TickValuesNeverCarryAnExponent) {

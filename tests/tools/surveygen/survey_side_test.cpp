@@ -205,7 +205,8 @@ TEST(SurveygenProgram, UnwritableSideFileLeavesNothing) {
     TempDir dir;
     RunResult r = RunShortSurvey(dir, args);
     EXPECT_EQ(r.status, 2) << args.front() << r.out;
-    EXPECT_NE(r.err.find("cannot write none/x."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("surveygen: none/x."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" cannot be written: the folder none does not exist.\n"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFolderFiles(dir.path).size(), 0u) << args.front();
   }
 }
