@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "dzt_io.h"
+#include "gpr_format.h"
 #include "numconv.h"
 #include "sgy_io.h"
 #include "text_scan.h"
@@ -493,7 +494,13 @@ int DescribeInput(FormswapInfo& r) {
   if (g.in_bits_per_samp != 8 && g.in_bits_per_samp != 16 && g.in_bits_per_samp != 32 &&
       g.in_bits_per_samp != 64)
     return 12;
-  if (!(g.in_time_window > 0.0)) return 13;
+  if (!TimeWindowPlacesSamples(g.in_time_window)) {
+    // A header's window is named as the header states it; a user-defined
+    // layout's comes from the command file, whose reader names it.
+    if (format != USER_DEFINED)
+      std::printf("\n%s\n", TimeWindowFaultText(g.dat_infilename, g.in_time_window, f.time_window_word).c_str());
+    return 13;
+  }
   // The HD and SEG-Y headers carry the window as a whole number of ns in an int.
   if (!CheckedIntCast<int>(g.in_time_window)) {
     std::printf("\nThe time window of %g ns is larger than the output headers can hold.\n", g.in_time_window);

@@ -98,7 +98,7 @@ TEST(PcxCheck, NetpbmDecodesTheExactPixels) {
 }
 
 TEST(PcxCheck, ImageMagickDecodesTheExactPixels) {
-  ExpectDecodesExactly("/usr/local/bin/convert", {"@", "-depth", "8", "ppm:-"});
+  ExpectDecodesExactly("/usr/bin/convert", {"@", "-depth", "8", "ppm:-"});
 }
 
 }  // namespace

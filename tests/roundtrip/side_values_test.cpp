@@ -66,10 +66,15 @@ ProgramJob JobFor(const std::string& program, const std::string& data = "LINE1.D
             "z_first = 0\nz_last = 48\nz_layers = 4\n",
             {"SLICE01.TXT", "slice01.TXT", "vol.T3D", "VOL.T3D"}};
   if (program == "formswap")
+  {
+    // A DT1 input is converted to a DZT, anything else to a DT1.
+    const bool to_dzt = ext == ".DT1";
     return {"formswap",
-            "batch = \"TRUE\"\nnum_input_files = 1\ninput_filelist[] = LINE1.DZT\noutput_filelist[] = OUT.DT1\n"
-            "use_mark_file = \"TRUE\"\nuse_xyz_file = \"TRUE\"\n",
-            {"OUT.DT1", "OUT.HD"}};
+            "batch = \"TRUE\"\nnum_input_files = 1\ninput_filelist[] = " + data +
+                "\noutput_filelist[] = " + (to_dzt ? "OUT.DZT" : "OUT.DT1") +
+                "\nuse_mark_file = \"TRUE\"\nuse_xyz_file = \"TRUE\"\n",
+            to_dzt ? std::vector<std::string>{"OUT.DZT"} : std::vector<std::string>{"OUT.DT1", "OUT.HD"}};
+  }
   if (program == "radscope")
     return {"radscope",
             "batch = \"TRUE\"\ndata_infilename = " + d + "\ncoord_mode = 4\nhoriz_mode = 1\n"
@@ -363,7 +368,8 @@ std::vector<WindowCase> WindowCases() {
     bool reads_dt1;
   };
   const Timer timers[] = {{"depthcut", 5, true}, {"radscope", 1, true},  {"tracewarp", 1, true},
-                          {"wavework", 2, true}, {"speedfit", 1, false}, {"midgather", 1, false}};
+                          {"wavework", 2, true}, {"speedfit", 1, false}, {"midgather", 1, false},
+                          {"formswap", 2, true}};
   std::vector<WindowCase> cases;
   for (const Timer& p : timers) {
     for (const char* w : {"0", "nan", "inf", "-48"}) {
