@@ -52,6 +52,12 @@ function(gpr_add_program name)
 
   gpr_folder_key(${CMAKE_CURRENT_SOURCE_DIR} key)
   set_property(GLOBAL APPEND PROPERTY GPR_PROGRAM_CORES_${key} ${name}_core)
+  # The suite's programs (those under programs/, not the project's tools),
+  # listed for the tests that hold the manual against them.
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(rel MATCHES "^programs/")
+    set_property(GLOBAL APPEND PROPERTY GPR_PROGRAM_NAMES ${name})
+  endif()
 endfunction()
 
 # gpr_program_cores(<folder relative to the source root> <out-var>): the cores

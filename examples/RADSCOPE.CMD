@@ -11,8 +11,8 @@
 ; a line with an equals sign is a setting, every other line is skipped, file
 ; names are in double quotes, and a value that is not accepted leaves the
 ; setting as it was.  Each viewport has a command file of its own;
-; next_cmd_filename names the next one.  README.md, "The display program
-; (RADSCOPE)" and "RADSCOPE's page", tells the rest.
+; next_cmd_filename names the next one.  README.md, its section "RADSCOPE"
+; and "RADSCOPE's page" within it, tells the rest.
 
 ; ---------------------------------------------------------------- run
 ; "TRUE": no prompt and no key waits (the page is not shown on a screen).

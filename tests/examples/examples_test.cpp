@@ -45,16 +45,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 // The demo survey line in the three formats the examples read.
 void WriteDemoSurvey(const TempDir& dir) {
   const std::pair<const char*, const char*> kFiles[] = {
@@ -92,7 +82,7 @@ TEST_P(ExampleCommandFile, ReadsWithoutComplaintAndRunsOnTheDemoSurvey) {
   std::string said = r.out;
   if (c.log != nullptr) said += ReadFileText(dir.File(c.log));
   const std::string cmd_upper = Upper(c.command_file);
-  for (const std::string& line : Lines(said)) {
+  for (const std::string& line : TextLines(said)) {
     const std::string upper = Upper(line);
     EXPECT_EQ(upper.find("WARNING"), std::string::npos) << line;
     // TRACEWARP's log closes with "End of error messages." on every run.
@@ -109,7 +99,7 @@ TEST_P(ExampleCommandFile, ReadsWithoutComplaintAndRunsOnTheDemoSurvey) {
     }
   }
 
-  const std::vector<std::string> out_lines = Lines(r.out);
+  const std::vector<std::string> out_lines = TextLines(r.out);
   for (const std::string& expected : c.summary)
     EXPECT_NE(std::find(out_lines.begin(), out_lines.end(), expected), out_lines.end()) << expected << "\n" << r.out;
 

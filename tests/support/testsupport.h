@@ -19,6 +19,8 @@ struct TempDir {
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 std::string ReadFileText(const std::string& path);
+// The lines of a text, a CR before each line feed dropped.
+std::vector<std::string> TextLines(const std::string& text);
 void WriteFileText(const std::string& path, const std::string& text);
 
 // Standard input read from a file for the lifetime of the object (for code

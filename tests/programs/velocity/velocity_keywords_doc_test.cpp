@@ -8,6 +8,6 @@
 #include "speedfit_params.h"
 
 TEST(VelocityReadme, ListsEveryKeywordOfEachTableAndNoOther) {
-  ExpectReadmeListsKeywords("### SPEEDFIT and MIDGATHER keywords", "SPEEDFIT", SpeedfitKeywordNames());
-  ExpectReadmeListsKeywords("### SPEEDFIT and MIDGATHER keywords", "MIDGATHER", MidgatherKeywordNames());
+  ExpectReadmeListsKeywords("### SPEEDFIT keywords", "SPEEDFIT", SpeedfitKeywordNames());
+  ExpectReadmeListsKeywords("### MIDGATHER keywords", "MIDGATHER", MidgatherKeywordNames());
 }
