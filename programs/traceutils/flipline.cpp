@@ -83,7 +83,9 @@ int FliplineMain(int argc, char** argv) {
     std::printf("%s", same);
     return 1;
   }
-  if (ReportOutputsRefused({out_name, out_hd})) return in.path == TuPath::kDzt ? 5 : 7;
+  // The status of a file that cannot be opened: 5 for a DZT line, 7 for the others.
+  const int open_status = in.path == TuPath::kDzt ? 5 : 7;
+  if (ReportOutputsRefused({out_name, out_hd})) return open_status;
   ConsoleColour(kColourCyan);
 
   // The traces are those the header counts, as every trace utility counts
@@ -97,7 +99,6 @@ int FliplineMain(int argc, char** argv) {
     std::printf("\nFLIPLINE - WARNING: the last %lld bytes of %s are not a whole trace and are left out.\n",
                 (long long)plan.partial_bytes, in_name.c_str());
   WarnTuTracesShort("FLIPLINE", in_name, in);
-  const int open_status = in.path == TuPath::kDzt ? 5 : 7;
 
   // A reader short of memory is reported where the reversal would report it.
   GprTraceReader input;

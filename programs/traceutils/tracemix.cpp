@@ -215,7 +215,9 @@ int TracemixMain(int argc, char** argv) {
     std::printf("%s", same_out);
     return 1;
   }
-  if (ReportOutputsRefused({out_name, out_hd})) return a.path == TuPath::kDzt ? 5 : 7;
+  // The status of a file that cannot be opened: 5 for DZT lines, 7 for the others.
+  const int open_status = a.path == TuPath::kDzt ? 5 : 7;
+  if (ReportOutputsRefused({out_name, out_hd})) return open_status;
   ConsoleColour(kColourCyan);
 
   const std::string line = FormatText(add ? "\nTRACEMIX: %s added to %s\n" : "\nTRACEMIX: %s subtracted from %s\n",
@@ -227,7 +229,7 @@ int TracemixMain(int argc, char** argv) {
     const int err = errno;
     std::printf("\nTRACEMIX: ERROR - Unable to open input %s file %s\n", kind, (status_a != 1 ? in2 : in1).c_str());
     PrintOpenReason(err, status_a != 1 ? in2 : in1, false, true);
-    return a.path == TuPath::kDzt ? 5 : 7;
+    return open_status;
   }
   OutputFile out, hd;
   if (!out.Open(out_name, kMixBufferBytes) || (!out_hd.empty() && !hd.Open(out_hd, kMixBufferBytes))) {
@@ -235,7 +237,7 @@ int TracemixMain(int argc, char** argv) {
     std::printf("\nTRACEMIX: ERROR - Unable to open output %s file %s\n", kind,
                 (out.IsOpen() ? out_hd : out_name).c_str());
     PrintOpenReason(err, out.IsOpen() ? out_hd : out_name, true, true);
-    return a.path == TuPath::kDzt ? 5 : 7;
+    return open_status;
   }
   auto io_failure = [&](const char* what) {
     ConsoleColour(kColourRed);
